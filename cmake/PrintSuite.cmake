@@ -1,0 +1,82 @@
+# Helpers that give every deliverable, stand-in, test and fuzzer the same shape.
+
+# Adds every immediate sub-folder of the current folder that has a CMakeLists.txt, so new areas
+# and tools join the build without touching a shared list.
+function(ps_add_subdirectories)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# ps_platform_library(<area> SOURCES ... [LIBS ...])
+# One shared library per platform area, named platform_<area>, so that a process has one handle
+# table, one last error, one clock and one debug sink even when deliverables are loaded apart.
+function(ps_platform_library area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(platform_${area} SHARED ${ARG_SOURCES})
+  target_include_directories(platform_${area} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
+  target_link_libraries(platform_${area} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  add_library(platform::${area} ALIAS platform_${area})
+endfunction()
+
+# ps_module(<target> WINNAME <windows file name> SOURCES ... [LIBS ...])
+# A deliverable library. It is loaded at run time by its Windows file name: the file on disk is
+# that name followed by ".so". Only the extern "C" exports leave it (hidden visibility).
+function(ps_module target)
+  cmake_parse_arguments(ARG "" "WINNAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME "${ARG_WINNAME}" SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# ps_program(<target> WINNAME <windows file name> SOURCES ... [LIBS ...])
+# A deliverable program; it keeps its Windows file name ("StatusWatch.exe") on disk.
+function(ps_program target)
+  cmake_parse_arguments(ARG "" "WINNAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME "${ARG_WINNAME}")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# ps_placeholder_program(<target> WINNAME <name>): a program that is not built yet says so and exits 1.
+function(ps_placeholder_program target)
+  cmake_parse_arguments(ARG "" "WINNAME" "" ${ARGN})
+  ps_program(${target} WINNAME ${ARG_WINNAME} SOURCES ${PROJECT_SOURCE_DIR}/cmake/placeholder_main.cpp)
+  target_compile_definitions(${target} PRIVATE PS_PROGRAM_NAME="${ARG_WINNAME}")
+endfunction()
+
+# ps_test(<target> SOURCES ... [LIBS ...] [LABELS ...])
+# A GoogleTest program whose cases are registered with CTest one by one.
+function(ps_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
+
+# ps_fuzz(<target> SOURCES ... [LIBS ...] CORPUS <folder>)
+# With FUZZ=ON (clang) a libFuzzer target; otherwise a replay program that feeds every file of the
+# committed seed corpus to LLVMFuzzerTestOneInput, registered as a CTest test with label "fuzz".
+function(ps_fuzz target)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(FUZZ)
+    add_executable(${target} ${ARG_SOURCES})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  add_test(NAME ${target}.replay COMMAND ${target} ${ARG_CORPUS})
+  set_tests_properties(${target}.replay PROPERTIES LABELS fuzz)
+endfunction()

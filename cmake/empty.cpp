@@ -1,0 +1,1 @@
+// An empty translation unit for deliverables that are not built yet.

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the AddressSanitizer+UBSan tree and runs every test (fuzz seed corpora replayed as tests),
+# then the thread-sanitizer tree for the platform tests.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$here/scripts/install-packages.sh"
+
+cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined
+cmake --build "$here/build-asan" -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$here/build-asan" && ctest --output-on-failure -j "$jobs")
+
+cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=thread -DPS_PLATFORM_ONLY=ON
+cmake --build "$here/build-tsan" -j "$jobs"
+(cd "$here/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L platform)
