@@ -1,0 +1,271 @@
+// A job played through the exports as the driver plays it: intake, ring, collation, diagnostics.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "common/band_drain.h"
+#include "diagnostics.h"
+#include "fs/paths.h"
+#include "fs/test_root.h"
+#include "job.h"
+#include "page_builder.h"
+#include "render/exports.h"
+#include "render/stream_records.h"
+#include "sorter_dc.h"
+#include "stream_parser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path hostOf(const std::string& windowsPath) { return *ps::fs::toHostPath(ps::to_utf16(windowsPath)); }
+
+// One renderer job on a fresh sandbox, its ring drained into a byte stream.
+class Job {
+public:
+    explicit Job(const std::string& config = "")
+    {
+        fs::path cfg = hostOf(render::DriverDirectory() + "\\KRM7300CFG.ini");
+        fs::create_directories(cfg.parent_path());
+        if (!config.empty()) std::ofstream(cfg, std::ios::binary) << config;
+        binding_.openJob = Sorter_OpenJob;
+        binding_.receiveMetaData = Sorter_ReceiveMetaData;
+        binding_.freeMemBlock = Sorter_FreeMemBlock;
+        binding_.closeJob = Sorter_CloseJob;
+        handle_ = Sorter_OpenJob(table_.get(), "KRM7300", 0);
+    }
+    ~Job() { close(); }
+
+    int send(const std::vector<uint8_t>& message)
+    {
+        return Sorter_ReceiveMetaData(handle_, message.data(), static_cast<uint32_t>(message.size()));
+    }
+    pipeline::OfferResult offer(const std::vector<uint8_t>& page) { return pipeline::offerWholePage(binding_, handle_, drain_, page); }
+    pipeline::OfferResult end(int64_t limit = 100) { return pipeline::offerJobEnd(binding_, handle_, drain_, limit); }
+    void drainAndFree()
+    {
+        drain_.drain();
+        Sorter_FreeMemBlock(handle_);
+    }
+    void close()
+    {
+        if (handle_) Sorter_CloseJob(handle_);
+        handle_ = nullptr;
+    }
+    SorterDC& context() { return *static_cast<SorterDC*>(handle_); }
+    meta::BANDBlockData& table() { return *table_; }
+    // The stream with the driver's job end and trailer.
+    std::vector<uint8_t> stream() const
+    {
+        std::vector<uint8_t> s = bytes_;
+        s.insert(s.end(), pl::kRecord23, pl::kRecord23 + 4);
+        for (auto text : {pl::kPjlHello, pl::kPjlEoj, pl::kUel}) s.insert(s.end(), text.begin(), text.end());
+        return s;
+    }
+
+private:
+    std::unique_ptr<meta::BANDBlockData> table_ = std::make_unique<meta::BANDBlockData>();
+    std::vector<uint8_t> bytes_;
+    pipeline::BandDrain drain_{*table_, [this](const uint8_t* b, uint32_t n) {
+                                   bytes_.insert(bytes_.end(), b, b + n);
+                                   return n;
+                               }};
+    pipeline::RendererBinding binding_;
+    HANDLE handle_ = nullptr;
+};
+
+struct Decoded {
+    prn::ParseResult result;
+    std::vector<uint16_t> copiesPerPage;
+    std::vector<uint16_t> pageNumbers;
+    std::vector<uint8_t> rasterColour;
+    std::vector<uint32_t> planes;
+};
+
+Decoded decode(const std::vector<uint8_t>& stream)
+{
+    Decoded d;
+    prn::Visitor v;
+    v.record = [&](const prn::Record& r) {
+        if (r.code == pl::kPageSettings) {
+            d.copiesPerPage.push_back(ps::le16(r.bytes.data() + pl::rec18::wCopies));
+            d.pageNumbers.push_back(ps::le16(r.bytes.data() + pl::rec18::wPageNo));
+        }
+        if (r.code == pl::kRasterFormat) d.rasterColour.push_back(r.bytes[pl::rec12::bColour]);
+        if (r.code == pl::kBandHeader) d.planes.push_back(ps::le32(r.bytes.data() + pl::rec26::dwPlane));
+    };
+    d.result = prn::parseStream(stream, v);
+    return d;
+}
+
+std::vector<uint8_t> jobRecord(pagebuilder::JobOptions options = {}) { return pagebuilder::buildJobRecord(options); }
+
+}  // namespace
+
+class RenderJob : public ::testing::Test {
+protected:
+    ps::fs::ScopedTestRoot root;
+};
+
+TEST_F(RenderJob, PagesWholeAndInPiecesDecode)
+{
+    Job job;
+    ASSERT_EQ(job.send(jobRecord()), 1);
+    EXPECT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(1))).accepted);
+    auto page = pagebuilder::buildPage(pagebuilder::samplePage(2));
+    size_t third = page.size() / 3;
+    std::vector<uint8_t> a(page.begin(), page.begin() + third), b(page.begin() + third, page.begin() + 2 * third),
+        c(page.begin() + 2 * third, page.end());
+    EXPECT_EQ(job.send(a), 1);
+    EXPECT_EQ(job.send(b), 1);
+    EXPECT_EQ(job.context().dwPieces, 2u);
+    EXPECT_EQ(job.send(c), 1);
+    EXPECT_EQ(job.context().dwPieces, 0u);
+    job.drainAndFree();
+    EXPECT_TRUE(job.end().accepted);
+    Decoded d = decode(job.stream());
+    ASSERT_TRUE(d.result.ok) << d.result.fault << " at " << d.result.faultOffset;
+    EXPECT_EQ(d.result.pages, 2);
+    EXPECT_EQ(d.pageNumbers, (std::vector<uint16_t>{1, 2}));
+}
+
+TEST_F(RenderJob, JobRecordSizeWordIgnoresTwoLowBits)
+{
+    for (uint16_t word : {3472, 3473, 3474, 3475, 3476, 3468}) {
+        Job job;
+        auto record = jobRecord();
+        ps::put_le16(record.data() + 8, word);
+        EXPECT_EQ(job.send(record), word <= 3475 && word >= 3472 ? 1 : 0) << word;
+    }
+}
+
+TEST_F(RenderJob, RefusedJobRecordRefusesPagesAndEndsAtOnce)
+{
+    Job job;
+    auto record = jobRecord();
+    record.resize(100);
+    EXPECT_EQ(job.send(record), 0);
+    EXPECT_EQ(job.send(pagebuilder::buildPage({})), 0);
+    EXPECT_TRUE(job.end(0).accepted);
+    EXPECT_EQ(job.end(0).refusals, 0);
+}
+
+TEST_F(RenderJob, TonerLimitFromJobRecordOrConfiguration)
+{
+    {
+        Job job("[RENDER_DEBUG]\nTonerLimit_Text=400\nTonerLimit_Graph=300\n");
+        auto record = jobRecord();
+        ps::put_le16(record.data() + 8 + meta::job::wTonerLimitPhoto, 400);
+        ASSERT_EQ(job.send(record), 1);
+        EXPECT_EQ(job.context().dwTonerLimitText, 250u);   // configured 400 is out of range
+        EXPECT_EQ(job.context().dwTonerLimitGraph, 300u);
+        EXPECT_EQ(job.context().dwTonerLimitPhoto, 400u);  // the job's own 400 is taken
+    }
+}
+
+TEST_F(RenderJob, MonochromeJobSendsBlackOnly)
+{
+    Job job;
+    ASSERT_EQ(job.send(jobRecord({.monochrome = true})), 1);
+    EXPECT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(1))).accepted);
+    EXPECT_TRUE(job.end().accepted);
+    Decoded d = decode(job.stream());
+    ASSERT_TRUE(d.result.ok) << d.result.fault;
+    EXPECT_EQ(d.rasterColour, (std::vector<uint8_t>{0}));
+    ASSERT_FALSE(d.planes.empty());
+    for (uint32_t plane : d.planes) EXPECT_EQ(plane, pl::kBlack);
+}
+
+TEST_F(RenderJob, PageWaitsForFreeSlotsAndRingWraps)
+{
+    Job job;
+    ASSERT_EQ(job.send(jobRecord()), 1);
+    auto page = pagebuilder::buildPage(pagebuilder::samplePage(1));
+    EXPECT_EQ(job.send(page), 1);  // not drained: its blocks stay in the ring
+    uint16_t pageNo = job.context().wCurPageNo;
+    // Fill the ring up to where the next page would need its slots.
+    int acceptedBefore = 0;
+    for (int i = 0; i < 40 && job.send(page) == 1; ++i) ++acceptedBefore;
+    EXPECT_LT(acceptedBefore, 40);
+    EXPECT_EQ(job.context().wCurPageNo, pageNo + acceptedBefore);  // a refused page leaves the counter
+    job.drainAndFree();
+    EXPECT_EQ(job.send(page), 1);
+    job.drainAndFree();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(job.offer(page).accepted);
+    EXPECT_TRUE(job.end().accepted);
+    Decoded d = decode(job.stream());
+    ASSERT_TRUE(d.result.ok) << d.result.fault << " at " << d.result.faultOffset;
+    EXPECT_EQ(d.result.pages, acceptedBefore + 22);
+}
+
+TEST_F(RenderJob, CollatedCopiesAreResentFromTheCollateFile)
+{
+    Job job;
+    ASSERT_EQ(job.send(jobRecord({.copies = 3, .collate = true})), 1);
+    for (int p = 1; p <= 2; ++p) ASSERT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(p))).accepted);
+    auto end = job.end();
+    EXPECT_TRUE(end.accepted);
+    EXPECT_EQ(end.refusals, 3);  // 0 after each re-sent page but the last
+    Decoded d = decode(job.stream());
+    ASSERT_TRUE(d.result.ok) << d.result.fault << " at " << d.result.faultOffset;
+    EXPECT_EQ(d.pageNumbers, (std::vector<uint16_t>{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(d.copiesPerPage, (std::vector<uint16_t>(6, 1)));
+    std::string folder = job.context().jobFolderHost;
+    ASSERT_FALSE(folder.empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    job.close();
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(RenderJob, OnePageCollatedJobLetsThePrinterMakeTheOtherCopies)
+{
+    Job job;
+    ASSERT_EQ(job.send(jobRecord({.copies = 3, .collate = true})), 1);
+    ASSERT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(1))).accepted);
+    EXPECT_TRUE(job.end().accepted);
+    Decoded d = decode(job.stream());  // the parser checks every checksum
+    ASSERT_TRUE(d.result.ok) << d.result.fault << " at " << d.result.faultOffset;
+    EXPECT_EQ(d.copiesPerPage, (std::vector<uint16_t>{1, 2}));
+}
+
+TEST_F(RenderJob, CopiesStillPrintWithoutACollateFile)
+{
+    Job job;
+    ASSERT_EQ(job.send(jobRecord({.copies = 3, .collate = true})), 1);
+    // Take the job's folder away so that no collate file can be made in it.
+    std::string folder = job.context().jobFolderHost;
+    fs::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    for (int p = 1; p <= 2; ++p) ASSERT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(p))).accepted);
+    EXPECT_TRUE(job.end().accepted);
+    Decoded d = decode(job.stream());
+    ASSERT_TRUE(d.result.ok) << d.result.fault << " at " << d.result.faultOffset;
+    ASSERT_EQ(d.copiesPerPage.size(), 2u);
+    EXPECT_EQ(d.copiesPerPage[0], 3);  // the printer makes the copies
+    fs::remove(folder);
+}
+
+TEST_F(RenderJob, LogFileKeepsOnlyLevelZeroAndCutsLongMessages)
+{
+    std::string log = "C:\\render.log";
+    Job job("[RENDER_DEBUG]\nDBGLog=1\nDBGLEVEL=0\nDBGLogPath=" + log + "\n");
+    ASSERT_EQ(job.send(jobRecord()), 1);
+    ASSERT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(1))).accepted);
+    render::DbgLogFile(&job.context(), 0, "%s", std::string(200, 'x').c_str());
+    std::ifstream in(hostOf(log), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("!!!!!!!!!Job Begin!!!!!!!!!!"), std::string::npos);
+    EXPECT_EQ(text.find("Allocate Share Mem Success"), std::string::npos);  // level 2
+    EXPECT_NE(text.find(std::string(130, 'x') + "\r\n"), std::string::npos);
+    EXPECT_EQ(text.find(std::string(131, 'x')), std::string::npos);
+}
