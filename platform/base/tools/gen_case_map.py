@@ -9,10 +9,17 @@ import unicodedata
 
 
 def simple(c, fn):
-    # The simple mapping is the one-character result; a multi-character (full) result leaves the
-    # character as it is, the way a per-code-unit mapping must.
+    # The simple mapping is the one-character result. Where the full mapping has several characters
+    # the simple one is the title-case character when that is single (Greek with ypogegrammeni:
+    # U+1F80 -> U+1F88), U+0130 lower-cases to "i", and anything else stays as it is.
     m = fn(chr(c))
-    return ord(m) if len(m) == 1 else c
+    if len(m) == 1:
+        return ord(m)
+    if fn is str.upper and len(chr(c).title()) == 1:
+        return ord(chr(c).title())
+    if fn is str.lower and c == 0x0130:
+        return 0x69
+    return c
 
 
 def runs(fn):
