@@ -12,6 +12,16 @@ namespace {
 
 int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
+template <class Char>
+Char* copyBounded(Char* dst, const Char* src, int max)
+{
+    if (!dst || max <= 0) return dst;
+    int i = 0;
+    for (; src && i < max - 1 && src[i]; ++i) dst[i] = src[i];
+    dst[i] = 0;
+    return dst;
+}
+
 // Reads blanks, a sign, an optional base prefix and digits; the value saturates at `limit`.
 unsigned long long parseNumber(const WCHAR* s, WCHAR** end, int base, unsigned long long limit, bool& negative,
                                bool& overflow)
@@ -48,23 +58,8 @@ unsigned long long parseNumber(const WCHAR* s, WCHAR** end, int base, unsigned l
 extern "C" int lstrlenW(LPCWSTR s) { return static_cast<int>(ps::wlen(s)); }
 extern "C" int lstrlenA(LPCSTR s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
 
-extern "C" LPWSTR lstrcpynW(LPWSTR dst, LPCWSTR src, int max)
-{
-    if (!dst || max <= 0) return dst;
-    int i = 0;
-    for (; src && i < max - 1 && src[i]; ++i) dst[i] = src[i];
-    dst[i] = 0;
-    return dst;
-}
-
-extern "C" LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int max)
-{
-    if (!dst || max <= 0) return dst;
-    int i = 0;
-    for (; src && i < max - 1 && src[i]; ++i) dst[i] = src[i];
-    dst[i] = 0;
-    return dst;
-}
+extern "C" LPWSTR lstrcpynW(LPWSTR dst, LPCWSTR src, int max) { return copyBounded(dst, src, max); }
+extern "C" LPSTR lstrcpynA(LPSTR dst, LPCSTR src, int max) { return copyBounded(dst, src, max); }
 
 extern "C" int lstrcmpW(LPCWSTR a, LPCWSTR b) { return sign(ps::wview(a).compare(ps::wview(b))); }
 extern "C" int lstrcmpiW(LPCWSTR a, LPCWSTR b) { return sign(ps::compareNoCase(ps::wview(a), ps::wview(b))); }
