@@ -7,11 +7,8 @@
 #include "base/endian.h"
 #include "base/errors.h"
 #include "base/text.h"
-#include "clock/time.h"
+#include "platform_calls.h"
 #include "diagnostics.h"
-#include "fs/files.h"
-#include "fs/folders.h"
-#include "memory/global_memory.h"
 #include "placement.h"
 #include "sorter_dc.h"
 

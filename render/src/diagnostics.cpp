@@ -11,8 +11,7 @@
 #include "base/debug.h"
 #include "base/records.h"
 #include "base/text.h"
-#include "clock/time.h"
-#include "fs/paths.h"
+#include "platform_calls.h"
 #include "job.h"
 #include "sorter_dc.h"
 

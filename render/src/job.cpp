@@ -14,15 +14,12 @@
 #include "base/text.h"
 #include "config.h"
 #include "diagnostics.h"
-#include "fs/files.h"
-#include "fs/folders.h"
-#include "module/module.h"
+#include "platform_calls.h"
 #include "page_flow.h"
 #include "placement.h"
 #include "raster.h"
 #include "render/exports.h"
 #include "sorter_dc.h"
-#include "spool/winspool.h"
 
 namespace render {
 namespace {

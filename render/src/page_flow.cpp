@@ -1,11 +1,13 @@
 // Page flow: the page path and the job end of Sorter_PaintAPage.
 #include "page_flow.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "band_blocks.h"
 #include "diagnostics.h"
 #include "placement.h"
+#include "platform_calls.h"
 #include "raster.h"
 #include "sorter_dc.h"
 #include "stream.h"
@@ -278,7 +280,7 @@ int pagePath(SorterDC& dc, const uint8_t* pageInfo)
     }
     uint32_t indexed = commands.data[commands.readPos + 1];
     uint32_t available = (commands.length - commands.readPos - 2) / meta::kBandIndexEntrySize;
-    uint32_t taken = std::min({indexed, available, static_cast<uint32_t>(meta::kMaxBands)});
+    uint32_t taken = std::min<uint32_t>({indexed, available, static_cast<uint32_t>(meta::kMaxBands)});
     dc.bandIndex.fill(0);
     std::memcpy(dc.bandIndex.data(), commands.data + commands.readPos + 2, taken * meta::kBandIndexEntrySize);
     commands.readPos += 2 + taken * meta::kBandIndexEntrySize;

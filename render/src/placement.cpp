@@ -8,8 +8,6 @@
 namespace render {
 namespace {
 
-uint16_t duplexMode(const SorterDC& dc) { return meta::u16At(dc.JobInfo.data(), meta::job::wDocStyle) & 0xF; }
-
 bool isPoster(const SorterDC& dc)
 {
     uint16_t layout = meta::u16At(dc.JobInfo.data(), meta::job::wLayoutCode);

@@ -8,10 +8,9 @@
 #include "band_blocks.h"
 #include "base/endian.h"
 #include "base/text.h"
-#include "clock/time.h"
+#include "platform_calls.h"
 #include "diagnostics.h"
 #include "sorter_dc.h"
-#include "sysinfo/sysinfo.h"
 
 namespace render {
 namespace {

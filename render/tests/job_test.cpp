@@ -188,7 +188,10 @@ TEST_F(RenderJob, PageWaitsForFreeSlotsAndRingWraps)
 {
     Job job;
     ASSERT_EQ(job.send(jobRecord()), 1);
-    auto page = pagebuilder::buildPage(pagebuilder::samplePage(1));
+    // A narrow page keeps the forty pages cheap; its 28 bands still need 29 slots each.
+    pagebuilder::PageOptions narrow = pagebuilder::samplePage(1);
+    narrow.pageWidth = 128;
+    auto page = pagebuilder::buildPage(narrow);
     EXPECT_EQ(job.send(page), 1);  // not drained: its blocks stay in the ring
     uint16_t pageNo = job.context().wCurPageNo;
     // Fill the ring up to where the next page would need its slots.
@@ -258,7 +261,8 @@ TEST_F(RenderJob, CopiesStillPrintWithoutACollateFile)
 TEST_F(RenderJob, LogFileKeepsOnlyLevelZeroAndCutsLongMessages)
 {
     std::string log = "C:\\render.log";
-    Job job("[RENDER_DEBUG]\nDBGLog=1\nDBGLEVEL=0\nDBGLogPath=" + log + "\n");
+    // DBGLog before DBGLogPath: the reader matches names by prefix.
+    Job job("[RENDER_DEBUG]\nDBGLEVEL=0\nDBGLog=1\nDBGLogPath=" + log + "\n");
     ASSERT_EQ(job.send(jobRecord()), 1);
     ASSERT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(1))).accepted);
     render::DbgLogFile(&job.context(), 0, "%s", std::string(200, 'x').c_str());

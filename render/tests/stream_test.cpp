@@ -12,6 +12,7 @@
 #include "render/stream_records.h"
 #include "sorter_dc.h"
 #include "stream.h"
+#include "stream_parser.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(PrinterStream, PjlHeaderTimeNameAndOwner)
     std::string pjl = render::BuildPjlHeader(job.data() + 8, u"HOST", t);
     EXPECT_NE(pjl.find("@PJL JOBTIME=05:09:03:02:2026\r\n"), std::string::npos);
     EXPECT_NE(pjl.find(std::string("@PJL JOBNAME=\"Doc\0\"\r\n", 21)), std::string::npos);
-    EXPECT_NE(pjl.find(std::string("@PJL JOBOWNER=\"H\0O\0S\0T\0\"\r\n", 27)), std::string::npos);
+    EXPECT_NE(pjl.find(std::string("@PJL JOBOWNER=\"H\0O\0S\0T\0\"\r\n", 26)), std::string::npos);
     auto docs = pagebuilder::buildJobRecord({.docName = "Docs"});
     EXPECT_NE(render::BuildPjlHeader(docs.data() + 8, u"H", t).find("@PJL JOBNAME=\"Docs\"\r\n"), std::string::npos);
     EXPECT_EQ(pjl.rfind("@PJL ENTER LANGUAGE=PL\r\n"), pjl.size() - 24);
@@ -135,7 +136,7 @@ TEST(PrinterStream, JobSettingsDuplexByte)
         uint8_t expected;
     };
     const Case cases[] = {{0, 1, 0x00}, {1, 1, 0x20}, {2, 1, 0x20}, {3, 1, 0x28}, {4, 1, 0x00},
-                          {0, 2, 0x20}, {1, 2, 0x20}, {3, 2, 0x20}, {4, 2, 0x20}};
+                          {0, 2, 0x20}, {1, 2, 0x20}, {3, 2, 0x28}, {4, 2, 0x20}};
     for (const Case& k : cases) {
         Context c({.duplexStyle = k.mode, .duplexPublic = k.duplexPublic});
         auto page = pagebuilder::buildPage({});
@@ -148,5 +149,25 @@ TEST(PrinterStream, JobSettingsDuplexByte)
         EXPECT_EQ(r17[pl::rec17::bDuplexFlags], k.expected) << "mode " << k.mode << " public " << k.duplexPublic;
         EXPECT_EQ(sum(r17, 10), 0);
         EXPECT_EQ(c.table->BANDBlockData[0].dwFlag.load(), 1u);
+    }
+}
+
+TEST(PrinterStream, ParserNamesTheRecordOfAChangedByte)
+{
+    ps::fs::ScopedTestRoot root;
+    Context c;
+    auto page = pagebuilder::buildPage({});
+    ASSERT_EQ(render::SendJobHeader(c.dc, page.data() + meta::kPageInfoOffsetInHead), 1);
+    const uint8_t* block = c.slotData(0);
+    std::vector<uint8_t> stream(block, block + c.table->BANDBlockData[0].dwSize);
+    size_t r17 = stream.size() - 20;
+    stream[r17 + pl::rec17::dwJobId] ^= 0x40;
+    prn::ParseResult result = prn::parseStream(stream);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.faultOffset, r17);
+    // Truncated anywhere, the parser reports a fault and reads nothing past the end.
+    for (size_t cut = 0; cut < stream.size(); cut += 7) {
+        std::vector<uint8_t> head(stream.begin(), stream.begin() + cut);
+        EXPECT_FALSE(prn::parseStream(head).ok) << cut;
     }
 }

@@ -110,6 +110,7 @@ int main(int argc, char** argv)
         if (r.code == pl::kRasterFormat) {
             page.monochrome = b[pl::rec12::bColour] == 0;
             page.bitsPerPixel = 1u << (b[pl::rec12::bFormat] & 3);
+            page.height = ps::le16(b + pl::rec12::wHeight);
         } else if (r.code == pl::kBandHeader) {
             uint32_t width = ps::le32(b + pl::rec26::dwWidth), lines = ps::le32(b + pl::rec26::dwHeight);
             uint64_t rawSize = uint64_t((width * page.bitsPerPixel + 7) / 8) * lines;

@@ -8,6 +8,30 @@
 #include <memory>
 
 namespace prn {
+namespace {
+
+bool encodePng(const std::string& path, uint32_t width, uint32_t height, int channels, const std::vector<uint8_t>& pixels)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, width, height, 8, channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; ++y)
+        png_write_row(png, const_cast<uint8_t*>(pixels.data()) + static_cast<size_t>(y) * width * channels);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
 
 std::vector<uint8_t> unpackRaw(const uint8_t* data, uint32_t width, uint32_t lines, uint32_t bits)
 {
@@ -25,7 +49,7 @@ std::vector<uint8_t> unpackRaw(const uint8_t* data, uint32_t width, uint32_t lin
 
 bool writePagePng(const PageImage& page, const std::string& path, std::string& error)
 {
-    uint32_t width = 0, height = 0;
+    uint32_t width = 0, height = page.height;
     for (const auto& b : page.bands) {
         width = std::max(width, b.width);
         height = std::max(height, b.firstLine + b.lines);
@@ -44,41 +68,23 @@ bool writePagePng(const PageImage& page, const std::string& path, std::string& e
                 ink[((static_cast<size_t>(b.firstLine) + y) * width + x) * 4 + b.plane] =
                     static_cast<uint8_t>(level * 255 / maxLevel);
             }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * (page.monochrome ? 1 : 3));
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
+        const uint8_t* p = &ink[i * 4];
+        int k = p[3];
+        if (page.monochrome) {
+            pixels[i] = static_cast<uint8_t>(255 - k);
+        } else {
+            // Subtractive: each ink takes its complement away, black takes all.
+            pixels[3 * i + 0] = static_cast<uint8_t>((255 - p[2]) * (255 - k) / 255);  // cyan takes red
+            pixels[3 * i + 1] = static_cast<uint8_t>((255 - p[1]) * (255 - k) / 255);  // magenta takes green
+            pixels[3 * i + 2] = static_cast<uint8_t>((255 - p[0]) * (255 - k) / 255);  // yellow takes blue
+        }
+    }
+    if (!encodePng(path, width, height, page.monochrome ? 1 : 3, pixels)) {
         error = "cannot write " + path;
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        error = "PNG encoding failed";
-        return false;
-    }
-    png_init_io(png, file.get());
-    int colourType = page.monochrome ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB;
-    png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>(width) * (page.monochrome ? 1 : 3));
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint8_t* p = &ink[(static_cast<size_t>(y) * width + x) * 4];
-            int k = p[3];
-            if (page.monochrome) {
-                row[x] = static_cast<uint8_t>(255 - k);
-            } else {
-                // Subtractive: each ink removes its complement, black removes all.
-                row[3 * x + 0] = static_cast<uint8_t>((255 - p[2]) * (255 - k) / 255);  // cyan takes red
-                row[3 * x + 1] = static_cast<uint8_t>((255 - p[1]) * (255 - k) / 255);  // magenta takes green
-                row[3 * x + 2] = static_cast<uint8_t>((255 - p[0]) * (255 - k) / 255);  // yellow takes blue
-            }
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 

@@ -18,6 +18,7 @@ struct PlaneBand {
 struct PageImage {
     bool monochrome = false;
     uint32_t bitsPerPixel = 1;
+    uint32_t height = 0;  // image height of the raster format; drawn bands may end above it
     std::vector<PlaneBand> bands;
 };
 

@@ -85,7 +85,7 @@ struct Parser {
         if (s.size() - pos < length) return fail(at, "truncated record");
         uint8_t sum = 0;
         for (size_t i = 0; i < length; ++i) sum = static_cast<uint8_t>(sum + s[pos + i]);
-        if (sum != 0) return fail(at + length - 1, "checksum of record " + std::to_string(code) + " is wrong");
+        if (sum != 0) return fail(at, "the bytes of record " + std::to_string(code) + " do not match its checksum");
         r = {at, code, s.subspan(pos, length), {}};
         pos += length;
         if (code == pl::kBandHeader) {

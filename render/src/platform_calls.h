@@ -1,0 +1,18 @@
+// The platform calls the renderer makes, in one place.
+#pragma once
+
+#include "base/debug.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "base/types.h"
+#include "clock/time.h"
+#include "fs/files.h"
+#include "fs/folders.h"
+#include "fs/paths.h"
+#include "fs/special_folders.h"
+#include "memory/global_memory.h"
+#include "memory/heap.h"
+#include "module/module.h"
+#include "spool/winspool.h"
+#include "sync/thread.h"
+#include "sysinfo/sysinfo.h"
