@@ -1,11 +1,14 @@
 // A stand-in band rasteriser: it does not interpret the meta commands yet. A band whose index entry
 // counts no command is sent white; every other band gets a deterministic test pattern keyed by page
 // and band (stripes, 1 % and 50 % noise), in K and, on colour jobs, C, M and Y, at the job's bits per
-// pixel, written raw through the real band writers. The real rasteriser replaces this file.
+// pixel, coded by CompressMode and written through the real band writers. The real rasteriser
+// replaces this file.
 #include <cstring>
 #include <vector>
 
 #include "band_blocks.h"
+#include "jbig_coder.h"
+#include "row_delta.h"
 #include "diagnostics.h"
 #include "raster.h"
 #include "sorter_dc.h"
@@ -59,10 +62,7 @@ int sendBand(SorterDC& dc, const std::vector<uint8_t> (&planes)[4])
     // Empty planes in JBIG1 mode carry the two-byte stripe end after their header.
     dc.dwHeaderChk = kKindBand;
     dc.dwBlockSize = dataBytes + 48 * planesSent + (dc.CompressMode == 2 ? 2 * planesSent : 0);
-    if (!AllocateShareMEM(dc)) {
-        SystemDebugger("Rdr: RAS_BANDEND return due to ERROR\n");
-        return 0;
-    }
+    if (!AllocateShareMEM(dc)) return 0;
     SendBandHeader(dc, static_cast<uint32_t>(planes[0].size()), static_cast<uint32_t>(planes[1].size()),
                    static_cast<uint32_t>(planes[2].size()), static_cast<uint32_t>(planes[3].size()));
     struct Out {
@@ -82,6 +82,25 @@ int sendBand(SorterDC& dc, const std::vector<uint8_t> (&planes)[4])
     FillShareMemBlock(dc);
     dc.dwBlockSize = 0;
     return ok;
+}
+
+// Codes each plane by CompressMode (2 JBIG1, 1 row delta, else raw; raw whenever DebugOpt has 0x10).
+bool codePlanes(SorterDC& dc, std::vector<uint8_t> (&planes)[4], uint32_t lineBytes, uint32_t lines)
+{
+    if ((dc.DebugOpt & 0x10) || (dc.CompressMode != 1 && dc.CompressMode != 2)) return true;
+    for (auto& plane : planes) {
+        if (plane.empty()) continue;
+        std::vector<uint8_t> coded(plane.size() * 2 + 64);
+        uint32_t length = dc.CompressMode == 2
+                              ? DJZCompressBand(&dc, plane.data(), coded.data(), static_cast<uint32_t>(coded.size()),
+                                                static_cast<int>(lineBytes * 8), static_cast<int>(lines))
+                              : CompressRowRLE(plane.data(), coded.data(), static_cast<uint32_t>(coded.size()),
+                                               lineBytes, lines);
+        if (!length) return false;
+        coded.resize(length);
+        plane = std::move(coded);
+    }
+    return true;
 }
 
 int flushWhiteBands(SorterDC& dc)
@@ -132,7 +151,10 @@ int Sorter_Raster(SorterDC& dc, int)
             fillPattern(planes[p], dc.wCurPageNo, band, p, lineBytes ? lineBytes : 1);
         }
         dc.bBlankPageMark = 0;
-        if (!sendBand(dc, planes)) return 0;
+        if (!codePlanes(dc, planes, lineBytes, bandLines(dc, band)) || !sendBand(dc, planes)) {
+            SystemDebugger("Rdr: RAS_BANDEND return due to ERROR\n");
+            return 0;
+        }
     }
     dc.wCurBandNo = static_cast<uint16_t>(dc.wBandsInPage);
     if (!flushWhiteBands(dc)) return 0;

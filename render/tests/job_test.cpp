@@ -108,6 +108,14 @@ Decoded decode(const std::vector<uint8_t>& stream)
 
 std::vector<uint8_t> jobRecord(pagebuilder::JobOptions options = {}) { return pagebuilder::buildJobRecord(options); }
 
+// A page of the sample layout, narrow so that coding its bands stays cheap.
+std::vector<uint8_t> testPage(int number)
+{
+    pagebuilder::PageOptions page = pagebuilder::samplePage(number);
+    page.pageWidth = 640;
+    return pagebuilder::buildPage(page);
+}
+
 }  // namespace
 
 class RenderJob : public ::testing::Test {
@@ -119,8 +127,8 @@ TEST_F(RenderJob, PagesWholeAndInPiecesDecode)
 {
     Job job;
     ASSERT_EQ(job.send(jobRecord()), 1);
-    EXPECT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(1))).accepted);
-    auto page = pagebuilder::buildPage(pagebuilder::samplePage(2));
+    EXPECT_TRUE(job.offer(testPage(1)).accepted);
+    auto page = testPage(2);
     size_t third = page.size() / 3;
     std::vector<uint8_t> a(page.begin(), page.begin() + third), b(page.begin() + third, page.begin() + 2 * third),
         c(page.begin() + 2 * third, page.end());
@@ -175,7 +183,7 @@ TEST_F(RenderJob, MonochromeJobSendsBlackOnly)
 {
     Job job;
     ASSERT_EQ(job.send(jobRecord({.monochrome = true})), 1);
-    EXPECT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(1))).accepted);
+    EXPECT_TRUE(job.offer(testPage(1)).accepted);
     EXPECT_TRUE(job.end().accepted);
     Decoded d = decode(job.stream());
     ASSERT_TRUE(d.result.ok) << d.result.fault;
@@ -213,7 +221,7 @@ TEST_F(RenderJob, CollatedCopiesAreResentFromTheCollateFile)
 {
     Job job;
     ASSERT_EQ(job.send(jobRecord({.copies = 3, .collate = true})), 1);
-    for (int p = 1; p <= 2; ++p) ASSERT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(p))).accepted);
+    for (int p = 1; p <= 2; ++p) ASSERT_TRUE(job.offer(testPage(p)).accepted);
     auto end = job.end();
     EXPECT_TRUE(end.accepted);
     EXPECT_EQ(end.refusals, 3);  // 0 after each re-sent page but the last
@@ -234,7 +242,7 @@ TEST_F(RenderJob, OnePageCollatedJobLetsThePrinterMakeTheOtherCopies)
 {
     Job job;
     ASSERT_EQ(job.send(jobRecord({.copies = 3, .collate = true})), 1);
-    ASSERT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(1))).accepted);
+    ASSERT_TRUE(job.offer(testPage(1)).accepted);
     EXPECT_TRUE(job.end().accepted);
     Decoded d = decode(job.stream());  // the parser checks every checksum
     ASSERT_TRUE(d.result.ok) << d.result.fault << " at " << d.result.faultOffset;
@@ -249,7 +257,7 @@ TEST_F(RenderJob, CopiesStillPrintWithoutACollateFile)
     std::string folder = job.context().jobFolderHost;
     fs::remove_all(folder);
     std::ofstream(folder) << "not a folder";
-    for (int p = 1; p <= 2; ++p) ASSERT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(p))).accepted);
+    for (int p = 1; p <= 2; ++p) ASSERT_TRUE(job.offer(testPage(p)).accepted);
     EXPECT_TRUE(job.end().accepted);
     Decoded d = decode(job.stream());
     ASSERT_TRUE(d.result.ok) << d.result.fault << " at " << d.result.faultOffset;
@@ -264,7 +272,7 @@ TEST_F(RenderJob, LogFileKeepsOnlyLevelZeroAndCutsLongMessages)
     // DBGLog before DBGLogPath: the reader matches names by prefix.
     Job job("[RENDER_DEBUG]\nDBGLEVEL=0\nDBGLog=1\nDBGLogPath=" + log + "\n");
     ASSERT_EQ(job.send(jobRecord()), 1);
-    ASSERT_TRUE(job.offer(pagebuilder::buildPage(pagebuilder::samplePage(1))).accepted);
+    ASSERT_TRUE(job.offer(testPage(1)).accepted);
     render::DbgLogFile(&job.context(), 0, "%s", std::string(200, 'x').c_str());
     std::ifstream in(hostOf(log), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

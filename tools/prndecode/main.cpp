@@ -1,6 +1,8 @@
 // prndecode: reads a printer stream back: checks it, dumps every record, or writes page PNGs.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +11,7 @@
 
 #include "base/endian.h"
 #include "page_image.h"
+#include "plane_decoders.h"
 #include "render/stream_records.h"
 #include "stream_parser.h"
 
@@ -16,7 +19,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: prndecode [--check] [--dump] [--png DIR] STREAM.prn\n");
+    std::fprintf(stderr, "usage: prndecode [--check] [--dump] [--png DIR] [--compress-mode 0|1|2] STREAM.prn\n");
     return 2;
 }
 
@@ -77,11 +80,16 @@ int main(int argc, char** argv)
 {
     bool check = false, dump = false;
     std::string pngDir, input;
+    std::optional<prn::PlaneCoding> coding;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--check") check = true;
         else if (a == "--dump") dump = true;
         else if (a == "--png" && i + 1 < argc) pngDir = argv[++i];
+        else if (a == "--compress-mode" && i + 1 < argc) {
+            int mode = std::atoi(argv[++i]);
+            coding = mode == 2 ? prn::PlaneCoding::Jbig : mode == 1 ? prn::PlaneCoding::RowDelta : prn::PlaneCoding::Raw;
+        }
         else if (!a.empty() && a[0] != '-' && input.empty()) input = a;
         else return usage();
     }
@@ -113,14 +121,17 @@ int main(int argc, char** argv)
             page.height = ps::le16(b + pl::rec12::wHeight);
         } else if (r.code == pl::kBandHeader) {
             uint32_t width = ps::le32(b + pl::rec26::dwWidth), lines = ps::le32(b + pl::rec26::dwHeight);
-            uint64_t rawSize = uint64_t((width * page.bitsPerPixel + 7) / 8) * lines;
-            if (width > 65535 || lines > 65535) return;
-            if (r.data.size() == rawSize && rawSize) {
-                page.bands.push_back({ps::le32(b + pl::rec26::dwPlane), ps::le32(b + pl::rec26::dwFirstLine), width, lines,
-                                      prn::unpackRaw(r.data.data(), width, lines, page.bitsPerPixel)});
-            } else if (r.data.size() != 2) {
-                ++undecoded;  // a coded plane
+            if (width > 65535 || lines > 65535 || !width || !lines) return;
+            uint32_t lineBytes = (width * page.bitsPerPixel + 7) / 8;
+            bool emptyStripe = r.data.size() == 2 && r.data[0] == 0xFF && r.data[1] == 0x02;
+            if (emptyStripe) return;  // a white plane
+            auto plane = prn::decodePlane(r.data, lineBytes, lines, coding);
+            if (!plane) {
+                ++undecoded;
+                return;
             }
+            page.bands.push_back({ps::le32(b + pl::rec26::dwPlane), ps::le32(b + pl::rec26::dwFirstLine), width, lines,
+                                  prn::unpackRaw(plane->data(), width, lines, page.bitsPerPixel)});
         }
     };
     prn::ParseResult result = prn::parseStream(stream, visitor);
@@ -142,7 +153,10 @@ int main(int argc, char** argv)
             }
             std::printf("%s\n", path.c_str());
         }
-        if (undecoded) std::printf("%d coded planes not drawn (raw planes only)\n", undecoded);
+        if (undecoded) {
+            std::fprintf(stderr, "prndecode: %d planes did not decode\n", undecoded);
+            return 1;
+        }
     }
     return 0;
 }

@@ -18,4 +18,9 @@ cp "$work/job.prn" "$work/bad.prn"
 printf '\x55' | dd of="$work/bad.prn" bs=1 seek=200 conv=notrunc status=none
 if out=$("$bin/prndecode" --check "$work/bad.prn" 2>&1); then echo "changed byte not found"; exit 1; fi
 echo "$out" | grep -q "fault at byte offset" || { echo "$out"; exit 1; }
-echo "roundtrip ok"
+
+# A monochrome page decodes to a picture: its JBIG1 planes go through jbigkit.
+"$bin/render_play" --pages 1 --mono -o "$work/mono.prn" >/dev/null
+"$bin/prndecode" --png "$work/png" "$work/mono.prn" >/dev/null
+[ -s "$work/png/page-001.png" ] || { echo "no page picture"; exit 1; }
+echo "pictures ok"
