@@ -2,6 +2,8 @@
 // edge bytes of both codings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -153,4 +155,144 @@ TEST(BandCoders, RefuseBadArgumentsAndBandsThatDoNotFit)
     std::vector<uint8_t> small(100);
     EXPECT_EQ(render::DJZCompressBand(&dc, noise.bytes.data(), small.data(), 100, 512, 64), 0u);
     EXPECT_EQ(render::CompressRowRLE(noise.bytes.data(), small.data(), 100, 64, 64), 0u);
+}
+
+extern "C" {
+#include <jbig.h>
+}
+
+namespace {
+
+void collect(unsigned char* start, size_t len, void* file)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(file);
+    out->insert(out->end(), start, start + len);
+}
+
+// libjbig's coding of the plane with the printer's options, without its 20-byte BIH.
+std::vector<uint8_t> libjbig(const Plane& p)
+{
+    std::vector<uint8_t> out;
+    unsigned char* bitmaps[1] = {const_cast<unsigned char*>(p.bytes.data())};
+    jbg_enc_state state;
+    jbg_enc_init(&state, p.lineBytes * 8, p.lines, 1, bitmaps, collect, &out);
+    jbg_enc_layers(&state, 0);
+    jbg_enc_options(&state, 0, JBG_TPBON | JBG_LRLTWO, p.lines, 0, 0);
+    jbg_enc_out(&state);
+    jbg_enc_free(&state);
+    return std::vector<uint8_t>(out.begin() + 20, out.end());
+}
+
+}  // namespace
+
+TEST(BandCoders, JbigPlanesEqualLibjbigByteForByte)
+{
+    struct Case {
+        uint32_t lineBytes, lines;
+        int kind;
+    };
+    const Case cases[] = {{32, 16, 0}, {1248, 256, 2}, {1248, 64, 1}, {624, 256, 3}, {156, 100, 4}, {64, 33, 5}, {7, 5, 1}};
+    for (const Case& c : cases) {
+        Plane p = makePlane(c.lineBytes, c.lines, c.kind, 11);
+        EXPECT_EQ(jbig(p), libjbig(p)) << "kind " << c.kind << " " << c.lineBytes << "x" << c.lines;
+    }
+    Plane black = makePlane(40, 20, 0, 0);
+    std::fill(black.bytes.begin(), black.bytes.end(), 0xFF);
+    EXPECT_EQ(jbig(black), libjbig(black));
+}
+
+#include "word_lz.h"
+
+namespace {
+
+std::vector<uint8_t> wordLz(const Plane& p, bool end)
+{
+    // Short lines carry a head, fillers and the marker each, so the room is generous here.
+    std::vector<uint8_t> out(2 * p.bytes.size() + 32 * size_t(p.lines) + 64), scratch(p.lineBytes);
+    uint32_t n = render::CompressWordLZ(p.bytes.data(), static_cast<uint32_t>(p.bytes.size()), out.data(),
+                                        static_cast<uint32_t>(out.size()), p.lineBytes, scratch.data(), end);
+    if (n == render::kLzDoesNotFit) return {};
+    out.resize(n);
+    return out;
+}
+
+std::vector<uint16_t> words(const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint16_t> w;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) w.push_back(static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    return w;
+}
+
+}  // namespace
+
+TEST(BandCoders, WordLzGoldens)
+{
+    // An all-zero band: the first record holds the marker and is filled up, then one 0x0000 a line.
+    Plane zero = makePlane(16, 3, 0, 0);
+    std::vector<uint16_t> expected = {0x0008, 0x3F00, 0xFFFF, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0x0000, 0x0000};
+    while (expected.size() % 8) {
+        expected.push_back(0xFE);
+        ++expected[10];  // fillers are counted in the last head
+    }
+    EXPECT_EQ(words(wordLz(zero, false)), expected);
+    for (bool end : {false, true})
+        for (int kind : {0, 1, 2, 3, 4}) EXPECT_EQ(wordLz(makePlane(24, 9, kind, 5), end).size() % 16, 0u);
+    // Two single-word copies with nothing between share one 0x4000 token; a third starts a new copy.
+    Plane copies = makePlane(16, 1, 0, 0);
+    const uint8_t line[16] = {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34};
+    std::memcpy(copies.bytes.data(), line, 16);
+    auto w = words(wordLz(copies, false));
+    // head, marker, literal run of one word (0x3412 stored swapped), then copies at distance 1
+    ASSERT_GE(w.size(), 7u);
+    EXPECT_EQ(w[3], 0x0000);
+    EXPECT_EQ(w[4], 0x1234);
+    EXPECT_EQ(w[5], 0xC000 | (2 << 10));  // the run of three equal words is one copy of length 3
+    std::vector<uint8_t> small(40), scratch(16);
+    Plane noise = makePlane(16, 8, 1, 3);
+    EXPECT_EQ(render::CompressWordLZ(noise.bytes.data(), 128, small.data(), 40, 16, scratch.data(), true),
+              render::kLzDoesNotFit);
+}
+
+TEST(BandCoders, WordLzSingleCopiesPairUp)
+{
+    // Words 1 2 1 1 9 10 11 12: the third and fourth words are single-word copies (distances 2 and 3)
+    // with nothing between, so they share one token.
+    Plane p = makePlane(16, 1, 0, 0);
+    const uint8_t line[16] = {1, 0, 2, 0, 1, 0, 1, 0, 9, 0, 10, 0, 11, 0, 12, 0};
+    std::memcpy(p.bytes.data(), line, 16);
+    auto coded = wordLz(p, false);
+    auto w = words(coded);
+    EXPECT_NE(std::find(w.begin(), w.end(), 0x4000 | (1 << 7) | 2), w.end());
+    auto decoded = prn::decodeWordLzPlane(coded, 16, 1);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, p.bytes);
+}
+
+TEST(BandCoders, ThousandPlanesRoundTripThroughAllDecoders)
+{
+    std::mt19937 rng(2024);
+    for (int i = 0; i < 1000; ++i) {
+        uint32_t lineBytes = 4 * (1 + rng() % 40), lines = 1 + rng() % 24;
+        Plane p = makePlane(lineBytes, lines, static_cast<int>(rng() % 6), rng());
+        // Structure: some lines repeat, some words repeat within the line.
+        for (uint32_t y = 1; y < lines; ++y)
+            if (rng() % 3 == 0) std::memcpy(&p.bytes[y * lineBytes], &p.bytes[(y - 1) * lineBytes], lineBytes);
+        for (uint32_t k = 0; k < lineBytes * lines / 8; ++k) {
+            size_t at = rng() % (p.bytes.size() - 1) & ~size_t(1);
+            if (at >= 2) {
+                p.bytes[at] = p.bytes[at - 2];
+                p.bytes[at + 1] = p.bytes[at - 1];
+            }
+        }
+        for (bool end : {false, true}) {
+            auto lz = wordLz(p, end);
+            ASSERT_FALSE(lz.empty()) << i;
+            auto decoded = prn::decodeWordLzPlane(lz, lineBytes, lines);
+            ASSERT_TRUE(decoded) << "plane " << i;
+            ASSERT_EQ(*decoded, p.bytes) << "plane " << i;
+        }
+        auto delta = rowDelta(p);
+        auto undelta = prn::decodeRowDeltaPlane(delta, lineBytes, lines);
+        ASSERT_TRUE(undelta && *undelta == p.bytes) << "row delta plane " << i;
+    }
 }

@@ -136,6 +136,98 @@ std::optional<std::vector<uint8_t>> decodeRowDeltaPlane(std::span<const uint8_t>
     return plane;
 }
 
+std::optional<std::vector<uint8_t>> decodeWordLzPlane(std::span<const uint8_t> data, uint32_t lineBytes,
+                                                       uint32_t lines)
+{
+    if (!lineBytes || lineBytes % 4 || data.size() % 2) return std::nullopt;
+    const size_t wordsPerLine = lineBytes / 2, total = data.size() / 2;
+    auto wordAt = [&](size_t i) { return static_cast<uint16_t>(data[2 * i] | (data[2 * i + 1] << 8)); };
+    std::vector<uint16_t> reference(wordsPerLine, 0), line(wordsPerLine);
+    std::vector<uint8_t> plane;
+    plane.reserve(static_cast<size_t>(lineBytes) * lines);
+    size_t at = 0;
+    for (uint32_t y = 0; y < lines; ++y) {
+        if (at >= total) return std::nullopt;
+        size_t head = wordAt(at++);
+        size_t recordEnd = at + head;
+        if (recordEnd > total) return std::nullopt;
+        if (y == 0) {  // the start marker opens the first record
+            if (head < 2 || wordAt(at) != 0x3F00 || wordAt(at + 1) != 0xFFFF) return std::nullopt;
+            at += 2;
+        }
+        line = reference;
+        size_t pos = 0;
+        auto need = [&](size_t n) { return at + n <= recordEnd; };
+        while (at < recordEnd) {
+            uint16_t t = wordAt(at);
+            // A filler ends the record's tokens; the same word opens a 255-word literal run only when
+            // that many words follow within the record.
+            if (t == 0x00FE && recordEnd - at - 1 < 255) break;
+            ++at;
+            switch (t >> 14) {
+            case 3: {  // copy
+                size_t length = ((t >> 10) & 15) + 1, skip = (t >> 7) & 7, distance = (t & 0x7F) + 1;
+                if (length == 16) {
+                    if (!need(1)) return std::nullopt;
+                    length = static_cast<size_t>(wordAt(at++)) + 1;
+                }
+                if (skip == 7) {
+                    if (!need(1)) return std::nullopt;
+                    skip = wordAt(at++);
+                }
+                pos += skip;
+                if (distance > pos || pos + length > wordsPerLine) return std::nullopt;
+                for (size_t i = 0; i < length; ++i, ++pos) line[pos] = line[pos - distance];
+                break;
+            }
+            case 1: {  // two single-word copies
+                for (size_t distance : {static_cast<size_t>(((t >> 7) & 0x7F) + 1), static_cast<size_t>((t & 0x7F) + 1)}) {
+                    if (distance > pos || pos >= wordsPerLine) return std::nullopt;
+                    line[pos] = line[pos - distance];
+                    ++pos;
+                }
+                break;
+            }
+            case 2: {  // two-byte literal
+                static constexpr uint8_t kNibbles[8] = {0x0, 0x1, 0x3, 0x7, 0x8, 0xC, 0xE, 0xF};
+                pos += (t >> 12) & 3;
+                if (pos >= wordsPerLine) return std::nullopt;
+                int first = (t >> 6) & 0x3F, second = t & 0x3F;
+                uint8_t b0 = static_cast<uint8_t>((kNibbles[first >> 3] << 4) | kNibbles[first & 7]);
+                uint8_t b1 = static_cast<uint8_t>((kNibbles[second >> 3] << 4) | kNibbles[second & 7]);
+                line[pos++] = static_cast<uint16_t>(b0 | (b1 << 8));
+                break;
+            }
+            default: {  // literal run
+                size_t skip = (t >> 8) & 0x3F, count = (t & 0xFF) + 1;
+                if (count == 256) {
+                    if (!need(1)) return std::nullopt;
+                    count = static_cast<size_t>(wordAt(at++)) + 1;
+                }
+                if (skip == 63) {
+                    if (!need(1)) return std::nullopt;
+                    skip = wordAt(at++);
+                }
+                pos += skip;
+                if (!need(count) || pos + count > wordsPerLine) return std::nullopt;
+                for (size_t i = 0; i < count; ++i) {
+                    uint16_t v = wordAt(at++);  // stored with its bytes swapped
+                    line[pos++] = static_cast<uint16_t>((v >> 8) | (v << 8));
+                }
+                break;
+            }
+            }
+        }
+        at = recordEnd;
+        for (uint16_t w : line) {
+            plane.push_back(static_cast<uint8_t>(w));
+            plane.push_back(static_cast<uint8_t>(w >> 8));
+        }
+        reference = line;
+    }
+    return plane;
+}
+
 std::optional<std::vector<uint8_t>> decodePlane(std::span<const uint8_t> data, uint32_t lineBytes, uint32_t lines,
                                                 std::optional<PlaneCoding> coding)
 {
@@ -147,9 +239,12 @@ std::optional<std::vector<uint8_t>> decodePlane(std::span<const uint8_t> data, u
         switch (*coding) {
         case PlaneCoding::Jbig: return decodeJbigPlane(data, lineBytes, lines);
         case PlaneCoding::RowDelta: return decodeRowDeltaPlane(data, lineBytes, lines);
+        case PlaneCoding::WordLz: return decodeWordLzPlane(data, lineBytes, lines);
         case PlaneCoding::Raw: return raw();
         }
     }
+    if (data.size() >= 6 && data[2] == 0x00 && data[3] == 0x3F && data[4] == 0xFF && data[5] == 0xFF)
+        if (auto plane = decodeWordLzPlane(data, lineBytes, lines)) return plane;
     if (data.size() >= 2 && data[data.size() - 2] == 0xFF && data.back() == 0x02)
         if (auto plane = decodeJbigPlane(data, lineBytes, lines)) return plane;
     if (auto plane = decodeRowDeltaPlane(data, lineBytes, lines)) return plane;
