@@ -383,7 +383,7 @@ int CollateCopySend(SorterDC& dc)
             }
             std::memcpy(block, bytes.data(), count);
             dc.dwCollateReadPos += count;
-            if (kind == kKindPageHeader && dc.dwHeldPages == 1 && count >= 18 && block[2] == pl::kPageSettings) {
+            if (kind == kKindPageHeader && dc.dwPageHeadersSent == 1 && count >= 18 && block[2] == pl::kPageSettings) {
                 // A one-page document: the printer makes the remaining copies itself.
                 ps::put_le16(block + pl::rec18::wCopies, static_cast<uint16_t>(copies - 1));
                 block[17] = pl::checksum(block, 17);

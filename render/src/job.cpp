@@ -358,6 +358,7 @@ extern "C" __attribute__((visibility("default"))) void Sorter_CloseJob(HANDLE jo
     for (uint32_t slot = 0; slot < meta::kBandSlots; ++slot) render::ReleaseSlotBlock(*dc, slot);
     render::FreeJobBuffers(*dc);
     dc->dwRenderState &= ~render::kStateJobHeaderSent;
+    if (dc->bFileMode) render::DeletePageFiles(*dc);
     if (!dc->szCollateFile.empty()) {
         DbgLogFile(dc, 0, "CloseJob: CollateFile Name is  = %s", ps::to_utf8(dc->szCollateFile).c_str());
         if (!DeleteFileW(dc->szCollateFile.c_str())) DbgLogFile(dc, 0, "CloseJob: OpenFile error\n");

@@ -1,6 +1,8 @@
 // Where a page's blocks go in the ring and in which order; the duplex operations around it.
 #pragma once
 
+#include <cstdint>
+
 struct SorterDC;
 
 namespace render {
@@ -16,7 +18,8 @@ int SendBlankBackPage(SorterDC& dc);
 int CheckDuplexPaper(SorterDC& dc);
 int SaveManualDuplexPage(SorterDC& dc);
 int SendManualDuplexPages(SorterDC& dc);
-int AllocPageBandStore(SorterDC& dc);
-void FreePageBandStore(SorterDC& dc);
+int ManualDuplexCheckShareMem(SorterDC& dc, uint32_t count);
+// Deletes the held page files, numbers 1 to the held-page count.
+void DeletePageFiles(SorterDC& dc);
 
 }  // namespace render

@@ -4,9 +4,12 @@
 // pixel, coded by CompressMode and written through the real band writers. The real rasteriser
 // replaces this file.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "band_blocks.h"
+#include "band_turn.h"
+#include "page_store.h"
 #include "jbig_coder.h"
 #include "row_delta.h"
 #include "diagnostics.h"
@@ -38,11 +41,12 @@ uint32_t commandsOfBand(const SorterDC& dc, uint32_t band)
 }
 
 // Deterministic pattern bytes for one plane of one band.
-void fillPattern(std::vector<uint8_t>& plane, uint32_t page, uint32_t band, uint32_t planeNo, uint32_t lineBytes)
+void fillPattern(std::vector<uint8_t>& plane, uint32_t page, uint32_t band, uint32_t planeNo, uint32_t lineBytes,
+                 uint32_t lines)
 {
     uint32_t kind = (page + band + planeNo) % 3;
     uint32_t state = page * 7919u + band * 104729u + planeNo * 13u + 1u;
-    for (size_t i = 0; i < plane.size(); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(lineBytes) * lines && i < plane.size(); ++i) {
         state = state * 1664525u + 1013904223u;
         uint32_t line = static_cast<uint32_t>(i / lineBytes);
         switch (kind) {
@@ -53,7 +57,7 @@ void fillPattern(std::vector<uint8_t>& plane, uint32_t page, uint32_t band, uint
     }
 }
 
-// Writes one band block with the given planes (C, M, Y, K; an empty vector for a plane not sent).
+// Writes one band block with the given coded planes (C, M, Y, K; empty for a plane not sent).
 int sendBand(SorterDC& dc, const std::vector<uint8_t> (&planes)[4])
 {
     uint32_t planesSent = isMonochrome(dc) ? 1 : 4;
@@ -84,23 +88,58 @@ int sendBand(SorterDC& dc, const std::vector<uint8_t> (&planes)[4])
     return ok;
 }
 
-// Codes each plane by CompressMode (2 JBIG1, 1 row delta, else raw; raw whenever DebugOpt has 0x10).
-bool codePlanes(SorterDC& dc, std::vector<uint8_t> (&planes)[4], uint32_t lineBytes, uint32_t lines)
+// Codes `lines` lines of one plane by CompressMode (2 JBIG1, 1 row delta, else raw; raw whenever
+// DebugOpt has 0x10). An empty vector when the band cannot be coded.
+std::optional<std::vector<uint8_t>> codePlane(SorterDC& dc, const uint8_t* plane, uint32_t lineBytes, uint32_t lines)
 {
-    if ((dc.DebugOpt & 0x10) || (dc.CompressMode != 1 && dc.CompressMode != 2)) return true;
-    for (auto& plane : planes) {
-        if (plane.empty()) continue;
-        std::vector<uint8_t> coded(plane.size() * 2 + 64);
-        uint32_t length = dc.CompressMode == 2
-                              ? DJZCompressBand(&dc, plane.data(), coded.data(), static_cast<uint32_t>(coded.size()),
-                                                static_cast<int>(lineBytes * 8), static_cast<int>(lines))
-                              : CompressRowRLE(plane.data(), coded.data(), static_cast<uint32_t>(coded.size()),
-                                               lineBytes, lines);
-        if (!length) return false;
-        coded.resize(length);
-        plane = std::move(coded);
+    size_t raw = static_cast<size_t>(lineBytes) * lines;
+    if ((dc.DebugOpt & 0x10) || (dc.CompressMode != 1 && dc.CompressMode != 2))
+        return std::vector<uint8_t>(plane, plane + raw);
+    std::vector<uint8_t> coded(raw * 2 + 8 * lines + 64);
+    uint32_t length = dc.CompressMode == 2
+                          ? DJZCompressBand(&dc, plane, coded.data(), static_cast<uint32_t>(coded.size()),
+                                            static_cast<int>(lineBytes * 8), static_cast<int>(lines))
+                          : CompressRowRLE(plane, coded.data(), static_cast<uint32_t>(coded.size()), lineBytes, lines);
+    if (!length) return std::nullopt;
+    coded.resize(length);
+    return coded;
+}
+
+uint16_t duplexMode(const SorterDC& dc) { return meta::u16At(dc.JobInfo.data(), meta::job::wDocStyle) & 0xF; }
+bool composing(const SorterDC& dc)
+{
+    return duplexMode(dc) == 3 && meta::u16At(dc.JobInfo.data(), meta::job::wFeedLongEdge) != 0;
+}
+
+// The band end: turn, store or code the current band's planes and send them.
+int bandEnd(SorterDC& dc, uint32_t lineBytes, uint32_t lines)
+{
+    if (composing(dc)) {
+        if (dc.dwBookletSide == 1) {
+            StoreBandLeftHalf(dc);  // the left page is sent with the right page
+            return 1;
+        }
+        StoreBandRightHalf(dc);
+        return SendStoredBand(dc);
     }
-    return true;
+    bool turn = dc.wRotatePage || (duplexMode(dc) == 3 && meta::u16At(dc.JobInfo.data(), meta::job::wBookletRotate));
+    if (turn) {
+        RotateBand180(dc);
+        AlignRotatedLines(dc, false);
+    }
+    // A short last band: its lines lie at the bottom of the band once it is turned.
+    size_t first = turn ? static_cast<size_t>(dc.wBandHeight - lines) * lineBytes : 0;
+    std::vector<uint8_t> coded[4];
+    for (int p = 0; p < 4; ++p) {
+        if (dc.bandPlanes[p].empty()) continue;
+        auto plane = codePlane(dc, dc.bandPlanes[p].data() + first, lineBytes, lines);
+        if (!plane) {
+            DbgLogFile(&dc, 0, "band %d of page %d could not be coded", dc.wCurBandNo, dc.wCurPageNo);
+            return 0;
+        }
+        coded[p] = std::move(*plane);
+    }
+    return sendBand(dc, coded);
 }
 
 int flushWhiteBands(SorterDC& dc)
@@ -120,7 +159,7 @@ int RAS_PrevDJZEMPTYBANDS(SorterDC& dc)
     for (uint32_t i = 0; i < pending && ok; ++i) {
         dc.wCurBandNo = static_cast<uint16_t>(saved - pending + i);
         std::vector<uint8_t> planes[4];
-        if (dc.CompressMode != 2) {
+        if (dc.CompressMode != 2 || (dc.DebugOpt & 0x10)) {  // a zero plane, unless JBIG1 codes it empty
             for (int p = 0; p < 4; ++p)
                 if (!isMonochrome(dc) || p == 3) planes[p].assign(lineBytes * bandLines(dc, dc.wCurBandNo), 0);
         }
@@ -139,26 +178,36 @@ int Sorter_Raster(SorterDC& dc, int)
     for (uint32_t band = 0; band < dc.wBandsInPage; ++band) {
         dc.wCurBandNo = static_cast<uint16_t>(band);
         if (commandsOfBand(dc, band) == 0) {
+            if (composing(dc)) {
+                // A band without drawing: the left page keeps its white store band, the right page
+                // sends the store band as it is.
+                if (dc.dwBookletSide == 2 && !SendStoredBand(dc)) return 0;
+                continue;
+            }
             ++dc.dwPendingWhiteBands;
             continue;
         }
         if (!flushWhiteBands(dc)) return 0;
         dc.wCurBandNo = static_cast<uint16_t>(band);
-        std::vector<uint8_t> planes[4];
         for (uint32_t p = 0; p < 4; ++p) {
+            auto& plane = dc.bandPlanes[p];
+            plane.clear();
             if (isMonochrome(dc) && p != 3) continue;
-            planes[p].resize(static_cast<size_t>(lineBytes) * bandLines(dc, band));
-            fillPattern(planes[p], dc.wCurPageNo, band, p, lineBytes ? lineBytes : 1);
+            // The band buffer is always band-height lines; a short last band leaves its tail white.
+            plane.assign(static_cast<size_t>(lineBytes) * dc.wBandHeight, 0);
+            fillPattern(plane, dc.wCurPageNo, band, p, lineBytes ? lineBytes : 1, bandLines(dc, band));
         }
         dc.bBlankPageMark = 0;
-        if (!codePlanes(dc, planes, lineBytes, bandLines(dc, band)) || !sendBand(dc, planes)) {
+        if (!bandEnd(dc, lineBytes, bandLines(dc, band))) {
             SystemDebugger("Rdr: RAS_BANDEND return due to ERROR\n");
             return 0;
         }
     }
     dc.wCurBandNo = static_cast<uint16_t>(dc.wBandsInPage);
     if (!flushWhiteBands(dc)) return 0;
-    sendPLPageEnd(dc);
+    // A booklet sheet side ends with its second page: the first page of a pair sends no page end.
+    bool firstOfPair = duplexMode(dc) == 3 && dc.dwBookletSide == 1;
+    if (!firstOfPair) sendPLPageEnd(dc);
     dc.dwPageFinished = 1;
     return 1;
 }

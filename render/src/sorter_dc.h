@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/types.h"
 #include "render/meta_records.h"
+#include "page_store.h"
 #include "render/stream_records.h"
 
 struct SorterDC;
@@ -89,7 +91,10 @@ struct SorterDC {
     uint8_t bLastBandMark = 0;
     uint8_t bReplayStarted = 0;
     uint8_t bFileMode = 0;
-    uint32_t dwHeldPages = 0;
+    uint32_t dwHeldPages = 0;        // page files saved (manual duplex)
+    uint32_t dwPageHeadersSent = 0;  // page headers written into the ring
+    uint32_t dwSavedStart = 0;       // start an odd duplex page leaves for the even page after it
+    uint32_t dwNextPageFile = 0;     // manual duplex replay: the next page file to send
     char bTempPath[256] = {};  // the job's private temporary folder (Windows form), ending in '\'
     uint8_t bCollateCopy = 0;
     uint16_t wCopiesDone = 0;
@@ -118,6 +123,8 @@ struct SorterDC {
     uint8_t* pColorRopWork = nullptr;
     std::vector<uint8_t> rowBuffers[2];  // band work buffers (job buffers)
     std::vector<uint8_t> workArea;       // coder work area and reference-line scratch
+    std::array<std::vector<uint8_t>, 4> bandPlanes;  // the current band's C, M, Y, K planes
+    std::shared_ptr<render::PageStore> pageStore;     // booklet side-by-side store (job-wide)
     uint32_t bBlankPageMark = 1;   // 1 while every band of the page coded empty
     uint32_t bTileEndMark = 0;
     uint32_t dwPendingWhiteBands = 0;

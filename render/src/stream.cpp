@@ -29,6 +29,13 @@ bool isMonochrome(const SorterDC& dc) { return dc.JobInfo[meta::job::bMonochrome
 bool longEdgeFeed(const SorterDC& dc) { return jobU16(dc, meta::job::wFeedLongEdge) != 0; }
 uint32_t roundUp(uint32_t v, uint32_t to) { return (v + to - 1) / to * to; }
 
+// Booklet sides composed side by side go out at the page store's width (0 when not composing).
+uint32_t storeBandWidth(const SorterDC& dc)
+{
+    bool composing = duplexMode(dc) == 3 && longEdgeFeed(dc) && dc.pageStore;
+    return composing ? dc.pageStore->lineBits : 0;
+}
+
 // Outside text inside a quoted PJL value: nothing may end the quote or the line.
 char pjlSafe(uint8_t c) { return (c == '"' || c < 0x20 || c == 0x7F) ? '_' : static_cast<char>(c); }
 
@@ -223,8 +230,9 @@ void SendPageCmd(SorterDC& dc)
     h[pl::gdip::bMediaCode] = static_cast<uint8_t>(pageU16(dc, meta::page::wMediaCode));
     h[pl::gdip::bTrayHigh] = static_cast<uint8_t>(tray >> 8);
     uint32_t factor = BitsModeFactor(dc);
+    uint32_t bandWidth = storeBandWidth(dc) ? storeBandWidth(dc) : dc.wBandWidth;
     uint32_t scan = isPoster(dc) ? dc.wTileLineWidth * factor
-                                 : (dc.wBandWidth + ((dc.CompressMode == 1 && !(dc.DebugOpt & 0x10)) ? 32 : 0)) * factor;
+                                 : (bandWidth + ((dc.CompressMode == 1 && !(dc.DebugOpt & 0x10)) ? 32 : 0)) * factor;
     ps::put_le16(h + pl::gdip::wScanLine, static_cast<uint16_t>(scan));
     uint16_t height = pageU16(dc, meta::page::wPageHeight);
     uint16_t lines = isPoster(dc) ? dc.wTileHeight : (booklet && !longEdgeFeed(dc)) ? height * 2 : height;
@@ -331,7 +339,7 @@ int sendPLPageHeader(SorterDC& dc)
     FillOutData(dc, kPatternHeader, r19, sizeof r19);
     FillOutData(dc, kPatternHeader, r12, sizeof r12);
     endBlock(dc);
-    ++dc.dwHeldPages;
+    ++dc.dwPageHeadersSent;
     DbgViewPrint(&dc, 0, "Rdr: sendPLPageHeader leave\n");
     return 1;
 }
@@ -358,6 +366,7 @@ void SendBandHeader(SorterDC& dc, uint32_t cyan, uint32_t magenta, uint32_t yell
     uint16_t pageHeight = isPoster(dc) ? dc.wTileHeight : meta::u16At(dc.PageInfo.data(), meta::page::wPageHeight);
     if (lastBand && pageHeight % dc.wBandHeight) lines = pageHeight % dc.wBandHeight;
     uint16_t width = isPoster(dc) ? dc.wTileLineWidth : dc.wBandWidth;
+    if (storeBandWidth(dc)) width = static_cast<uint16_t>(storeBandWidth(dc));
     uint32_t sub = factor > 1 ? dc.wBandHeight / factor : lines;
     for (uint32_t i = 0; i < factor && i < kMultiBitBuffers; ++i) {
         uint8_t* h = dc.MultiBit[i];

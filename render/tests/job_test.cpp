@@ -6,12 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "common/band_drain.h"
+#include "band_turn.h"
 #include "diagnostics.h"
 #include "fs/paths.h"
 #include "fs/test_root.h"
@@ -20,6 +23,7 @@
 #include "render/exports.h"
 #include "render/stream_records.h"
 #include "sorter_dc.h"
+#include "plane_decoders.h"
 #include "stream_parser.h"
 
 namespace {
@@ -280,4 +284,80 @@ TEST_F(RenderJob, LogFileKeepsOnlyLevelZeroAndCutsLongMessages)
     EXPECT_EQ(text.find("Allocate Share Mem Success"), std::string::npos);  // level 2
     EXPECT_NE(text.find(std::string(130, 'x') + "\r\n"), std::string::npos);
     EXPECT_EQ(text.find(std::string(131, 'x')), std::string::npos);
+}
+
+namespace {
+
+// The stream's planes decoded, in stream order: (plane number, first line, lines, pixels).
+std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> decodedPlanes(const std::vector<uint8_t>& stream,
+                                                                                prn::PlaneCoding coding)
+{
+    std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> planes;
+    uint32_t bits = 1;
+    prn::Visitor v;
+    v.record = [&](const prn::Record& r) {
+        if (r.code == pl::kRasterFormat) bits = 1u << (r.bytes[pl::rec12::bFormat] & 3);
+        if (r.code != pl::kBandHeader) return;
+        uint32_t width = ps::le32(r.bytes.data() + pl::rec26::dwWidth), lines = ps::le32(r.bytes.data() + pl::rec26::dwHeight);
+        uint32_t lineBytes = width * bits / 8;
+        bool empty = r.data.size() == 2 && r.data[0] == 0xFF && r.data[1] == 0x02;
+        std::vector<uint8_t> pixels;
+        if (empty) {
+            pixels.assign(size_t(lineBytes) * lines, 0);
+        } else if (auto plane = prn::decodePlane(r.data, lineBytes, lines, coding)) {
+            pixels = std::move(*plane);
+        }
+        bool white = std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; });
+        if (!white || pixels.empty())
+            planes.emplace_back(ps::le32(r.bytes.data() + pl::rec26::dwPlane), ps::le32(r.bytes.data() + pl::rec26::dwFirstLine),
+                                std::move(pixels));
+    };
+    EXPECT_TRUE(prn::parseStream(stream, v).ok);
+    return planes;
+}
+
+}  // namespace
+
+TEST_F(RenderJob, EveryCompressModeDecodesToTheSamePages)
+{
+    std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> reference;
+    for (int mode : {0, 1, 2}) {
+        Job job("[RENDER_DEBUG]\nCompressMode=" + std::to_string(mode) + "\n");
+        ASSERT_EQ(job.send(jobRecord()), 1);
+        for (int p = 1; p <= 3; ++p) ASSERT_TRUE(job.offer(testPage(p)).accepted);
+        EXPECT_TRUE(job.end().accepted);
+        auto planes = decodedPlanes(job.stream(), static_cast<prn::PlaneCoding>(mode));
+        ASSERT_FALSE(planes.empty());
+        for (const auto& plane : planes) ASSERT_FALSE(std::get<2>(plane).empty()) << "mode " << mode;
+        if (mode == 0) reference = planes;
+        else EXPECT_TRUE(planes == reference) << "mode " << mode;
+    }
+}
+
+TEST_F(RenderJob, TurnedPageSendsBandsBottomFirstAndTurned)
+{
+    // Duplex long edge, portrait sheets: the even page is turned.
+    Job plain("[RENDER_DEBUG]\nCompressMode=0\n"), duplex("[RENDER_DEBUG]\nCompressMode=0\n");
+    ASSERT_EQ(plain.send(jobRecord()), 1);
+    ASSERT_EQ(duplex.send(jobRecord({.duplexStyle = 1})), 1);
+    for (int p = 1; p <= 2; ++p) {
+        ASSERT_TRUE(plain.offer(testPage(p)).accepted);
+        ASSERT_TRUE(duplex.offer(testPage(p)).accepted);
+    }
+    EXPECT_TRUE(plain.end().accepted);
+    EXPECT_TRUE(duplex.end().accepted);
+    auto upright = decodedPlanes(plain.stream(), prn::PlaneCoding::Raw);
+    auto turned = decodedPlanes(duplex.stream(), prn::PlaneCoding::Raw);
+    ASSERT_EQ(upright.size(), turned.size());
+    // Page 1 is upright in both. Page 2's bands come bottom band first, each plane turned by 180
+    // degrees at 2 bits per pixel (the planes of a band keep their order K, Y, M, C).
+    size_t half = upright.size() / 2;
+    EXPECT_TRUE(std::equal(upright.begin(), upright.begin() + half, turned.begin()));
+    size_t bands = half / 4;
+    for (size_t b = 0; b < bands; ++b)
+        for (size_t p = 0; p < 4; ++p) {
+            auto expected = std::get<2>(upright[half + (bands - 1 - b) * 4 + p]);
+            render::RotatePlane180(expected.data(), expected.size(), 2);
+            EXPECT_EQ(std::get<2>(turned[half + b * 4 + p]), expected) << "band " << b << " plane " << p;
+        }
 }

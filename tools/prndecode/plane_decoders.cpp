@@ -132,7 +132,9 @@ std::optional<std::vector<uint8_t>> decodeRowDeltaPlane(std::span<const uint8_t>
         }
         plane.insert(plane.end(), row.begin(), row.begin() + lineBytes);
     }
-    if (r.pos != data.size()) return std::nullopt;
+    // A white last band carries one white-row code per line of a full band; nothing else may follow.
+    if (!std::all_of(data.begin() + static_cast<long>(r.pos), data.end(), [](uint8_t b) { return b == 0x80; }))
+        return std::nullopt;
     return plane;
 }
 
