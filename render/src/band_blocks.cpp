@@ -19,15 +19,7 @@ constexpr uint32_t kSlots = meta::kBandSlots;
 
 uint32_t wrap(uint32_t slot) { return slot >= kSlots ? slot - kSlots : slot; }
 
-bool isPoster(const SorterDC& dc)
-{
-    uint16_t layout = meta::u16At(dc.JobInfo.data(), meta::job::wLayoutCode);
-    return layout == 12 || layout == 22 || layout == 33 || layout == 44;
-}
-
 meta::BandBlock& slotAt(SorterDC& dc, uint32_t slot) { return dc.pShareMemBlk->BANDBlockData[slot]; }
-
-uint16_t duplexMode(const SorterDC& dc) { return meta::u16At(dc.JobInfo.data(), meta::job::wDocStyle) & 0xF; }
 
 // A whole record of the collate file read back: kind, count and bytes.
 struct CollateRecord {

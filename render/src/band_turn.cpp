@@ -28,8 +28,6 @@ constexpr auto kReverse4 = reverseTable(4);
 
 const std::array<uint8_t, 256>& tableFor(int bits) { return bits == 4 ? kReverse4 : bits == 2 ? kReverse2 : kReverse1; }
 
-int jobBits(const SorterDC& dc) { return 1 << (dc.JobInfo[meta::job::bCMSBitMode] & 3); }
-
 }  // namespace
 
 void RotatePlane180(uint8_t* plane, size_t bytes, int bitsPerPixel)
@@ -59,7 +57,7 @@ void AlignLines(uint8_t* plane, size_t lineBytes, size_t lines, size_t contentBy
 
 void RotateBand180(SorterDC& dc)
 {
-    int bits = jobBits(dc);
+    int bits = bitsPerPixel(dc);
     for (auto& plane : dc.bandPlanes)
         if (!plane.empty()) RotatePlane180(plane.data(), plane.size(), bits);
 }
@@ -68,14 +66,14 @@ void RotateStoredBand180(SorterDC& dc)
 {
     PageStore* store = dc.pageStore.get();
     if (!store) return;
-    int bits = jobBits(dc);
+    int bits = bitsPerPixel(dc);
     for (int p = 0; p < kStorePlanes; ++p)
         if (uint8_t* band = store->band(p, dc.wCurBandNo)) RotatePlane180(band, store->bandBytes(), bits);
 }
 
 void AlignRotatedLines(SorterDC& dc, bool storeBand)
 {
-    int bits = jobBits(dc);
+    int bits = bitsPerPixel(dc);
     uint32_t pageWidth = meta::u16At(dc.PageInfo.data(), meta::page::wPageWidth);
     if (storeBand) {
         PageStore* store = dc.pageStore.get();

@@ -15,18 +15,6 @@
 namespace render {
 namespace {
 
-uint16_t jobU16(const SorterDC& dc, size_t off) { return meta::u16At(dc.JobInfo.data(), off); }
-uint16_t pageU16(const SorterDC& dc, size_t off) { return meta::u16At(dc.PageInfo.data(), off); }
-uint32_t pageU32(const SorterDC& dc, size_t off) { return meta::u32At(dc.PageInfo.data(), off); }
-uint16_t duplexMode(const SorterDC& dc) { return jobU16(dc, meta::job::wDocStyle) & 0xF; }
-void setDuplexMode(SorterDC& dc, uint16_t mode)
-{
-    uint16_t word = jobU16(dc, meta::job::wDocStyle);
-    meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, static_cast<uint16_t>((word & ~0xF) | (mode & 0xF)));
-}
-uint32_t roundUp(uint32_t v, uint32_t to) { return (v + to - 1) / to * to; }
-bool isPoster(uint16_t layout) { return layout == 12 || layout == 22 || layout == 33 || layout == 44; }
-
 // The used length of a block, from its descriptor in the page information.
 uint32_t blockLength(const uint8_t* pageInfo, size_t descriptor)
 {
@@ -293,7 +281,7 @@ int pagePath(SorterDC& dc, const uint8_t* pageInfo)
         return refuse();
     }
     uint16_t layout = jobU16(dc, meta::job::wLayoutCode);
-    if (isPoster(layout)) SetPosterTile(dc);
+    if (isPosterLayout(layout)) SetPosterTile(dc);
     uint16_t perSheet = jobU16(dc, meta::job::wPagesPerSheet);
     if ((perSheet == 2 || perSheet == 6 || perSheet == 8) && pageU32(dc, meta::page::dwFirstSheet)) dc.wRotatePage ^= 1;
     BuildBandOrder(dc);
@@ -318,7 +306,7 @@ int pagePath(SorterDC& dc, const uint8_t* pageInfo)
     }
     DbgViewPrint(&dc, 0, "Rdr: Sorter_PaintAPage invoke Sorter_Raster, band mode 2\n");
     result = Sorter_Raster(dc, 0);
-    if (!result && dc.bCollateCopy && isPoster(layout)) CollateCopySave(dc);
+    if (!result && dc.bCollateCopy && isPosterLayout(layout)) CollateCopySave(dc);
     if (result) {
         dc.wLastPaper = pageU16(dc, meta::page::wPaperCode);
         dc.wLastTray = pageU16(dc, meta::page::wTray);

@@ -16,9 +16,6 @@
 namespace render {
 namespace {
 
-uint32_t jobBits(const SorterDC& dc) { return 1u << (dc.JobInfo[meta::job::bCMSBitMode] & 3); }
-bool isMonochrome(const SorterDC& dc) { return dc.JobInfo[meta::job::bMonochrome] != 0; }
-
 }  // namespace
 
 PageStore::~PageStore()
@@ -30,7 +27,7 @@ int AllocPageBandStore(SorterDC& dc)
 {
     dc.pageStore.reset();
     auto store = std::make_unique<PageStore>();
-    uint32_t bits = jobBits(dc);
+    uint32_t bits = bitsPerPixel(dc);
     uint32_t w32 = (meta::u16At(dc.PageInfo.data(), meta::page::wPageWidth) + 31u) / 32u * 32u;
     store->lineBits = 2 * w32;
     store->lineBytes = 2 * w32 * bits / 8;
@@ -57,7 +54,7 @@ void copyHalves(SorterDC& dc, bool right)
 {
     PageStore* store = dc.pageStore.get();
     if (!store) return;
-    uint32_t bandLineBytes = dc.wBandWidth * jobBits(dc) / 8;
+    uint32_t bandLineBytes = dc.wBandWidth * bitsPerPixel(dc) / 8;
     uint32_t copy = right ? store->halfBytes - store->shift : store->halfBytes;
     uint32_t offset = right ? store->halfBytes - store->shift : 0;
     copy = std::min(copy, bandLineBytes);

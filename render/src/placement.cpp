@@ -19,26 +19,6 @@ namespace {
 
 constexpr int32_t kSlots = meta::kBandSlots;
 
-uint16_t jobU16(const SorterDC& dc, size_t off) { return meta::u16At(dc.JobInfo.data(), off); }
-uint16_t duplexMode(const SorterDC& dc) { return jobU16(dc, meta::job::wDocStyle) & 0xF; }
-void setDuplexMode(SorterDC& dc, uint16_t mode)
-{
-    uint16_t word = jobU16(dc, meta::job::wDocStyle);
-    meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, static_cast<uint16_t>((word & ~0xF) | (mode & 0xF)));
-}
-uint16_t layoutCode(const SorterDC& dc) { return jobU16(dc, meta::job::wLayoutCode); }
-bool isPoster(const SorterDC& dc)
-{
-    uint16_t l = layoutCode(dc);
-    return l == 12 || l == 22 || l == 33 || l == 44;
-}
-bool isTiledPoster(const SorterDC& dc)
-{
-    uint16_t l = layoutCode(dc);
-    return l == 22 || l == 33 || l == 44;
-}
-bool longEdgeFeed(const SorterDC& dc) { return jobU16(dc, meta::job::wFeedLongEdge) != 0; }
-bool bookletRotate(const SorterDC& dc) { return jobU16(dc, meta::job::wBookletRotate) != 0; }
 uint32_t pageBands(const SorterDC& dc) { return isPoster(dc) ? dc.wTileBands : dc.wBandsInPage; }
 uint32_t ringPosition(int64_t position) { return static_cast<uint32_t>(((position % kSlots) + kSlots) % kSlots); }
 

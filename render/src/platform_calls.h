@@ -12,7 +12,7 @@
 #include "fs/special_folders.h"
 #include "memory/global_memory.h"
 #include "memory/heap.h"
-#include "module/module.h"
+#include "module/library.h"
 #include "spool/winspool.h"
 #include "sync/thread.h"
 #include "sysinfo/sysinfo.h"

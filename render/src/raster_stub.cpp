@@ -23,10 +23,6 @@ namespace {
 constexpr size_t kRowBufferSize = 65536;
 constexpr size_t kWorkAreaSize = 0x7000;
 
-bool isMonochrome(const SorterDC& dc) { return dc.JobInfo[meta::job::bMonochrome] != 0; }
-
-uint32_t bitsPerPixel(const SorterDC& dc) { return 1u << (dc.JobInfo[meta::job::bCMSBitMode] & 3); }
-
 uint32_t bandLines(const SorterDC& dc, uint32_t band)
 {
     uint32_t height = meta::u16At(dc.PageInfo.data(), meta::page::wPageHeight);
@@ -105,7 +101,6 @@ std::optional<std::vector<uint8_t>> codePlane(SorterDC& dc, const uint8_t* plane
     return coded;
 }
 
-uint16_t duplexMode(const SorterDC& dc) { return meta::u16At(dc.JobInfo.data(), meta::job::wDocStyle) & 0xF; }
 bool composing(const SorterDC& dc)
 {
     return duplexMode(dc) == 3 && meta::u16At(dc.JobInfo.data(), meta::job::wFeedLongEdge) != 0;

@@ -136,3 +136,29 @@ struct SorterDC {
     uint8_t bJobAccepted = 0;       // the job record was taken; pages are refused before it
     HGLOBAL hSelf = nullptr;  // the global memory that holds this context
 };
+
+namespace render {
+
+// The job and page settings the renderer consults throughout a page.
+inline uint16_t jobU16(const SorterDC& dc, size_t offset) { return meta::u16At(dc.JobInfo.data(), offset); }
+inline uint16_t pageU16(const SorterDC& dc, size_t offset) { return meta::u16At(dc.PageInfo.data(), offset); }
+inline uint32_t pageU32(const SorterDC& dc, size_t offset) { return meta::u32At(dc.PageInfo.data(), offset); }
+// Duplex mode: 0 simplex, 1 long edge, 2 short edge, 3 booklet, 4 the driver's booklet sheets.
+inline uint16_t duplexMode(const SorterDC& dc) { return jobU16(dc, meta::job::wDocStyle) & 0xF; }
+inline void setDuplexMode(SorterDC& dc, uint16_t mode)
+{
+    uint16_t word = jobU16(dc, meta::job::wDocStyle);
+    meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, static_cast<uint16_t>((word & ~0xF) | (mode & 0xF)));
+}
+inline uint16_t layoutCode(const SorterDC& dc) { return jobU16(dc, meta::job::wLayoutCode); }
+inline bool isPosterLayout(uint16_t layout) { return layout == 12 || layout == 22 || layout == 33 || layout == 44; }
+inline bool isPoster(const SorterDC& dc) { return isPosterLayout(layoutCode(dc)); }
+inline bool isTiledPoster(const SorterDC& dc) { return isPoster(dc) && layoutCode(dc) != 12; }
+inline bool isMonochrome(const SorterDC& dc) { return dc.JobInfo[meta::job::bMonochrome] != 0; }
+inline bool longEdgeFeed(const SorterDC& dc) { return jobU16(dc, meta::job::wFeedLongEdge) != 0; }
+inline bool bookletRotate(const SorterDC& dc) { return jobU16(dc, meta::job::wBookletRotate) != 0; }
+// Bits per pixel of the job's planes: 2 to the power of the bits exponent.
+inline uint32_t bitsPerPixel(const SorterDC& dc) { return 1u << (dc.JobInfo[meta::job::bCMSBitMode] & 3); }
+inline uint32_t roundUp(uint32_t value, uint32_t to) { return (value + to - 1) / to * to; }
+
+}  // namespace render

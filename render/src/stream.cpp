@@ -15,20 +15,6 @@
 namespace render {
 namespace {
 
-uint16_t jobU16(const SorterDC& dc, size_t off) { return meta::u16At(dc.JobInfo.data(), off); }
-uint16_t pageU16(const SorterDC& dc, size_t off) { return meta::u16At(dc.PageInfo.data(), off); }
-uint32_t pageU32(const SorterDC& dc, size_t off) { return meta::u32At(dc.PageInfo.data(), off); }
-uint16_t duplexMode(const SorterDC& dc) { return jobU16(dc, meta::job::wDocStyle) & 0xF; }
-uint16_t layoutCode(const SorterDC& dc) { return jobU16(dc, meta::job::wLayoutCode); }
-bool isPoster(const SorterDC& dc)
-{
-    uint16_t l = layoutCode(dc);
-    return l == 12 || l == 22 || l == 33 || l == 44;
-}
-bool isMonochrome(const SorterDC& dc) { return dc.JobInfo[meta::job::bMonochrome] != 0; }
-bool longEdgeFeed(const SorterDC& dc) { return jobU16(dc, meta::job::wFeedLongEdge) != 0; }
-uint32_t roundUp(uint32_t v, uint32_t to) { return (v + to - 1) / to * to; }
-
 // Booklet sides composed side by side go out at the page store's width (0 when not composing).
 uint32_t storeBandWidth(const SorterDC& dc)
 {
