@@ -2,6 +2,7 @@
 #include "sync/wait.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/errors.h"

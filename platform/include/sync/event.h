@@ -3,10 +3,10 @@
 
 #include "base/records.h"
 #include "base/types.h"
+#include "sync/wait.h"
 
 inline constexpr DWORD EVENT_MODIFY_STATE = 0x0002;
 inline constexpr DWORD EVENT_ALL_ACCESS = 0x1F0003;
-inline constexpr DWORD SYNCHRONIZE = 0x00100000;
 
 extern "C" {
 // An existing name gives the existing event with ERROR_ALREADY_EXISTS (its reset mode and state kept).

@@ -3,6 +3,7 @@
 
 #include "base/records.h"
 #include "base/types.h"
+#include "sync/wait.h"
 
 inline constexpr DWORD MUTEX_MODIFY_STATE = 0x0001;
 inline constexpr DWORD MUTEX_ALL_ACCESS = 0x1F0001;

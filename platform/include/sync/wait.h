@@ -8,6 +8,7 @@ inline constexpr DWORD WAIT_ABANDONED = 0x80;
 inline constexpr DWORD WAIT_ABANDONED_0 = 0x80;
 inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 inline constexpr DWORD MAXIMUM_WAIT_OBJECTS = 64;
+inline constexpr DWORD SYNCHRONIZE = 0x00100000;  // the access right a wait needs
 // WAIT_TIMEOUT (258) is in base/errors.h: the platform uses the one value as result and error.
 
 extern "C" {
