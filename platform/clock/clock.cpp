@@ -90,6 +90,7 @@ void useVirtual(FileTime startUtc, Mode mode, ULONGLONG ticks)
     if (mode == Mode::Real) {
         s.mode = Mode::Real;
     } else {
+        detail::registerCurrentThread(s);  // the thread that drives virtual time uses the clock
         s.virtualTicksBase = ticks;
         s.virtualTicks = ticks;
         s.virtualWallAtBase = startUtc;

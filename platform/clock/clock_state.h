@@ -42,7 +42,8 @@ FileTime realWallTime();
 // earliest deadline and wakes the waiters; true when it moved time. Call with the lock held.
 bool jumpIfAllBlocked(State& s);
 
-// Counts the calling thread as a clock user (once). Call with the lock held.
+// Counts the calling thread as a clock user (once): it waits, sleeps, sets a timer or switches the
+// clock to virtual time. Call with the lock held.
 void registerCurrentThread(State& s);
 
 }  // namespace ps::clock::detail

@@ -80,6 +80,8 @@ UINT_PTR startTimer(DWORD dueMs, DWORD periodMs, TimerCallback callback)
 {
     auto& svc = service();
     std::lock_guard guard(stateLock());
+    // The thread that sets a timer uses the clock: auto mode must not run the timer ahead of it.
+    detail::registerCurrentThread(detail::state());
     if (!svc.threadStarted) {
         svc.threadStarted = true;
         ++detail::state().users;  // a clock user from birth, so no jump happens before it first waits
