@@ -1,4 +1,6 @@
 // devmode: writes, repairs, merges and lists print settings records, for people and scripts.
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -121,21 +123,23 @@ int merge(const Options& o)
     auto caller = readFile(o.positional[1]);
     if (!target || !caller) return 1;
     // The caller's record must really hold the sizes its header claims.
-    if (caller->size() < sizeof(DEVMODEW)) {
-        std::fprintf(stderr, "devmode: %s holds %zu bytes, less than a public part\n", o.positional[1].c_str(),
+    constexpr size_t kHeaderBytes = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
+    if (caller->size() < kHeaderBytes) {
+        std::fprintf(stderr, "devmode: %s holds %zu bytes, less than a record header\n", o.positional[1].c_str(),
                      caller->size());
         return 1;
     }
+    // Zero padding behind the caller's bytes stands for memory the merge never reads.
     std::vector<BYTE> buffer(*caller);
+    buffer.resize(std::max(buffer.size(), sizeof(XPSDEVMODE)));
     DEVMODEW header;
     std::memcpy(&header, buffer.data(), sizeof header);
     size_t claimed = size_t{header.dmSize} + header.dmDriverExtra;
-    if (claimed > buffer.size()) {
+    if (claimed > caller->size()) {
         std::fprintf(stderr, "devmode: %s holds %zu bytes but its header claims %zu\n", o.positional[1].c_str(),
-                     buffer.size(), claimed);
+                     caller->size(), claimed);
         return 1;
     }
-    buffer.resize(std::max(buffer.size(), sizeof(XPSDEVMODE)));
     BOOL merged = MergeCallerDevMode(&*target, reinterpret_cast<const DEVMODEW*>(buffer.data()));
     std::puts(merged ? "TRUE" : "FALSE");
     return writeFile(o.positional[2], &*target, sizeof *target) ? 0 : 1;
