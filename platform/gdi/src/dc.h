@@ -53,7 +53,7 @@ public:
     virtual bool strokePath(Dc& dc, const Path& path) = 0;
     virtual bool fillPath(Dc& dc, const Path& path) = 0;
     virtual bool strokeAndFillPath(Dc& dc, const Path& path) = 0;
-    virtual bool paintRegion(Dc& dc, const Region& region, const Brush& brush) = 0;
+    virtual bool paintRegion(Dc& dc, const Region& region, const std::shared_ptr<Brush>& brush) = 0;
     virtual bool patBlt(Dc& dc, const RECT& rect, DWORD rop3) = 0;
     virtual bool textOut(Dc& dc, const TextRun& run) = 0;
     virtual bool blit(Dc& dc, const BlitRequest& request) = 0;

@@ -71,10 +71,10 @@ public:
         return true;
     }
 
-    bool paintRegion(Dc& dc, const Region& region, const Brush& brush) override
+    bool paintRegion(Dc& dc, const Region& region, const std::shared_ptr<Brush>& brush) override
     {
         pixels(dc, region.intersect(dc.visible()), [&](int x, int y, uint32_t d) -> std::optional<uint32_t> {
-            auto p = brushPixel(brush, dc.state, x, y);
+            auto p = brushPixel(*brush, dc.state, x, y);
             if (!p)
                 return std::nullopt;
             return applyRop3(rop3OfRop2(dc.state.rop2), *p, 0, d);

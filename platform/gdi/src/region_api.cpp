@@ -79,7 +79,7 @@ BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr)
     auto b = lookupAs<Brush>(hbr);
     if (!dc || !r || !b)
         return ps::fail(FALSE, ERROR_INVALID_HANDLE);
-    return dc->surface->paintRegion(*dc, r->region, *b) ? TRUE : FALSE;
+    return dc->surface->paintRegion(*dc, r->region, b) ? TRUE : FALSE;
 }
 
 BOOL PaintRgn(HDC hdc, HRGN hrgn)
@@ -88,7 +88,7 @@ BOOL PaintRgn(HDC hdc, HRGN hrgn)
     auto r = lookupAs<RegionObject>(hrgn);
     if (!dc || !r)
         return ps::fail(FALSE, ERROR_INVALID_HANDLE);
-    return dc->surface->paintRegion(*dc, r->region, *dc->state.brush) ? TRUE : FALSE;
+    return dc->surface->paintRegion(*dc, r->region, dc->state.brush) ? TRUE : FALSE;
 }
 
 }  // extern "C"
