@@ -93,7 +93,7 @@ void convertColour(const BandJob& job, const Pipeline& pipe, std::uint8_t* const
                 continue;
             }
             if (tag > 2 && !job.blackByKOnly)
-                log("$$$$$$$$$$$$$$$$$$$$$$ error c4:%d $$$$$$$$$$$$$$$$$$$$$ return!", tag);
+                logLine("$$$$$$$$$$$$$$$$$$$$$$ error c4:%d $$$$$$$$$$$$$$$$$$$$$ return!", tag);
             Rgb c = colourAt(pixel, job.redFirst);
             if (pipe.adjustRgb) c = {pipe.rgb[c.red], pipe.rgb[c.green], pipe.rgb[c.blue]};
             if (saturating) saturate(job.saturation, c.red, c.green, c.blue);

@@ -87,7 +87,7 @@ void HalftoneBand(const BandJob& job, WorkPlanes& planes, std::uint8_t* dst, std
     const bool colour = job.planes == 4;
     const int resolution = job.dpi1200 ? 1200 : 600;
     if (job.bitsExponent == 3) {
-        log("cms: 8bit output!\n");
+        logLine("cms: 8bit output!\n");
         for (int p = 0; p < job.planes; ++p) planes.release(p);
         return;
     }
