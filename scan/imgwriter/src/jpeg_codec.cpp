@@ -3,12 +3,12 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
 
-#include "win_file.h"
 
 namespace imgwriter {
 
@@ -111,11 +111,6 @@ bool compressJpeg(const JpegSettings& settings, const JpegRowSource& rows, const
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return true;
-}
-
-JpegByteSink fileSink(HANDLE file)
-{
-    return [file](const uint8_t* data, size_t size) { return writeAll(file, data, size); };
 }
 
 bool decompressJpeg(std::span<const uint8_t> file, Raster& out)

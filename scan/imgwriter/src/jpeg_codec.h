@@ -27,9 +27,6 @@ using JpegByteSink = std::function<bool(const uint8_t* data, size_t size)>;
 // Codes `settings.height` rows. False when a row or the sink fails or libjpeg reports an error.
 bool compressJpeg(const JpegSettings& settings, const JpegRowSource& rows, const JpegByteSink& sink);
 
-// A sink that appends to a file handle through a buffer of its own.
-JpegByteSink fileSink(HANDLE file);
-
 struct Raster {
     int width = 0;
     int height = 0;
