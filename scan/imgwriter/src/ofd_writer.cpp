@@ -3,15 +3,16 @@
 
 #include <minizip/zip.h>
 
-#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <random>
 #include <cstdio>
 #include <cstring>
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "fs/files.h"
+#include "fs/folders.h"
 #include "fs/paths.h"
-#include "kernel/modules.h"
 #include "log.h"
 #include "module_self.h"
 #include "ofd_templates.h"
@@ -215,14 +216,12 @@ bool COfdWriter::CreatePageContent(const std::u16string& pagesFolder, int page, 
 {
     const std::u16string folder = pagesFolder + ps::to_utf16(format("/Page_%d", page));
     if (!makeFolder(folder)) return false;
-    const int pages = static_cast<int>(fullPaths_.size());
     std::string text(ofd_template::kContentXml);
     replaceAll(text, "WidthXXXX", millimetres(widthMm));
     replaceAll(text, "HeightXXXX", millimetres(heightMm));
     replaceAll(text, "LayerIDXXXX", format("%d", unitCounter_++));
     replaceAll(text, "ObjIDXXXX", format("%d", unitCounter_++));
     replaceAll(text, "ResourceIDXXXX", format("ResourceID=\"%d\"", page + 1));
-    (void)pages;
     return writeTextFile(folder + u"/Content.xml", text);
 }
 
@@ -296,23 +295,13 @@ bool COfdWriter::ZipFileToOfd(const std::u16string& root)
 
 bool COfdWriter::DeleteFolder(const std::u16string& folder)
 {
-    WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((folder + u"\\*").c_str(), &found);
-    bool ok = true;
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::u16string name(found.cFileName, ps::wlen(found.cFileName));
-            if (name == u"." || name == u"..") continue;
-            const std::u16string path = folder + u"\\" + name;
-            const bool link = found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link)
-                ok = DeleteFolder(path) && ok;
-            else if (!DeleteFileW(path.c_str()) && !RemoveDirectoryW(path.c_str()))
-                ok = false;
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    return RemoveDirectoryW(folder.c_str()) && ok;
+    // The file search lists a link as what it leads to, so the walk goes over the host tree, where a link is
+    // removed as the link it is and never followed.
+    const auto host = ps::fs::toHostPath(folder);
+    if (!host) return false;
+    std::error_code error;
+    std::filesystem::remove_all(*host, error);
+    return !error;
 }
 
 namespace {
@@ -320,10 +309,9 @@ namespace {
 // A new folder of the temporary folder that no other run shares, created exclusively.
 std::optional<std::u16string> makePrivateFolder(const std::u16string& temp)
 {
-    static std::atomic<unsigned> counter{0};
+    std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned n = (GetCurrentProcessId() << 12) ^ (GetTickCount() << 4) ^ counter++;
-        const std::u16string path = temp + ps::to_utf16(format("ofd%08X", n));
+        const std::u16string path = temp + ps::to_utf16(format("ofd%08X", random()));
         if (CreateDirectoryW(path.c_str(), nullptr)) return path;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
     }
