@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,10 @@
 #include "base/text.h"
 
 namespace {
+
+// A long-running program (the status monitor logs for days) must not grow without bound: past this
+// size the oldest half of the readable text is dropped. The mirror keeps everything.
+constexpr size_t kSinkLimit = 16u << 20;
 
 struct Sink {
     std::mutex lock;
@@ -42,11 +47,20 @@ void write(std::string_view text)
 {
     auto& s = sink();
     std::lock_guard guard(s.lock);
+    if (s.text.size() + text.size() > kSinkLimit) s.text.erase(0, s.text.size() / 2 + text.size());
     s.text.append(text);
     if (s.mirror >= 0) {
-        // One write per call, so several processes appending to one file do not interleave a line.
-        ssize_t ignored = ::write(s.mirror, text.data(), text.size());
-        (void)ignored;
+        // One write per call, so several processes appending to one file do not interleave a line;
+        // only an interrupted or partial write (a pipe that is full) continues with the rest.
+        const char* p = text.data();
+        size_t left = text.size();
+        while (left > 0) {
+            ssize_t n = ::write(s.mirror, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
     }
 }
 

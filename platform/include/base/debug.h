@@ -15,7 +15,7 @@ namespace ps::debug {
 // Appends raw UTF-8 text to the sink (and its mirror, one write per call).
 void write(std::string_view text);
 
-// Everything written since the last clear, as UTF-8.
+// Everything written since the last clear, as UTF-8 (at most the last 16 MiB or so).
 std::string contents();
 void clear();
 

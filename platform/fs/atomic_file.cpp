@@ -1,0 +1,115 @@
+// Whole-file replacement by rename, and the cross-process update lock beside it.
+#include "fs/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "base/errors.h"
+#include "fs/paths.h"
+
+namespace ps::fs {
+
+namespace {
+
+// FNV-1a: a lock file's name must be the same in every process and every build.
+uint64_t nameHash(std::string_view s)
+{
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+UpdateLock::UpdateLock(const std::filesystem::path& file)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.lock", static_cast<unsigned long long>(nameHash(file.native())));
+    std::filesystem::path lockFile = systemDir("locks") / name;
+    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        setLastErrorFromErrno(errno);
+        return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        setLastErrorFromErrno(errno);
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+}
+
+UpdateLock::~UpdateLock()
+{
+    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
+}
+
+bool replaceFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode)
+{
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        setLastErrorFromErrno(errno == ENOENT ? ENOTDIR : errno);
+        return false;
+    }
+    // No fsync: the promise is to other processes and to a writer killed mid-way, both of which the
+    // rename keeps; the page cache is shared, so a reader sees the new bytes as soon as the name moves.
+    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0;
+    int saved = errno;
+    ::close(fd);
+    if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return true;
+    if (ok) saved = errno;
+    ::unlink(temp.c_str());
+    setLastErrorFromErrno(saved);
+    return false;
+}
+
+bool readToEnd(int fd, std::string& bytes)
+{
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool readWholeFile(const std::filesystem::path& file, std::string& bytes)
+{
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    bytes.clear();
+    bool ok = readToEnd(fd, bytes);
+    int saved = errno;
+    ::close(fd);
+    if (!ok) setLastErrorFromErrno(saved);
+    return ok;
+}
+
+}  // namespace ps::fs

@@ -1,0 +1,29 @@
+// File and folder operations by Windows name: delete, copy, move, folders, attributes, full and current paths.
+#pragma once
+
+#include "base/records.h"
+#include "base/types.h"
+
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+
+extern "C" {
+BOOL DeleteFileW(LPCWSTR name);
+BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
+BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
+BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);
+BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
+BOOL RemoveDirectoryW(LPCWSTR name);
+BOOL PathFileExistsW(LPCWSTR name);
+
+// FILE_ATTRIBUTE_READONLY is the absence of every write bit. The layer enforces it itself, so a
+// read-only file refuses writes, truncation, replacement and deletion even to the superuser.
+DWORD GetFileAttributesW(LPCWSTR name);
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes);
+
+// Both return the length without the terminator, or (buffer too small) the size needed with it.
+DWORD GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* filePart);
+DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
+BOOL SetCurrentDirectoryW(LPCWSTR name);
+}
