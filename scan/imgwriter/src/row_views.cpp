@@ -7,6 +7,7 @@
 #include "base/debug.h"
 #include "base/errors.h"
 #include "fs/mapping.h"
+#include "sysinfo/sysinfo.h"
 #include "log.h"
 
 namespace ImageWriter {

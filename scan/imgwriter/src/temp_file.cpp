@@ -2,7 +2,7 @@
 #include "temp_file.h"
 
 #include "base/text.h"
-#include "fs/files.h"
+#include "fs/special_folders.h"
 #include "log.h"
 
 namespace imgwriter {
