@@ -1,0 +1,35 @@
+// The 8-bit work planes between conversion and screening, one byte of ink a pixel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+namespace cms {
+
+class WorkPlanes {
+public:
+    // Allocates count planes of rows x rowBytes; on failure returns the number (1..4) of the block that
+    // could not be had, having released the others, else 0.
+    int allocate(int count, std::size_t rows, std::size_t rowBytes);
+
+    std::uint8_t* plane(int p) const { return planes_[p].get(); }
+    std::size_t rowBytes() const { return rowBytes_; }
+    void release(int p) { planes_[p].reset(); }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* block) const { std::free(block); }
+    };
+    std::unique_ptr<std::uint8_t, Free> planes_[4];
+    std::size_t rowBytes_ = 0;
+};
+
+namespace testing {
+// Makes the k-th block of every later allocation fail (0: none), so the out-of-memory paths can be
+// walked without exhausting memory.
+void failWorkPlaneBlock(int k);
+}  // namespace testing
+
+}  // namespace cms
