@@ -51,7 +51,7 @@ void BM_InterpolateTetra(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["Mpx/s"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpx"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // A device link whose only stage is the image table's grid, so LittleCMS evaluates the same nodes.
@@ -88,7 +88,7 @@ void BM_LittleCms(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     cmsDeleteTransform(transform);
-    state.counters["Mpx/s"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpx"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_GDIPrintCMSmain(benchmark::State& state)
@@ -116,7 +116,7 @@ void BM_GDIPrintCMSmain(benchmark::State& state)
         if (printBand(&src, &settings, &calibrations, &dst) != 0) state.SkipWithError("the call was refused");
         ps::debug::clear();
     }
-    state.counters["Mpx/s"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpx"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_InterpolateTetra)->Unit(benchmark::kMillisecond);
@@ -130,7 +130,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs) {
-            auto it = run.counters.find("Mpx/s");
+            auto it = run.counters.find("Mpx");
             if (it != run.counters.end() && run.run_type == Run::RT_Iteration) rate[run.benchmark_name()] = it->second;
         }
         ConsoleReporter::ReportRuns(runs);

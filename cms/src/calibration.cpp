@@ -31,7 +31,7 @@ bool isValid(const std::uint8_t* set)
 CalibrationCurves acceptCalibration(const std::uint8_t* halfToneCurve)
 {
     bool valid = isValid(halfToneCurve);
-    if (!valid) log("cms: invalid ht calibration lut, default setting!\n");
+    if (!valid) logLine("cms: invalid ht calibration lut, default setting!\n");
     CalibrationCurves inForce;
     std::lock_guard guard(store.lock);
     if (valid) {

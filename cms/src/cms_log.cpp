@@ -8,7 +8,7 @@
 
 namespace cms {
 
-void log(const char* format, ...)
+void logLine(const char* format, ...)
 {
     constexpr int kChars = 256;
     char narrow[kChars];

@@ -4,6 +4,6 @@
 namespace cms {
 
 // Formats into 256 wide characters, as the callers' debug viewers expect, and writes the line.
-void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace cms

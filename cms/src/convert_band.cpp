@@ -93,7 +93,7 @@ void convertColour(const BandJob& job, const Pipeline& pipe, std::uint8_t* const
                 continue;
             }
             if (tag > 2 && !job.blackByKOnly)
-                log("$$$$$$$$$$$$$$$$$$$$$$ error c4:%d $$$$$$$$$$$$$$$$$$$$$ return!", tag);
+                logLine("$$$$$$$$$$$$$$$$$$$$$$ error c4:%d $$$$$$$$$$$$$$$$$$$$$ return!", tag);
             Rgb c = colourAt(pixel, job.redFirst);
             if (pipe.adjustRgb) c = {pipe.rgb[c.red], pipe.rgb[c.green], pipe.rgb[c.blue]};
             if (saturating) saturate(job.saturation, c.red, c.green, c.blue);
@@ -139,8 +139,8 @@ void convertLuminance(const BandJob& job, const Curve256& kChain, std::uint8_t* 
     }
 }
 
-// Two inks: strong reds and magentas go to the accent ink (Y plane), everything else to a neutral
-// mix in C; light yellows and greens print nothing but a half-tone K.
+// Two-ink output: reddish colours go to the second ink (the Y plane) and the rest to the first (the C
+// plane); pale yellows and greens print a mid K alone. The M plane carries no ink.
 void convertTwoInk(const BandJob& job, const Pipeline& pipe, std::uint8_t* const* plane, std::size_t rowBytes)
 {
     using tables::twoInk1;

@@ -2,6 +2,7 @@
 #include "halftone_band.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "choose_screen.h"
 #include "cms_log.h"
@@ -59,7 +60,8 @@ void screenPlane(const BandJob& job, const std::uint8_t* work, std::size_t workR
             }
             continue;
         }
-        // Two screens meet on this plane (dots and dispersed): keep a cursor in each.
+        // The screen table gives a plane at most two screens, the dots of tag 0 and the dispersed
+        // screen of glyphs: keep a cursor in each.
         const tables::Screen& dots = byTag[0];
         const tables::Screen& dispersed = byTag[2];
         RowCursor a(dots, pageY, job.x), b(dispersed, pageY, job.x);
@@ -85,7 +87,7 @@ void HalftoneBand(const BandJob& job, WorkPlanes& planes, std::uint8_t* dst, std
     const bool colour = job.planes == 4;
     const int resolution = job.dpi1200 ? 1200 : 600;
     if (job.bitsExponent == 3) {
-        log("cms: 8bit output!\n");
+        logLine("cms: 8bit output!\n");
         for (int p = 0; p < job.planes; ++p) planes.release(p);
         return;
     }
@@ -98,6 +100,7 @@ void HalftoneBand(const BandJob& job, WorkPlanes& planes, std::uint8_t* dst, std
         for (int tag = 0; tag < 256; ++tag) {
             byTag[tag] = ChooseScreen(colour, screenPlaneIndex, resolution, bits, std::uint8_t(tag));
             tagDependent |= byTag[tag].thresholds != byTag[0].thresholds;
+            assert(byTag[tag].thresholds == byTag[0].thresholds || byTag[tag].thresholds == byTag[2].thresholds);
         }
         std::uint8_t* out = dst + p * planeBytes;
         if (bits == 1)

@@ -21,70 +21,70 @@ constexpr std::uint16_t kMaxPagePosition = 33638;
 
 std::int32_t code(Result result) { return static_cast<std::int32_t>(result); }
 
-// Null records and pointers, in the order the callers' logs expect.
-bool havePointers(CMSSrc* src, CMSSettings* settings, CMSCalibrations* calibrations, CMSDst* dst)
+// The message naming the first null record or pointer, in the order the callers' logs expect; null
+// when everything is there.
+const char* missingPointer(CMSSrc* src, CMSSettings* settings, CMSCalibrations* calibrations, CMSDst* dst)
 {
-    if (!src) return log("cms: A NULL pSrc for CMS!\n"), false;
-    if (!src->get<CMSSrc::ColorSrcData>()) return log("cms: A NULL ColorSrcData for CMS!\n"), false;
-    if (!settings) return log("cms: A NULL pSettings for CMS!\n"), false;
-    if (!calibrations) return log("cms: A NULL pCalibrations for CMS!\n"), false;
-    if (!calibrations->get<CMSCalibrations::HalfToneCurve>())
-        return log("cms: NULL pCalibrations->HalfToneCurve!\n"), false;
-    if (!dst) return log("cms: A NULL pDst for CMS!\n"), false;
-    return true;
+    if (!src) return "cms: A NULL pSrc for CMS!\n";
+    if (!src->get<CMSSrc::ColorSrcData>()) return "cms: A NULL ColorSrcData for CMS!\n";
+    if (!settings) return "cms: A NULL pSettings for CMS!\n";
+    if (!calibrations) return "cms: A NULL pCalibrations for CMS!\n";
+    if (!calibrations->get<CMSCalibrations::HalfToneCurve>()) return "cms: NULL pCalibrations->HalfToneCurve!\n";
+    if (!dst) return "cms: A NULL pDst for CMS!\n";
+    return nullptr;
 }
 
 // The source checks; Result::Ok when the band can be converted.
 Result checkSource(CMSSrc& src)
 {
     if (src.get<CMSSrc::InputDataX>() > kMaxPagePosition || src.get<CMSSrc::InputDataY>() > kMaxPagePosition) {
-        log("invalid InputDataX or Y!\n");
+        logLine("invalid InputDataX or Y!\n");
         return Result::BadOrigin;
     }
     std::uint16_t width = src.get<CMSSrc::InWidth>();
     if (width % 8 != 0) {
-        log("LineByte1 or width is not a multiple of eight!\n");
+        logLine("LineByte1 or width is not a multiple of eight!\n");
         return Result::BadWidth;
     }
     if (width == 0) {
-        log("cms: Illegal input inWidth!\n");
+        logLine("cms: Illegal input inWidth!\n");
         return Result::BadWidth;
     }
-    log("cms: Okay inWidth can divided by 8!\n");
+    logLine("cms: Okay inWidth can divided by 8!\n");
     if (src.get<CMSSrc::InHeight>() == 0) {
-        log("cms: Illegal input inHeight!\n");
+        logLine("cms: Illegal input inHeight!\n");
         return Result::BadHeight;
     }
-    log("cms: Okay inHeight more than 0!\n");
+    logLine("cms: Okay inHeight more than 0!\n");
 
     std::uint8_t mode = src.get<CMSSrc::ColorSpaceMode>();
     std::uint8_t type = src.get<CMSSrc::CMSType>();
     bool oneByteType = type == 1 || type == 2;
     if ((mode == 1 && !oneByteType) || (mode == 0 && oneByteType)) {
-        log(mode == 1 ? "cms: input Mismatch Datetype, RGB? \n" : "cms: input Mismatch Datetype, Mono? \n");
+        logLine(mode == 1 ? "cms: input Mismatch Datetype, RGB? \n" : "cms: input Mismatch Datetype, Mono? \n");
         src.set<CMSSrc::ColorSpaceMode>(0);
         src.set<CMSSrc::CMSType>(0);
         return Result::BadCMSType;
     }
     if (mode > 1) {
-        log("cms: Illegal input ColorSpaceMode!\n");
+        logLine("cms: Illegal input ColorSpaceMode!\n");
         return Result::BadColorSpaceMode;
     }
     if (type > 5) {
-        log("cms: Illegal input CMSType!\n");
+        logLine("cms: Illegal input CMSType!\n");
         return Result::BadCMSType;
     }
     if (src.get<CMSSrc::Cformat>() > 1) {
-        log("cms: Illegal input Cformat not RGB or BGR!\n");
+        logLine("cms: Illegal input Cformat not RGB or BGR!\n");
         return Result::BadCformat;
     }
     std::int32_t objectType = src.get<CMSSrc::ObjectType>();
     if (objectType < 0 || objectType > 3) {
-        log("cms: Illegal input ObjectType!\n");
+        logLine("cms: Illegal input ObjectType!\n");
         return Result::BadObjectType;
     }
     if (src.get<CMSSrc::InputDataLineByte>() == 0) {
-        log("cms: Illegal input InputDataLineByte is 0!\n");
+        logLine("cms: Illegal input InputDataLineByte is 0!\n");
         return Result::NoLineBytes;
     }
     return Result::Ok;
@@ -131,12 +131,15 @@ std::uint8_t outputKind(SourceKind kind)
 
 std::int32_t printBand(CMSSrc* src, CMSSettings* settings, CMSCalibrations* calibrations, CMSDst* dst)
 {
-    log("cms: Welcome to CMS!\n");
-    if (!havePointers(src, settings, calibrations, dst)) return code(Result::NullPointer);
+    logLine("cms: Welcome to CMS!\n");
+    if (const char* missing = missingPointer(src, settings, calibrations, dst)) {
+        logLine("%s", missing);
+        return code(Result::NullPointer);
+    }
     src->set<CMSSrc::Version>(kLibraryVersion);
-    log("cms: version:%ld\n", static_cast<long>(kLibraryVersion));
+    logLine("cms: version:%ld\n", static_cast<long>(kLibraryVersion));
     if (Result checked = checkSource(*src); checked != Result::Ok) return code(checked);
-    log("cms: PrintBlackByKOnly:%d\n", settings->get<CMSSettings::PrintBlackByKOnly>());
+    logLine("cms: PrintBlackByKOnly:%d\n", settings->get<CMSSettings::PrintBlackByKOnly>());
 
     const BandJob job = decode(*src, *settings);
     // Only 1-bit and 2-bit pixels have screens, and 8-bit output is left unscreened; any other depth
@@ -156,7 +159,7 @@ std::int32_t printBand(CMSSrc* src, CMSSettings* settings, CMSCalibrations* cali
     }
     std::uint8_t* out = dst->get<CMSDst::ColorDstData>();
     if (!out) {
-        log("cms: A NULL ColorDstData for CMS!\n");
+        logLine("cms: A NULL ColorDstData for CMS!\n");
         dst->set<CMSDst::BufferLength>(neededField);
         return code(Result::NullPointer);
     }
@@ -171,13 +174,13 @@ std::int32_t printBand(CMSSrc* src, CMSSettings* settings, CMSCalibrations* cali
 
     WorkPlanes planes;
     if (int failed = planes.allocate(job.planes, job.height, job.workRowBytes())) {
-        log("cms: failed to malloc memory%d!\n", failed);
+        logLine("cms: failed to malloc memory%d!\n", failed);
         return code(Result::NeedMemory);
     }
     ConvertBand(job, acceptCalibration(calibrations->get<CMSCalibrations::HalfToneCurve>()), planes);
     dst->set<CMSDst::OutputKind>(outputKind(job.kind));
     HalftoneBand(job, planes, out, lineBytes);
-    log("cms: GDI_ht complete!\n");
+    logLine("cms: GDI_ht complete!\n");
     return code(Result::Ok);
 }
 

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     emitScreen(out, "screenC2A", 88, 2, 8, 0);
     emitScreen(out, "screenM2A", 88, 2, 4, 4);
     emitScreen(out, "screenY2A", 128, 2, 8, 0);
-    // Dispersed screens for 1200 dpi and for glyph edges at 600 dpi, where a dot pattern would ragged them.
+    // Dispersed screens for 1200 dpi and for glyphs at 600 dpi, where a dot pattern would fray their edges.
     emitScreen(out, "screenK2B", 96, 2, 0, 0);
     emitScreen(out, "screenC2B", 160, 2, 0, 0);
     emitScreen(out, "screenM2B", 160, 2, 0, 0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/debug.h"
 #include "cms/exports.h"
 
 namespace cms::test {
@@ -49,16 +50,11 @@ struct Module {
 
 // Debugger output written during fn.
 template <typename F>
-std::string debugOutputOf(F&& fn);
-
-}  // namespace cms::test
-
-#include "base/debug.h"
-
-template <typename F>
-std::string cms::test::debugOutputOf(F&& fn)
+std::string debugOutputOf(F&& fn)
 {
     ps::debug::clear();
     fn();
     return ps::debug::contents();
 }
+
+}  // namespace cms::test

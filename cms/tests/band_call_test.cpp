@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <thread>
 
 #include "band_call.h"
 #include "print_band.h"
@@ -188,6 +190,38 @@ TEST(HueMatchDestination, EightBitOutputIsClearedAndNotScreened)
     EXPECT_NE(log.find("cms: 8bit output!\n"), std::string::npos);
     EXPECT_EQ(call.dst.get<CMSDst::LineBytes>(), 64);
     EXPECT_EQ(call.output, std::vector<std::uint8_t>(call.output.size(), 0));
+}
+
+// Band threads call one module at once; each call must see only its own settings and calibration.
+TEST(HueMatchModule, OverlappingCallsGiveTheBytesOfCallsOneAtATime)
+{
+    constexpr int kThreads = 8;
+    std::vector<BandCall> calls;
+    std::mt19937 random(9);
+    for (int t = 0; t < kThreads; ++t) {
+        calls.emplace_back(128, 32, 0, 32 * t);
+        for (int r = 0; r < 32; ++r)
+            for (int c = 0; c < 128; ++c) {
+                std::uint32_t bits = random();
+                calls.back().setPixel(c, r, std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16),
+                                      std::uint8_t((bits >> 24) % 3));
+            }
+        // Different adjustments per band, as different jobs would send.
+        calls.back().settings.set<CMSSettings::Contrast>(std::uint8_t(t % 6));
+        calls.back().settings.set<CMSSettings::BalanceK>(std::uint8_t((t + 2) % 6));
+        calls.back().settings.set<CMSSettings::TableSet>(std::uint8_t(t % 2));
+    }
+    std::vector<std::vector<std::uint8_t>> alone;
+    for (auto& call : calls) {
+        ASSERT_EQ(call.run(module().main), 0);
+        alone.push_back(call.output);
+    }
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::thread> threads;
+        for (auto& call : calls) threads.emplace_back([&call] { call.run(module().main); });
+        for (auto& thread : threads) thread.join();
+        for (int t = 0; t < kThreads; ++t) ASSERT_EQ(calls[t].output, alone[t]) << "band " << t;
+    }
 }
 
 // The work-plane hook lives in the library's core, which this test links directly.

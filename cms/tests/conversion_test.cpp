@@ -137,6 +137,19 @@ TEST(ConvertBand, SaturationLeavesGreysAloneAndContrastMovesThem)
     EXPECT_NE(contrasty.planes[0][0], neutral.planes[0][0]);
 }
 
+// The indices come from the driver's settings; one beyond the table must not read past it.
+TEST(ConvertBand, AdjustmentIndicesBeyondTheTableCountAsNeutral)
+{
+    auto source = pixels({{200, 120, 40, 0}, {60, 60, 60, 1}, {10, 200, 30, 2}, {128, 128, 128, 0},
+                          {200, 120, 40, 0}, {60, 60, 60, 1}, {10, 200, 30, 2}, {128, 128, 128, 0}});
+    BandJob job = colourJob(source, 8);
+    Converted neutral = convert(job, source);
+    std::fill(std::begin(job.balance), std::end(job.balance), 200);
+    job.contrast = job.saturation = job.gamma = 6;
+    Converted outOfRange = convert(job, source);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(outOfRange.planes[p], neutral.planes[p]) << "plane " << p;
+}
+
 TEST(ConvertBand, ByteOrderFollowsCformat)
 {
     auto rgb = pixels({{200, 120, 40, 0}, {10, 200, 30, 1}, {90, 20, 250, 2}, {1, 2, 3, 0},

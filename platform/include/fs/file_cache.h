@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,12 +36,14 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// Keeps the parsed form of recently read files. Each entry holds its file open, so the inode cannot be
-// freed and handed to a newer file while the entry lives: an equal stamp is the same committed file.
-// Checking an entry costs one stat().
+// Keeps the parsed form of recently read files, each under a caller's key (a Windows name, a hive).
+// An entry holds its file open, so the inode cannot be freed and handed to a newer file while the
+// entry lives: an equal stamp is the very file that was read. A hit costs one stat(); on any change the
+// caller's resolver is asked for the host path again, so a hit never skips a check a miss would make.
 template <class Parsed>
 class FileCache {
 public:
+    using Resolver = std::function<std::optional<std::filesystem::path>()>;
     using Parser = std::function<Parsed(std::string_view bytes)>;
 
     explicit FileCache(size_t capacity = 32) : capacity_(capacity) {}
@@ -48,17 +51,18 @@ public:
     {
         for (auto& e : entries_) ::close(e.fd);
     }
+    FileCache(const FileCache&) = delete;
+    FileCache& operator=(const FileCache&) = delete;
 
-    // The parsed contents of `file`, or null with errno set (ENOENT for a missing file).
-    std::shared_ptr<const Parsed> get(const std::filesystem::path& file, const Parser& parse)
+    // The parsed contents, or null: the resolver failed (its last error stands) or the file could
+    // not be read (errno set; ENOENT for a missing file).
+    std::shared_ptr<const Parsed> get(const std::string& key, const Resolver& resolve, const Parser& parse)
     {
-        struct stat st;
-        if (::stat(file.c_str(), &st) != 0) return nullptr;
-        FileStamp now = FileStamp::of(st);
         std::lock_guard guard(lock_);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->path != file) continue;
-            if (it->stamp == now) {
+            if (it->key != key) continue;
+            struct stat st;
+            if (::stat(it->host.c_str(), &st) == 0 && FileStamp::of(st) == it->stamp) {
                 entries_.splice(entries_.begin(), entries_, it);
                 return it->parsed;
             }
@@ -66,17 +70,24 @@ public:
             entries_.erase(it);
             break;
         }
-        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        std::optional<std::filesystem::path> host = resolve();
+        if (!host) {
+            errno = 0;
+            return nullptr;
+        }
+        int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) return nullptr;
+        struct stat st;
         std::string bytes;
-        if (::fstat(fd, &st) != 0 || !readToEnd(fd, bytes)) {
-            int saved = errno;
+        bool statOk = ::fstat(fd, &st) == 0;
+        if (!statOk || !S_ISREG(st.st_mode) || !readToEnd(fd, bytes)) {
+            int saved = statOk && !S_ISREG(st.st_mode) ? EISDIR : errno;
             ::close(fd);
             errno = saved;
             return nullptr;
         }
         auto parsed = std::make_shared<const Parsed>(parse(bytes));
-        entries_.push_front({file, FileStamp::of(st), fd, parsed});
+        entries_.push_front({key, *host, FileStamp::of(st), fd, parsed});
         if (entries_.size() > capacity_) {
             ::close(entries_.back().fd);
             entries_.pop_back();
@@ -84,21 +95,10 @@ public:
         return parsed;
     }
 
-    // Forgets a file (after this process replaced it, the next get() reads it again anyway).
-    void forget(const std::filesystem::path& file)
-    {
-        std::lock_guard guard(lock_);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it)
-            if (it->path == file) {
-                ::close(it->fd);
-                entries_.erase(it);
-                return;
-            }
-    }
-
 private:
     struct Entry {
-        std::filesystem::path path;
+        std::string key;
+        std::filesystem::path host;
         FileStamp stamp;
         int fd;
         std::shared_ptr<const Parsed> parsed;
