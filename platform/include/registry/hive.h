@@ -22,9 +22,14 @@
 #include <vector>
 
 #include "base/types.h"
-#include "fs/names.h"
+#include "base/case_map.h"
 
 namespace ps::registry {
+
+struct LessNoCase {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return compareNoCase(a, b) < 0; }
+};
 
 struct Value {
     std::u16string name;  // the case it was created with
@@ -34,8 +39,8 @@ struct Value {
 
 struct Key {
     std::u16string name;
-    std::map<std::u16string, std::unique_ptr<Key>, fs::LessNoCase> subkeys;  // sorted case-insensitively
-    std::map<std::u16string, Value, fs::LessNoCase> values;
+    std::map<std::u16string, std::unique_ptr<Key>, LessNoCase> subkeys;  // sorted case-insensitively
+    std::map<std::u16string, Value, LessNoCase> values;
 };
 
 struct Hive {
