@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cairo-ft.h>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <cwctype>
 #include <fontconfig/fontconfig.h>
@@ -62,10 +63,13 @@ Fonts& fonts()
 {
     static Fonts* f = [] {
         auto* f = new Fonts;
-        FcInit();
+        // A configuration of our own, without the system's: only the listed files are fonts.
         f->config = FcConfigCreate();
         for (const char* file : kFontFiles)
             FcConfigAppFontAddFile(f->config, reinterpret_cast<const FcChar8*>(file));
+        // The configuration is released at exit (fontconfig's own bookkeeping is not traceable by
+        // leak checkers); FreeType stays, realised fonts may outlive the exit handlers.
+        std::atexit([] { FcConfigDestroy(fonts().config); });
         FT_Init_FreeType(&f->library);
         return f;
     }();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <numbers>
 
 #include "gdi/gdi.h"
 #include "path.h"
@@ -120,9 +121,12 @@ Region Region::fromRects(std::vector<RECT> rects)
     return out;
 }
 
-Region Region::fromPath(const Path& path, bool winding)
+namespace {
+
+// Rasterises with cairo's unantialiased fill (pixel centres) into an A8 mask and reads its runs.
+template <class Draw>
+Region rasterize(RECT box, bool winding, Draw draw)
 {
-    RECT box = path.pixelBounds();
     Region out;
     if (rectEmpty(box))
         return out;
@@ -132,7 +136,7 @@ Region Region::fromPath(const Path& path, bool winding)
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_translate(cr, -box.left, -box.top);
-    path.appendTo(cr);
+    draw(cr);
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
@@ -149,10 +153,31 @@ Region Region::fromPath(const Path& path, bool winding)
                 ++x;
             spans.emplace_back(box.left + start, box.left + x);
         }
-        appendBand(out.rects_, box.top + y, box.top + y + 1, spans, lastBand);
+        appendBand(out.rects(), box.top + y, box.top + y + 1, spans, lastBand);
     }
     cairo_surface_destroy(s);
     return out;
+}
+
+}  // namespace
+
+Region Region::fromPath(const Path& path, bool winding)
+{
+    return rasterize(path.pixelBounds(), winding, [&](cairo_t* cr) { path.appendTo(cr); });
+}
+
+Region Region::fromEllipse(const RECT& box)
+{
+    RECT b = normalizedRect(box);
+    if (rectEmpty(b))
+        return Region();
+    return rasterize(b, true, [&](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_translate(cr, (b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0);
+        cairo_scale(cr, (b.right - b.left) / 2.0, (b.bottom - b.top) / 2.0);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+        cairo_restore(cr);
+    });
 }
 
 RECT Region::bounds() const

@@ -19,9 +19,12 @@ public:
     static Region fromRects(std::vector<RECT> rects);  // any rectangles; overlaps are merged
     // The pixels whose centres a fill of the path covers (the rule cairo's unantialiased fill uses).
     static Region fromPath(const Path& path, bool winding);
+    // The pixels cairo's unantialiased fill of the ellipse inscribed in the box covers.
+    static Region fromEllipse(const RECT& box);
 
     bool empty() const { return rects_.empty(); }
     const std::vector<RECT>& rects() const { return rects_; }
+    std::vector<RECT>& rects() { return rects_; }  // for builders that keep the banded order
     RECT bounds() const;
     bool contains(const RECT& r) const;       // r wholly inside
     int complexity() const;                   // NULLREGION, SIMPLEREGION or COMPLEXREGION

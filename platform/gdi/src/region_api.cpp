@@ -23,13 +23,7 @@ HRGN CreateRectRgn(int x1, int y1, int x2, int y2)
 
 HRGN CreateEllipticRgn(int x1, int y1, int x2, int y2)
 {
-    RECT b = normalizedRect(RECT{x1, y1, x2, y2});
-    Path p;
-    double box[4] = {static_cast<double>(b.left), static_cast<double>(b.top), static_cast<double>(b.right),
-                     static_cast<double>(b.bottom)};
-    p.arc(box, 0, 2 * std::numbers::pi, true);
-    p.closeFigure();
-    return publish(Region::fromPath(p, true));
+    return publish(Region::fromEllipse(RECT{x1, y1, x2, y2}));
 }
 
 HRGN CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode)

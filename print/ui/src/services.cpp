@@ -3,14 +3,16 @@
 #include <mutex>
 
 #include "base/text.h"
+#include "driverui/setting_stores.h"
 #include "driverui/settings.h"
 
 namespace driverui {
 
 namespace {
+// Custom papers come from the user's settings file; the resource library is not looked for yet.
 SettingsServices& current()
 {
-    static SettingsServices services;
+    static SettingsServices services{nullptr, FindStoredCustomPaper};
     return services;
 }
 }  // namespace

@@ -28,12 +28,13 @@ private:
     std::map<UINT, std::u16string> strings_;
 };
 
-// Installs services for one test and puts back "no library, no custom paper", a fresh built-in
-// watermark, the environment's country and adapters afterwards.
+// "No library, no custom paper", a fixed adapter list and country 49 for one test; afterwards no
+// services, a fresh built-in watermark and the environment's country and adapters.
 class ScopedSettingsWorld {
 public:
     ScopedSettingsWorld()
     {
+        setSettingsServices({});
         ResetBuiltinWatermarkForTesting();
         useAdapters("6 00:11:22:AA:BB:CC Test Ethernet\n");
         ps::nls::setUserCountry(49);

@@ -9,45 +9,12 @@
 
 #include "gdi/gdi.h"
 #include "gdi/printer_seam.h"
+#include "recording_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class Recording : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        log_ = fs::temp_directory_path() / ("recdrv-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
-        fs::remove(log_);
-        setenv("RECDRV_LOG", log_.c_str(), 1);
-        unsetenv("RECDRV_REFUSE");
-    }
-    void TearDown() override
-    {
-        fs::remove(log_);
-        unsetenv("RECDRV_REFUSE");
-    }
-
-    HDC open()
-    {
-        ps::gdi::PrinterBinding b{RECDRV_FILE, RECUI_FILE, u"Recorder", nullptr};
-        return ps::gdi::createPrinterDc(b, nullptr);
-    }
-
-    std::string log() const
-    {
-        std::ifstream in(log_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    void clearLog() { fs::remove(log_); }
-
-    fs::path log_;
-};
+using rectest::Recording;
 
 void scriptedDocument(HDC dc)
 {
