@@ -11,7 +11,7 @@
 #include "base/errors.h"
 #include "base/handle.h"
 #include "base/text.h"
-#include "fs/names.h"
+#include "base/case_map.h"
 #include "fs/paths.h"
 #include "host_name.h"
 
@@ -27,7 +27,7 @@ bool matchPlain(std::u16string_view pattern, std::u16string_view name)
         if (p < pattern.size() && pattern[p] == u'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == u'?' || upcase(pattern[p]) == upcase(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == u'?' || upperCase(pattern[p]) == upperCase(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::u16string_view::npos) {
@@ -113,7 +113,7 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data)
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end(),
-              [](const auto& a, const auto& b) { return ps::fs::compareNoCase(a.first, b.first) < 0; });
+              [](const auto& a, const auto& b) { return ps::compareNoCase(a.first, b.first) < 0; });
     if (full->size() > 3) {  // a drive root has no "." and ".."
         for (const char16_t* dots : {u"..", u"."})
             if (ps::fs::matchesWildcard(wanted, dots)) found.insert(found.begin(), {dots, ps::to_utf8(dots)});

@@ -13,7 +13,8 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "fs/names.h"
+#include "sysinfo/sysinfo.h"
+#include "base/case_map.h"
 
 namespace stdfs = std::filesystem;
 
@@ -256,14 +257,10 @@ std::optional<stdfs::path> resolve(const stdfs::path& root, const WindowsName& n
     return resolved;
 }
 
-// The host login name, made safe as one Windows name component.
+// The user's name as GetUserNameW gives it, made safe as one Windows name component.
 std::u16string loginName()
 {
-    std::string name;
-    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) name = pw->pw_name;
-    if (name.empty())
-        if (const char* u = std::getenv("USER")) name = u;
-    std::u16string w = to_utf16(name);
+    std::u16string w = sysinfo::userName();
     if (w.empty() || w == u"." || w == u".." || !validComponent(w) || w.find_first_of(u"\\/") != std::u16string::npos)
         return u"user";
     return w;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "fs/names.h"
+#include "base/case_map.h"
 
 namespace ps::profile {
 
@@ -109,13 +109,13 @@ void IniDocument::index()
         if (line.kind == Kind::Section) {
             if (current) current->end = i;
             current = nullptr;
-            auto [it, added] = sectionIndex_.emplace(fs::upcase(line.name), sections_.size());
+            auto [it, added] = sectionIndex_.emplace(upperCase(line.name), sections_.size());
             if (added) {
                 sections_.push_back({line.name, i, lines_.size(), {}, {}});
                 current = &sections_.back();
             }
         } else if (line.kind == Kind::Key && current) {
-            if (current->keys.emplace(fs::upcase(line.name), i).second) current->keyOrder.push_back(i);
+            if (current->keys.emplace(upperCase(line.name), i).second) current->keyOrder.push_back(i);
         }
     }
     if (current) current->end = lines_.size();
@@ -123,7 +123,7 @@ void IniDocument::index()
 
 const IniDocument::Section* IniDocument::find(std::u16string_view section) const
 {
-    auto it = sectionIndex_.find(fs::upcase(trim(section)));
+    auto it = sectionIndex_.find(upperCase(trim(section)));
     return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
@@ -131,7 +131,7 @@ const std::u16string* IniDocument::value(std::u16string_view section, std::u16st
 {
     const Section* s = find(section);
     if (!s) return nullptr;
-    auto it = s->keys.find(fs::upcase(trim(key)));
+    auto it = s->keys.find(upperCase(trim(key)));
     return it == s->keys.end() ? nullptr : &lines_[it->second].value;
 }
 
@@ -211,7 +211,7 @@ bool IniDocument::set(std::u16string_view section, std::u16string_view key, std:
         index();
         return true;
     }
-    auto it = s->keys.find(fs::upcase(trim(key)));
+    auto it = s->keys.find(upperCase(trim(key)));
     if (it != s->keys.end()) {
         Line& line = lines_[it->second];
         std::u16string text = line.name + u"=" + std::u16string(value);
@@ -233,10 +233,10 @@ bool IniDocument::removeKey(std::u16string_view section, std::u16string_view key
 {
     const Section* s = find(section);
     if (!s) return false;
-    std::u16string wanted = fs::upcase(trim(key));
+    std::u16string wanted = upperCase(trim(key));
     bool changed = false;
     for (size_t i = s->end; i-- > s->header + 1;) {
-        if (lines_[i].kind == Kind::Key && fs::upcase(lines_[i].name) == wanted) {
+        if (lines_[i].kind == Kind::Key && upperCase(lines_[i].name) == wanted) {
             lines_.erase(lines_.begin() + static_cast<ptrdiff_t>(i));
             changed = true;
         }
@@ -247,11 +247,11 @@ bool IniDocument::removeKey(std::u16string_view section, std::u16string_view key
 
 bool IniDocument::removeSection(std::u16string_view section)
 {
-    std::u16string wanted = fs::upcase(trim(section));
+    std::u16string wanted = upperCase(trim(section));
     std::vector<Line> kept;
     bool inside = false, changed = false;
     for (auto& line : lines_) {
-        if (line.kind == Kind::Section) inside = fs::upcase(line.name) == wanted;
+        if (line.kind == Kind::Section) inside = upperCase(line.name) == wanted;
         if (inside) changed = true;
         else kept.push_back(std::move(line));
     }

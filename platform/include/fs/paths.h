@@ -29,7 +29,7 @@ bool initRoot();
 // created on first use.
 std::filesystem::path systemDir(std::string_view area);
 
-// The Windows user whose profile folder is C:\Users\<user> (the host login name).
+// The name of the profile folder C:\Users\<user>: GetUserNameW's name ("user" if that is no valid folder name).
 std::u16string userName();
 
 // The absolute, textually normalised Windows form of a path: separators become "\", the drive letter is

@@ -1,0 +1,33 @@
+// PNG output of bitmaps through cairo's writer.
+#include "gdi/png.h"
+
+#include <cairo.h>
+
+#include "base/errors.h"
+#include "bitmap.h"
+
+namespace ps::gdi {
+
+bool writePng(HBITMAP bitmap, const std::filesystem::path& hostPath)
+{
+    auto bm = lookupAs<Bitmap>(bitmap);
+    if (!bm)
+        return fail(false, ERROR_INVALID_HANDLE);
+    bm->flush();
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bm->width(), bm->height());
+    cairo_surface_flush(s);
+    BYTE* d = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    PixelView v = bm->view();
+    for (int y = 0; y < bm->height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(d + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < bm->width(); ++x)
+            row[x] = v.rgb(x, y);
+    }
+    cairo_surface_mark_dirty(s);
+    cairo_status_t st = cairo_surface_write_to_png(s, hostPath.c_str());
+    cairo_surface_destroy(s);
+    return st == CAIRO_STATUS_SUCCESS ? true : fail(false, ERROR_CANTWRITE);
+}
+
+}  // namespace ps::gdi

@@ -1,0 +1,314 @@
+// The memory-DC surface: cairo draws into the selected bitmap, geometry without antialiasing as GDI
+// draws it, text with grey antialiasing; transfers and ROPs are done on the pixels directly.
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <cmath>
+
+#include "brush_pixels.h"
+#include "dc.h"
+#include "raster_ops.h"
+
+namespace ps::gdi {
+namespace {
+
+// GDI's dash patterns for cosmetic pens, in pixels.
+const std::vector<double>& cosmeticDashes(DWORD style)
+{
+    static const std::vector<double> none, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3},
+        alternate{1, 1};
+    switch (style) {
+    case PS_DASH: return dash;
+    case PS_DOT: return dot;
+    case PS_DASHDOT: return dashDot;
+    case PS_DASHDOTDOT: return dashDotDot;
+    case PS_ALTERNATE: return alternate;
+    default: return none;
+    }
+}
+
+void setRgb(cairo_t* cr, COLORREF c)
+{
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+class RasterSurface : public Surface {
+public:
+
+    bool strokePath(Dc& dc, const Path& path) override
+    {
+        if (dc.state.pen->isNull() || dc.state.rop2 == R2_NOP)
+            return true;
+        cairo_t* cr = begin(dc);
+        if (!cr)
+            return false;
+        stroke(dc, cr, path);
+        end(cr);
+        return true;
+    }
+
+    bool fillPath(Dc& dc, const Path& path) override
+    {
+        if (dc.state.brush->style == BS_NULL)
+            return true;
+        cairo_t* cr = begin(dc);
+        if (!cr)
+            return false;
+        fill(dc, cr, path);
+        end(cr);
+        return true;
+    }
+
+    bool strokeAndFillPath(Dc& dc, const Path& path) override
+    {
+        cairo_t* cr = begin(dc);
+        if (!cr)
+            return false;
+        if (dc.state.brush->style != BS_NULL)
+            fill(dc, cr, path);
+        if (!dc.state.pen->isNull() && dc.state.rop2 != R2_NOP)
+            stroke(dc, cr, path);
+        end(cr);
+        return true;
+    }
+
+    bool paintRegion(Dc& dc, const Region& region, const std::shared_ptr<Brush>& brush) override
+    {
+        pixels(dc, region.intersect(dc.visible()), [&](int x, int y, uint32_t d) -> std::optional<uint32_t> {
+            auto p = brushPixel(*brush, dc.state, x, y);
+            if (!p)
+                return std::nullopt;
+            return applyRop3(rop3OfRop2(dc.state.rop2), *p, 0, d);
+        });
+        return true;
+    }
+
+    bool patBlt(Dc& dc, const RECT& rect, DWORD rop3) override
+    {
+        const Brush& brush = *dc.state.brush;
+        pixels(dc, dc.visible().intersect(rect), [&](int x, int y, uint32_t d) -> std::optional<uint32_t> {
+            auto p = brushPixel(brush, dc.state, x, y);
+            if (!p && ropUsesPattern(rop3))
+                return std::nullopt;
+            return applyRop3(rop3, p.value_or(0), 0, d);
+        });
+        return true;
+    }
+
+    bool textOut(Dc& dc, const TextRun& run) override
+    {
+        cairo_t* cr = begin(dc);
+        if (!cr)
+            return false;
+        if (run.clipRect) {
+            cairo_rectangle(cr, run.clipRect->left, run.clipRect->top, run.clipRect->right - run.clipRect->left,
+                            run.clipRect->bottom - run.clipRect->top);
+            cairo_clip(cr);
+        }
+        setRgb(cr, dc.state.bkColor);
+        if (run.opaque) {
+            cairo_rectangle(cr, run.opaque->left, run.opaque->top, run.opaque->right - run.opaque->left,
+                            run.opaque->bottom - run.opaque->top);
+            cairo_fill(cr);
+        }
+        if (dc.state.bkMode == OPAQUE) {
+            const RECT& b = run.background;
+            cairo_rectangle(cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
+            cairo_fill(cr);
+        }
+        setRgb(cr, dc.state.textColor);
+        cairo_font_face_t* face = run.font->cairoFace();
+        if (face) {
+            cairo_set_font_face(cr, face);
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, run.font->emPx() * run.font->xScale(), run.font->emPx());
+            cairo_matrix_t rot;
+            cairo_matrix_init_rotate(&rot, -run.font->escapement());
+            cairo_matrix_multiply(&m, &m, &rot);
+            cairo_set_font_matrix(cr, &m);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            cairo_set_font_options(cr, options);
+            cairo_font_options_destroy(options);
+            std::vector<cairo_glyph_t> glyphs(run.glyphs.size());
+            for (size_t i = 0; i < glyphs.size(); ++i)
+                glyphs[i] = cairo_glyph_t{run.glyphs[i], static_cast<double>(run.positions[i].x),
+                                          static_cast<double>(run.positions[i].y)};
+            cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        }
+        for (const RECT& r : run.extras) {
+            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            cairo_fill(cr);
+        }
+        end(cr);
+        return true;
+    }
+
+    bool blit(Dc& dc, const BlitRequest& q) override
+    {
+        RECT dst = normalizedRect(q.dst);
+        bool mirrorX = q.dst.right < q.dst.left, flipY = q.dst.bottom < q.dst.top;
+        int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
+        int sw = q.src.right - q.src.left, sh = q.src.bottom - q.src.top;
+        if (dw <= 0 || dh <= 0)
+            return true;
+        PixelView src = q.source ? q.source->view() : PixelView{};
+        PixelView mask = q.mask ? q.mask->view() : PixelView{};
+        const Brush& brush = *dc.state.brush;
+        pixels(dc, dc.visible().intersect(dst), [&](int x, int y, uint32_t d) -> std::optional<uint32_t> {
+            int ox = x - dst.left, oy = y - dst.top;
+            if (mirrorX)
+                ox = dw - 1 - ox;
+            if (flipY)
+                oy = dh - 1 - oy;
+            uint32_t rop = q.rop3;
+            if (q.mask) {
+                int mx = q.maskOrigin.x + ox, my = q.maskOrigin.y + oy;
+                bool on = mx >= 0 && my >= 0 && mx < mask.width && my < mask.height && mask.raw(mx, my);
+                rop = on ? (q.rop4 & 0xFF) : ((q.rop4 >> 8) & 0xFF);
+            }
+            uint32_t s = 0;
+            if (q.source && ropUsesSource(rop)) {
+                int sx = q.src.left + static_cast<int>((static_cast<long long>(ox) * sw) / dw);
+                int sy = q.src.top + static_cast<int>((static_cast<long long>(oy) * sh) / dh);
+                if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height)
+                    return std::nullopt;
+                s = src.rgb(sx, sy);
+            }
+            uint32_t p = 0;
+            if (ropUsesPattern(rop)) {
+                auto bp = brushPixel(brush, dc.state, x, y);
+                if (!bp)
+                    return std::nullopt;
+                p = *bp;
+            }
+            return applyRop3(rop, p, s, d);
+        });
+        return true;
+    }
+
+private:
+    cairo_t* begin(Dc& dc)
+    {
+        if (!dc.state.bitmap || dc.state.bitmap->stock)
+            return nullptr;  // the default 1×1 bitmap: nothing to draw on, as on the platform
+        cairo_t* cr = cairo_create(dc.state.bitmap->drawingSurface());
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        if (dc.state.clip) {
+            for (const RECT& r : dc.state.clip->rects())
+                cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            cairo_clip(cr);
+        }
+        return cr;
+    }
+
+    void end(cairo_t* cr) { cairo_destroy(cr); }
+
+    void setBrushSource(Dc& dc, cairo_t* cr, const Brush& b)
+    {
+        if (b.style == BS_SOLID) {
+            setRgb(cr, b.color);
+            return;
+        }
+        int w = 8, h = 8;
+        if (b.pattern) {
+            w = b.pattern->width();
+            h = b.pattern->height();
+        }
+        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_surface_flush(tile);
+        auto* data = cairo_image_surface_get_data(tile);
+        int stride = cairo_image_surface_get_stride(tile);
+        DcState at = dc.state;
+        at.brushOrg = POINT{0, 0};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto p = brushPixel(b, at, x, y);
+                reinterpret_cast<uint32_t*>(data + y * stride)[x] = p ? (0xFF000000u | *p) : 0;
+            }
+        cairo_surface_mark_dirty(tile);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(tile);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, -dc.state.brushOrg.x, -dc.state.brushOrg.y);
+        cairo_pattern_set_matrix(pat, &m);
+        cairo_set_source(cr, pat);
+        cairo_pattern_destroy(pat);
+        cairo_surface_destroy(tile);
+    }
+
+    void fill(Dc& dc, cairo_t* cr, const Path& path)
+    {
+        cairo_new_path(cr);
+        path.appendTo(cr);
+        cairo_set_fill_rule(cr, dc.state.fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        setBrushSource(dc, cr, *dc.state.brush);
+        cairo_fill(cr);
+    }
+
+    void stroke(Dc& dc, cairo_t* cr, const Path& path)
+    {
+        const Pen& pen = *dc.state.pen;
+        cairo_new_path(cr);
+        if (pen.geometric()) {
+            path.appendTo(cr);
+            cairo_set_line_width(cr, std::max(1.0, pen.width * std::fabs(dc.scaleX())));
+            DWORD cap = pen.style & PS_ENDCAP_MASK, join = pen.style & PS_JOIN_MASK;
+            cairo_set_line_cap(cr, cap == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT
+                                   : cap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                    : join == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_ROUND);
+            std::vector<double> dashes;
+            double w = pen.width * std::fabs(dc.scaleX());
+            if (pen.dash() == PS_USERSTYLE)
+                for (DWORD v : pen.userStyle)
+                    dashes.push_back(v * std::fabs(dc.scaleX()));
+            else
+                for (double v : cosmeticDashes(pen.dash()))
+                    dashes.push_back(v / 3 * w);
+            cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+        } else {
+            cairo_save(cr);
+            cairo_translate(cr, 0.5, 0.5);  // one-pixel lines run through pixel centres
+            path.appendTo(cr);
+            cairo_restore(cr);
+            cairo_set_line_width(cr, 1);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            const auto& dashes = cosmeticDashes(pen.dash());
+            cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+        }
+        setRgb(cr, pen.color);
+        cairo_stroke(cr);
+    }
+
+    // Runs a per-pixel operation over the visible part of `area`; a nullopt result leaves the pixel.
+    template <class F>
+    void pixels(Dc& dc, const Region& area, F op)
+    {
+        if (!dc.state.bitmap || dc.state.bitmap->stock)
+            return;
+        cairo_surface_t* s = dc.state.bitmap->drawingSurface();
+        cairo_surface_flush(s);
+        BYTE* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (const RECT& r : area.rects())
+            for (int y = r.top; y < r.bottom; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+                for (int x = r.left; x < r.right; ++x)
+                    if (auto v = op(x, y, row[x] & 0xFFFFFF))
+                        row[x] = *v;
+            }
+        cairo_surface_mark_dirty(s);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Surface> makeRasterSurface(Dc& dc)
+{
+    (void)dc;
+    return std::make_unique<RasterSurface>();
+}
+
+}  // namespace ps::gdi

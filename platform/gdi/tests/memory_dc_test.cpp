@@ -1,0 +1,107 @@
+// Memory DCs: drawing lands in the bitmap's own bits in GDI layout, and pages write as valid PNGs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gdi/gdi.h"
+#include "gdi/png.h"
+
+namespace {
+
+struct Dib {
+    HBITMAP bitmap;
+    BYTE* bits;
+};
+
+Dib dib(int w, int h, int bpp)
+{
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, static_cast<WORD>(bpp), BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    return Dib{b, static_cast<BYTE*>(bits)};
+}
+
+TEST(MemoryDc, DrawingShowsInBottomUpBgrBitsAfterGdiFlush)
+{
+    Dib d = dib(10, 4, 24);  // rows of 30 bytes padded to 32, last row first in memory
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, d.bitmap);
+    RECT all{0, 0, 10, 4};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT top{0, 0, 10, 1};
+    FillRect(dc, &top, red);
+    GdiFlush();
+    const BYTE* topRow = d.bits + 3 * 32;  // bottom-up: the top row is the last in memory
+    EXPECT_EQ(topRow[0], 0x00);             // blue
+    EXPECT_EQ(topRow[2], 0xFF);             // red
+    EXPECT_EQ(d.bits[0], 0xFF);             // bottom row stays white
+    // Pixels the application writes after GdiFlush are what GDI reads next.
+    d.bits[0] = 0;
+    d.bits[1] = 0;
+    d.bits[2] = 0;
+    HDC other = CreateCompatibleDC(nullptr);
+    Dib copy = dib(10, 4, 24);
+    SelectObject(other, copy.bitmap);
+    BitBlt(other, 0, 0, 10, 4, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    EXPECT_EQ(copy.bits[0], 0);
+    EXPECT_EQ(copy.bits[3 * 32 + 2], 0xFF);
+    DeleteDC(other);
+    DeleteDC(dc);
+    DeleteObject(red);
+    DeleteObject(d.bitmap);
+    DeleteObject(copy.bitmap);
+}
+
+TEST(MemoryDc, GeometryIsNotAntialiasedButTextIs)
+{
+    Dib d = dib(200, 80, 32);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, d.bitmap);
+    RECT all{0, 0, 200, 80};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Ellipse(dc, 5, 5, 75, 75);
+    LOGFONTW lf{};
+    lf.lfHeight = -40;
+    std::char_traits<char16_t>::copy(lf.lfFaceName, u"Arial", 5);
+    HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 90, 20, u"Ag", 2);
+    GdiFlush();
+    int greyInShape = 0, greyInText = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x) {
+            BYTE v = d.bits[(79 - y) * 800 + 4 * x];
+            bool grey = v != 0 && v != 0xFF;
+            (x < 80 ? greyInShape : greyInText) += grey;
+        }
+    EXPECT_EQ(greyInShape, 0);
+    EXPECT_GT(greyInText, 0);
+    DeleteDC(dc);
+    DeleteObject(font);
+    DeleteObject(d.bitmap);
+}
+
+TEST(MemoryDc, PageWritesAPngThatPngcheckAccepts)
+{
+    Dib d = dib(64, 48, 24);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, d.bitmap);
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
+    RECT all{0, 0, 64, 48};
+    FillRect(dc, &all, hatch);
+    auto file = std::filesystem::temp_directory_path() / ("gdi-png-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(ps::gdi::writePng(d.bitmap, file));
+    EXPECT_EQ(std::system(("pngcheck -q " + file.string()).c_str()), 0);
+    std::filesystem::remove(file);
+    DeleteDC(dc);
+    DeleteObject(hatch);
+    DeleteObject(d.bitmap);
+}
+
+}  // namespace

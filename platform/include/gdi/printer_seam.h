@@ -1,0 +1,33 @@
+// The engine's own entry to printer DCs and its settings: a printer DC made straight from a driver
+// module and its user-interface module (what CreateDCW does after asking the spooler), for tools and
+// tests that drive a graphics driver without a queue.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "base/types.h"
+#include "gdi/devmode.h"
+
+namespace ps::gdi {
+
+struct PrinterBinding {
+    std::filesystem::path driverFile;   // host path of the graphics driver ("...DRV.DLL.so")
+    std::filesystem::path uiFile;       // host path of the module exporting DrvDocumentEvent; may be empty
+    std::u16string deviceName;          // the printer's name given to DrvEnablePDEV
+    HANDLE hPrinter = nullptr;          // the spooler's handle, when a queue stands behind the DC
+};
+
+// A printer DC on the driver; null with the last error set when the driver or its device fails.
+HDC createPrinterDc(const PrinterBinding& binding, const DEVMODEW* devmode);
+
+struct EngineSettings {
+    unsigned pathPointsPerRecord = 128; // PATHDATA records hold at most this many points
+    bool withholdGlyphPositions = false; // STROBJ.pgp null: the driver must enumerate the string
+};
+EngineSettings& engineSettings();
+
+// Makes EngCheckAbort answer TRUE for the DC's surface from now on (a test hook for a cancelled job).
+void requestAbort(HDC hdc);
+
+}  // namespace ps::gdi

@@ -1,0 +1,56 @@
+// IP Helper: the network adapter list (GetAdaptersInfo), from PRINTSUITE_ADAPTERS or the host's interfaces.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/types.h"
+
+inline constexpr int MAX_ADAPTER_NAME_LENGTH = 256;
+inline constexpr int MAX_ADAPTER_DESCRIPTION_LENGTH = 128;
+inline constexpr int MAX_ADAPTER_ADDRESS_LENGTH = 8;
+
+inline constexpr UINT MIB_IF_TYPE_OTHER = 1;
+inline constexpr UINT MIB_IF_TYPE_ETHERNET = 6;
+inline constexpr UINT MIB_IF_TYPE_PPP = 23;
+inline constexpr UINT MIB_IF_TYPE_LOOPBACK = 24;
+inline constexpr UINT IF_TYPE_IEEE80211 = 71;
+
+// One adapter of the list; the list is chained through Next inside the caller's buffer.
+struct IP_ADAPTER_INFO {
+    IP_ADAPTER_INFO* Next;
+    DWORD ComboIndex;
+    char AdapterName[MAX_ADAPTER_NAME_LENGTH + 4];
+    char Description[MAX_ADAPTER_DESCRIPTION_LENGTH + 4];
+    UINT AddressLength;
+    BYTE Address[MAX_ADAPTER_ADDRESS_LENGTH];
+    DWORD Index;
+    UINT Type;               // MIB_IF_TYPE_* or IF_TYPE_IEEE80211
+    UINT DhcpEnabled;
+};
+using PIP_ADAPTER_INFO = IP_ADAPTER_INFO*;
+
+extern "C" {
+// Two-call protocol: when *size is too small (or info is null) answers ERROR_BUFFER_OVERFLOW with the
+// size needed in *size. No adapter gives ERROR_NO_DATA; an unreadable or malformed adapter file
+// ERROR_FILE_NOT_FOUND or ERROR_INVALID_DATA. The result is the error code itself.
+ULONG GetAdaptersInfo(PIP_ADAPTER_INFO info, ULONG* size);
+}
+
+namespace ps::iphlp {
+
+struct Adapter {
+    UINT type = MIB_IF_TYPE_OTHER;
+    std::vector<BYTE> address;  // at most 8 bytes
+    std::string description;
+    std::string name;
+};
+
+// Parses an adapter file: one adapter per line, "TYPE MAC DESCRIPTION", the MAC as six hexadecimal
+// pairs separated by ':' or '-'; blank lines and lines starting with '#' are skipped. nullopt when
+// any line is malformed.
+std::optional<std::vector<Adapter>> parseAdapterList(std::string_view text);
+
+}  // namespace ps::iphlp

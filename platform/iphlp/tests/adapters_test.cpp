@@ -1,0 +1,90 @@
+// GetAdaptersInfo: the adapter file, its malformed forms, the two-call buffer protocol and the host list.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "base/errors.h"
+#include "iphlp/iphlpapi.h"
+
+namespace {
+
+class AdapterFile : public ::testing::Test {
+protected:
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("adapters-" + std::to_string(::getpid()) + ".txt");
+    void write(const std::string& text)
+    {
+        std::ofstream(file, std::ios::binary) << text;
+        setenv("PRINTSUITE_ADAPTERS", file.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("PRINTSUITE_ADAPTERS");
+        std::filesystem::remove(file);
+    }
+};
+
+TEST_F(AdapterFile, TwoCallProtocolListsTheFileInOrder)
+{
+    write("# test adapters\n24 00:00:00:00:00:00 lo\n\n6 00-1a-2B-3c-4D-5e VMware Virtual Ethernet Adapter\r\n71 a0:b1:c2:d3:e4:f5 Wireless\n");
+    ULONG size = 0;
+    ASSERT_EQ(GetAdaptersInfo(nullptr, &size), ERROR_BUFFER_OVERFLOW);
+    ASSERT_EQ(size, 3 * sizeof(IP_ADAPTER_INFO));
+    ULONG small = size - 1;
+    std::vector<IP_ADAPTER_INFO> rows(3);
+    EXPECT_EQ(GetAdaptersInfo(rows.data(), &small), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(small, size);
+    ASSERT_EQ(GetAdaptersInfo(rows.data(), &size), ERROR_SUCCESS);
+
+    const IP_ADAPTER_INFO* a = rows.data();
+    EXPECT_EQ(a->Type, MIB_IF_TYPE_LOOPBACK);
+    a = a->Next;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Type, MIB_IF_TYPE_ETHERNET);
+    EXPECT_STREQ(a->Description, "VMware Virtual Ethernet Adapter");
+    ASSERT_EQ(a->AddressLength, 6u);
+    EXPECT_EQ(a->Address[0], 0x00);
+    EXPECT_EQ(a->Address[5], 0x5E);
+    a = a->Next;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Type, IF_TYPE_IEEE80211);
+    EXPECT_EQ(a->Address[0], 0xA0);
+    EXPECT_EQ(a->Next, nullptr);
+}
+
+TEST_F(AdapterFile, MalformedLinesMissingFileAndEmptyListFail)
+{
+    for (const char* bad : {"6\n", "x 00:11:22:33:44:55 eth\n", "6 00:11:22:33:44 eth\n", "6 00:11:22:33:44:5g eth\n",
+                            "6 00:11:22:33:44:55:66 eth\n", "6 0011:22:33:44:55 eth\n"}) {
+        write(bad);
+        ULONG size = 0;
+        EXPECT_EQ(GetAdaptersInfo(nullptr, &size), ERROR_INVALID_DATA) << bad;
+    }
+    write("# nothing\n");
+    ULONG size = 0;
+    EXPECT_EQ(GetAdaptersInfo(nullptr, &size), ERROR_NO_DATA);
+    setenv("PRINTSUITE_ADAPTERS", (file.string() + ".missing").c_str(), 1);
+    EXPECT_EQ(GetAdaptersInfo(nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetAdaptersInfo(nullptr, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST(HostAdapters, LoopbackIsListedWithItsOwnType)
+{
+    unsetenv("PRINTSUITE_ADAPTERS");
+    ULONG size = 0;
+    ULONG rc = GetAdaptersInfo(nullptr, &size);
+    if (rc == ERROR_NO_DATA) GTEST_SKIP() << "no interfaces visible";
+    ASSERT_EQ(rc, ERROR_BUFFER_OVERFLOW);
+    std::vector<BYTE> buffer(size);
+    auto* rows = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+    ASSERT_EQ(GetAdaptersInfo(rows, &size), ERROR_SUCCESS);
+    bool loopback = false;
+    for (const IP_ADAPTER_INFO* a = rows; a; a = a->Next)
+        if (std::string(a->Description) == "lo") loopback = a->Type == MIB_IF_TYPE_LOOPBACK;
+    EXPECT_TRUE(loopback);
+}
+
+}  // namespace
