@@ -119,8 +119,8 @@ void loadColourLibrary(SorterDC& dc)
         DbgLogFile(&dc, 0, "LoadLibrary failed: %d\n", static_cast<int>(GetLastError()));
         return;
     }
-    auto main = reinterpret_cast<CmsMainFn>(GetProcAddress(module, "GDIPrintCMSmain"));
-    auto version = reinterpret_cast<CmsVersionFn>(GetProcAddress(module, "GetCMSDllVersion"));
+    auto main = exportOf<CmsMainFn>(module, "GDIPrintCMSmain");
+    auto version = exportOf<CmsVersionFn>(module, "GetCMSDllVersion");
     if (!main || !version) {
         SystemDebugger("load GDIPrintCMSmain: fail\n");
         FreeLibrary(module);
@@ -163,7 +163,7 @@ int Sorter_JobHeader(SorterDC& dc, const uint8_t* info, uint32_t length)
     WCHAR common[MAX_PATH] = {}, user[MAX_PATH] = {};
     using SpecialFolderFn = BOOL (*)(HWND, LPWSTR, int, BOOL);
     if (HMODULE shell = LoadLibraryW(u"shell32.dll")) {
-        auto special = reinterpret_cast<SpecialFolderFn>(GetProcAddress(shell, "SHGetSpecialFolderPathW"));
+        auto special = render::exportOf<SpecialFolderFn>(shell, "SHGetSpecialFolderPathW");
         if (special) {
             special(nullptr, common, CSIDL_COMMON_APPDATA, TRUE);
             special(nullptr, user, CSIDL_APPDATA, FALSE);

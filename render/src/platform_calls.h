@@ -16,3 +16,14 @@
 #include "spool/winspool.h"
 #include "sync/thread.h"
 #include "sysinfo/sysinfo.h"
+
+namespace render {
+
+// An export bound by name as the function type it has.
+template <class Function>
+Function exportOf(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace render

@@ -16,7 +16,7 @@
 #include "fs/folders.h"
 #include "fs/paths.h"
 #include "memory/global_memory.h"
-#include "module/module.h"
+#include "module/library.h"
 #include "page_builder.h"
 #include "render/meta_records.h"
 #include "render/stream_records.h"
@@ -128,6 +128,12 @@ std::vector<std::vector<uint8_t>> splitDump(const std::vector<uint8_t>& dump, st
     return messages;
 }
 
+template <class Function>
+Function bind(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 std::string hostOfSelf(const char* argv0)
 {
     std::error_code ec;
@@ -158,10 +164,10 @@ int main(int argc, char** argv)
         return 1;
     }
     pipeline::RendererBinding r;
-    r.openJob = reinterpret_cast<render::OpenJobFn>(GetProcAddress(module, "Sorter_OpenJob"));
-    r.receiveMetaData = reinterpret_cast<render::ReceiveMetaDataFn>(GetProcAddress(module, "Sorter_ReceiveMetaData"));
-    r.freeMemBlock = reinterpret_cast<render::FreeMemBlockFn>(GetProcAddress(module, "Sorter_FreeMemBlock"));
-    r.closeJob = reinterpret_cast<render::CloseJobFn>(GetProcAddress(module, "Sorter_CloseJob"));
+    r.openJob = bind<render::OpenJobFn>(module, "Sorter_OpenJob");
+    r.receiveMetaData = bind<render::ReceiveMetaDataFn>(module, "Sorter_ReceiveMetaData");
+    r.freeMemBlock = bind<render::FreeMemBlockFn>(module, "Sorter_FreeMemBlock");
+    r.closeJob = bind<render::CloseJobFn>(module, "Sorter_CloseJob");
     if (!r.openJob || !r.receiveMetaData || !r.freeMemBlock || !r.closeJob) {
         std::fprintf(stderr, "render_play: the renderer lacks an export\n");
         return 1;
