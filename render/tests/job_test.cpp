@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/debug.h"
 #include "base/text.h"
+#include "clock/time.h"
 #include "common/band_drain.h"
 #include "band_turn.h"
 #include "diagnostics.h"
@@ -360,4 +362,80 @@ TEST_F(RenderJob, TurnedPageSendsBandsBottomFirstAndTurned)
             render::RotatePlane180(expected.data(), expected.size(), 2);
             EXPECT_EQ(std::get<2>(turned[half + b * 4 + p]), expected) << "band " << b << " plane " << p;
         }
+}
+
+namespace {
+
+// Splits a meta-data dump (messages back to back) into the job record, whole pages and the rest.
+std::vector<std::vector<uint8_t>> splitDump(const std::vector<uint8_t>& dump)
+{
+    std::vector<std::vector<uint8_t>> messages;
+    for (size_t at = 0; at < dump.size();) {
+        size_t size = std::memcmp(&dump[at], "GDIC", 4) == 0   ? meta::kJobHeadSize
+                      : std::memcmp(&dump[at], "GDIJ", 4) == 0 ? 4
+                                                               : meta::kPageHeadSize + ps::le32(&dump[at + 4]);
+        messages.emplace_back(dump.begin() + at, dump.begin() + at + size);
+        at += size;
+    }
+    return messages;
+}
+
+struct VirtualClock {
+    explicit VirtualClock(const char* setting) { EXPECT_TRUE(ps::clock::applySetting(setting)); }
+    ~VirtualClock() { ps::clock::useReal(); }
+};
+
+}  // namespace
+
+TEST_F(RenderJob, PiecesAndTheReplayedDumpGiveTheSameStream)
+{
+    VirtualClock clock("virtual:2026-02-03T09:05:00,manual");
+    std::vector<uint8_t> pieced;
+    {
+        Job job("[RENDER_DEBUG]\nSaveMetaData=1\n");
+        ASSERT_EQ(job.send(jobRecord()), 1);
+        for (int p = 1; p <= 2; ++p) {
+            auto page = testPage(p);
+            size_t third = page.size() / 3;
+            for (size_t at = 0; at < page.size(); at += third)
+                ASSERT_EQ(job.send(std::vector<uint8_t>(page.begin() + at, page.begin() + std::min(page.size(), at + third))), 1);
+            job.drainAndFree();
+        }
+        EXPECT_TRUE(job.end().accepted);
+        pieced = job.stream();
+    }
+    std::ifstream in(hostOf(render::DriverDirectory() + "\\KRM7300meta.log"), std::ios::binary);
+    std::vector<uint8_t> dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto messages = splitDump(dump);
+    ASSERT_EQ(messages.size(), 4u);  // job record, two pages, job end
+    Job replay;
+    ASSERT_EQ(replay.send(messages[0]), 1);
+    for (size_t m = 1; m < 3; ++m) ASSERT_TRUE(replay.offer(messages[m]).accepted);
+    EXPECT_TRUE(replay.end().accepted);
+    EXPECT_TRUE(replay.stream() == pieced);
+}
+
+TEST_F(RenderJob, TwentyPagesSleepNever)
+{
+    VirtualClock clock("virtual:2026-02-03T09:05:00,auto");
+    ULONGLONG before = GetTickCount64();
+    Job job;
+    ASSERT_EQ(job.send(jobRecord({.copies = 2, .collate = true})), 1);
+    for (int p = 1; p <= 20; ++p) ASSERT_TRUE(job.offer(testPage(p)).accepted);
+    EXPECT_TRUE(job.end().accepted);
+    EXPECT_EQ(GetTickCount64(), before);
+}
+
+TEST_F(RenderJob, LogLineStampAndSilentDebugText)
+{
+    VirtualClock clock("virtual:2026-02-03T14:05:07.042,manual");
+    Job job("[RENDER_DEBUG]\nDBGLEVEL=0\nDBGLog=1\nDBGLogPath=C:\\stamp.log\nDBGView=0\n");
+    ASSERT_EQ(job.send(jobRecord()), 1);
+    ps::debug::clear();
+    render::DbgViewPrint(&job.context(), 0, "visible only with DBGView");
+    EXPECT_EQ(ps::debug::contents(), "");
+    render::DbgLogFile(&job.context(), 0, "stamped");
+    std::ifstream in(hostOf("C:\\stamp.log"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" 5: 7: 42 stamped\r\n"), std::string::npos) << text;
 }
