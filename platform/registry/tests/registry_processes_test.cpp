@@ -121,9 +121,11 @@ TEST(RegistryProcesses, WriterKilledMidLoopLeavesAHiveWithOldOrNewValues)
             EXPECT_TRUE(value == u"old" || value.rfind(u"new ", 0) == 0) << ps::to_utf8(value);
         }
     }
-    // The dead writer's lock went with it.
+    // The dead writer's lock went with it, and its temporary file goes with the next write.
     const BYTE b = 1;
     EXPECT_EQ(RegSetValueExW(key, u"After", 0, REG_BINARY, &b, 1), ERROR_SUCCESS);
+    for (const auto& entry : std::filesystem::directory_iterator(ps::fs::systemDir("registry")))
+        EXPECT_EQ(entry.path().filename().string().rfind(".HKEY", 0), std::string::npos) << entry.path();
     RegCloseKey(key);
 }
 
