@@ -4,6 +4,7 @@
 //   build/bin/imgtuner_bench            (add --benchmark_filter=Rotate to run a subset)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <opencv2/core.hpp>
@@ -121,23 +122,31 @@ void Descreen_Ours(benchmark::State& state)
     setBytes(state, r);
 }
 
-BENCHMARK(Gamma_Ours)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BrightContrast_Ours)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(Lut_OpenCv)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(Rotate_Ours)->Args({24, 90})->Args({24, 270})->Args({8, 90})->Args({8, 270})->Unit(benchmark::kMillisecond);
-BENCHMARK(Rotate_OpenCv)->Args({24, 90})->Args({24, 270})->Args({8, 90})->Args({8, 270})->Unit(benchmark::kMillisecond);
-BENCHMARK(Resize_Ours)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(Resize_OpenCv)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(Halftone_Ours)->Arg(300)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(Descreen_Ours)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
+// Three rounds each; the ratios use the fastest, the round least disturbed by the rest of the machine.
+void rounds(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly(true)->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
+BENCHMARK(Gamma_Ours)->Arg(24)->Arg(8)->Apply(rounds);
+BENCHMARK(BrightContrast_Ours)->Arg(24)->Arg(8)->Apply(rounds);
+BENCHMARK(Lut_OpenCv)->Arg(24)->Arg(8)->Apply(rounds);
+BENCHMARK(Rotate_Ours)->Args({24, 90})->Args({24, 270})->Args({8, 90})->Args({8, 270})->Apply(rounds);
+BENCHMARK(Rotate_OpenCv)->Args({24, 90})->Args({24, 270})->Args({8, 90})->Args({8, 270})->Apply(rounds);
+BENCHMARK(Resize_Ours)->Arg(24)->Arg(8)->Apply(rounds);
+BENCHMARK(Resize_OpenCv)->Arg(24)->Arg(8)->Apply(rounds);
+BENCHMARK(Halftone_Ours)->Arg(300)->Arg(200)->Apply(rounds);
+BENCHMARK(Descreen_Ours)->Arg(24)->Arg(8)->Apply(rounds);
+
+// Keeps each benchmark's fastest round so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                times_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -160,7 +169,7 @@ public:
             {"ChangeSize 24-bit 600->400 dpi / cv::resize", "Resize_Ours/24", "Resize_OpenCv/24", 3},
             {"ChangeSize 8-bit 600->400 dpi / cv::resize", "Resize_Ours/8", "Resize_OpenCv/8", 3},
         };
-        std::printf("\n%-46s %8s %8s\n", "ours / OpenCV (time)", "ratio", "target");
+        std::printf("\n%-46s %8s %8s\n", "ours / OpenCV (fastest round)", "ratio", "target");
         for (const Pair& p : pairs) {
             const auto a = times_.find(p.ours), b = times_.find(p.peer);
             if (a == times_.end() || b == times_.end()) continue;

@@ -17,13 +17,12 @@ int32_t rejected();
 // Bytes one row needs: ⌈width × bits / 8⌉.
 constexpr int64_t packedRowBytes(int64_t width, int64_t bitCount) { return (width * bitCount + 7) / 8; }
 
-// True when the raster has rows and pixels and its rows are long enough for `bitCount` bits a pixel.
-// Callers pass the depth they will really write, which for a 1-bit target is not its own field.
-constexpr bool hasRows(const ST_IMG& img, int32_t bitCount)
+// True when the raster has rows and pixels and its rows are long enough for its width and depth.
+constexpr bool hasRows(const ST_IMG& img)
 {
-    return img.iHeight > 0 && img.iWidth > 0 && bitCount > 0 && img.iLineBytes >= packedRowBytes(img.iWidth, bitCount);
+    return img.iHeight > 0 && img.iWidth > 0 && img.iBitCount > 0 &&
+           img.iLineBytes >= packedRowBytes(img.iWidth, img.iBitCount);
 }
-constexpr bool hasRows(const ST_IMG& img) { return hasRows(img, img.iBitCount); }
 
 inline uint8_t* rowOf(const ST_IMG& img, uint8_t* pixels, int64_t r)
 {

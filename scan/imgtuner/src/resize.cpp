@@ -1,5 +1,7 @@
-// Bilinear resampling to the target's size, in the single-precision arithmetic pages were always
-// resized with: ratios in double, fractions and the four weighted samples in float, truncated.
+// Bilinear resampling of a raster into a target of another size.
+//
+// The arithmetic is the one pages were always resized with: ratios in double, fractions and the
+// four weighted samples in float, truncated.
 #include <algorithm>
 #include <bit>
 #include <cstring>
