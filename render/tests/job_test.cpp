@@ -419,7 +419,7 @@ TEST_F(RenderJob, TwentyPagesSleepNever)
 {
     VirtualClock clock("virtual:2026-02-03T09:05:00,auto");
     ULONGLONG before = GetTickCount64();
-    Job job;
+    Job job("[RENDER_DEBUG]\nCompressMode=0\n");  // raw planes: the test is about waiting, not coding
     ASSERT_EQ(job.send(jobRecord({.copies = 2, .collate = true})), 1);
     for (int p = 1; p <= 20; ++p) ASSERT_TRUE(job.offer(testPage(p)).accepted);
     EXPECT_TRUE(job.end().accepted);
