@@ -9,22 +9,12 @@
 #include <cstdio>
 
 #include "base/errors.h"
+#include "fs/change_counter.h"
 #include "fs/paths.h"
 
 namespace ps::fs {
 
 namespace {
-
-// FNV-1a: a lock file's name must be the same in every process and every build.
-uint64_t nameHash(std::string_view s)
-{
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 0x100000001b3ULL;
-    }
-    return h;
-}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -42,7 +32,7 @@ bool writeAll(int fd, std::string_view bytes)
 UpdateLock::UpdateLock(const std::filesystem::path& file)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "%016llx.lock", static_cast<unsigned long long>(nameHash(file.native())));
+    std::snprintf(name, sizeof name, "%016llx.lock", static_cast<unsigned long long>(pathHash(file)));
     std::filesystem::path lockFile = systemDir("locks") / name;
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) {
@@ -78,7 +68,10 @@ bool replaceFile(const std::filesystem::path& file, std::string_view bytes, mode
     bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0;
     int saved = errno;
     ::close(fd);
-    if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return true;
+    if (ok && ::rename(temp.c_str(), file.c_str()) == 0) {
+        noteChange(file);
+        return true;
+    }
     if (ok) saved = errno;
     ::unlink(temp.c_str());
     setLastErrorFromErrno(saved);
