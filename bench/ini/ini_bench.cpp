@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <ini.h>
 #include <strings.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "fs/test_child.h"
 #include "fs/test_root.h"
 #include "profile/profile.h"
 
@@ -46,10 +45,8 @@ int freshReads(int rounds)
     for (int round = 0; round < rounds; ++round) {
         GetPrivateProfileIntW(u"Debug", u"DbgMode", 0, kLookedUp);  // the file is now cached here
         std::u16string value = ps::to_utf16(std::to_string(100 + round));
-        pid_t writer = ::fork();
-        if (writer == 0) ::_exit(WritePrivateProfileStringW(u"Debug", u"DbgMode", value.c_str(), kWritten) ? 0 : 1);
-        int status = 0;
-        ::waitpid(writer, &status, 0);
+        ps::fs::childExitCode(ps::fs::spawnChild(
+            [&] { return WritePrivateProfileStringW(u"Debug", u"DbgMode", value.c_str(), kWritten) ? 0 : 1; }));
         if (GetPrivateProfileIntW(u"Debug", u"DbgMode", 0, kLookedUp) == static_cast<UINT>(100 + round)) ++fresh;
     }
     return fresh;

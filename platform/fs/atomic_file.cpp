@@ -1,6 +1,7 @@
 // Whole-file replacement by rename, and the cross-process update lock beside it.
 #include "fs/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -25,6 +26,21 @@ bool writeAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
+}
+
+// Removes temporary files of writers killed before their rename. Every writer of the file holds its
+// update lock, so a temporary file found while holding it belongs to no live writer.
+void removeStaleTemporaries(const std::filesystem::path& file)
+{
+    std::string prefix = "." + file.filename().string() + ".";
+    DIR* dir = ::opendir(file.parent_path().c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -57,6 +73,7 @@ bool replaceFile(const std::filesystem::path& file, std::string_view bytes, mode
 {
     struct stat st;
     if (::stat(file.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    removeStaleTemporaries(file);
     std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
