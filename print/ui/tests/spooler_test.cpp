@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "driverui/exports.h"
+#include "driverui/page_services.h"
 #include "driverui/printer_data.h"
 #include "fs/test_root.h"
 #include "record_fixture.h"
@@ -71,6 +72,9 @@ TEST_F(SandboxQueue, QueueInformationAndPerUserRecord)
     auto info = GetPrinterInfo(printer, 2);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(info.get())->pDriverName), driver);
+    WCHAR name[MAX_PATH] = {};
+    GetPrinterName(printer, name);
+    EXPECT_EQ(std::u16string(name), queueName);
 
     const XPSDEVMODE record = testing::defaultRecord();
     ASSERT_TRUE(WriteDriverPrinterData(printer, &record, sizeof record, PrinterDataPair::PrivateDevmode));
