@@ -37,7 +37,7 @@ struct DeviceColorFormat {
 
 struct PDEV {
     WORD wOrientation;
-    Enviro enviro;
+    alignas(8) Enviro enviro;   // packed, so its place keeps dmPublic aligned
     DWORD dwGuardHead;
     HMODULE hModule;
     HDEV hEngineDevice;

@@ -125,6 +125,7 @@ static_assert(offsetof(DrvPrivate, dwPrivSize) == 582 && offsetof(DrvPrivate, Wa
 static_assert(offsetof(DrvPrivate, wLayoutCode) == 2452);
 
 #pragma pack(push, 1)
+// Packed to its 4,098 bytes: place it at an aligned address (alignas at the member or variable).
 struct Enviro {
     DEVMODEW dmPublic;
     DrvPrivate priv;

@@ -11,6 +11,13 @@
 
 namespace {
 
+// A packed field as a value: the matchers take references, which a packed field cannot give.
+template <class T>
+T value(T v)
+{
+    return v;
+}
+
 // A full caller's record with its private part, public fields filled as an application would.
 std::unique_ptr<XPSDEVMODE> fullRecord()
 {
@@ -34,7 +41,7 @@ std::unique_ptr<XPSDEVMODE> fullRecord()
 }
 
 struct Result {
-    driver::Enviro env;
+    alignas(8) driver::Enviro env;
     DEVMODEW caller;
 };
 
@@ -56,37 +63,37 @@ TEST(SettingsIntake, RepairsAndTakeOverFollowTheRules)
     };
     const Case cases[] = {
         {"copies 0", [](XPSDEVMODE& x) { x.dmPublic.dmCopies = 0; },
-         [](const Result& r) { EXPECT_EQ(r.env.dmPublic.dmCopies, 1); EXPECT_EQ(r.env.priv.wCopies, 1); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.dmPublic.dmCopies), 1); EXPECT_EQ(value(r.env.priv.wCopies), 1); }},
         {"copies 1000", [](XPSDEVMODE& x) { x.dmPublic.dmCopies = 1000; },
-         [](const Result& r) { EXPECT_EQ(r.env.dmPublic.dmCopies, 1); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.dmPublic.dmCopies), 1); }},
         {"scale 24", [](XPSDEVMODE& x) { x.dmPublic.dmScale = 24; },
-         [](const Result& r) { EXPECT_EQ(r.env.dmPublic.dmScale, 100); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.dmPublic.dmScale), 100); }},
         {"scale 401", [](XPSDEVMODE& x) { x.dmPublic.dmScale = 401; },
-         [](const Result& r) { EXPECT_EQ(r.env.dmPublic.dmScale, 100); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.dmPublic.dmScale), 100); }},
         {"feed long edge on Letter", [](XPSDEVMODE& x) { x.dmPublic.dmPaperSize = DMPAPER_LETTER; x.dmPrivate.FeedOrient = 2; },
-         [](const Result& r) { EXPECT_EQ(r.env.priv.wFeedLongEdge, 0); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.priv.wFeedLongEdge), 0); }},
         {"feed long edge on A5", [](XPSDEVMODE& x) { x.dmPublic.dmPaperSize = DMPAPER_A5; x.dmPrivate.FeedOrient = 2; },
-         [](const Result& r) { EXPECT_EQ(r.env.priv.wFeedLongEdge, 1); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.priv.wFeedLongEdge), 1); }},
         {"3-up", [](XPSDEVMODE& x) { x.dmPrivate.MultipleUp = 3; },
-         [](const Result& r) { EXPECT_EQ(r.env.priv.dwPagesPerSheet, 1u); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.priv.dwPagesPerSheet), 1u); }},
         {"booklet with 2-up", [](XPSDEVMODE& x) { x.dmPrivate.BookletPrint = 1; x.dmPrivate.MultipleUp = 2; x.dmPublic.dmDuplex = 3; },
-         [](const Result& r) { EXPECT_EQ(r.env.priv.dwBooklet, 0u); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.priv.dwBooklet), 0u); }},
         {"booklet at 90 per cent", [](XPSDEVMODE& x) { x.dmPrivate.BookletPrint = 1; x.dmPrivate.ScaleRadio = 90; x.dmPublic.dmDuplex = 3; },
-         [](const Result& r) { EXPECT_EQ(r.env.priv.dwBooklet, 0u); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.priv.dwBooklet), 0u); }},
         {"booklet", [](XPSDEVMODE& x) { x.dmPrivate.BookletPrint = 1; x.dmPublic.dmDuplex = 3; },
-         [](const Result& r) { EXPECT_EQ(r.env.priv.wDocStyle, 3); EXPECT_EQ(r.env.priv.dwBookletPaper, 9u); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.priv.wDocStyle), 3); EXPECT_EQ(value(r.env.priv.dwBookletPaper), 9u); }},
         {"duplex 2 portrait", [](XPSDEVMODE& x) { x.dmPublic.dmDuplex = 2; },
-         [](const Result& r) { EXPECT_EQ(r.env.priv.wDocStyle, 1); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.priv.wDocStyle), 1); }},
         {"duplex 2 with 2-up", [](XPSDEVMODE& x) { x.dmPublic.dmDuplex = 2; x.dmPrivate.MultipleUp = 2; },
-         [](const Result& r) { EXPECT_EQ(r.env.priv.wDocStyle, 2); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.priv.wDocStyle), 2); }},
         {"poster type 1", [](XPSDEVMODE& x) { x.dmPrivate.PosterPrint = 1; x.dmPrivate.PosterType = 1; x.dmPrivate.MultipleUp = 4; },
-         [](const Result& r) { EXPECT_EQ(r.env.priv.wLayoutCode, 33); EXPECT_EQ(r.env.priv.dwPagesPerSheet, 1u); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.priv.wLayoutCode), 33); EXPECT_EQ(value(r.env.priv.dwPagesPerSheet), 1u); }},
         {"monochrome", [](XPSDEVMODE& x) { x.dmPublic.dmColor = 1; },
-         [](const Result& r) { EXPECT_EQ(r.env.dmPublic.dmColor, 2); EXPECT_EQ(r.env.priv.dwColorMode, 1u); }},
+         [](const Result& r) { EXPECT_EQ(value(r.env.dmPublic.dmColor), 2); EXPECT_EQ(value(r.env.priv.dwColorMode), 1u); }},
         {"custom paper 300", [](XPSDEVMODE& x) { x.dmPublic.dmPaperSize = 300; x.dmPublic.dmPaperWidth = 1000; x.dmPublic.dmPaperLength = 2000; },
          [](const Result& r) {
-             EXPECT_EQ(r.env.priv.dwCustomWidthUm, 100000u);
-             EXPECT_EQ(r.env.priv.dwCustomHeightUm, 200000u);
+             EXPECT_EQ(value(r.env.priv.dwCustomWidthUm), 100000u);
+             EXPECT_EQ(value(r.env.priv.dwCustomHeightUm), 200000u);
              driver::PDEV pdev{};
              pdev.enviro = r.env;
              driver::FormMetrics f{};
@@ -116,20 +123,20 @@ TEST(SettingsIntake, PublicOnlyRecordOfExactSizeKeepsPrivateDefaults)
     dm->dmOrientation = 1;
     dm->dmColor = 2;
     dm->dmScale = 100;
-    driver::Enviro env{};
+    alignas(8) driver::Enviro env{};
     driver::DrvDefaultSettings(&env, u"Test");
     EXPECT_EQ(driver::FillPsDevData(&env, dm), 1);
-    EXPECT_EQ(env.dmPublic.dmCopies, 3);
-    EXPECT_EQ(env.priv.wDocStyle, 1);
-    EXPECT_EQ(env.priv.wBitsMode, 0x8000);
-    EXPECT_EQ(env.priv.dwPagesPerSheet, 1u);
-    EXPECT_EQ(env.priv.dwPageBorder, 1u);
+    EXPECT_EQ(value(env.dmPublic.dmCopies), 3);
+    EXPECT_EQ(value(env.priv.wDocStyle), 1);
+    EXPECT_EQ(value(env.priv.wBitsMode), 0x8000);
+    EXPECT_EQ(value(env.priv.dwPagesPerSheet), 1u);
+    EXPECT_EQ(value(env.priv.dwPageBorder), 1u);
     ::operator delete(dm);
 }
 
 TEST(SettingsIntake, ForeignSettingsVersionFailsTheMerge)
 {
-    driver::Enviro env{};
+    alignas(8) driver::Enviro env{};
     driver::DrvDefaultSettings(&env, u"Test");
     env.dmPublic.dmDriverVersion = 0x500;
     auto rec = fullRecord();
