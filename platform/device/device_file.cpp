@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <algorithm>
 #include <mutex>
 
 #include "base/errors.h"
 #include "base/handle.h"
+#include "clock/blocking.h"
+#include "clock/time.h"
 #include "device/comm.h"
 #include "device/device_table.h"
 #include "device/endpoint.h"
@@ -19,27 +21,32 @@
 
 namespace {
 
-// Milliseconds on the clock the time-outs are measured on.
-uint64_t nowMs()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+// Milliseconds on the process clock, which tests may switch to virtual time.
+uint64_t nowMs() { return GetTickCount64(); }
 
-// True when the socket has data (or its end) within `ms`; false when the time ran out.
+// True when the socket has data (or its end) within `ms` of the process clock; false when the time ran out.
 bool waitReadable(int fd, uint64_t ms)
 {
-    pollfd entry{fd, POLLIN, 0};
-    for (;;) {
-        int result = ::poll(&entry, 1, static_cast<int>(ms > 60'000 ? 60'000 : ms));
-        if (result > 0) return true;
-        if (result == 0 && ms <= 60'000) return false;
-        if (result == 0) {
-            ms -= 60'000;
-            continue;
+    auto readable = [fd] {
+        pollfd entry{fd, POLLIN, 0};
+        return ::poll(&entry, 1, 0) != 0;
+    };
+    if (ps::clock::mode() == ps::clock::Mode::Real) {
+        // Real time: let the host wait on the socket itself.
+        pollfd entry{fd, POLLIN, 0};
+        uint64_t deadline = nowMs() + ms;
+        for (;;) {
+            uint64_t now = nowMs();
+            int wait = static_cast<int>(std::min<uint64_t>(deadline > now ? deadline - now : 0, 60'000));
+            int result = ::poll(&entry, 1, wait);
+            if (result != 0) return true;  // readable, or an error the read will report
+            if (nowMs() >= deadline) return false;
         }
-        if (errno != EINTR) return true;  // let the read report the error
     }
+    // Virtual time: the device is checked while the clock sees this thread blocked until its deadline.
+    std::unique_lock lock(ps::clock::stateLock());
+    ps::clock::WaitSpec spec{readable, readable, false, true};
+    return ps::clock::blockUntil(lock, static_cast<DWORD>(std::min<uint64_t>(ms, INFINITE - 1)), spec);
 }
 
 class DeviceFile : public ps::fs::IoObject {

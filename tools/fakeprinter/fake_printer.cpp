@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "clock/time.h"
 #include "common/printer_device_name.h"
 #include "device/device_table.h"
 #include "device/setupapi.h"
@@ -301,7 +302,7 @@ void FakePrinter::serve(int fd)
             std::lock_guard lock(mutex_);
             if (const ScriptRule* found = options_.script.find(command.command())) rule = *found, scripted = true;
         }
-        if (rule.stallMs) std::this_thread::sleep_for(std::chrono::milliseconds(rule.stallMs));
+        if (rule.stallMs) Sleep(rule.stallMs);
         if (rule.closeEarly) break;
         if (rule.silent) continue;
         if (auto answer = answerFor(command, scripted ? &rule : nullptr)) {

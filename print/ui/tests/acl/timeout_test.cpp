@@ -2,11 +2,42 @@
 #include <thread>
 
 #include "acl_fixture.h"
+#include "clock/time.h"
+#include "device/comm.h"
 
 namespace acltest {
 namespace {
 
 class Serialisation : public AclFixture {};
+class Timeouts : public AclFixture {};
+
+// 16 header bytes at 300 ms each plus 3,000 ms: the read gives up after 7,800 ms of virtual time.
+TEST_F(Timeouts, StalledPrinterFailsTheReadAtItsTotalTimeout)
+{
+    script("ff83 silent");
+    ps::clock::useVirtual(ps::clock::toFileTime(FILETIME{0, 0x01DB0000}), ps::clock::Mode::Auto);
+    ULONGLONG before = GetTickCount64();
+    settings_.sleepTime = 9;
+    EXPECT_FALSE(driverui::GetSleepTime(handle_, settings_));
+    ULONGLONG spent = GetTickCount64() - before;
+    ps::clock::useReal();
+    EXPECT_EQ(spent, 7'800u);
+    EXPECT_EQ(settings_.sleepTime, 9);
+}
+
+// A handle whose time-outs were never set (the named query) still gives up, after the default.
+TEST_F(Timeouts, DefaultTimeoutEndsAnUnansweredNamedQuery)
+{
+    script("ff21 silent");
+    ps::clock::useVirtual(ps::clock::toFileTime(FILETIME{0, 0x01DB0000}), ps::clock::Mode::Auto);
+    ULONGLONG before = GetTickCount64();
+    long value = 3;
+    EXPECT_FALSE(driverui::GetNamedValue(handle_, "<!--#ssi IDr OID_PLATFORM_AUTO_SHUTDOWN_TIME -->", value));
+    ULONGLONG spent = GetTickCount64() - before;
+    ps::clock::useReal();
+    EXPECT_EQ(spent, ps::device::kDefaultTimeouts.ReadTotalTimeoutConstant);
+    EXPECT_EQ(value, 3);
+}
 
 TEST_F(Serialisation, ConcurrentExchangesOnOneDeviceNeverInterleave)
 {
