@@ -113,6 +113,24 @@ TEST_F(Routing, IppPrinterPresentDoesNotHideAPlainPrinter)
     EXPECT_EQ(printer_->opens(), 1);
 }
 
+TEST_F(Routing, JobPrintedToTheUsbPortReachesThePrinterWithThatPortNumber)
+{
+    auto* second = startFake(2);
+    addQueue(u"Second", u"USB002");
+    HANDLE h = open(u"Second");
+    std::u16string name = u"page";
+    DOC_INFO_1W doc{name.data(), nullptr, nullptr};
+    ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    char job[] = "\x1b%-12345X@PJL JOB\r\n";
+    DWORD written = 0;
+    EXPECT_TRUE(WritePrinter(h, job, sizeof job - 1, &written));
+    EXPECT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+    for (int i = 0; i < 500 && second->jobs() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(second->jobs(), 1);
+    EXPECT_EQ(printer_->jobs(), 0);
+}
+
 TEST_F(Routing, PrintJobOnTheUsbPortIsKeptAsAJob)
 {
     // A connection that is not the command channel is a print job, not a conversation.
