@@ -24,3 +24,15 @@ echo "$out" | grep -q "fault at byte offset" || { echo "$out"; exit 1; }
 "$bin/prndecode" --png "$work/png" "$work/mono.prn" >/dev/null
 [ -s "$work/png/page-001.png" ] || { echo "no page picture"; exit 1; }
 echo "pictures ok"
+# The three band codings decode to the same pages.
+for mode in 0 1 2; do
+  printf '[RENDER_DEBUG]\nCompressMode=%s\n' "$mode" > "$work/cfg$mode.ini"
+  "$bin/render_play" --pages 1 --mono --config "$work/cfg$mode.ini" -o "$work/mode$mode.prn" >/dev/null
+  "$bin/prndecode" --compress-mode "$mode" --png "$work/png$mode" "$work/mode$mode.prn" >/dev/null
+done
+for page in 1; do
+  for mode in 1 2; do
+    cmp -s "$work/png0/page-00$page.png" "$work/png$mode/page-00$page.png" || { echo "mode $mode page $page differs"; exit 1; }
+  done
+done
+echo "codings agree"
