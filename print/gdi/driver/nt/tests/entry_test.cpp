@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
+#include "base/debug.h"
 #include "base/errors.h"
 #include "ddi/driver.h"
 #include "drv_log.h"
 #include "entry_points.h"
 #include "gdi/gdi.h"
+#include "fs/test_root.h"
 #include "gdi/printer_seam.h"
+#include "profile/profile.h"
 #include "pdev.h"
 
 namespace {
@@ -159,21 +164,63 @@ TEST(DriverInstance, OverwrittenTailGuardIsRefusedByEveryCheckingEntryPoint)
     bad.pdev->dwGuardTail = driver::kPdevGuard;  // let the fixture release it
 }
 
-TEST(DriverInstance, EngineDrivesABlankDocumentThroughTheModule)
+// The engine loads the driver by its Windows name from a sandbox root of the test's own.
+class ThroughTheEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = std::make_unique<ps::fs::ScopedTestRoot>();
+        auto folder = ps::fs::toHostPath(u"C:\\drivers");
+        ASSERT_TRUE(folder);
+        std::filesystem::create_directories(*folder);
+        std::filesystem::copy_file(DRIVER_FILE, *folder / std::filesystem::path(DRIVER_FILE).filename());
+    }
+    void TearDown() override { root_.reset(); }
+
+    // Prints one blank page; true when every call succeeded.
+    bool printBlankPage()
+    {
+        ps::gdi::PrinterBinding binding{u"C:\\drivers\\KRM7300drv.dll", {}, u"Test printer", nullptr};
+        HDC dc = ps::gdi::createPrinterDc(binding, nullptr);
+        if (!dc)
+            return false;
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4772);
+        EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 577);
+        DOCINFOW doc{};
+        doc.cbSize = sizeof doc;
+        doc.lpszDocName = u"blank";
+        bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0 && EndPage(dc) > 0 && EndDoc(dc) > 0;
+        DeleteDC(dc);
+        return ok;
+    }
+
+    std::unique_ptr<ps::fs::ScopedTestRoot> root_;
+};
+
+TEST_F(ThroughTheEngine, BlankDocumentPrintsAndLogsEveryEntryPoint)
 {
-    ps::gdi::PrinterBinding binding{DRIVER_FILE, {}, u"Test printer", nullptr};
-    HDC dc = ps::gdi::createPrinterDc(binding, nullptr);
-    ASSERT_NE(dc, nullptr) << GetLastError();
-    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4772);
-    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 577);
-    DOCINFOW doc{};
-    doc.cbSize = sizeof doc;
-    doc.lpszDocName = u"blank";
-    EXPECT_GT(StartDocW(dc, &doc), 0);
-    EXPECT_GT(StartPage(dc), 0);
-    EXPECT_GT(EndPage(dc), 0);
-    EXPECT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
+    ps::debug::clear();
+    ASSERT_TRUE(printBlankPage());
+    std::string log = ps::debug::contents();
+    EXPECT_NE(log.find("====Core==== Entering DllEntryPoint"), std::string::npos);
+    EXPECT_NE(log.find("====Core==== Leaving DrvEnablePDEV"), std::string::npos);
+    EXPECT_NE(log.find("====Core==== Leaving DrvSendPage"), std::string::npos);
+}
+
+TEST_F(ThroughTheEngine, UnwritableDebugFileShowsABoxPerLineAndPrintingGoesOn)
+{
+    WritePrivateProfileStringW(u"DRV_DEBUG", u"DbgMode", u"1", u"C:\\drivers\\KRM7300CFG.INI");
+    WritePrivateProfileStringW(u"DRV_DEBUG", u"DbgFile", u"C:\\missing\\dbg.log", u"C:\\drivers\\KRM7300CFG.INI");
+    ps::debug::clear();
+    ASSERT_TRUE(printBlankPage());
+    std::string log = ps::debug::contents();
+    size_t boxes = 0, lines = 0;
+    for (size_t at = 0; (at = log.find("create C:\\missing\\dbg.log file failed!", at)) != std::string::npos; ++at)
+        ++boxes;
+    for (size_t at = 0; (at = log.find("====Core==== ", at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_GT(boxes, 5u);
+    EXPECT_EQ(boxes, lines);
 }
 
 }  // namespace
