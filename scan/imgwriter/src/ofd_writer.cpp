@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "fs/folders.h"
 #include "fs/paths.h"
+#include "module/library.h"
 #include "log.h"
 #include "module_self.h"
 #include "ofd_templates.h"
