@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/handle.h"
 #include "base/text.h"
 #include "fs/folders.h"
@@ -19,7 +20,7 @@
 #include "fs/paths.h"
 #include "fs/special_folders.h"
 #include "imgwriter/imgwriter.h"
-#include "module/module.h"
+#include "module/library.h"
 #include "pnm.h"
 #include "staging.h"
 
@@ -192,7 +193,7 @@ private:
 template <class F>
 bool bind(HMODULE module, const char* name, F& out)
 {
-    out = reinterpret_cast<F>(GetProcAddress(module, name));
+    out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     if (!out) std::fprintf(stderr, "imgwrite: ImgWriter has no export %s\n", name);
     return out != nullptr;
 }
