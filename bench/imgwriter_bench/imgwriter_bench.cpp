@@ -190,10 +190,12 @@ public:
                 name = run.run_name.str();
             }
             times[name] = run.GetAdjustedRealTime();
+            cpu[name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> cpu;
 };
 
 }  // namespace
@@ -214,16 +216,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* depth : {"24", "8"}) {
-        const std::string d = depth;
+    // Wall time is the target; CPU time is printed beside it because a loaded machine blurs wall time.
+    auto ratio = [&](const char* what, const std::string& ours, const std::string& peer) {
         auto& t = reporter.times;
-        if (t.count("SaveAsJPG_/" + d) && t.count("PlainLibjpeg/" + d))
-            std::printf("SaveAsJPG %2s-bit / plain libjpeg: %.3f (target <= 1.1)\n", depth,
-                        t["SaveAsJPG_/" + d] / t["PlainLibjpeg/" + d]);
-        if (t.count("SaveAsTIFF_/" + d) && t.count("PlainLibtiff/" + d))
-            std::printf("SaveAsTIFF %2s-bit / plain libtiff: %.3f (target <= 1.1)\n", depth,
-                        t["SaveAsTIFF_/" + d] / t["PlainLibtiff/" + d]);
-    }
+        auto& c = reporter.cpu;
+        if (!t.count(ours) || !t.count(peer)) return;
+        std::printf("%-32s wall %.3f  cpu %.3f  (target <= 1.1)\n", what, t[ours] / t[peer], c[ours] / c[peer]);
+    };
+    ratio("SaveAsJPG 24-bit / libjpeg", "SaveAsJPG_/24", "PlainLibjpeg/24");
+    ratio("SaveAsJPG 8-bit / libjpeg", "SaveAsJPG_/8", "PlainLibjpeg/8");
+    ratio("SaveAsTIFF 24-bit / libtiff", "SaveAsTIFF_/24", "PlainLibtiff/24");
+    ratio("SaveAsTIFF 8-bit / libtiff", "SaveAsTIFF_/8", "PlainLibtiff/8");
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
