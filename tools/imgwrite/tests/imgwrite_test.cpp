@@ -57,7 +57,7 @@ protected:
 TEST_F(Imgwrite, WritesEveryFormatToHostPathsAndLeavesNothingInTheRoot)
 {
     std::string out;
-    ASSERT_EQ(imgwrite("--dpi 200 save page.ppm o.bmp o.JPG o.tif o.pdf", &out), 0) << out;
+    ASSERT_EQ(imgwrite("save --dpi 200 page.ppm o.bmp o.JPG o.tif o.pdf", &out), 0) << out;
     EXPECT_NE(out.find("SaveFile(o.JPG) = 1"), std::string::npos) << out;
     for (const char* name : {"o.bmp", "o.JPG", "o.tif", "o.pdf"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
     ASSERT_EQ(imgwrite("pdf doc.pdf page.pbm page.ppm", &out), 0) << out;
@@ -65,6 +65,8 @@ TEST_F(Imgwrite, WritesEveryFormatToHostPathsAndLeavesNothingInTheRoot)
     ASSERT_EQ(imgwrite("docpdf off.pdf page.ppm page.pbm", &out), 0) << out;
     EXPECT_NE(out.find("PDF_DOC_Finish(off.pdf) = 1"), std::string::npos) << out;
     ASSERT_EQ(imgwrite("--page 2 tiff page.pbm o.tif", &out), 0) << out;
+    // A model's prefix: the library is staged and loaded under the prefixed name.
+    ASSERT_EQ(imgwrite("--prefix Lumo --quality 70 jpg page.ppm p.jpg", &out), 0) << out;
     EXPECT_EQ(filesInRoot(), 0u);
 }
 
