@@ -1,11 +1,8 @@
-// The library's entry point, SaveFile's dispatch on the file name's extension, and the OCR entry kept for
-// its callers.
+// SaveFile's dispatch on the file name's extension, and the OCR entry kept for its callers.
 #include <string>
 
 #include "base/text.h"
 #include "imgwriter/imgwriter.h"
-#include "module/library.h"
-#include "module_self.h"
 
 namespace {
 
@@ -33,15 +30,6 @@ extern "C" int SaveFile(ImgWriterImage* image, const WCHAR* path)
     if (sameIgnoringCase(ext, u"tif") || sameIgnoringCase(ext, u"tiff")) return SaveAsTIFF(image, path, 0);
     if (sameIgnoringCase(ext, u"pdf")) return SaveAsPDF(image, path);
     return 0;
-}
-
-// The loader's entry point: the library only notes its own handle, by which it finds the zip library in
-// its folder. All work happens in the exports, on the caller's thread.
-extern "C" [[gnu::visibility("default")]] BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID)
-{
-    if (reason == DLL_PROCESS_ATTACH) imgwriter::setModuleOfThisCode(module);
-    if (reason == DLL_PROCESS_DETACH) imgwriter::setModuleOfThisCode(nullptr);
-    return TRUE;
 }
 
 extern "C" int SaveAsOCRFormat(void*, void*)
