@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -34,6 +35,8 @@ std::vector<std::int64_t> roundDotKeys(int size, int p, int q)
 
 // Dispersed order by void filling: each next position is the one with the least energy from the
 // positions already taken (a Gaussian on the torus), which leaves no clumps at any level: blue noise.
+// A little fixed-seed jitter in the starting energies keeps the order from settling into a lattice,
+// which would print as a visible texture.
 std::vector<std::int64_t> blueNoiseKeys(int size)
 {
     constexpr int radius = 4;
@@ -48,7 +51,9 @@ std::vector<std::int64_t> blueNoiseKeys(int size)
     // A min segment tree over (energy, index) so each pick costs log n, not n.
     std::size_t leaves = 1;
     while (leaves < n) leaves *= 2;
-    std::vector<std::int64_t> energy(n, 0);
+    std::vector<std::int64_t> energy(n);
+    std::mt19937 random{static_cast<std::uint32_t>(size)};  // the engine's output is fixed by the standard
+    for (auto& e : energy) e = random() % 512;
     std::vector<std::uint32_t> tree(2 * leaves, std::uint32_t(n));
     auto better = [&](std::uint32_t a, std::uint32_t b) {
         if (a == n) return b;

@@ -1,6 +1,7 @@
 // Whole-file replacement by rename, and the cross-process update lock beside it.
 #include "fs/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,22 +10,12 @@
 #include <cstdio>
 
 #include "base/errors.h"
+#include "fs/change_counter.h"
 #include "fs/paths.h"
 
 namespace ps::fs {
 
 namespace {
-
-// FNV-1a: a lock file's name must be the same in every process and every build.
-uint64_t nameHash(std::string_view s)
-{
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 0x100000001b3ULL;
-    }
-    return h;
-}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -37,12 +28,27 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
+// Removes temporary files of writers killed before their rename. Every writer of the file holds its
+// update lock, so a temporary file found while holding it belongs to no live writer.
+void removeStaleTemporaries(const std::filesystem::path& file)
+{
+    std::string prefix = "." + file.filename().string() + ".";
+    DIR* dir = ::opendir(file.parent_path().c_str());
+    if (!dir) return;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+            ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 UpdateLock::UpdateLock(const std::filesystem::path& file)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "%016llx.lock", static_cast<unsigned long long>(nameHash(file.native())));
+    std::snprintf(name, sizeof name, "%016llx.lock", static_cast<unsigned long long>(pathHash(file)));
     std::filesystem::path lockFile = systemDir("locks") / name;
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) {
@@ -67,6 +73,7 @@ bool replaceFile(const std::filesystem::path& file, std::string_view bytes, mode
 {
     struct stat st;
     if (::stat(file.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    removeStaleTemporaries(file);
     std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -78,7 +85,10 @@ bool replaceFile(const std::filesystem::path& file, std::string_view bytes, mode
     bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0;
     int saved = errno;
     ::close(fd);
-    if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return true;
+    if (ok && ::rename(temp.c_str(), file.c_str()) == 0) {
+        noteChange(file);
+        return true;
+    }
     if (ok) saved = errno;
     ::unlink(temp.c_str());
     setLastErrorFromErrno(saved);

@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "fs/atomic_file.h"
+#include "fs/change_counter.h"
 #include "fs/paths.h"
 #include "host_name.h"
 
@@ -56,6 +57,8 @@ FILE* fopenWindows(const char* name, const char* mode)
         errno = saved;
         return nullptr;
     }
+    // A stream's later writes go past the file layer: they are seen by caches within their recheck time.
+    if (flags & (O_WRONLY | O_RDWR)) noteChange(*host);
     FILE* stream = ::fdopen(fd, hostMode.c_str());
     if (!stream) {
         int saved = errno;

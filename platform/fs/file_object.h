@@ -21,6 +21,7 @@ public:
     int fd() const { return fd_; }
     bool canRead() const { return canRead_; }
     bool canWrite() const { return canWrite_; }
+    const std::filesystem::path& host() const { return host_; }
 
 private:
     int fd_;

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "file_object.h"
 #include "fs/atomic_file.h"
+#include "fs/change_counter.h"
 #include "host_name.h"
 
 namespace ps::fs::detail {
@@ -64,6 +65,7 @@ bool FileObject::write(const void* buffer, DWORD size, DWORD* done, const OVERLA
         total += static_cast<DWORD>(n);
     }
     *done = total;
+    if (total) noteChange(host_);
     return true;
 }
 
@@ -179,6 +181,7 @@ extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTR
         else ps::setLastErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;
     }
+    if (!existed || (flags & O_TRUNC)) ps::fs::noteChange(*host);
     bool reported = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     SetLastError(reported ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     bool deleteOnClose = flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE;
@@ -271,6 +274,7 @@ extern "C" BOOL SetEndOfFile(HANDLE file)
     if (!object->canWrite()) return ps::fail(FALSE, ERROR_ACCESS_DENIED);
     off_t position = ::lseek(object->fd(), 0, SEEK_CUR);
     if (position < 0 || ::ftruncate(object->fd(), position) != 0) return ps::setLastErrorFromErrno(errno), FALSE;
+    ps::fs::noteChange(object->host());
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "fs/atomic_file.h"
+#include "fs/change_counter.h"
 #include "fs/files.h"
 #include "fs/paths.h"
 #include "host_name.h"
@@ -71,6 +72,7 @@ extern "C" BOOL DeleteFileW(LPCWSTR name)
     if (::lstat(host->c_str(), &st) != 0) return setMissingError(*host), FALSE;
     if (S_ISDIR(st.st_mode) || ps::fs::isReadOnlyMode(st.st_mode)) return ps::fail(FALSE, ERROR_ACCESS_DENIED);
     if (::unlink(host->c_str()) != 0) return ps::setLastErrorFromErrno(errno), FALSE;
+    ps::fs::noteChange(*host);
     return TRUE;
 }
 
@@ -89,7 +91,9 @@ extern "C" BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
         if (S_ISDIR(dst.st_mode) || ps::fs::isReadOnlyMode(dst.st_mode)) return ps::fail(FALSE, ERROR_ACCESS_DENIED);
         if (dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) return ps::fail(FALSE, ERROR_SHARING_VIOLATION);
     }
-    return copyContents(*from, *to) ? TRUE : FALSE;
+    bool copied = copyContents(*from, *to);
+    ps::fs::noteChange(*to);
+    return copied ? TRUE : FALSE;
 }
 
 extern "C" BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
@@ -111,16 +115,23 @@ extern "C" BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)
             std::u16string last = spelled->substr(spelled->find_last_of(u'\\') + 1);
             std::filesystem::path renamed = to->parent_path() / ps::to_utf8(last);
             if (::rename(from->c_str(), renamed.c_str()) != 0) return ps::setLastErrorFromErrno(errno), FALSE;
+            ps::fs::noteChange(*from);
+            ps::fs::noteChange(renamed);
             return TRUE;
         }
         if (!(flags & MOVEFILE_REPLACE_EXISTING)) return ps::fail(FALSE, ERROR_ALREADY_EXISTS);
         if (S_ISDIR(dst.st_mode) || ps::fs::isReadOnlyMode(dst.st_mode)) return ps::fail(FALSE, ERROR_ACCESS_DENIED);
     }
-    if (::rename(from->c_str(), to->c_str()) == 0) return TRUE;
+    auto moved = [&] {
+        ps::fs::noteChange(*from);
+        ps::fs::noteChange(*to);
+        return TRUE;
+    };
+    if (::rename(from->c_str(), to->c_str()) == 0) return moved();
     if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(st.st_mode)) {
         if (!copyContents(*from, *to)) return FALSE;
         ::unlink(from->c_str());
-        return TRUE;
+        return moved();
     }
     if (errno == ENOENT) return setMissingError(*to), FALSE;
     return ps::setLastErrorFromErrno(errno), FALSE;
@@ -184,6 +195,7 @@ extern "C" BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes)
     if (attributes & FILE_ATTRIBUTE_READONLY) mode &= ~static_cast<mode_t>(0222);
     else if (ps::fs::isReadOnlyMode(mode)) mode |= 0200;
     if (::chmod(host->c_str(), mode) != 0) return ps::setLastErrorFromErrno(errno), FALSE;
+    ps::fs::noteChange(*host);
     return TRUE;
 }
 

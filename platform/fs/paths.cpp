@@ -75,6 +75,7 @@ struct RootState {
     std::mutex lock;
     std::string configured;  // the setting the cached root was made from
     stdfs::path canonical;   // real path of the root, no symbolic link in it
+    uint64_t epoch = 0;      // counts the roots this process has used
 };
 
 RootState& rootState()
@@ -320,6 +321,7 @@ std::optional<stdfs::path> canonicalRoot()
     }
     s.configured = configured;
     s.canonical = real;
+    ++s.epoch;
     makePlaces(real);
     return real;
 }
@@ -350,6 +352,14 @@ stdfs::path systemDir(std::string_view area)
 }
 
 std::u16string userName() { return loginName(); }
+
+uint64_t rootEpoch()
+{
+    canonicalRoot();
+    auto& s = rootState();
+    std::lock_guard guard(s.lock);
+    return s.epoch;
+}
 
 std::optional<std::u16string> fullWindowsPath(std::u16string_view windowsPath, DWORD* error)
 {

@@ -20,29 +20,49 @@ namespace {
 
 using ps::profile::IniDocument;
 
-ps::fs::FileCache<IniDocument>& cache()
+ps::fs::FileCache<IniDocument, std::u16string>& cache()
 {
-    static auto* c = new ps::fs::FileCache<IniDocument>;  // never destroyed: static destructors may read settings
+    static auto* c = new ps::fs::FileCache<IniDocument, std::u16string>;  // never destroyed: static destructors may read settings
     return *c;
 }
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
+bool isBare(std::u16string_view name)
+{
+    return name.find_first_of(u"\\/") == std::u16string_view::npos && !(name.size() >= 2 && name[1] == u':');
+}
+
 // The full Windows name of a profile file: a bare name lies in the Windows folder.
 std::optional<std::u16string> profilePath(LPCWSTR file)
 {
     std::u16string_view name = file ? ps::wview(file) : u"win.ini";
-    bool bare = name.find_first_of(u"\\/") == std::u16string_view::npos && !(name.size() >= 2 && name[1] == u':');
-    return ps::fs::fullWindowsPath(bare ? u"C:\\Windows\\" + std::u16string(name) : std::u16string(name));
+    return ps::fs::fullWindowsPath(isBare(name) ? u"C:\\Windows\\" + std::u16string(name) : std::u16string(name));
+}
+
+// What names one file in the cache without working out its full name: a name with a drive and a
+// root, or a bare one, means the same file whatever the current folder; any other is taken with it.
+// (Two spellings of one file are two entries, each checked on its own.)
+std::u16string_view cacheKey(LPCWSTR file, std::u16string& storage)
+{
+    std::u16string_view name = file ? ps::wview(file) : u"win.ini";
+    bool rooted = name.size() >= 3 && name[1] == u':' && (name[2] == u'\\' || name[2] == u'/');
+    if (rooted || isBare(name)) return name;
+    storage = std::u16string(name) + u'|' + ps::fs::currentDirectory();
+    return storage;
 }
 
 // The parsed file, or null with the last error set (ERROR_FILE_NOT_FOUND for a missing file).
 std::shared_ptr<const IniDocument> load(LPCWSTR file)
 {
-    auto full = profilePath(file);
-    if (!full) return nullptr;
+    std::u16string storage;
     auto doc = cache().get(
-        ps::to_utf8(*full), [&] { return ps::fs::toHostPath(*full); },
+        cacheKey(file, storage),
+        [&]() -> std::optional<std::filesystem::path> {
+            auto full = profilePath(file);
+            if (!full) return std::nullopt;
+            return ps::fs::toHostPath(*full);
+        },
         [](std::string_view bytes) { return IniDocument::parse(bytes); });
     if (!doc && errno) ps::setLastErrorFromErrno(errno == EISDIR ? ENOENT : errno);
     return doc;

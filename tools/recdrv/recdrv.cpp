@@ -2,6 +2,7 @@
 // so that a document logs the same bytes on every run.
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ddi/driver.h"
 #include "ddi/engine.h"
 #include "rec_log.h"
+#include "spool/winspool.h"
 
 #define REC_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -20,6 +22,7 @@ struct Pdev {
     HSURF surface = nullptr;
     HPALETTE palette = nullptr;
     SIZEL size{0, 0};
+    HANDLE printer = nullptr;
     std::string job;        // the lines of the current job, written to the spooler at its end
     bool inJob = false;
 };
@@ -136,10 +139,11 @@ SIZEL paperOf(const DEVMODEW* dm)
 // ---- Device instance
 
 static DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps, ULONG* pdevcaps,
-                         ULONG cjDevInfo, DEVINFO* pdi, HDEV, LPWSTR pwszDeviceName, HANDLE)
+                         ULONG cjDevInfo, DEVINFO* pdi, HDEV, LPWSTR pwszDeviceName, HANDLE hPrinter)
 {
     SIZEL mm = paperOf(pdm);
     auto* pdev = new Pdev;
+    pdev->printer = hPrinter;
     pdev->size = SIZEL{static_cast<LONG>((mm.cx * 600 + 127) / 254), static_cast<LONG>((mm.cy * 600 + 127) / 254)};
     emit(nullptr, fmt("DrvEnablePDEV device=%s paper=%d orientation=%d size=%dx%d\n",
                       pwszDeviceName ? ps::to_utf8(pwszDeviceName).c_str() : "", pdm ? pdm->dmPaperSize : 0,
@@ -242,6 +246,15 @@ static BOOL EndDoc(SURFOBJ* pso, FLONG fl)
     Pdev* pdev = pdevOf(pso);
     emit(pdev, fmt("DrvEndDoc %u\n", fl));
     pdev->inJob = false;
+    if (fl != 0 || !pdev->printer)
+        return TRUE;
+    // The job's lines go to the spooler in pieces of 4,096 bytes, as the product driver sends its stream.
+    for (size_t at = 0; at < pdev->job.size(); at += 4096) {
+        DWORD piece = static_cast<DWORD>(std::min<size_t>(4096, pdev->job.size() - at));
+        DWORD written = 0;
+        if (!WritePrinter(pdev->printer, pdev->job.data() + at, piece, &written) || written != piece)
+            return FALSE;
+    }
     return TRUE;
 }
 

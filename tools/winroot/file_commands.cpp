@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/case_map.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "commands.h"
@@ -221,6 +222,16 @@ int regGet(const Args& args)
     LSTATUS e = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
     std::vector<uint8_t> data(size);
     if (!e) e = RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size);
+    // Shown under the name it is stored with, whatever the case it was asked for in.
+    WCHAR stored[16384];
+    for (DWORD i = 0; !e; ++i) {
+        DWORD storedSize = 16384;
+        if (RegEnumValueW(key, i, stored, &storedSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (ps::equalNoCase(std::u16string_view(stored, storedSize), name)) {
+            name.assign(stored, storedSize);
+            break;
+        }
+    }
     RegCloseKey(key);
     if (e) return reportError(static_cast<DWORD>(e));
     data.resize(size);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/errors.h"
 
@@ -56,11 +57,13 @@ Region Dc::visible() const
 
 std::shared_ptr<RealizedFont> Dc::realizedFont()
 {
-    double scale = scaleY();
-    if (!font_ || fontFor_ != state.font.get() || fontScale_ != scale) {
-        font_ = realizeFont(state.font->logfont, scale, scaleX(), dpiY);
-        fontFor_ = state.font.get();
+    double scale = scaleY(), scaleXNow = scaleX();
+    const LOGFONTW& lf = state.font->logfont;
+    if (!font_ || std::memcmp(&fontFor_, &lf, sizeof lf) != 0 || fontScale_ != scale || fontScaleX_ != scaleXNow) {
+        font_ = realizeFont(lf, scale, scaleXNow, dpiY);
+        fontFor_ = lf;
         fontScale_ = scale;
+        fontScaleX_ = scaleXNow;
     }
     return font_;
 }

@@ -120,8 +120,9 @@ public:
 
 private:
     std::shared_ptr<RealizedFont> font_;
-    const FontObject* fontFor_ = nullptr;
+    LOGFONTW fontFor_{};    // by value: a new font may take a deleted one's address
     double fontScale_ = 0;
+    double fontScaleX_ = 0;
 };
 
 std::shared_ptr<Dc> lookupDc(HDC hdc);

@@ -183,9 +183,7 @@ RealizedFont::RealizedFont(const std::string& file, int index, double emPx, doub
 RealizedFont::~RealizedFont()
 {
     if (cairoFace_)
-        cairo_font_face_destroy(cairoFace_);
-    if (cairoFace_ft_)
-        FT_Done_Face(cairoFace_ft_);
+        cairo_font_face_destroy(cairoFace_);  // its FreeType face goes with it (see cairoFace)
     if (face_)
         FT_Done_Face(face_);
 }
@@ -289,9 +287,20 @@ Path RealizedFont::outline(UINT index, PointD origin)
 
 cairo_font_face_t* RealizedFont::cairoFace()
 {
-    // cairo sizes and transforms the face it is given, so it gets a face of its own.
-    if (!cairoFace_ && FT_New_Face(fonts().library, file_.c_str(), index_, &cairoFace_ft_) == 0)
+    // cairo sizes and transforms the face it is given, so it gets a face of its own. cairo may keep
+    // its font face cached after we let go of it: the FreeType face lives exactly as long.
+    static cairo_user_data_key_t key;
+    if (!cairoFace_ && FT_New_Face(fonts().library, file_.c_str(), index_, &cairoFace_ft_) == 0) {
         cairoFace_ = cairo_ft_font_face_create_for_ft_face(cairoFace_ft_, 0);
+        if (cairo_font_face_set_user_data(cairoFace_, &key, cairoFace_ft_,
+                                          [](void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }) !=
+            CAIRO_STATUS_SUCCESS) {
+            cairo_font_face_destroy(cairoFace_);
+            FT_Done_Face(cairoFace_ft_);
+            cairoFace_ = nullptr;
+        }
+        cairoFace_ft_ = nullptr;
+    }
     return cairoFace_;
 }
 

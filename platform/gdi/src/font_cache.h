@@ -53,7 +53,6 @@ public:
     bool italic = false;
 
     cairo_font_face_t* cairoFace();
-    FT_Face cairoFtFace() const { return cairoFace_ft_; }
 
 private:
     std::string file_;

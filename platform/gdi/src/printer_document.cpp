@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "ddi/engine.h"
 #include "printer_surface.h"
+#include "spool/winspool.h"
 
 namespace ps::gdi {
 namespace {
@@ -237,15 +238,21 @@ void PrinterSurface::attach(std::shared_ptr<DriverModule> driver)
     driver_ = std::move(driver);
 }
 
-// The spooler side of a job. Until a queue stands behind the DC the engine numbers jobs itself.
-DWORD PrinterSurface::spoolStartDoc(const DOCINFOW&)
+// The spooler side of a job. A DC made straight on a driver (no queue) numbers its jobs itself.
+DWORD PrinterSurface::spoolStartDoc(const DOCINFOW& info)
 {
-    return nextLocalJob++;
+    if (!binding_.hPrinter)
+        return nextLocalJob++;
+    DOC_INFO_1W doc{const_cast<LPWSTR>(info.lpszDocName), const_cast<LPWSTR>(info.lpszOutput),
+                    const_cast<LPWSTR>(u"RAW")};
+    return StartDocPrinterW(binding_.hPrinter, 1, reinterpret_cast<LPBYTE>(&doc));
 }
 
-bool PrinterSurface::spoolEndDoc(bool)
+bool PrinterSurface::spoolEndDoc(bool abort)
 {
-    return true;
+    if (!binding_.hPrinter)
+        return true;
+    return abort ? AbortPrinter(binding_.hPrinter) != FALSE : EndDocPrinter(binding_.hPrinter) != FALSE;
 }
 
 }  // namespace ps::gdi

@@ -10,6 +10,7 @@
 #include "brush_pixels.h"
 #include "ddi/engine.h"
 #include "pen_widening.h"
+#include "spool/winspool.h"
 
 namespace ps::gdi {
 
@@ -100,6 +101,9 @@ void PrinterSurface::deleting(Dc& dc)
 {
     documentEvent(static_cast<HDC>(static_cast<void*>(&dc)), DOCUMENTEVENT_DELETEDC, 0, nullptr);
     disable();
+    if (ownsPrinter_ && binding_.hPrinter)
+        ClosePrinter(binding_.hPrinter);
+    binding_.hPrinter = nullptr;
 }
 
 int PrinterSurface::deviceCaps(int index) const

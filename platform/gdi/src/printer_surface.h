@@ -76,6 +76,8 @@ public:
     void* realizeBrush(EngBrush& brush);
 
     void attach(std::shared_ptr<DriverModule> driver);
+    // The DC closes the spooler handle it was made with (CreateDCW) when it is deleted.
+    void ownPrinter() { ownsPrinter_ = true; }
 
     // The engine surface behind an HSURF the driver created.
     static DeviceSurface* deviceOf(HSURF hsurf);
@@ -99,6 +101,7 @@ private:
     DEVINFO devInfo_{};
     HSURF patterns_[HS_DDI_MAX] = {};
     bool inDoc_ = false;
+    bool ownsPrinter_ = false;
     DWORD jobId_ = 0;
     std::vector<std::weak_ptr<Brush>> realizedBrushes_;
 };

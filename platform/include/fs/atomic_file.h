@@ -30,7 +30,8 @@ private:
 
 // Replaces the file's contents in one step: the bytes go to a temporary file in the same folder,
 // which is then renamed over the file. A reader sees the old or the new contents, and a writer
-// killed half-way leaves the old file. The file keeps its permission bits (`mode` for a new one).
+// killed half-way leaves the old file (its temporary file goes with the next replacement). Call it
+// holding the file's UpdateLock. The file keeps its permission bits (`mode` for a new one).
 // Returns false with the last error set.
 bool replaceFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode = 0644);
 

@@ -7,6 +7,7 @@
 // (wildcards, ':' or control characters in a component) with ERROR_INVALID_NAME.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ std::filesystem::path root();
 // C:\ProgramData, the user's AppData, Temp and Desktop, C:\Users\Public\Desktop, D:\) if missing.
 // Returns false with the last error set when the root cannot be made.
 bool initRoot();
+
+// Changes whenever the process moves to another root (PRINTSUITE_ROOT set anew, as tests do), so
+// caches of host paths never use what they found under one root under another.
+uint64_t rootEpoch();
 
 // A folder of the root that no Windows path reaches (registry hives, named objects, device endpoints),
 // created on first use.

@@ -2,8 +2,6 @@
 // by another process shows on the very next read.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "fs/test_child.h"
 #include "fs/test_root.h"
 #include "profile/profile.h"
 
@@ -22,20 +21,6 @@ constexpr int kKeysPerWriter = 200;
 constexpr const char16_t* kFile = u"C:\\Users\\Public\\StatusWatch.dat";
 
 // Runs `body` in a child process; its result is the child's exit code.
-pid_t spawn(const std::function<int()>& body)
-{
-    pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
-    return pid;
-}
-
-int exitCode(pid_t pid)
-{
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 std::u16string section(int writer) { return u"Printer " + ps::to_utf16(std::to_string(writer)); }
 std::u16string key(int i) { return u"Key" + ps::to_utf16(std::to_string(i)); }
 
@@ -68,7 +53,7 @@ TEST(ProfileProcesses, FourWritersLoseNoKeyAndTwoReadersNeverSeeATornFile)
     ps::fs::ScopedTestRoot root;
     std::vector<pid_t> writers, readers;
     for (int w = 0; w < kWriters; ++w)
-        writers.push_back(spawn([w] {
+        writers.push_back(ps::fs::spawnChild([w] {
             for (int i = 0; i < kKeysPerWriter; ++i) {
                 std::u16string value = u"value " + ps::to_utf16(std::to_string(w * 1000 + i));
                 if (!WritePrivateProfileStringW(section(w).c_str(), key(i).c_str(), value.c_str(), kFile)) return 1;
@@ -76,7 +61,7 @@ TEST(ProfileProcesses, FourWritersLoseNoKeyAndTwoReadersNeverSeeATornFile)
             return 0;
         }));
     for (int r = 0; r < 2; ++r)
-        readers.push_back(spawn([] {
+        readers.push_back(ps::fs::spawnChild([] {
             std::vector<int> last(kWriters, 0);
             // Reads until every key is there; a count that goes backwards is a lost commit.
             for (int round = 0; round < 100000; ++round) {
@@ -89,8 +74,8 @@ TEST(ProfileProcesses, FourWritersLoseNoKeyAndTwoReadersNeverSeeATornFile)
             }
             return 3;
         }));
-    for (pid_t pid : writers) EXPECT_EQ(exitCode(pid), 0);
-    for (pid_t pid : readers) EXPECT_EQ(exitCode(pid), 0);
+    for (pid_t pid : writers) EXPECT_EQ(ps::fs::childExitCode(pid), 0);
+    for (pid_t pid : readers) EXPECT_EQ(ps::fs::childExitCode(pid), 0);
     EXPECT_EQ(keyCounts(), std::vector<int>(kWriters, kKeysPerWriter));
 }
 
@@ -102,7 +87,7 @@ TEST(ProfileProcesses, WriteByAnotherProcessShowsOnTheNextRead)
         EXPECT_EQ(GetPrivateProfileIntW(u"Debug", u"DbgMode", 0, kFile), static_cast<UINT>(round - 1));  // now cached
         std::u16string value = ps::to_utf16(std::to_string(round));
         // Same length as before and within the same clock tick: only the file's identity tells.
-        ASSERT_EQ(exitCode(spawn([&] { return WritePrivateProfileStringW(u"Debug", u"DbgMode", value.c_str(), kFile) ? 0 : 1; })), 0);
+        ASSERT_EQ(ps::fs::childExitCode(ps::fs::spawnChild([&] { return WritePrivateProfileStringW(u"Debug", u"DbgMode", value.c_str(), kFile) ? 0 : 1; })), 0);
         EXPECT_EQ(GetPrivateProfileIntW(u"Debug", u"DbgMode", 0, kFile), static_cast<UINT>(round));
     }
 }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -13,25 +11,12 @@
 #include "base/text.h"
 #include "fs/atomic_file.h"
 #include "fs/paths.h"
+#include "fs/test_child.h"
 #include "fs/test_root.h"
 #include "registry/hive.h"
 #include "registry/registry.h"
 
 namespace {
-
-pid_t spawn(const std::function<int()>& body)
-{
-    pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
-    return pid;
-}
-
-int exitCode(pid_t pid)
-{
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 struct Typed {
     const char16_t* name;
@@ -55,7 +40,7 @@ TEST(RegistryProcesses, ValuesWrittenByOneProcessReadByteForByteInAnother)
     ASSERT_EQ(RegCreateKeyW(HKEY_LOCAL_MACHINE, u"Software\\Shared", &key), ERROR_SUCCESS);
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExW(key, u"Sz", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);  // hive now cached here
-    ASSERT_EQ(exitCode(spawn([] {
+    ASSERT_EQ(ps::fs::childExitCode(ps::fs::spawnChild([] {
                   HKEY k;
                   if (RegCreateKeyW(HKEY_LOCAL_MACHINE, u"Software\\Shared", &k)) return 1;
                   for (const auto& v : kValues)
@@ -87,7 +72,7 @@ TEST(RegistryProcesses, WriterKilledMidLoopLeavesAHiveWithOldOrNewValues)
         ASSERT_EQ(RegSetValueExW(key, name(i).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(old.c_str()), 8), ERROR_SUCCESS);
     }
     for (int attempt = 0; attempt < 5; ++attempt) {
-        pid_t writer = spawn([&] {
+        pid_t writer = ps::fs::spawnChild([&] {
             HKEY k;
             if (RegOpenKeyW(HKEY_CURRENT_USER, u"Software\\Loop", &k)) return 1;
             for (DWORD round = 0;; ++round) {
@@ -105,7 +90,7 @@ TEST(RegistryProcesses, WriterKilledMidLoopLeavesAHiveWithOldOrNewValues)
                rounds < static_cast<DWORD>(attempt + 1))
             size = 4;
         ::kill(writer, SIGKILL);
-        EXPECT_EQ(exitCode(writer), 128 + SIGKILL);
+        EXPECT_EQ(ps::fs::childExitCode(writer), 128 + SIGKILL);
 
         std::string bytes;
         ASSERT_TRUE(ps::fs::readWholeFile(ps::fs::systemDir("registry") / "HKEY_CURRENT_USER.hive", bytes));
@@ -121,9 +106,11 @@ TEST(RegistryProcesses, WriterKilledMidLoopLeavesAHiveWithOldOrNewValues)
             EXPECT_TRUE(value == u"old" || value.rfind(u"new ", 0) == 0) << ps::to_utf8(value);
         }
     }
-    // The dead writer's lock went with it.
+    // The dead writer's lock went with it, and its temporary file goes with the next write.
     const BYTE b = 1;
     EXPECT_EQ(RegSetValueExW(key, u"After", 0, REG_BINARY, &b, 1), ERROR_SUCCESS);
+    for (const auto& entry : std::filesystem::directory_iterator(ps::fs::systemDir("registry")))
+        EXPECT_EQ(entry.path().filename().string().rfind(".HKEY", 0), std::string::npos) << entry.path();
     RegCloseKey(key);
 }
 

@@ -1,10 +1,13 @@
 // 8-bit gray to 1 bit per pixel: fixed threshold and ordered-dither halftone.
 //
 // The scanner library converts in place: the target is the source buffer, its packed rows starting
-// at the buffer's start. Each target byte is therefore written only after the eight source pixels
-// it packs are read, row by row from the left; a target byte never lies past the source pixels not
-// yet read, because a packed row is at most one eighth of the source row it comes from.
+// at the buffer's start. Target bytes are therefore written only after the source pixels they pack
+// are read, row by row from the left; a target byte never lies past the source pixels not yet
+// read, because a packed row is at most one eighth of the source row it comes from.
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "base/debug.h"
 #include "halftone_screen.h"
@@ -23,23 +26,36 @@ bool usable(const ST_IMG& src, const uint8_t* srcPixels, const ST_IMG& dst, cons
     return hasRows(src) && hasRows(target);
 }
 
-// Packs one row, most significant bit first, a set bit white. Bits after the last pixel keep
-// their value.
-template <class IsWhite>
-void packRow(const uint8_t* s, uint8_t* d, int32_t width, IsWhite isWhite)
+// A row goes in runs of one screen width: the pixels are first classified (1 white, 0 black) into a
+// small buffer in a plain loop the compiler vectorises, then packed eight at a time, most
+// significant bit first. Bits after the last pixel keep their value.
+constexpr int32_t kRun = kScreenSize;
+
+// Eight 0/1 bytes, first pixel in the lowest byte, to one byte with the first pixel in bit 7: the
+// multiplier moves byte i's bit to bit 63 - i, and no two partial products meet.
+static_assert(std::endian::native == std::endian::little, "packEight reads the first flag as the lowest byte");
+inline uint8_t packEight(const uint8_t* flags)
 {
-    const int32_t fullBytes = width / 8;
-    int32_t x = 0;
-    for (int32_t b = 0; b < fullBytes; ++b, x += 8) {
-        unsigned bits = 0;
-        for (int k = 0; k < 8; ++k) bits = (bits << 1) | (isWhite(x + k, s[x + k]) ? 1u : 0u);
-        d[b] = static_cast<uint8_t>(bits);
-    }
-    if (const int rest = width % 8) {
-        unsigned bits = 0;
-        for (int k = 0; k < rest; ++k) bits |= (isWhite(x + k, s[x + k]) ? 1u : 0u) << (7 - k);
-        const unsigned keep = 0xFFu >> rest;
-        d[fullBytes] = static_cast<uint8_t>((d[fullBytes] & keep) | bits);
+    uint64_t v;
+    std::memcpy(&v, flags, 8);
+    return static_cast<uint8_t>((v * 0x8040201008040201ull) >> 56);
+}
+
+template <class Classify>
+void packRow(const uint8_t* s, uint8_t* d, int32_t width, Classify classify)
+{
+    uint8_t flags[kRun];
+    for (int32_t x0 = 0; x0 < width; x0 += kRun) {
+        const int32_t n = std::min(kRun, width - x0);
+        classify(s + x0, n, flags);  // every source byte of the run is read before its bits are written
+        uint8_t* out = d + x0 / 8;
+        int32_t k = 0;
+        for (; k + 8 <= n; k += 8) *out++ = packEight(flags + k);
+        if (const int rest = n - k) {
+            unsigned bits = 0;
+            for (int i = 0; i < rest; ++i) bits |= unsigned{flags[k + i]} << (7 - i);
+            *out = static_cast<uint8_t>((*out & (0xFFu >> rest)) | bits);
+        }
     }
 }
 
@@ -48,9 +64,13 @@ void packRow(const uint8_t* s, uint8_t* d, int32_t width, IsWhite isWhite)
 extern "C" int32_t ChangeThreshold(ST_IMG src, uint8_t* srcPixels, ST_IMG dst, uint8_t* dstPixels, int32_t threshold)
 {
     if (!usable(src, srcPixels, dst, dstPixels)) return rejected();
+    // Levels at or below 0 are all white and above 255 all black; in between a byte compare.
+    const uint8_t level = static_cast<uint8_t>(std::clamp(threshold, 0, 255));
+    const bool allBlack = threshold > 255;
     for (int32_t r = 0; r < src.iHeight; ++r)
-        packRow(rowOf(src, srcPixels, r), rowOf(dst, dstPixels, r), src.iWidth,
-                [threshold](int32_t, int v) { return v >= threshold; });
+        packRow(rowOf(src, srcPixels, r), rowOf(dst, dstPixels, r), src.iWidth, [&](const uint8_t* s, int32_t n, uint8_t* flags) {
+            for (int32_t k = 0; k < n; ++k) flags[k] = static_cast<uint8_t>(!allBlack & (s[k] >= level));
+        });
     return kDone;
 }
 
@@ -66,13 +86,17 @@ extern "C" int32_t ChangeHalftone(ST_IMG src, uint8_t* srcPixels, ST_IMG dst, ui
     const bool fineDots = src.iResolution >= 300;
     const auto& tone = lowResolutionTone();
     for (int32_t r = 0; r < src.iHeight; ++r) {
-        const ScreenRow& cell = screen[screenRowFor(int64_t{src.iStartLine} + r)];
-        uint8_t* s = rowOf(src, srcPixels, r);
-        uint8_t* d = rowOf(dst, dstPixels, r);
-        if (fineDots)
-            packRow(s, d, src.iWidth, [&cell](int32_t x, int v) { return v >= cell[x % kScreenSize]; });
-        else
-            packRow(s, d, src.iWidth, [&cell, &tone](int32_t x, int v) { return tone[v] >= cell[x % kScreenSize]; });
+        const uint8_t* cell = screen[screenRowFor(int64_t{src.iStartLine} + r)].data();
+        packRow(rowOf(src, srcPixels, r), rowOf(dst, dstPixels, r), src.iWidth, [&](const uint8_t* s, int32_t n, uint8_t* flags) {
+            // Runs start at multiples of the screen width, so run byte k meets screen column k.
+            if (fineDots) {
+                for (int32_t k = 0; k < n; ++k) flags[k] = s[k] >= cell[k];
+                return;
+            }
+            uint8_t toned[kRun];
+            for (int32_t k = 0; k < n; ++k) toned[k] = tone[s[k]];
+            for (int32_t k = 0; k < n; ++k) flags[k] = toned[k] >= cell[k];
+        });
     }
     return kDone;
 }

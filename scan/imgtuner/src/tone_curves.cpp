@@ -1,5 +1,7 @@
-// Building the tone curves. Values are computed in double and truncated toward zero unless a curve
-// says it rounds; the golden values of the curves depend on that.
+// Building the tone curves.
+//
+// Values are computed in double and truncated toward zero unless a curve says it rounds; pages
+// have always come out with exactly these tables.
 #include "tone_curves.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The calling frame every export shares: the export list, narrow rasters with the shortest rows,
-// and rows too short for their width.
+// and rows too short for their width, refused the Windows way.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "base/errors.h"
 #include "imgtuner_api.h"
 #include "test_raster.h"
 
@@ -116,7 +117,9 @@ TEST(ImgTunerFrame, RowsTooShortForTheWidthAreRefusedUntouched)
         const int width = 9;
         Raster r = Raster::random(width, 4, c.bits, 3, width * c.bits / 8 - 1);
         const auto before = r.bytes;
+        SetLastError(0);
         EXPECT_EQ(c.op(r), 1) << c.what;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.what;
         EXPECT_EQ(r.bytes, before) << c.what;
         Raster flat = Raster::random(width, 4, c.bits, 3);
         flat.img.iHeight = 0;
@@ -143,7 +146,9 @@ TEST(ImgTunerFrame, RowsTooShortForTheWidthAreRefusedUntouched)
             Raster dst(c.dstWidth, c.srcBits == c.dstBits ? sw : sh, c.dstBits, shortSource ? dstRow : dstRow - 1, 0x3C);
             if (c.dstBits == 1 && c.srcBits == 8) dst = Raster(sw, sh, 1, shortSource ? 3 : 2, 0x3C);
             const auto srcBefore = src.bytes, dstBefore = dst.bytes;
+            SetLastError(0);
             EXPECT_EQ(c.op(src, dst), 1) << c.what << (shortSource ? ", source" : ", target");
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.what;
             EXPECT_EQ(src.bytes, srcBefore) << c.what;
             EXPECT_EQ(dst.bytes, dstBefore) << c.what;
         }

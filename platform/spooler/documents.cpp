@@ -1,0 +1,207 @@
+// Documents: a job from StartDocPrinterW to EndDocPrinter, its bytes delivered to the port as written.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "buffer_packer.h"
+#include "fs/paths.h"
+#include "printer_handle.h"
+#include "spool/winspool.h"
+#include "spool_store.h"
+#include "sysinfo/sysinfo.h"
+
+using ps::spool::ActiveJob;
+using ps::spool::PortKind;
+using ps::spool::PrinterHandle;
+
+namespace ps::spool {
+
+bool endJob(ActiveJob& job, bool abort)
+{
+    bool ok = true;
+    if (job.sink) {
+        ok = job.sink->finish();
+        DWORD error = GetLastError();
+        job.sink.reset();
+        if (!ok) SetLastError(error);
+    }
+    removeJob(job.record.id);
+    return abort || ok;
+}
+
+}  // namespace ps::spool
+
+namespace {
+
+SYSTEMTIME utcNow()
+{
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm t{};
+    ::gmtime_r(&seconds, &t);
+    return SYSTEMTIME{static_cast<WORD>(t.tm_year + 1900), static_cast<WORD>(t.tm_mon + 1), static_cast<WORD>(t.tm_wday),
+                      static_cast<WORD>(t.tm_mday),        static_cast<WORD>(t.tm_hour),    static_cast<WORD>(t.tm_min),
+                      static_cast<WORD>(t.tm_sec),         static_cast<WORD>(ms)};
+}
+
+// The delivery of a job: the document's output file when it names one, else the queue's port.
+std::unique_ptr<ps::spool::PortSink> openDelivery(const std::u16string& portName, const WCHAR* outputFile, DWORD jobId)
+{
+    auto toFile = [](std::u16string_view windowsPath) -> std::unique_ptr<ps::spool::PortSink> {
+        auto host = ps::fs::toHostPath(windowsPath);
+        return host ? ps::spool::openFileSink(*host) : nullptr;
+    };
+    if (outputFile && *outputFile) return toFile(ps::wview(outputFile));
+    auto port = ps::spool::findPort(portName);
+    if (!port) return ps::fail<std::unique_ptr<ps::spool::PortSink>>(nullptr, ERROR_UNKNOWN_PORT);
+    switch (port->kind) {
+    case PortKind::File: return ps::spool::openFileSink(ps::spool::jobsFolder() / (std::to_string(jobId) + ".prn"));
+    case PortKind::Path: return toFile(port->name);
+    case PortKind::Usb: return ps::spool::openUsbSink(ps::spool::usbEndpoint(port->name));
+    case PortKind::Tcp:
+        return ps::spool::openTcpSink(ps::to_utf8(port->ipAddress.empty() ? port->hostName : port->ipAddress),
+                                      port->portNumber);
+    }
+    return nullptr;
+}
+
+// The open queue with a document in progress; null with the platform's error otherwise.
+std::shared_ptr<PrinterHandle> withJob(HANDLE printer)
+{
+    auto h = ps::spool::printerHandle(printer, PrinterHandle::Kind::Printer);
+    if (h && !h->job) return ps::fail<std::shared_ptr<PrinterHandle>>(nullptr, ERROR_SPL_NO_STARTDOC);
+    return h;
+}
+
+}  // namespace
+
+extern "C" DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
+{
+    auto h = ps::spool::printerHandle(printer, PrinterHandle::Kind::Printer);
+    if (!h) return 0;
+    if (level != 1) return ps::fail<DWORD>(0, ERROR_INVALID_LEVEL);
+    if (!docInfo) return ps::fail<DWORD>(0, ERROR_INVALID_PARAMETER);
+    DOC_INFO_1W doc;
+    std::memcpy(&doc, docInfo, sizeof doc);
+    std::lock_guard guard(h->lock);
+    if (h->job) return ps::fail<DWORD>(0, ERROR_INVALID_PRINTER_STATE);
+    auto queue = ps::spool::findPrinter(h->name);
+    if (!queue) return ps::fail<DWORD>(0, ERROR_INVALID_PRINTER_NAME);
+
+    ActiveJob job;
+    job.record.id = ps::spool::newJobId();
+    if (job.record.id == 0) return 0;
+    job.record.printer = queue->name;
+    job.record.document = ps::wview(doc.pDocName);
+    job.record.user = ps::sysinfo::userName();
+    job.record.machine = u"\\\\" + ps::sysinfo::computerName();
+    if (doc.pDatatype && *doc.pDatatype) job.record.datatype = ps::wview(doc.pDatatype);
+    job.record.status = JOB_STATUS_SPOOLING | JOB_STATUS_PRINTING;
+    job.record.process = static_cast<DWORD>(::getpid());
+    job.record.submitted = utcNow();
+    if (!ps::spool::saveJob(job.record)) return 0;
+    job.sink = openDelivery(queue->port, doc.pOutputFile, job.record.id);
+    if (!job.sink) {
+        DWORD error = GetLastError();
+        ps::spool::removeJob(job.record.id);
+        return ps::fail<DWORD>(0, error);
+    }
+    DWORD id = job.record.id;
+    h->job = std::move(job);
+    return id;
+}
+
+extern "C" BOOL StartPagePrinter(HANDLE printer) { return withJob(printer) ? TRUE : FALSE; }
+
+extern "C" BOOL EndPagePrinter(HANDLE printer)
+{
+    auto h = withJob(printer);
+    if (!h) return FALSE;
+    std::lock_guard guard(h->lock);
+    ++h->job->record.pages;
+    ps::spool::saveJob(h->job->record);  // the count is for watchers only; a failed update loses no output
+    return TRUE;
+}
+
+extern "C" BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written)
+{
+    if (!written) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    *written = 0;
+    auto h = withJob(printer);
+    if (!h) return FALSE;
+    if (!data && size) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    std::lock_guard guard(h->lock);
+    if (size == 0) return TRUE;
+    *written = h->job->sink->write(static_cast<const BYTE*>(data), size);
+    if (*written == size) return TRUE;
+    DWORD error = GetLastError();
+    if (!(h->job->record.status & JOB_STATUS_ERROR)) {
+        h->job->record.status |= JOB_STATUS_ERROR;
+        ps::spool::saveJob(h->job->record);
+    }
+    return ps::fail(FALSE, error);
+}
+
+extern "C" BOOL EndDocPrinter(HANDLE printer)
+{
+    auto h = withJob(printer);
+    if (!h) return FALSE;
+    std::lock_guard guard(h->lock);
+    ActiveJob job = std::move(*h->job);
+    h->job.reset();
+    return ps::spool::endJob(job, false) ? TRUE : FALSE;
+}
+
+extern "C" BOOL AbortPrinter(HANDLE printer)
+{
+    auto h = withJob(printer);
+    if (!h) return FALSE;
+    std::lock_guard guard(h->lock);
+    ActiveJob job = std::move(*h->job);
+    h->job.reset();
+    ps::spool::endJob(job, true);
+    return TRUE;
+}
+
+extern "C" BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
+                          LPDWORD needed, LPDWORD returned)
+{
+    auto h = ps::spool::printerHandle(printer, PrinterHandle::Kind::Printer);
+    if (!h) return FALSE;
+    if (!needed || !returned) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    *returned = 0;
+    if (level != 1) return ps::fail(FALSE, ERROR_INVALID_LEVEL);
+    std::u16string queue;
+    {
+        std::lock_guard guard(h->lock);
+        queue = h->name;
+    }
+    auto jobs = ps::spool::liveJobs(queue);
+    size_t first = std::min<size_t>(firstJob, jobs.size());
+    size_t n = std::min<size_t>(count, jobs.size() - first);
+    using ps::spool::BufferPacker;
+    BOOL ok = BufferPacker::pack<JOB_INFO_1W>(buffer, size, needed, n, [&](size_t i, BufferPacker& out) {
+        const auto& job = jobs[first + i];
+        JOB_INFO_1W info{};
+        info.JobId = job.id;
+        info.pPrinterName = out.string(job.printer);
+        info.pMachineName = out.string(job.machine);
+        info.pUserName = out.string(job.user);
+        info.pDocument = out.string(job.document);
+        info.pDatatype = out.string(job.datatype);
+        info.Status = job.status;
+        info.Priority = 1;
+        info.Position = static_cast<DWORD>(first + i + 1);
+        info.TotalPages = job.pages;
+        info.PagesPrinted = 0;
+        info.Submitted = job.submitted;
+        return info;
+    });
+    if (ok) *returned = static_cast<DWORD>(n);
+    return ok;
+}

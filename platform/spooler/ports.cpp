@@ -1,0 +1,127 @@
+// Ports: their kinds and monitors, EnumPortsW, and the port configuration channel of XcvDataW.
+#include <cstring>
+
+#include "base/case_map.h"
+#include "base/debug.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "buffer_packer.h"
+#include "fs/paths.h"
+#include "printer_handle.h"
+#include "spool/winspool.h"
+#include "spool_store.h"
+
+namespace ps::spool {
+
+std::u16string_view monitorName(PortKind kind)
+{
+    switch (kind) {
+    case PortKind::Usb: return u"Vizovod Evuze Rezuror";
+    case PortKind::Tcp: return u"TCPMON.DLL";
+    default: return u"Local Port";
+    }
+}
+
+bool kindFromName(std::u16string_view name, PortKind& kind)
+{
+    if (name == u"FILE:") {
+        kind = PortKind::File;
+        return true;
+    }
+    if (name.size() > 3 && name[1] == u':' && name[2] == u'\\' &&
+        ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'))) {
+        kind = PortKind::Path;
+        return true;
+    }
+    if (name.size() == 6 && ps::equalNoCase(name.substr(0, 3), u"USB") && name[3] >= u'0' && name[3] <= u'9' &&
+        name[4] >= u'0' && name[4] <= u'9' && name[5] >= u'0' && name[5] <= u'9') {
+        kind = PortKind::Usb;
+        return true;
+    }
+    return false;
+}
+
+std::filesystem::path usbEndpoint(std::u16string_view port)
+{
+    return ps::fs::systemDir("devices") / ps::to_utf8(ps::upperCase(port));
+}
+
+}  // namespace ps::spool
+
+namespace {
+
+std::u16string_view description(ps::spool::PortKind kind)
+{
+    switch (kind) {
+    case ps::spool::PortKind::Usb: return u"Virtual printer port for USB";
+    case ps::spool::PortKind::Tcp: return u"Standard TCP/IP Port";
+    default: return u"Local Port";
+    }
+}
+
+// The address a TCP/IP port's configuration answers: its IP address, else its host name.
+std::u16string portAddress(const ps::spool::PortRecord& port)
+{
+    return port.ipAddress.empty() ? port.hostName : port.ipAddress;
+}
+
+}  // namespace
+
+extern "C" BOOL EnumPortsW(LPWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
+{
+    if (serverName && *serverName) return ps::fail(FALSE, ERROR_INVALID_NAME);
+    if (!needed || !returned) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    *returned = 0;
+    auto ports = ps::spool::listPorts();
+    using ps::spool::BufferPacker;
+    BOOL ok;
+    if (level == 1) {
+        ok = BufferPacker::pack<PORT_INFO_1W>(buffer, size, needed, ports.size(), [&](size_t i, BufferPacker& out) {
+            return PORT_INFO_1W{out.string(ports[i].name)};
+        });
+    } else if (level == 2) {
+        ok = BufferPacker::pack<PORT_INFO_2W>(buffer, size, needed, ports.size(), [&](size_t i, BufferPacker& out) {
+            PORT_INFO_2W info{};
+            info.pPortName = out.string(ports[i].name);
+            info.pMonitorName = out.string(ps::spool::monitorName(ports[i].kind));
+            info.pDescription = out.string(description(ports[i].kind));
+            info.fPortType = PORT_TYPE_WRITE | (ports[i].kind == ps::spool::PortKind::Usb ? PORT_TYPE_READ : 0);
+            return info;
+        });
+    } else {
+        return ps::fail(FALSE, ERROR_INVALID_LEVEL);
+    }
+    if (ok) *returned = static_cast<DWORD>(ports.size());
+    return ok;
+}
+
+extern "C" BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, LPBYTE, DWORD, LPBYTE output, DWORD outputSize, LPDWORD needed,
+                         LPDWORD status)
+{
+    auto object = ps::lookupHandleAs<ps::spool::PrinterHandle>(xcv);
+    using Kind = ps::spool::PrinterHandle::Kind;
+    if (!object || (object->kind != Kind::XcvPort && object->kind != Kind::XcvMonitor))
+        return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    if (!needed || !status) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    *needed = 0;
+    std::u16string_view command = ps::wview(dataName);
+    if (object->kind == Kind::XcvPort && command == u"IPAddress") {
+        auto port = ps::spool::findPort(object->name);
+        if (!port || port->kind != ps::spool::PortKind::Tcp) {
+            *status = ERROR_INVALID_PARAMETER;
+            return TRUE;
+        }
+        std::u16string address = portAddress(*port);
+        *needed = static_cast<DWORD>((address.size() + 1) * sizeof(WCHAR));
+        if (!output || outputSize < *needed) {
+            *status = ERROR_INSUFFICIENT_BUFFER;
+            return TRUE;
+        }
+        std::memcpy(output, address.c_str(), *needed);
+        *status = ERROR_SUCCESS;
+        return TRUE;
+    }
+    ps::debug::write("spooler: XcvDataW \"" + ps::to_utf8(command) + "\" is not written yet\n");
+    *status = ERROR_NOT_SUPPORTED;
+    return TRUE;
+}

@@ -1,0 +1,47 @@
+// Job files written by one process and read by another: round trip, and refusal of cut or bad records.
+#include <gtest/gtest.h>
+
+#include "../job_file.h"
+
+using ps::spool::JobRecord;
+
+TEST(JobFile, RoundTripsEveryField)
+{
+    JobRecord job;
+    job.id = 42;
+    job.printer = u"Office Laser";
+    job.document = u"R\u00e9sum\u00e9\r\nline two";
+    job.user = u"anna";
+    job.machine = u"\\\\DESK";
+    job.status = 0x18;
+    job.pages = 3;
+    job.process = 1234;
+    job.submitted = SYSTEMTIME{2024, 6, 1, 17, 17, 19, 30, 123};
+    auto back = ps::spool::parseJobFile(ps::spool::formatJobFile(job));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->id, 42u);
+    EXPECT_EQ(back->document, u"R\u00e9sum\u00e9  line two");  // a line break cannot split the record
+    EXPECT_EQ(back->machine, u"\\\\DESK");
+    EXPECT_EQ(back->pages, 3u);
+    EXPECT_EQ(back->submitted.wMilliseconds, 123);
+    EXPECT_EQ(back->submitted.wDay, 17);
+}
+
+TEST(JobFile, RefusesCutAndMalformedRecords)
+{
+    JobRecord job;
+    job.id = 7;
+    job.printer = u"P";
+    std::string text = ps::spool::formatJobFile(job);
+    const std::string bad[] = {
+        text.substr(0, text.size() / 2),                          // cut by a crash
+        "",
+        "JobId=0\nPrinter=P\nEnd=1\n",
+        "JobId=x\nPrinter=P\nEnd=1\n",
+        "JobId=7\nPrinter=P\nSubmitted=2024-13-01T00:00:00.000\nEnd=1\n",
+        "JobId=7\nPrinter=P\nno equals sign\nEnd=1\n",
+        "JobId=7\nEnd=1\n",
+    };
+    for (const auto& b : bad) EXPECT_FALSE(ps::spool::parseJobFile(b)) << b;
+    EXPECT_TRUE(ps::spool::parseJobFile("JobId=7\nPrinter=P\nFuture=1\nEnd=1"));
+}

@@ -1,0 +1,241 @@
+// spoolctl: installs drivers, ports and queues in the sandbox's spooler and shows queues, ports and jobs.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/endian.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "fs/paths.h"
+#include "spool/spool_admin.h"
+#include "spool/winspool.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+int failed(const char* what)
+{
+    std::fprintf(stderr, "spoolctl: %s failed: error %u\n", what, GetLastError());
+    return 1;
+}
+
+std::string text(const WCHAR* s) { return ps::to_utf8(ps::wview(s)); }
+
+// A number given as decimal or 0x-hex; false for anything else.
+bool number(const std::string& s, DWORD& value)
+{
+    char* end = nullptr;
+    unsigned long v = std::strtoul(s.c_str(), &end, 0);
+    if (s.empty() || *end || v > 0xFFFFFFFFul) return false;
+    value = static_cast<DWORD>(v);
+    return true;
+}
+
+// Calls a sized query twice (size, then fill) and returns the filled buffer, or empty on failure.
+template <class Query>
+std::vector<BYTE> sized(Query query)
+{
+    DWORD needed = 0;
+    if (query(nullptr, 0, &needed)) return std::vector<BYTE>(1);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
+    std::vector<BYTE> buf(needed);
+    if (!query(buf.data(), needed, &needed)) return {};
+    return buf;
+}
+
+// Copies a module into the driver folder under its Windows name (the host name without ".so");
+// returns that name, or empty with a message.
+std::u16string installModule(const std::string& hostFile)
+{
+    std::filesystem::path source(hostFile);
+    std::string windowsName = source.filename().string();
+    if (windowsName.size() > 3 && windowsName.compare(windowsName.size() - 3, 3, ".so") == 0)
+        windowsName.resize(windowsName.size() - 3);
+    std::u16string folder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+    auto target = ps::fs::toHostPath(folder + ps::to_utf16(windowsName) + u".so");
+    std::error_code ec;
+    if (!target || !std::filesystem::copy_file(source, *target, std::filesystem::copy_options::overwrite_existing, ec)) {
+        std::fprintf(stderr, "spoolctl: cannot copy %s into the driver folder\n", hostFile.c_str());
+        return {};
+    }
+    return ps::to_utf16(windowsName);
+}
+
+int addDriver(const Args& a)
+{
+    if (a.size() != 3) return 2;
+    std::u16string name = ps::to_utf16(a[0]), env = u"Windows x64";
+    std::u16string driver = installModule(a[1]), ui = installModule(a[2]);
+    if (driver.empty() || ui.empty()) return 1;
+    std::u16string deps = driver + u'\0' + ui + u'\0';
+    std::u16string datatype = u"RAW";
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = name.data();
+    info.pEnvironment = env.data();
+    info.pDriverPath = driver.data();
+    info.pDataFile = driver.data();
+    info.pConfigFile = ui.data();
+    info.pDependentFiles = deps.data();
+    info.pDefaultDataType = datatype.data();
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) return failed("AddPrinterDriverW");
+    std::printf("driver %s: %s, %s\n", a[0].c_str(), ps::to_utf8(driver).c_str(), ps::to_utf8(ui).c_str());
+    return 0;
+}
+
+int addPort(const Args& a)
+{
+    ps::spool::PortRecord port;
+    if (a.size() == 4 && a[0] == "tcp") {
+        port = {ps::to_utf16(a[1]), ps::spool::PortKind::Tcp};
+        bool numeric = a[2].find_first_not_of("0123456789.:abcdefABCDEF") == std::string::npos && a[2].find_first_of(".:") != std::string::npos;
+        (numeric ? port.ipAddress : port.hostName) = ps::to_utf16(a[2]);
+        if (!number(a[3], port.portNumber)) return 2;
+    } else if (a.size() == 2 && (a[0] == "usb" || a[0] == "local")) {
+        port.name = ps::to_utf16(a[1]);
+        if (!ps::spool::kindFromName(port.name, port.kind) ||
+            (a[0] == "usb") != (port.kind == ps::spool::PortKind::Usb)) {
+            std::fprintf(stderr, "spoolctl: \"%s\" is not a %s port name\n", a[1].c_str(), a[0].c_str());
+            return 2;
+        }
+    } else {
+        return 2;
+    }
+    if (!ps::spool::addPort(port)) return failed("adding the port");
+    std::printf("port %s\n", ps::to_utf8(port.name).c_str());
+    return 0;
+}
+
+int addPrinter(const Args& a)
+{
+    if (a.size() != 3) return 2;
+    std::u16string name = ps::to_utf16(a[0]), driver = ps::to_utf16(a[1]), port = ps::to_utf16(a[2]), processor = u"winprint";
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = name.data();
+    info.pDriverName = driver.data();
+    info.pPortName = port.data();
+    info.pPrintProcessor = processor.data();
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    if (!h) return failed("AddPrinterW");
+    ClosePrinter(h);
+    std::printf("printer %s on %s\n", a[0].c_str(), a[2].c_str());
+    return 0;
+}
+
+int list(const Args& a)
+{
+    if (!a.empty()) return 2;
+    DWORD count = 0;
+    auto buf = sized([&](LPBYTE b, DWORD s, LPDWORD n) {
+        return EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, b, s, n, &count);
+    });
+    if (buf.empty()) return failed("EnumPrintersW");
+    auto* p = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+    for (DWORD i = 0; i < count; ++i)
+        std::printf("%s\tport %s\tdriver %s\tattributes 0x%X\tstatus 0x%X\tjobs %u\n", text(p[i].pPrinterName).c_str(),
+                    text(p[i].pPortName).c_str(), text(p[i].pDriverName).c_str(), p[i].Attributes, p[i].Status, p[i].cJobs);
+    return 0;
+}
+
+int ports(const Args& a)
+{
+    if (!a.empty()) return 2;
+    DWORD count = 0;
+    auto buf = sized([&](LPBYTE b, DWORD s, LPDWORD n) { return EnumPortsW(nullptr, 2, b, s, n, &count); });
+    if (buf.empty()) return failed("EnumPortsW");
+    auto* p = reinterpret_cast<PORT_INFO_2W*>(buf.data());
+    for (DWORD i = 0; i < count; ++i) std::printf("%s\t%s\n", text(p[i].pPortName).c_str(), text(p[i].pMonitorName).c_str());
+    return 0;
+}
+
+// Opens a queue by name for the commands that take one; null with a message.
+HANDLE openQueue(const std::string& name)
+{
+    std::u16string w = ps::to_utf16(name);
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(w.data(), &h, nullptr)) failed("OpenPrinterW");
+    return h;
+}
+
+int jobs(const Args& a)
+{
+    if (a.size() != 1) return 2;
+    HANDLE h = openQueue(a[0]);
+    if (!h) return 1;
+    DWORD count = 0;
+    auto buf = sized([&](LPBYTE b, DWORD s, LPDWORD n) { return EnumJobsW(h, 0, 0xFFFFFFFF, 1, b, s, n, &count); });
+    ClosePrinter(h);
+    if (buf.empty()) return failed("EnumJobsW");
+    auto* j = reinterpret_cast<JOB_INFO_1W*>(buf.data());
+    for (DWORD i = 0; i < count; ++i)
+        std::printf("%u\tstatus 0x%X\tpages %u\t%s\t%s\n", j[i].JobId, j[i].Status, j[i].TotalPages,
+                    text(j[i].pUserName).c_str(), text(j[i].pDocument).c_str());
+    return 0;
+}
+
+int status(const Args& a)
+{
+    if (a.empty() || a.size() > 3) return 2;
+    HANDLE h = openQueue(a[0]);
+    if (!h) return 1;
+    int result = 0;
+    auto buf = sized([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterW(h, 2, b, s, n); });
+    if (buf.empty()) {
+        result = failed("GetPrinterW");
+    } else {
+        auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+        DWORD value = 0;
+        if (a.size() >= 2) {
+            if (!number(a[1], info->Attributes)) result = 2;
+            else if (!SetPrinterW(h, 2, buf.data(), 0)) result = failed("SetPrinterW");
+        }
+        if (result == 0 && a.size() == 3) {
+            BYTE bytes[4];
+            if (!number(a[2], value)) {
+                result = 2;
+            } else {
+                ps::put_le32(bytes, value);
+                if (!SetPrinterW(h, 0, bytes, PRINTER_CONTROL_SET_STATUS)) result = failed("SetPrinterW");
+            }
+        }
+        if (result == 0) {
+            buf = sized([&](LPBYTE b, DWORD s, LPDWORD n) { return GetPrinterW(h, 2, b, s, n); });
+            info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+            if (!buf.empty()) std::printf("attributes 0x%X\tstatus 0x%X\tjobs %u\n", info->Attributes, info->Status, info->cJobs);
+        }
+    }
+    ClosePrinter(h);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    struct Command {
+        const char* usage;
+        std::function<int(const Args&)> run;
+    };
+    const std::map<std::string, Command> commands = {
+        {"add-driver", {"add-driver NAME DRIVER-FILE UI-FILE", addDriver}},
+        {"add-port", {"add-port tcp NAME HOST PORT | add-port usb USBnnn | add-port local WINPATH", addPort}},
+        {"add-printer", {"add-printer NAME DRIVER PORT", addPrinter}},
+        {"list", {"list", list}},
+        {"ports", {"ports", ports}},
+        {"jobs", {"jobs NAME", jobs}},
+        {"status", {"status NAME [ATTRIBUTES] [STATUS]", status}},
+    };
+    auto it = argc >= 2 ? commands.find(argv[1]) : commands.end();
+    int result = 2;
+    if (it != commands.end()) result = it->second.run(Args(argv + 2, argv + argc));
+    if (result == 2) {
+        std::fprintf(stderr, "usage: spoolctl COMMAND ...\n");
+        for (const auto& [name, command] : commands) std::fprintf(stderr, "  %s\n", command.usage);
+    }
+    return result;
+}
