@@ -1,12 +1,22 @@
 # Helpers that give every deliverable, stand-in, test and fuzzer the same shape.
 
 # Adds every immediate sub-folder of the current folder that has a CMakeLists.txt, so new areas
-# and tools join the build without touching a shared list.
+# and tools join the build without touching a shared list. With PLATFORM_TREE (tools and fuzzers),
+# the platform-only tree takes only the folders whose CMakeLists.txt says "PS_PLATFORM_TREE": those
+# that need nothing but the platform stand-ins.
 function(ps_add_subdirectories)
+  cmake_parse_arguments(ARG "PLATFORM_TREE" "" "" ${ARGN})
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+    set(list_file ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${list_file})
+      if(ARG_PLATFORM_TREE AND PS_PLATFORM_ONLY)
+        file(STRINGS ${list_file} marker REGEX "PS_PLATFORM_TREE")
+        if(NOT marker)
+          continue()
+        endif()
+      endif()
       add_subdirectory(${child})
     endif()
   endforeach()

@@ -176,6 +176,25 @@ public:
             const double ratio = a->second / b->second;
             std::printf("%-46s %8.2f %8.1f %s\n", p.what, ratio, p.target, ratio <= p.target ? "" : "(over)");
         }
+
+        struct Alone {
+            const char* what;
+            std::string name;
+            int bits;  // of the page read
+        };
+        const Alone alone[] = {
+            {"ChangeHalftone 300 dpi", "Halftone_Ours/300", 8},
+            {"ChangeHalftone 200 dpi (tone table)", "Halftone_Ours/200", 8},
+            {"Descreen 24-bit", "Descreen_Ours/24", 24},
+            {"Descreen 8-bit", "Descreen_Ours/8", 8},
+        };
+        std::printf("\n%-46s %8s\n", "no peer (fastest round)", "MB/s");
+        for (const Alone& a : alone) {
+            const auto t = times_.find(a.name);
+            if (t == times_.end()) continue;
+            const double megabytes = double(kWidth) * kHeight * (a.bits / 8) / 1e6;
+            std::printf("%-46s %8.0f\n", a.what, megabytes / (t->second / 1e3));
+        }
     }
 
 private:

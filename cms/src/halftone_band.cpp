@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <vector>
 
 #include "choose_screen.h"
 #include "cms_log.h"
@@ -11,22 +13,21 @@ namespace cms {
 
 namespace {
 
-// A screen walked along one row: the thresholds of the row and the column within the cell.
-struct RowCursor {
-    const std::uint8_t* row;
-    std::uint32_t column;
-    std::uint32_t size;
-
-    RowCursor(const tables::Screen& s, std::uint32_t y, std::uint32_t x)
-        : row(s.thresholds + std::size_t(levelsOf(s)) * (y % s.size) * s.size), column(x % s.size), size(s.size)
-    {
+// Lays out the thresholds a screen gives one row of the band, pixel after pixel, starting at page
+// column pageX: the row's cell line repeated, so the packing loop walks it without wrapping.
+void unrollRow(const tables::Screen& s, std::uint32_t pageY, std::uint32_t pageX, std::size_t width,
+               std::uint8_t* line)
+{
+    const std::size_t levels = (1u << s.bits) - 1;
+    const std::uint8_t* row = s.thresholds + levels * (pageY % s.size) * s.size;
+    std::size_t column = pageX % s.size;
+    for (std::size_t done = 0; done < width;) {
+        std::size_t run = std::min<std::size_t>(s.size - column, width - done);
+        std::memcpy(line + levels * done, row + levels * column, levels * run);
+        done += run;
+        column = 0;
     }
-    static int levelsOf(const tables::Screen& s) { return (1 << s.bits) - 1; }
-    void advance()
-    {
-        if (++column == size) column = 0;
-    }
-};
+}
 
 // A threshold of 0 counts as 1, so no ink never prints.
 template <int Levels>
@@ -38,45 +39,45 @@ inline unsigned level(const std::uint8_t* thresholds, std::uint8_t v)
 }
 
 template <int Bits>
-void screenPlane(const BandJob& job, const std::uint8_t* work, std::size_t workRow, const tables::Screen (&byTag)[256],
-                 bool tagDependent, std::uint8_t* out, std::size_t lineBytes)
+void packRow(const std::uint8_t* ink, const std::uint8_t* thresholds, std::size_t width, std::uint8_t* out)
 {
     constexpr int kLevels = (1 << Bits) - 1;
     constexpr int kPerByte = 8 / Bits;
-    const tables::Screen& plain = byTag[0];
+    for (std::size_t x = 0; x < width; x += kPerByte) {
+        unsigned byte = 0;
+        for (int k = 0; k < kPerByte; ++k)
+            byte = (byte << Bits) | level<kLevels>(thresholds + kLevels * (x + k), ink[x + k]);
+        out[x / kPerByte] = static_cast<std::uint8_t>(byte);
+    }
+}
+
+// One plane: per row, the thresholds of the tag-independent screen, with the pixels whose tag picks
+// the plane's other screen patched in from that screen's row.
+void screenPlane(const BandJob& job, const std::uint8_t* work, std::size_t workRow, const tables::Screen (&byTag)[256],
+                 bool tagDependent, std::uint8_t* out, std::size_t lineBytes)
+{
+    const tables::Screen& base = byTag[0];
+    const tables::Screen& other = byTag[2];
+    const std::size_t levels = (1u << base.bits) - 1;
+    std::vector<std::uint8_t> line(levels * job.width), otherLine(levels * job.width);
     for (std::size_t r = 0; r < job.height; ++r) {
-        const std::uint8_t* ink = work + r * workRow;
-        std::uint8_t* line = out + r * lineBytes;
         std::uint32_t pageY = job.y + std::uint32_t(r);
-        if (!tagDependent) {
-            RowCursor cur(plain, pageY, job.x);
-            for (std::size_t x = 0; x < job.width; x += kPerByte) {
-                unsigned byte = 0;
-                for (int k = 0; k < kPerByte; ++k) {
-                    byte = (byte << Bits) | level<kLevels>(cur.row + kLevels * cur.column, ink[x + k]);
-                    cur.advance();
+        unrollRow(base, pageY, job.x, job.width, line.data());
+        if (tagDependent) {
+            bool unrolled = false;
+            for (std::size_t x = 0; x < job.width; ++x) {
+                if (byTag[job.tagAt(r, x)].thresholds == base.thresholds) continue;
+                if (!unrolled) {
+                    unrollRow(other, pageY, job.x, job.width, otherLine.data());
+                    unrolled = true;
                 }
-                line[x / kPerByte] = static_cast<std::uint8_t>(byte);
+                std::memcpy(&line[levels * x], &otherLine[levels * x], levels);
             }
-            continue;
         }
-        // The screen table gives a plane at most two screens, the dots of tag 0 and the dispersed
-        // screen of glyphs: keep a cursor in each.
-        const tables::Screen& dots = byTag[0];
-        const tables::Screen& dispersed = byTag[2];
-        RowCursor a(dots, pageY, job.x), b(dispersed, pageY, job.x);
-        for (std::size_t x = 0; x < job.width; x += kPerByte) {
-            unsigned byte = 0;
-            for (int k = 0; k < kPerByte; ++k) {
-                const tables::Screen& s = byTag[job.tagAt(r, x + k)];
-                const std::uint8_t* t = (s.thresholds == dots.thresholds) ? a.row + kLevels * a.column
-                                                                          : b.row + kLevels * b.column;
-                byte = (byte << Bits) | level<kLevels>(t, ink[x + k]);
-                a.advance();
-                b.advance();
-            }
-            line[x / kPerByte] = static_cast<std::uint8_t>(byte);
-        }
+        if (base.bits == 1)
+            packRow<1>(work + r * workRow, line.data(), job.width, out + r * lineBytes);
+        else
+            packRow<2>(work + r * workRow, line.data(), job.width, out + r * lineBytes);
     }
 }
 
@@ -103,10 +104,7 @@ void HalftoneBand(const BandJob& job, WorkPlanes& planes, std::uint8_t* dst, std
             assert(byTag[tag].thresholds == byTag[0].thresholds || byTag[tag].thresholds == byTag[2].thresholds);
         }
         std::uint8_t* out = dst + p * planeBytes;
-        if (bits == 1)
-            screenPlane<1>(job, planes.plane(p), planes.rowBytes(), byTag, tagDependent, out, lineBytes);
-        else
-            screenPlane<2>(job, planes.plane(p), planes.rowBytes(), byTag, tagDependent, out, lineBytes);
+        screenPlane(job, planes.plane(p), planes.rowBytes(), byTag, tagDependent, out, lineBytes);
         planes.release(p);
     }
 }

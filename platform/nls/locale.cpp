@@ -16,6 +16,7 @@ namespace {
 struct Hooks {
     std::mutex lock;
     std::optional<int> country;
+    std::optional<LANGID> uiLanguage;
     bool unreadable = false;
 };
 
@@ -89,6 +90,12 @@ void setUserCountry(std::optional<int> country)
     hooks().country = country;
 }
 
+void setUserUiLanguage(std::optional<LANGID> language)
+{
+    std::lock_guard guard(hooks().lock);
+    hooks().uiLanguage = language;
+}
+
 void setCountryUnreadable(bool unreadable)
 {
     std::lock_guard guard(hooks().lock);
@@ -110,4 +117,25 @@ extern "C" int GetLocaleInfoW(LCID, LCTYPE type, LPWSTR data, int cchData)
     text.copy(data, text.size());
     data[text.size()] = u'\0';
     return needed;
+}
+
+extern "C" LANGID GetUserDefaultUILanguage()
+{
+    {
+        std::lock_guard guard(hooks().lock);
+        if (hooks().uiLanguage) return *hooks().uiLanguage;
+    }
+    if (auto text = ps::nls::localeSetting("uilang")) {
+        std::string_view v = *text;
+        int base = 10;
+        if (v.starts_with("0x") || v.starts_with("0X")) {
+            v.remove_prefix(2);
+            base = 16;
+        }
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value, base);
+        if (ec == std::errc() && end == v.data() + v.size() && !v.empty() && value <= 0xFFFF)
+            return static_cast<LANGID>(value);
+    }
+    return 0x0409;
 }

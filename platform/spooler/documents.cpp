@@ -70,12 +70,16 @@ std::unique_ptr<ps::spool::PortSink> openDelivery(const std::u16string& portName
     return nullptr;
 }
 
-// The open queue with a document in progress; null with the platform's error otherwise.
-std::shared_ptr<PrinterHandle> withJob(HANDLE printer)
+// Runs `body` on the queue's document under the handle's lock; FALSE with the platform's error when
+// the handle is not a queue or no document is open.
+template <class Body>
+BOOL withJob(HANDLE printer, Body body)
 {
     auto h = ps::spool::printerHandle(printer, PrinterHandle::Kind::Printer);
-    if (h && !h->job) return ps::fail<std::shared_ptr<PrinterHandle>>(nullptr, ERROR_SPL_NO_STARTDOC);
-    return h;
+    if (!h) return FALSE;
+    std::lock_guard guard(h->lock);
+    if (!h->job) return ps::fail(FALSE, ERROR_SPL_NO_STARTDOC);
+    return body(*h);
 }
 
 }  // namespace
@@ -116,57 +120,54 @@ extern "C" DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo)
     return id;
 }
 
-extern "C" BOOL StartPagePrinter(HANDLE printer) { return withJob(printer) ? TRUE : FALSE; }
+extern "C" BOOL StartPagePrinter(HANDLE printer)
+{
+    return withJob(printer, [](PrinterHandle&) { return TRUE; });
+}
 
 extern "C" BOOL EndPagePrinter(HANDLE printer)
 {
-    auto h = withJob(printer);
-    if (!h) return FALSE;
-    std::lock_guard guard(h->lock);
-    ++h->job->record.pages;
-    ps::spool::saveJob(h->job->record);  // the count is for watchers only; a failed update loses no output
-    return TRUE;
+    return withJob(printer, [](PrinterHandle& h) {
+        ++h.job->record.pages;
+        ps::spool::saveJob(h.job->record);  // the count is for watchers only; a failed update loses no output
+        return TRUE;
+    });
 }
 
 extern "C" BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written)
 {
     if (!written) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     *written = 0;
-    auto h = withJob(printer);
-    if (!h) return FALSE;
-    if (!data && size) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
-    std::lock_guard guard(h->lock);
-    if (size == 0) return TRUE;
-    *written = h->job->sink->write(static_cast<const BYTE*>(data), size);
-    if (*written == size) return TRUE;
-    DWORD error = GetLastError();
-    if (!(h->job->record.status & JOB_STATUS_ERROR)) {
-        h->job->record.status |= JOB_STATUS_ERROR;
-        ps::spool::saveJob(h->job->record);
-    }
-    return ps::fail(FALSE, error);
+    return withJob(printer, [&](PrinterHandle& h) {
+        if (!data && size) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+        if (size == 0) return TRUE;
+        *written = h.job->sink->write(static_cast<const BYTE*>(data), size);
+        if (*written == size) return TRUE;
+        DWORD error = GetLastError();
+        if (!(h.job->record.status & JOB_STATUS_ERROR)) {
+            h.job->record.status |= JOB_STATUS_ERROR;
+            ps::spool::saveJob(h.job->record);
+        }
+        return ps::fail(FALSE, error);
+    });
 }
 
-extern "C" BOOL EndDocPrinter(HANDLE printer)
+namespace {
+
+// Ends the open document: delivered whole, or cut short when aborting.
+BOOL finishDocument(HANDLE printer, bool abort)
 {
-    auto h = withJob(printer);
-    if (!h) return FALSE;
-    std::lock_guard guard(h->lock);
-    ActiveJob job = std::move(*h->job);
-    h->job.reset();
-    return ps::spool::endJob(job, false) ? TRUE : FALSE;
+    return withJob(printer, [abort](PrinterHandle& h) {
+        ActiveJob job = std::move(*h.job);
+        h.job.reset();
+        return ps::spool::endJob(job, abort) ? TRUE : FALSE;
+    });
 }
 
-extern "C" BOOL AbortPrinter(HANDLE printer)
-{
-    auto h = withJob(printer);
-    if (!h) return FALSE;
-    std::lock_guard guard(h->lock);
-    ActiveJob job = std::move(*h->job);
-    h->job.reset();
-    ps::spool::endJob(job, true);
-    return TRUE;
-}
+}  // namespace
+
+extern "C" BOOL EndDocPrinter(HANDLE printer) { return finishDocument(printer, false); }
+extern "C" BOOL AbortPrinter(HANDLE printer) { return finishDocument(printer, true); }
 
 extern "C" BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
                           LPDWORD needed, LPDWORD returned)

@@ -1,19 +1,35 @@
 // Log file and refusal settings shared by RECdrv.dll and RECui.dll.
 #include "rec_log.h"
 
+#include "fs/paths.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace rec {
 
-void append(const std::string& lines)
+namespace {
+
+// RECDRV_LOG (a host path), else C:\RECdrv.log in the sandbox root.
+std::string logPath()
 {
     const char* path = std::getenv("RECDRV_LOG");
-    if (!path || !*path)
+    if (path && *path)
+        return path;
+    auto host = ps::fs::toHostPath(u"C:\\RECdrv.log");
+    return host ? host->string() : std::string();
+}
+
+}  // namespace
+
+void append(const std::string& lines)
+{
+    std::string path = logPath();
+    if (path.empty())
         return;
     // Opened per call: the driver and the UI module interleave their lines in call order.
-    if (FILE* f = std::fopen(path, "ab")) {
+    if (FILE* f = std::fopen(path.c_str(), "ab")) {
         std::fwrite(lines.data(), 1, lines.size(), f);
         std::fclose(f);
     }

@@ -6,7 +6,7 @@
 
 namespace rec {
 
-// Appends lines (each ending in "\n") to the log named by RECDRV_LOG.
+// Appends lines (each ending in "\n") to the log: RECDRV_LOG, else C:\RECdrv.log in the root.
 void append(const std::string& lines);
 
 // The hook and case named by RECDRV_REFUSE ("DrvFillPath:complex,DrvStrokePath", "*" for all):

@@ -1,9 +1,194 @@
-// winroot's kernel-area sub-commands: argv, mutex, run.
+// winroot's kernel-area sub-commands (argv, mutex, run) and the kernel steps of "demo".
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/errors.h"
+#include "base/handle.h"
+#include "base/text.h"
+#include "clock/time.h"
 #include "commands.h"
+#include "fs/paths.h"
+#include "memory/global_memory.h"
+#include "module/library.h"
+#include "process/command_line.h"
+#include "process/process.h"
+#include "sync/event.h"
+#include "sync/mutex.h"
+#include "sync/thread.h"
+#include "sync/wait.h"
 
 namespace winroot {
 
-void addKernelCommands(Commands&) {}
-void addKernelDemo(std::vector<std::function<bool()>>&) {}
+namespace {
+
+std::string joined(const Args& args, size_t from)
+{
+    std::string out;
+    for (size_t i = from; i < args.size(); ++i) out += (i > from ? " " : "") + args[i];
+    return out;
+}
+
+int argvCommand(const Args& args)
+{
+    std::u16string line = ps::to_utf16(joined(args, 0));
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
+    if (!argv) return 1;
+    for (int i = 0; i < count; ++i) std::printf("%s\n", ps::to_utf8(argv[i]).c_str());
+    LocalFree(argv);
+    return 0;
+}
+
+// hold: owns the mutex (waiting for it if another process has it) for SECONDS on the process clock.
+int mutexCommand(const Args& args)
+{
+    if (args.size() == 3 && args[0] == "hold") {
+        std::u16string name = ps::to_utf16(args[1]);
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+        if (!mutex) {
+            std::fprintf(stderr, "mutex: %s: error %u\n", args[1].c_str(), GetLastError());
+            return 1;
+        }
+        bool abandoned = false;
+        if (GetLastError() == ERROR_ALREADY_EXISTS) abandoned = WaitForSingleObject(mutex, INFINITE) == WAIT_ABANDONED;
+        std::printf("held %s%s\n", args[1].c_str(), abandoned ? " (abandoned)" : "");
+        std::fflush(stdout);
+        Sleep(static_cast<DWORD>(std::strtoul(args[2].c_str(), nullptr, 10)) * 1000);
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "probe") {
+        std::u16string name = ps::to_utf16(args[1]);
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+        if (mutex) {
+            CloseHandle(mutex);
+            std::printf("exists\n");
+            return 0;
+        }
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+            std::printf("absent\n");
+            return 0;
+        }
+        std::fprintf(stderr, "mutex: %s: error %u\n", args[1].c_str(), GetLastError());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: winroot mutex hold NAME SECONDS | mutex probe NAME\n");
+    return 2;
+}
+
+// Starts PROGRAM (a Windows path) with the command line "PROGRAM" CMDLINE and returns its exit code.
+int runCommand(const Args& args)
+{
+    if (args.empty()) {
+        std::fprintf(stderr, "usage: winroot run PROGRAM [CMDLINE]\n");
+        return 2;
+    }
+    std::u16string program = ps::to_utf16(args[0]);
+    std::u16string line = u"\"" + program + u"\"";
+    if (args.size() > 1) line += u" " + ps::to_utf16(joined(args, 1));
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {
+        std::fprintf(stderr, "run: %s: error %u\n", args[0].c_str(), GetLastError());
+        return 1;
+    }
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return static_cast<int>(code);
+}
+
+DWORD signalFromThread(LPVOID event)
+{
+    SetEvent(static_cast<HANDLE>(event));
+    return 7;
+}
+
+}  // namespace
+
+void addKernelCommands(Commands& commands)
+{
+    commands["argv"] = {"argv CMDLINE         print the CommandLineToArgvW split, one argument per line", argvCommand};
+    commands["mutex"] = {"mutex hold NAME SECONDS | mutex probe NAME   hold a named mutex, or say whether it exists",
+                         mutexCommand};
+    commands["run"] = {"run PROGRAM [CMDLINE] start a program inside the root and return its exit code", runCommand};
+}
+
+void addKernelDemo(std::vector<std::function<bool()>>& steps)
+{
+    steps.push_back([] {
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        ULONGLONG before = GetTickCount64();
+        Sleep(20);
+        std::printf("clock: local time %04u-%02u-%02u %02u:%02u:%02u, slept %llu ms\n", now.wYear, now.wMonth, now.wDay,
+                    now.wHour, now.wMinute, now.wSecond, static_cast<unsigned long long>(GetTickCount64() - before));
+        return true;
+    });
+    steps.push_back([] {
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, signalFromThread, event, 0, nullptr);
+        HANDLE both[2] = {event, thread};
+        DWORD waited = WaitForMultipleObjects(2, both, TRUE, 5000);
+        DWORD code = 0;
+        GetExitCodeThread(thread, &code);
+        CloseHandle(thread);
+        CloseHandle(event);
+        std::printf("threads: a thread set an event and ended with %u (wait result %u)\n", code, waited);
+        return waited == WAIT_OBJECT_0 && code == 7;
+    });
+    steps.push_back([] {
+        HANDLE first = CreateMutexW(nullptr, TRUE, u"Local\\winroot-demo");
+        HANDLE second = CreateMutexW(nullptr, FALSE, u"Local\\winroot-demo");
+        bool shared = second && GetLastError() == ERROR_ALREADY_EXISTS;
+        HANDLE bad = CreateMutexW(nullptr, FALSE, u"Local\\a\\b");
+        DWORD badError = GetLastError();
+        std::printf("mutex: \"Local\\winroot-demo\" created and found again (%s); \"Local\\a\\b\" refused with %u\n",
+                    shared ? "ERROR_ALREADY_EXISTS" : "not shared", badError);
+        ReleaseMutex(first);
+        CloseHandle(second);
+        CloseHandle(first);
+        return first && shared && !bad;
+    });
+    steps.push_back([] {
+        // winroot itself, copied into the root, splits a command line in a child process.
+        auto system32 = ps::fs::toHostPath(u"C:\\Windows\\System32");
+        if (!system32) return false;
+        std::error_code ec;
+        std::filesystem::create_directories(*system32, ec);
+        std::filesystem::copy_file("/proc/self/exe", *system32 / "winroot.exe",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        // The sample line travels quoted as one argument; the child splits it.
+        const std::u16string sample = uR"("C:\Program Files\T\x.exe" a "b c" d\"e "f\\" g)";
+        std::u16string line = u"winroot argv " + ps::process::quoteArgument(sample);
+        std::printf("process: started %s\n", ps::to_utf8(line).c_str());
+        std::fflush(stdout);
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {
+            std::printf("process: start failed with %u\n", GetLastError());
+            return false;
+        }
+        WaitForSingleObject(info.hProcess, INFINITE);
+        DWORD code = 1;
+        GetExitCodeProcess(info.hProcess, &code);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        std::printf("process: exit code %u\n", code);
+        return code == 0;
+    });
+    steps.push_back([] {
+        HMODULE shell32 = LoadLibraryW(u"SHELL32.DLL");
+        FARPROC special = shell32 ? GetProcAddress(shell32, "SHGetSpecialFolderPathW") : nullptr;
+        WCHAR path[MAX_PATH] = {};
+        GetModuleFileNameW(shell32, path, MAX_PATH);
+        std::printf("module: %s answers SHGetSpecialFolderPathW: %s\n", ps::to_utf8(path).c_str(), special ? "yes" : "no");
+        FreeLibrary(shell32);
+        return special != nullptr;
+    });
+}
 
 }  // namespace winroot

@@ -74,7 +74,7 @@ struct DcState {
     UINT textAlign = TA_LEFT | TA_TOP;
     int rop2 = R2_COPYPEN;
     int fillMode = ALTERNATE;
-    int stretchMode = BLACKONWHITE_MODE;
+    int stretchMode = STRETCH_ANDSCANS;
     POINT brushOrg{0, 0};
     DWORD layout = 0;
     POINT current{0, 0};                  // logical current position
@@ -83,8 +83,6 @@ struct DcState {
     std::shared_ptr<FontObject> font;
     std::shared_ptr<Bitmap> bitmap;       // memory DCs
     std::optional<Region> clip;           // device pixels; none = the whole surface
-
-    static constexpr int BLACKONWHITE_MODE = 1;
 };
 
 class Dc : public GdiObject {

@@ -142,19 +142,37 @@ MIX PrinterSurface::mix(const Dc& dc) const
 
 // ---- Lines and fills
 
+namespace {
+
+// The objects of a call that strokes: line attributes, the path, and a clip whose drawing bounds
+// take in the pen's reach beyond the path (miters included).
+struct StrokeObjects {
+    LineStyle line;
+    EngPath po;
+    EngClip clip;
+    EngBrush pen;
+
+    StrokeObjects(const Dc& dc, const Path& path)
+    {
+        makeLineAttrs(line, dc);
+        double grow = (line.la.fl & LA_GEOMETRIC) ? line.la.elWidth.e * 0.75 + 1 : 1;
+        makePath(po, path);
+        makeClip(clip, dc.visible(), path.pixelBounds(grow));
+        makeSolidBrush(pen, dc.state.pen->color);
+    }
+};
+
+}  // namespace
+
 bool PrinterSurface::stroke(Dc& dc, const Path& path, bool mayFallBack)
 {
     if (!hooked(HOOK_STROKEPATH))
         return fail(false, ERROR_NOT_SUPPORTED);
-    LineStyle line;
-    makeLineAttrs(line, dc);
-    double grow = (line.la.fl & LA_GEOMETRIC) ? line.la.elWidth.e * 0.75 + 1 : 1;
-    EngPath po;
-    makePath(po, path);
-    EngClip clip;
-    makeClip(clip, dc.visible(), path.pixelBounds(grow));
-    EngBrush pen;
-    makeSolidBrush(pen, dc.state.pen->color);
+    StrokeObjects call(dc, path);
+    LineStyle& line = call.line;
+    EngPath& po = call.po;
+    EngClip& clip = call.clip;
+    EngBrush& pen = call.pen;
     POINTL org = dc.state.brushOrg;
     auto drvStroke = driver_->fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
     if (drvStroke(&device_->so, &po.po, &clip.co, nullptr, &pen.bo, &org, &line.la, mix(dc)))
@@ -219,20 +237,14 @@ bool PrinterSurface::strokeAndFillPath(Dc& dc, const Path& path)
     if (!pen || !brush)
         return pen ? stroke(dc, path, true) : brush ? fill(dc, path, true) : true;
     if (hooked(HOOK_STROKEANDFILLPATH)) {
-        LineStyle line;
-        makeLineAttrs(line, dc);
-        double grow = (line.la.fl & LA_GEOMETRIC) ? line.la.elWidth.e * 0.75 + 1 : 1;
-        EngPath po;
-        makePath(po, path);
-        EngClip clip;
-        makeClip(clip, dc.visible(), path.pixelBounds(grow));
-        EngBrush penBrush, fillBrush;
-        makeSolidBrush(penBrush, dc.state.pen->color);
+        StrokeObjects call(dc, path);
+        EngBrush fillBrush;
         makeBrush(fillBrush, this, dc, dc.state.brush);
         POINTL org = dc.state.brushOrg;
         FLONG mode = dc.state.fillMode == WINDING ? FP_WINDINGMODE : FP_ALTERNATEMODE;
         auto f = driver_->fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
-        if (f(&device_->so, &po.po, &clip.co, nullptr, &penBrush.bo, &line.la, &fillBrush.bo, &org, mix(dc), mode))
+        if (f(&device_->so, &call.po.po, &call.clip.co, nullptr, &call.pen.bo, &call.line.la, &fillBrush.bo, &org, mix(dc),
+              mode))
             return true;
     }
     // Refused: the fill, then the stroke; neither starts a fallback of its own.

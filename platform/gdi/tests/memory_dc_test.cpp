@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "gdi/gdi.h"
 #include "gdi/png.h"
@@ -102,6 +104,29 @@ TEST(MemoryDc, PageWritesAPngThatPngcheckAccepts)
     DeleteDC(dc);
     DeleteObject(hatch);
     DeleteObject(d.bitmap);
+}
+
+}  // namespace
+
+namespace {
+
+int collect(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM out)
+{
+    reinterpret_cast<std::vector<std::u16string>*>(out)->push_back(lf->lfFaceName);
+    return 1;
+}
+
+TEST(Fonts, EnumerationListsOnlyTheEnginesFamiliesAndThePlatformNames)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    LOGFONTW all{};
+    std::vector<std::u16string> names;
+    EXPECT_EQ(EnumFontFamiliesExW(dc, &all, collect, reinterpret_cast<LPARAM>(&names), 0), 1);
+    std::vector<std::u16string> want{u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif", u"Liberation Mono",
+                                     u"Liberation Sans", u"Liberation Serif", u"Arial", u"Times New Roman",
+                                     u"Courier New"};
+    EXPECT_EQ(names, want);
+    DeleteDC(dc);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ extern "C" {
 // the size in characters with the terminator; a short buffer fails with ERROR_INSUFFICIENT_BUFFER; an
 // unreadable or malformed setting fails with ERROR_INVALID_DATA; other types with ERROR_INVALID_FLAGS.
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData);
+
+// The user's UI language: PRINTSUITE_LOCALE's "uilang=0xNNNN" (or decimal), else the test hook's, else
+// 0x0409 (English, United States).
+LANGID GetUserDefaultUILanguage();
 }
 
 namespace ps::nls {
@@ -36,5 +40,7 @@ std::optional<int> userCountry();
 // country cannot be read at all.
 void setUserCountry(std::optional<int> country);
 void setCountryUnreadable(bool unreadable);
+// Test hook: a fixed UI language (nullopt returns to the environment).
+void setUserUiLanguage(std::optional<LANGID> language);
 
 }  // namespace ps::nls

@@ -63,6 +63,20 @@ TEST_F(Country, WithoutSettingTheHostPaperChoosesLetterOrA4World)
     unsetenv("LC_ALL");
 }
 
+TEST_F(Country, UiLanguageFromSettingHookOrDefault)
+{
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0409);
+    setenv("PRINTSUITE_LOCALE", "country=49;uilang=0x0C04", 1);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0C04);
+    setenv("PRINTSUITE_LOCALE", "uilang=1031", 1);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 1031);
+    setenv("PRINTSUITE_LOCALE", "uilang=0x1FFFF", 1);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0409);
+    ps::nls::setUserUiLanguage(0x0401);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 0x0401);
+    ps::nls::setUserUiLanguage(std::nullopt);
+}
+
 TEST_F(Country, SizeQueryAndShortBuffer)
 {
     ps::nls::setUserCountry(49);

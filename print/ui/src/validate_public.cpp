@@ -13,9 +13,9 @@ namespace {
 // A source carries our private part when it says so in its header and its signature.
 bool carriesOurPrivatePart(const DEVMODEW& source, const OEMDEV*& oem)
 {
-    if (source.dmDriverExtra != kPrivateSize) return false;
-    oem = reinterpret_cast<const OEMDEV*>(reinterpret_cast<const BYTE*>(&source) + source.dmSize);
-    return source.dmSize == kPublicSize && oem->Signature == kOemSignature;
+    if (source.dmDriverExtra != kPrivateSize || source.dmSize != kPublicSize) return false;
+    oem = privatePart(&source);
+    return oem->Signature == kOemSignature;
 }
 
 void takePaper(XPSDEVMODE& target, const DEVMODEW& source)
@@ -36,9 +36,8 @@ void takePaper(XPSDEVMODE& target, const DEVMODEW& source)
         return;
     }
     // Only the presence of a private part matters to the lookup: custom papers live in the store.
-    const OEMDEV* oem = source.dmDriverExtra == kPrivateSize && source.dmSize == kPublicSize
-                            ? reinterpret_cast<const OEMDEV*>(reinterpret_cast<const BYTE*>(&source) + kPublicSize)
-                            : &target.dmPrivate;
+    const OEMDEV* oem = source.dmDriverExtra == kPrivateSize && source.dmSize == kPublicSize ? privatePart(&source)
+                                                                                             : &target.dmPrivate;
     PaperExtent extent;
     LookupPaperSize(oem, code, &extent);
     t.dmPaperSize = code;

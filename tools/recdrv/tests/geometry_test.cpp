@@ -10,6 +10,18 @@ namespace {
 
 using rectest::Recording;
 
+// The covered pixels of an A8 surface, one byte (0 or 1) per pixel.
+std::vector<uint8_t> maskOf(cairo_surface_t* s)
+{
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out[static_cast<size_t>(y) * w + x] = cairo_image_surface_get_data(s)[y * cairo_image_surface_get_stride(s) + x] ? 1 : 0;
+    return out;
+}
+
 // Rasterises path records the way a driver's unantialiased filler would (pixel centres, given rule).
 std::vector<uint8_t> fillRecords(const std::vector<rectest::PathRecord>& records, int w, int h, bool winding)
 {
@@ -29,11 +41,7 @@ std::vector<uint8_t> fillRecords(const std::vector<rectest::PathRecord>& records
         }
     cairo_fill(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(s);
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            out[static_cast<size_t>(y) * w + x] = cairo_image_surface_get_data(s)[y * cairo_image_surface_get_stride(s) + x] ? 1 : 0;
+    auto out = maskOf(s);
     cairo_surface_destroy(s);
     return out;
 }
@@ -133,11 +141,7 @@ TEST_F(Recording, FilledEllipseCoversCairosEllipseUpToBoundaryPixels)
     cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
     cairo_fill(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(s);
-    std::vector<uint8_t> ref(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            ref[static_cast<size_t>(y) * w + x] = cairo_image_surface_get_data(s)[y * cairo_image_surface_get_stride(s) + x] ? 1 : 0;
+    auto ref = maskOf(s);
     cairo_surface_destroy(s);
     int all = 0;
     EXPECT_EQ(interiorDifferences(ours, ref, w, h, &all), 0);

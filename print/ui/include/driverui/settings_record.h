@@ -249,7 +249,8 @@ inline constexpr WORD kPublicSize = sizeof(DEVMODEW);
 inline constexpr WORD kPrivateSize = sizeof(OEMDEV);
 inline constexpr DWORD kRecordSize = sizeof(XPSDEVMODE);
 
-// The private part behind a public part, for records known to carry it.
+// The private part behind a public part of dmSize bytes; only for records whose dmSize is 220 and whose
+// buffer holds dmDriverExtra bytes more.
 inline OEMDEV* privatePart(DEVMODEW* dm)
 {
     return reinterpret_cast<OEMDEV*>(reinterpret_cast<BYTE*>(dm) + dm->dmSize);

@@ -71,8 +71,7 @@ extern "C" BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* ou
         std::u16string driver;
         if (!readDriverName(printerName, driver)) return FALSE;
         SetPublicDefaults(out, driver.c_str());
-        OEMDEV* oem = reinterpret_cast<OEMDEV*>(reinterpret_cast<BYTE*>(out) + sizeof(DEVMODEW));
-        SetPrivateDefaults(oem, driver.c_str());
+        SetPrivateDefaults(privatePart(out), driver.c_str());
         return TRUE;
     }
     default:

@@ -22,9 +22,7 @@ PaperExtent paperOf(const DEVMODEW& dm)
     PaperExtent extent;
     if (custom || findPaper(code)) {
         extent = {4960, 7016, {}};
-        const OEMDEV* oem = dm.dmDriverExtra == kPrivateSize && dm.dmSize == kPublicSize
-                                ? reinterpret_cast<const OEMDEV*>(reinterpret_cast<const BYTE*>(&dm) + kPublicSize)
-                                : nullptr;
+        const OEMDEV* oem = dm.dmDriverExtra == kPrivateSize && dm.dmSize == kPublicSize ? privatePart(&dm) : nullptr;
         LookupPaperSize(oem, code, &extent);
         return extent;
     }

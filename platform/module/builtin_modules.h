@@ -1,0 +1,24 @@
+// The system modules built into the platform: their exports come from a table, never from disk.
+#pragma once
+
+#include <string_view>
+
+#include "module/library.h"
+
+namespace ps::module {
+
+struct BuiltinExport {
+    const char* name;
+    FARPROC function;
+};
+
+struct BuiltinModule {
+    std::u16string_view fileName;  // lower-case, as System32 holds it
+    const BuiltinExport* exports;
+    size_t count;
+};
+
+// The built-in module a file name (with or without ".dll") stands for, or null.
+const BuiltinModule* findBuiltin(std::u16string_view fileName);
+
+}  // namespace ps::module

@@ -1,0 +1,87 @@
+// ShellExecuteW/ExW: program files start like CreateProcessW; other targets are not supported yet.
+#include "process/shell.h"
+
+#include <string>
+
+#include "base/debug.h"
+#include "base/errors.h"
+#include "base/handle.h"
+#include "base/text.h"
+#include "process/command_line.h"
+#include "process/process.h"
+
+namespace {
+
+constexpr INT_PTR kStarted = 42;  // any value above 32 means success
+
+bool isProgramFile(std::u16string_view file)
+{
+    constexpr std::u16string_view exe = u".exe";
+    if (file.size() < exe.size()) return false;
+    auto tail = file.substr(file.size() - exe.size());
+    for (size_t i = 0; i < exe.size(); ++i)
+        if ((tail[i] | 0x20) != exe[i]) return false;
+    return true;
+}
+
+bool isOpenVerb(LPCWSTR verb)
+{
+    if (!verb || !*verb) return true;
+    std::u16string v(ps::wview(verb));
+    for (auto& c : v) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
+    return v == u"open";
+}
+
+// Starts `file` with `parameters`; the result code as ShellExecute reports it.
+INT_PTR execute(LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int show, HANDLE* process)
+{
+    if (!file || !*file) return ps::fail(SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
+    std::u16string target(ps::wview(file));
+    if (!isOpenVerb(verb) || !isProgramFile(target)) {
+        ps::debug::write("ShellExecute: " + ps::to_utf8(verb ? ps::wview(verb) : u"open") + " \"" + ps::to_utf8(target) +
+                         "\": only program files can be started\n");
+        return ps::fail(SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
+    }
+    std::u16string line = u"\"" + target + u"\"";
+    if (parameters && *parameters) line += u" " + std::u16string(ps::wview(parameters));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory, &startup, &info)) {
+        DWORD error = GetLastError();
+        INT_PTR code = error == ERROR_FILE_NOT_FOUND ? SE_ERR_FNF
+                       : error == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF
+                       : error == ERROR_ACCESS_DENIED  ? SE_ERR_ACCESSDENIED
+                                                       : static_cast<INT_PTR>(0);
+        SetLastError(error);
+        return code;
+    }
+    CloseHandle(info.hThread);
+    if (process)
+        *process = info.hProcess;
+    else
+        CloseHandle(info.hProcess);
+    return kStarted;
+}
+
+}  // namespace
+
+extern "C" HINSTANCE ShellExecuteW(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show)
+{
+    return reinterpret_cast<HINSTANCE>(execute(verb, file, parameters, directory, show, nullptr));
+}
+
+extern "C" BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
+{
+    if (!info || info->cbSize != sizeof(SHELLEXECUTEINFOW)) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    info->hProcess = nullptr;
+    HANDLE process = nullptr;
+    INT_PTR result = execute(info->lpVerb, info->lpFile, info->lpParameters, info->lpDirectory, info->nShow,
+                             (info->fMask & SEE_MASK_NOCLOSEPROCESS) ? &process : nullptr);
+    info->hInstApp = reinterpret_cast<HINSTANCE>(result);
+    if (result <= 32) return FALSE;
+    info->hProcess = process;
+    return TRUE;
+}

@@ -1,0 +1,183 @@
+// Mutexes: recursion, ownership, abandonment, names and their namespaces, and a holder in another process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/handle.h"
+#include "fs/test_root.h"
+#include "sync/mutex.h"
+#include "sync/thread.h"
+#include "sync/wait.h"
+
+extern char** environ;
+
+namespace {
+
+class MutexTest : public ::testing::Test {
+protected:
+    ps::fs::ScopedTestRoot root;
+};
+
+DWORD takeAndEnd(LPVOID mutex) { return WaitForSingleObject(static_cast<HANDLE>(mutex), INFINITE); }
+DWORD release(LPVOID mutex)
+{
+    SetLastError(0);
+    return ReleaseMutex(static_cast<HANDLE>(mutex)) ? 0 : GetLastError();
+}
+DWORD zeroWait(LPVOID mutex) { return WaitForSingleObject(static_cast<HANDLE>(mutex), 0); }
+
+DWORD runThread(LPTHREAD_START_ROUTINE routine, HANDLE mutex)
+{
+    HANDLE thread = CreateThread(nullptr, 0, routine, mutex, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    return code;
+}
+
+// winroot in another process, with its standard output on a pipe.
+struct Winroot {
+    pid_t pid = -1;
+    int out = -1;
+
+    explicit Winroot(std::vector<std::string> args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        args.insert(args.begin(), WINROOT_PATH);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn(&pid, WINROOT_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        out = fds[0];
+    }
+    ~Winroot()
+    {
+        if (out >= 0) close(out);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string readLine()
+    {
+        std::string line;
+        char c;
+        while (read(out, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    void killHard()
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(MutexTest, OwnerTakesItAgainAndReleasesOnceForEachTake)
+{
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(runThread(zeroWait, mutex), WAIT_TIMEOUT);
+    EXPECT_EQ(runThread(release, mutex), ERROR_NOT_OWNER);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_EQ(runThread(zeroWait, mutex), WAIT_TIMEOUT);  // still owned once
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    SetLastError(0);
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+    CloseHandle(mutex);
+}
+
+TEST_F(MutexTest, OwnerThreadEndingAbandonsItOnce)
+{
+    for (LPCWSTR name : {static_cast<LPCWSTR>(nullptr), u"Local\\KernelTestAbandoned"}) {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+        ASSERT_EQ(runThread(takeAndEnd, mutex), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_ABANDONED);
+        EXPECT_TRUE(ReleaseMutex(mutex));
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+        EXPECT_TRUE(ReleaseMutex(mutex));
+        CloseHandle(mutex);
+    }
+}
+
+TEST_F(MutexTest, ExistingNameGivesAlreadyExistsWithoutOwnership)
+{
+    HANDLE first = CreateMutexW(nullptr, FALSE, u"Local\\KernelTestName");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    HANDLE second = CreateMutexA(nullptr, TRUE, "KernelTestName");  // the default namespace is "Local\"
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(runThread(zeroWait, first), WAIT_OBJECT_0);  // nobody took it: the thread gets it, then ends
+    HANDLE global = CreateMutexW(nullptr, TRUE, u"Global\\KernelTestName");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    ReleaseMutex(global);
+    CloseHandle(global);
+    CloseHandle(first);
+    CloseHandle(second);
+    SetLastError(0);
+    EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"Local\\KernelTestName"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(MutexTest, NameWithAFurtherBackslashFailsWithoutAlreadyExists)
+{
+    for (LPCWSTR name : {u"Local\\a\\b", u"\\\\server\\queue", u"Session\\1\\x"}) {
+        SetLastError(0);
+        EXPECT_EQ(CreateMutexW(nullptr, FALSE, name), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    }
+}
+
+TEST_F(MutexTest, HolderInAnotherProcessIsSeenThenAbandonedWhenKilled)
+{
+    Winroot holder({"mutex", "hold", "Local\\Bar", "60"});
+    ASSERT_EQ(holder.readLine(), "held Local\\Bar");
+
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Local\\Bar");
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(Winroot({"mutex", "probe", "Global\\Bar"}).readLine(), "absent");
+
+    holder.killHard();
+    EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_ABANDONED);
+    EXPECT_EQ(Winroot({"mutex", "probe", "Local\\Bar"}).readLine(), "exists");
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(CloseHandle(mutex));
+
+    EXPECT_EQ(Winroot({"mutex", "probe", "Local\\Bar"}).readLine(), "absent");
+    SetLastError(0);
+    EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"Local\\Bar"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(MutexTest, NameOfKilledHoldersIsGoneOnceNoProcessHoldsIt)
+{
+    Winroot holder({"mutex", "hold", "Global\\Bar", "60"});
+    ASSERT_EQ(holder.readLine(), "held Global\\Bar");
+    EXPECT_EQ(Winroot({"mutex", "probe", "Local\\Bar"}).readLine(), "absent");
+    EXPECT_EQ(Winroot({"mutex", "probe", "Global\\Bar"}).readLine(), "exists");
+    holder.killHard();
+    SetLastError(0);
+    EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"Global\\Bar"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}

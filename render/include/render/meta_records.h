@@ -1,0 +1,224 @@
+// The job and page messages the graphics driver hands to the renderer, and the band-block table
+// through which the renderer hands the printer stream back. Packed little-endian message formats:
+// fields are named by their byte offsets and read with the endian helpers, never by struct casts.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "base/endian.h"
+
+namespace meta {
+
+// "GDIC", "GDIJ" and the page-message head, as the u32 the renderer reads at offset 0.
+inline constexpr uint32_t kJobMagic = 0x43494447;    // "GDIC"
+inline constexpr uint32_t kJobEndMagic = 0x4A494447; // "GDIJ"
+
+// Job record GDIMETAJOBHEAD: tag, size, then the job settings GDIMETAJOBINFO.
+inline constexpr size_t kJobHeadSize = 3482;
+inline constexpr size_t kJobInfoSize = 3474;
+inline constexpr size_t kJobInfoSizeWord = 3472;  // value of wJobInfoSize (two low bits ignored)
+
+// GDIMETAJOBINFO field offsets.
+namespace job {
+inline constexpr size_t wJobInfoSize = 0;
+inline constexpr size_t szDriverName = 2;      // char[80]
+inline constexpr size_t szDocName = 514;       // char[82]
+inline constexpr size_t szPortName = 770;      // char[80]
+inline constexpr size_t wDuplex = 1026;
+inline constexpr size_t hPrinter = 1038;       // u64
+inline constexpr size_t wCopies = 1060;
+inline constexpr size_t wCompressMode = 1062;
+inline constexpr size_t wJobStringSize = 1322;
+inline constexpr size_t szJobString = 1324;    // char[256]
+inline constexpr size_t hEngineDevice = 1580;  // u64
+inline constexpr size_t wPrinterType = 1588;
+inline constexpr size_t wDocStyle = 1590;
+inline constexpr size_t wBookletBinding = 1592;
+inline constexpr size_t wSheetOrientation = 1594;
+inline constexpr size_t dwPaperCode = 1596;
+inline constexpr size_t wScale = 1602;
+inline constexpr size_t wCollate = 1608;
+inline constexpr size_t wFeedLongEdge = 1610;
+inline constexpr size_t wFirstInsert = 1612;
+inline constexpr size_t wLastInsert = 1614;
+inline constexpr size_t wPagesPerSheet = 1616;
+inline constexpr size_t wPageBorder = 1618;
+inline constexpr size_t wPageOrder = 1620;
+inline constexpr size_t wszFirstInsertFile = 1880;
+inline constexpr size_t wszLastInsertFile = 2136;
+inline constexpr size_t wLayoutCode = 2404;
+inline constexpr size_t bRotate180 = 3176;
+inline constexpr size_t bCmsCurve = 3180;         // three u16 selectors at 3180, 3182, 3184 (sent as 0)
+inline constexpr size_t wTonerLimitPhoto = 3187;  // u16, unaligned (sent as 0)
+inline constexpr size_t wTonerLimitGraph = 3190;
+inline constexpr size_t wTonerLimitText = 3193;
+inline constexpr size_t dwJobTime = 3196;
+inline constexpr size_t wCoverSource = 3218;
+inline constexpr size_t wCoverMedia = 3220;
+inline constexpr size_t bCover = 3222;
+inline constexpr size_t bBalance = 3303;
+inline constexpr size_t bColorAdjust = 3323;      // three bytes, 100 = neutral
+inline constexpr size_t bTonerSaving = 3327;
+inline constexpr size_t bThickness = 3328;
+inline constexpr size_t wPaperCode = 3380;
+inline constexpr size_t bPrintMode = 3382;
+inline constexpr size_t bMonochrome = 3383;
+inline constexpr size_t bCMSBitMode = 3384;
+inline constexpr size_t bMargins = 3388;
+inline constexpr size_t bTraceText = 3389;
+inline constexpr size_t bBalance2 = 3391;
+inline constexpr size_t bRGBContrast = 3395;
+inline constexpr size_t bRGBSaturation = 3396;
+inline constexpr size_t bRGBBright = 3397;
+inline constexpr size_t pToneCurve = 3402;        // u64 address inside the driver's process
+inline constexpr size_t dwDuplexPublic = 3450;
+inline constexpr size_t wRedEnhance = 3454;
+inline constexpr size_t dwRedTarget = 3456;
+inline constexpr size_t dwRedValue2 = 3460;
+inline constexpr size_t dwRedValue3 = 3464;
+inline constexpr size_t wBookletRotate = 3472;
+}  // namespace job
+
+// Page message: GDIMETAPAGEHEAD (272 bytes, the page information at 48) followed by five blocks.
+inline constexpr size_t kPageHeadSize = 272;
+inline constexpr size_t kPageInfoSize = 224;
+inline constexpr size_t kPageInfoOffsetInHead = 48;
+namespace head {
+inline constexpr size_t dwHeadSize = 0;
+inline constexpr size_t dwDataSize = 4;     // total bytes of the five blocks
+inline constexpr size_t dwBlockSizes = 8;   // 5 x u32, stream order
+inline constexpr size_t dwBlockOffsets = 28;  // 5 x u32, from the end of the head
+}  // namespace head
+
+// The five data blocks in stream order, and the tags that open them (17 bytes, NUL included).
+enum class Block { MetaCommand = 0, BitBlt = 1, Graph = 2, ColorRop = 3, Font = 4 };
+inline constexpr int kBlockCount = 5;
+inline constexpr size_t kTagSize = 17;
+inline constexpr std::array<std::string_view, kBlockCount> kBlockTags = {
+    std::string_view("Meta Command  \r\n\0", 17), std::string_view("BitBlt Data   \r\n\0", 17),
+    std::string_view("Graph Data    \r\n\0", 17), std::string_view("ColorRop Data \r\n\0", 17),
+    std::string_view("Font Data     \r\n\0", 17)};
+
+// GDIMETAPAGEINFO field offsets (the descriptors are in the page information's own order).
+namespace page {
+inline constexpr size_t wPageInfoSize = 0;
+inline constexpr size_t wBandCount = 2;
+inline constexpr size_t descMetaCommand = 4;
+inline constexpr size_t descColorRop = 24;
+inline constexpr size_t descBitBlt = 44;
+inline constexpr size_t descGraph = 64;
+inline constexpr size_t descFont = 84;
+inline constexpr size_t wBitsMode = 108;
+inline constexpr size_t bitPerColor = 110;
+inline constexpr size_t bColorSettings = 112;  // eight bytes compared for the colour set-up
+inline constexpr size_t wAdjust = 120;         // words at 120, 122, 124 (saturation), 126, 128, 130
+inline constexpr size_t wSaturation = 124;
+inline constexpr size_t wDither = 136;
+inline constexpr size_t wPaperCode = 138;
+inline constexpr size_t wPaperWidthPx = 140;
+inline constexpr size_t wPaperHeightPx = 142;
+inline constexpr size_t wLeftMargin = 144;
+inline constexpr size_t wTopMargin = 146;
+inline constexpr size_t wTray = 148;
+inline constexpr size_t wOrientation = 150;
+inline constexpr size_t wPartnerBitPerColor = 152;
+inline constexpr size_t wResDivX = 154;
+inline constexpr size_t wResDivY = 156;
+inline constexpr size_t wPrintMode = 158;
+inline constexpr size_t wMediaCode = 160;
+inline constexpr size_t wDebugOpt = 166;
+inline constexpr size_t hEngineDevice = 172;
+inline constexpr size_t dwDrawnSize = 180;     // width << 16 | height
+inline constexpr size_t dwDrawnOrigin = 184;   // left << 16 | top
+inline constexpr size_t wPageWidth = 188;
+inline constexpr size_t wPageHeight = 190;
+inline constexpr size_t wLeftMargin2 = 192;
+inline constexpr size_t wLeftMargin3 = 194;
+inline constexpr size_t wTopMargin2 = 196;
+inline constexpr size_t wTopMargin3 = 198;
+inline constexpr size_t dwPageFlags = 200;
+inline constexpr size_t dwFirstSheet = 204;
+inline constexpr size_t dwPaperWidthUm = 212;
+inline constexpr size_t dwPaperHeightUm = 216;
+inline constexpr size_t dwDocPattern = 220;
+}  // namespace page
+
+// GDIMETABLOCKDESC (20 bytes): address in the driver, total, chained bytes, used/total.
+inline constexpr size_t kBlockDescSize = 20;
+namespace desc {
+inline constexpr size_t qwAddress = 0;
+inline constexpr size_t dwTotal = 8;
+inline constexpr size_t dwChained = 12;
+inline constexpr size_t dwUsed = 16;
+}  // namespace desc
+
+// Meta Command block: tag, band index head {0x20, band count}, 16-byte entries, commands, "WSMF".
+inline constexpr uint8_t kBandIndexMark = 0x20;
+inline constexpr size_t kBandIndexEntrySize = 16;
+inline constexpr size_t kMaxBands = 200;
+inline constexpr std::string_view kPageEndMark = "WSMF";
+namespace bandindex {
+inline constexpr size_t dwCombines = 0;
+inline constexpr size_t dwCommands = 4;
+inline constexpr size_t dwBytes = 8;
+inline constexpr size_t dwCost = 12;
+}  // namespace bandindex
+
+// MCMD_RECORD opcodes (8-byte commands); any opcode 0x80..0xFF is a glyph (MCMD_OP_TEXT).
+inline constexpr size_t kCommandSize = 8;
+enum : uint8_t {
+    MCMD_OP_COLOR_ROP = 0x11,
+    MCMD_OP_BITBLT = 0x22,
+    MCMD_OP_PIXEL = 0x33,
+    MCMD_OP_SCANLINE0 = 0x44,
+    MCMD_OP_SCANLINE1 = 0x55,
+    MCMD_OP_VERTLINE = 0x66,
+    MCMD_OP_RECTANGLE = 0x77,
+    MCMD_OP_BANDEND = 0x7F,
+    MCMD_OP_TEXT = 0x80,
+};
+
+// BANDBlockData: the 600-slot ring the driver allocates and the renderer fills. Both libraries run
+// in one process, so this is an in-memory layout (pointers included), pinned to its 9,608 bytes.
+// dwFlag is the hand-over word: the data and size are complete before the flag is stored (release),
+// and a reader that sees a non-zero flag sees them (acquire).
+inline constexpr int kBandSlots = 600;
+enum : uint32_t {
+    BLOCK_FREE = 0,
+    BLOCK_JOB_HEADER = 1,
+    BLOCK_PAGE_HEADER = 2,
+    BLOCK_BAND = 10,
+    BLOCK_LAST_BAND = 11,
+    BLOCK_SAVED = 0x40000000u,    // bit 30: saved for the later collated copies (renderer)
+    BLOCK_WRITTEN = 0x80000000u,  // bit 31: written to the spooler (driver)
+};
+
+struct BandBlock {
+    std::atomic<uint32_t> dwFlag;
+    uint32_t dwSize;
+    uint8_t* pData;
+};
+
+struct BANDBlockData {
+    uint32_t reserved;
+    std::atomic<uint32_t> dwFillPos;
+    BandBlock BANDBlockData[kBandSlots];
+};
+
+static_assert(sizeof(std::atomic<uint32_t>) == 4 && std::atomic<uint32_t>::is_always_lock_free);
+static_assert(sizeof(BandBlock) == 16);
+static_assert(offsetof(BANDBlockData, dwFillPos) == 4);
+static_assert(offsetof(BANDBlockData, BANDBlockData) == 8);
+static_assert(sizeof(BANDBlockData) == 9608);
+
+// Field access over message bytes.
+inline uint16_t u16At(const uint8_t* base, size_t offset) { return ps::le16(base + offset); }
+inline uint32_t u32At(const uint8_t* base, size_t offset) { return ps::le32(base + offset); }
+inline void setU16(uint8_t* base, size_t offset, uint16_t v) { ps::put_le16(base + offset, v); }
+inline void setU32(uint8_t* base, size_t offset, uint32_t v) { ps::put_le32(base + offset, v); }
+
+}  // namespace meta

@@ -1,0 +1,164 @@
+// SorterDC, the renderer's job context behind the job handle, and the constants of its flow.
+//
+// Copy semantics: band threads render on private copies of the context. Everything held by value
+// (counters, geometry, the per-slot block handles and pointers, the stored headers) is private to
+// a copy; the copies' slot blocks are merged back into the job's context after the threads end.
+// Members held by pointer or handle (the band-block table, the MultiBit buffers, the colour
+// library, the page-gathering buffer) are the job's and are shared, never freed by a copy.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+#include "render/meta_records.h"
+#include "page_store.h"
+#include "render/stream_records.h"
+
+struct SorterDC;
+
+namespace render {
+
+// The renderer's view of one data block of the current page.
+struct BlockCursor {
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    uint32_t readPos = 0;
+};
+
+using CmsMainFn = int (*)(void*, void*, void*, void*);
+using CmsVersionFn = uint32_t (*)();
+using ColorTransferFn = void (*)(SorterDC*, const uint8_t* rgb, uint8_t* cmyk);
+
+inline constexpr uint32_t kStateJobHeaderSent = 0x8;
+
+inline constexpr int kMultiBitBuffers = 4;
+
+}  // namespace render
+
+struct SorterDC {
+    std::array<uint8_t, meta::kJobInfoSize> JobInfo{};   // copy of the job record; wDocStyle rewritten
+    std::array<uint8_t, meta::kPageInfoSize> PageInfo{}; // copy of the current page information
+    std::array<render::BlockCursor, meta::kBlockCount> blocks{};  // stream order
+    HMODULE hCmsModule = nullptr;
+    uint16_t wFirstPageBits = 0;
+    uint32_t dwTonerLimitText = 0, dwTonerLimitGraph = 0, dwTonerLimitPhoto = 0;
+    std::array<uint8_t, 3> bColorAdjust{};
+    std::array<uint8_t, 3> bCmsCurve{};
+    uint32_t dwUseCms = 1;
+    render::CmsMainFn pfnGDIPrintCMSmain = nullptr;
+    render::CmsVersionFn pfnGetCMSDllVersion = nullptr;
+    render::ColorTransferFn pfnColorTransfer = nullptr;
+    std::array<uint8_t, 8> bLastColorSet{};
+    uint32_t dwRenderState = 0;
+    uint16_t wCurPageNo = 0, wCurBandNo = 0;
+    uint16_t wBandWidth = 0, wBandHeight = 0;
+    uint16_t CompressMode = 2;
+    uint32_t DebugOpt = 0;
+    std::array<uint8_t, pl::kGdipSize> PageHeader{};     // big-endian once kept
+    meta::BANDBlockData* pShareMemBlk = nullptr;
+    std::array<HGLOBAL, meta::kBandSlots> blockHandle{};
+    std::array<uint8_t*, meta::kBandSlots> blockData{};
+    uint32_t dwCurrentFree = 0, dwCurFillSize = 0, dwBlockSize = 0, dwHeaderChk = 0;
+    uint16_t wRotatePage = 0;
+    uint16_t wKeepCompatible = 1;
+    uint32_t dwAllocOk = 0;
+    uint32_t dwBookletSide = 0;
+    // Diagnostics switches (read with the configuration).
+    uint16_t DbgLevel = 0, DbgLog = 0, DbgView = 0, CaptureFile = 0;
+    std::string DbgLogPath;  // host path
+    uint8_t SaveMetaData = 0;
+    uint16_t wCurPageStartBlkNo = 0;
+    uint16_t wBandsInPage = 0;
+    // Page gathering for a page message that arrives in pieces (job-wide).
+    HGLOBAL hGather = nullptr;
+    uint8_t* pGather = nullptr;
+    uint32_t dwPieces = 0, dwGathered = 0, dwPageTotalSize = 0;
+    // Last rendered page: paper code, tray word, media code, band count.
+    uint16_t wLastPaper = 0, wLastTray = 0, wLastMedia = 0, wLastBands = 0;
+    uint32_t bBlankPage = 0;
+    std::array<uint16_t, meta::kMaxBands * 2 + 2> lpbSequence{};  // band order of the page
+    uint32_t dwStartPosition = 0;
+    uint8_t bDuplexOn = 0, bSavedDuplexOn = 0;
+    std::array<uint8_t, 4> bDuplexSub{};
+    uint16_t wSavedDocStyle = 0;
+    uint32_t bJobOpen = 0;
+    char szPrefix[65] = {};
+    uint8_t bModelVariant = 0;
+    uint8_t bLastBandMark = 0;
+    uint8_t bReplayStarted = 0;
+    uint8_t bFileMode = 0;
+    uint32_t dwHeldPages = 0;        // page files saved (manual duplex)
+    uint32_t dwPageHeadersSent = 0;  // page headers written into the ring
+    uint32_t dwSavedStart = 0;       // start an odd duplex page leaves for the even page after it
+    uint32_t dwNextPageFile = 0;     // manual duplex replay: the next page file to send
+    char bTempPath[256] = {};  // the job's private temporary folder (Windows form), ending in '\'
+    uint8_t bCollateCopy = 0;
+    uint16_t wCopiesDone = 0;
+    uint32_t dwCollateReadPos = 0, dwCollateSavePos = 0;
+    uint8_t bCollateCopyProcessFlag = 0;
+    // Poster tile: width, line width, height, bands, x, y, bottom, index.
+    uint16_t wTileWidth = 0, wTileLineWidth = 0, wTileHeight = 0, wTileBands = 0;
+    uint16_t wTileX = 0, wTileY = 0, wTileBottom = 0, wTileIndex = 0;
+    uint8_t bCollateFlag = 0;
+    uint8_t bCollateDropped = 0;  // software collation given up for the job (no collate file)
+    std::array<uint8_t*, render::kMultiBitBuffers> MultiBit{};  // four 32-byte GDIB buffers (job-wide)
+    std::u16string szCollateFile;
+    uint16_t wBandHeightCfg = 256;
+    std::u16string szAppData;
+    uint16_t OpenMultiObj = 1, OpenMultiThread = 1;
+    // Further configuration values.
+    uint32_t dwJobConfig = 0;
+    uint32_t PerformanceFlag = 0;
+    uint32_t PrintBlackByKOnly = 1;
+    uint32_t PageMode = 0;
+    std::string RGBPath, CMYKPath, CMYKHalftonePath, CMYK4bPath;
+    std::array<uint8_t, 4> bDuplexSubSaved{};
+    // Band rasteriser state that the job side touches.
+    std::array<uint8_t, meta::kMaxBands * meta::kBandIndexEntrySize> bandIndex{};
+    uint32_t dwPageFinished = 0, dwPageWord2 = 0;
+    uint8_t* pColorRopWork = nullptr;
+    std::vector<uint8_t> rowBuffers[2];  // band work buffers (job buffers)
+    std::vector<uint8_t> workArea;       // coder work area and reference-line scratch
+    std::array<std::vector<uint8_t>, 4> bandPlanes;  // the current band's C, M, Y, K planes
+    std::shared_ptr<render::PageStore> pageStore;     // booklet side-by-side store (job-wide)
+    uint32_t bBlankPageMark = 1;   // 1 while every band of the page coded empty
+    uint32_t bTileEndMark = 0;
+    uint32_t dwPendingWhiteBands = 0;
+    uint32_t dwRemainderLines = 0, dwLastBandIndex = 0;
+    uint16_t wSaturationFlag = 0;
+    // The job's private folder (host form) removed at job end, and the model-prefix folder.
+    std::string jobFolderHost;
+    std::u16string jobReservation;  // the unique temporary file that reserved the folder's name
+    uint8_t bJobAccepted = 0;       // the job record was taken; pages are refused before it
+    HGLOBAL hSelf = nullptr;  // the global memory that holds this context
+};
+
+namespace render {
+
+// The job and page settings the renderer consults throughout a page.
+inline uint16_t jobU16(const SorterDC& dc, size_t offset) { return meta::u16At(dc.JobInfo.data(), offset); }
+inline uint16_t pageU16(const SorterDC& dc, size_t offset) { return meta::u16At(dc.PageInfo.data(), offset); }
+inline uint32_t pageU32(const SorterDC& dc, size_t offset) { return meta::u32At(dc.PageInfo.data(), offset); }
+// Duplex mode: 0 simplex, 1 long edge, 2 short edge, 3 booklet, 4 the driver's booklet sheets.
+inline uint16_t duplexMode(const SorterDC& dc) { return jobU16(dc, meta::job::wDocStyle) & 0xF; }
+inline void setDuplexMode(SorterDC& dc, uint16_t mode)
+{
+    uint16_t word = jobU16(dc, meta::job::wDocStyle);
+    meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, static_cast<uint16_t>((word & ~0xF) | (mode & 0xF)));
+}
+inline uint16_t layoutCode(const SorterDC& dc) { return jobU16(dc, meta::job::wLayoutCode); }
+inline bool isPosterLayout(uint16_t layout) { return layout == 12 || layout == 22 || layout == 33 || layout == 44; }
+inline bool isPoster(const SorterDC& dc) { return isPosterLayout(layoutCode(dc)); }
+inline bool isTiledPoster(const SorterDC& dc) { return isPoster(dc) && layoutCode(dc) != 12; }
+inline bool isMonochrome(const SorterDC& dc) { return dc.JobInfo[meta::job::bMonochrome] != 0; }
+inline bool longEdgeFeed(const SorterDC& dc) { return jobU16(dc, meta::job::wFeedLongEdge) != 0; }
+inline bool bookletRotate(const SorterDC& dc) { return jobU16(dc, meta::job::wBookletRotate) != 0; }
+// Bits per pixel of the job's planes: 2 to the power of the bits exponent.
+inline uint32_t bitsPerPixel(const SorterDC& dc) { return 1u << (dc.JobInfo[meta::job::bCMSBitMode] & 3); }
+inline uint32_t roundUp(uint32_t value, uint32_t to) { return (value + to - 1) / to * to; }
+
+}  // namespace render

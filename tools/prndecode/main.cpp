@@ -1,0 +1,162 @@
+// prndecode: reads a printer stream back: checks it, dumps every record, or writes page PNGs.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/endian.h"
+#include "page_image.h"
+#include "plane_decoders.h"
+#include "render/stream_records.h"
+#include "stream_parser.h"
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: prndecode [--check] [--dump] [--png DIR] [--compress-mode 0|1|2] STREAM.prn\n");
+    return 2;
+}
+
+const char* recordName(uint8_t code)
+{
+    switch (code) {
+    case pl::kJobSettings: return "job settings";
+    case pl::kThickness: return "paper thickness";
+    case pl::kTonerSaving: return "toner saving";
+    case pl::kPageSettings: return "page settings";
+    case pl::kPageSize: return "page size";
+    case pl::kRasterFormat: return "raster format";
+    case pl::kBandHeader: return "band header";
+    case pl::kPageEndPre: return "page end";
+    case pl::kPageEnd: return "page end mark";
+    case pl::kJobEnd: return "job end";
+    default: return "unknown";
+    }
+}
+
+void dumpRecord(const prn::Record& r)
+{
+    const uint8_t* b = r.bytes.data();
+    std::printf("%08zx record %u (%s), %zu bytes\n", r.offset, r.code, recordName(r.code), r.bytes.size());
+    switch (r.code) {
+    case pl::kJobSettings:
+        std::printf("  duplex flags 0x%02x, job id %u\n", b[pl::rec17::bDuplexFlags], ps::le32(b + pl::rec17::dwJobId));
+        break;
+    case pl::kThickness: std::printf("  thickness %u\n", b[3]); break;
+    case pl::kTonerSaving: std::printf("  toner saving %u\n", b[3]); break;
+    case pl::kPageSettings:
+        std::printf("  paper %u, media %u, resolution %u, tray %u, bands %u, copies %u, left %u/%u, page %u\n",
+                    b[pl::rec18::bPaperCode], b[pl::rec18::bMediaCode], b[pl::rec18::bResolution], b[pl::rec18::bTray],
+                    b[pl::rec18::bBands], ps::le16(b + pl::rec18::wCopies), ps::le16(b + pl::rec18::wLeft8),
+                    ps::le16(b + pl::rec18::wLeft), ps::le16(b + pl::rec18::wPageNo));
+        break;
+    case pl::kPageSize:
+        std::printf("  paper %ux%u dots, page %ux%u\n", ps::le16(b + pl::rec19::wPaperWidthPx),
+                    ps::le16(b + pl::rec19::wPaperHeightPx), ps::le16(b + pl::rec19::wPageWidth),
+                    ps::le16(b + pl::rec19::wPageHeight));
+        break;
+    case pl::kRasterFormat:
+        std::printf("  colour %u, format 0x%02x, image %ux%u\n", b[pl::rec12::bColour], b[pl::rec12::bFormat],
+                    ps::le16(b + pl::rec12::wWidth), ps::le16(b + pl::rec12::wHeight));
+        break;
+    case pl::kBandHeader:
+        std::printf("  plane %u, width %u, height %u, first line %u, data %u bytes\n", ps::le32(b + pl::rec26::dwPlane),
+                    ps::le32(b + pl::rec26::dwWidth), ps::le32(b + pl::rec26::dwHeight),
+                    ps::le32(b + pl::rec26::dwFirstLine), ps::le32(b + pl::rec26::dwDataBytes));
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool check = false, dump = false;
+    std::string pngDir, input;
+    std::optional<prn::PlaneCoding> coding;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--check") check = true;
+        else if (a == "--dump") dump = true;
+        else if (a == "--png" && i + 1 < argc) pngDir = argv[++i];
+        else if (a == "--compress-mode" && i + 1 < argc) {
+            int mode = std::atoi(argv[++i]);
+            coding = mode == 2 ? prn::PlaneCoding::Jbig : mode == 1 ? prn::PlaneCoding::RowDelta : prn::PlaneCoding::Raw;
+        }
+        else if (!a.empty() && a[0] != '-' && input.empty()) input = a;
+        else return usage();
+    }
+    if (input.empty()) return usage();
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "prndecode: cannot read %s\n", input.c_str());
+        return 2;
+    }
+    std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    std::vector<prn::PageImage> pages;
+    int undecoded = 0;
+    prn::Visitor visitor;
+    if (dump) visitor.pjl = [](const prn::PjlLine& line) {
+        std::string shown = line.text[0] == '\x1b' ? "ESC" + line.text.substr(1) : line.text;
+        std::printf("%08zx PJL %s\n", line.offset, shown.c_str());
+    };
+    visitor.record = [&](const prn::Record& r) {
+        if (dump) dumpRecord(r);
+        if (pngDir.empty()) return;
+        const uint8_t* b = r.bytes.data();
+        if (r.code == pl::kPageSettings) pages.emplace_back();
+        if (pages.empty()) return;
+        prn::PageImage& page = pages.back();
+        if (r.code == pl::kRasterFormat) {
+            page.monochrome = b[pl::rec12::bColour] == 0;
+            page.bitsPerPixel = 1u << (b[pl::rec12::bFormat] & 3);
+            page.height = ps::le16(b + pl::rec12::wHeight);
+        } else if (r.code == pl::kBandHeader) {
+            uint32_t width = ps::le32(b + pl::rec26::dwWidth), lines = ps::le32(b + pl::rec26::dwHeight);
+            if (width > 65535 || lines > 65535 || !width || !lines) return;
+            uint32_t lineBytes = (width * page.bitsPerPixel + 7) / 8;
+            bool emptyStripe = r.data.size() == 2 && r.data[0] == 0xFF && r.data[1] == 0x02;
+            if (emptyStripe) return;  // a white plane
+            auto plane = prn::decodePlane(r.data, lineBytes, lines, coding);
+            if (!plane) {
+                ++undecoded;
+                return;
+            }
+            page.bands.push_back({ps::le32(b + pl::rec26::dwPlane), ps::le32(b + pl::rec26::dwFirstLine), width, lines,
+                                  prn::unpackRaw(plane->data(), width, lines, page.bitsPerPixel)});
+        }
+    };
+    prn::ParseResult result = prn::parseStream(stream, visitor);
+    if (!result.ok) {
+        std::fprintf(stderr, "prndecode: fault at byte offset %zu: %s\n", result.faultOffset, result.fault.c_str());
+        return 1;
+    }
+    if (check || dump) std::printf("ok: %d pages, %d band planes\n", result.pages, result.bands);
+    if (!pngDir.empty()) {
+        std::filesystem::create_directories(pngDir);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "page-%03zu.png", i + 1);
+            std::string path = (std::filesystem::path(pngDir) / name).string(), error;
+            if (pages[i].bands.empty()) continue;
+            if (!prn::writePagePng(pages[i], path, error)) {
+                std::fprintf(stderr, "prndecode: %s\n", error.c_str());
+                return 1;
+            }
+            std::printf("%s\n", path.c_str());
+        }
+        if (undecoded) {
+            std::fprintf(stderr, "prndecode: %d planes did not decode\n", undecoded);
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,65 @@
+// The life of a printer DC around documents: abort, reset, escapes on printer and memory DCs.
+#include "base/errors.h"
+#include "recording_fixture.h"
+
+namespace {
+
+using rectest::Recording;
+
+std::vector<std::string> heads(const std::vector<rectest::Call>& calls)
+{
+    std::vector<std::string> out;
+    for (auto& c : calls)
+        out.push_back(c.head);
+    return out;
+}
+
+TEST_F(Recording, AbortDocSendsTheEventAndEndsTheDriversJobAsAborted)
+{
+    HDC dc = page();
+    EXPECT_EQ(AbortDoc(dc), 1);
+    EXPECT_EQ(heads(calls()), (std::vector<std::string>{"DrvDocumentEvent 9", "DrvEndDoc 1"}));
+    EXPECT_EQ(EndDoc(dc), 0);  // no document any more
+}
+
+TEST_F(Recording, ResetDcEnablesANewInstanceBeforeTheOldOneGoes)
+{
+    HDC dc = open();
+    ASSERT_NE(dc, nullptr);
+    clearLog();
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    dm.dmOrientation = DMORIENT_LANDSCAPE;
+    dm.dmPaperSize = DMPAPER_A4;
+    ASSERT_EQ(ResetDCW(dc, &dm), dc);
+    EXPECT_EQ(heads(calls()), (std::vector<std::string>{
+                                  "DrvDocumentEvent 3", "DrvEnablePDEV device=Recorder paper=9 orientation=2 size=7016x4961",
+                                  "DrvCompletePDEV", "DrvEnableSurface hooks=0x24FB size=7016x4961", "DrvResetPDEV",
+                                  "DrvDisableSurface", "DrvDisablePDEV", "DrvDocumentEvent 4"}));
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 7016);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
+    DeleteDC(dc);
+}
+
+TEST_F(Recording, EscapesReachTheDriverOnPrinterDcsAndAnswerZeroOnMemoryDcs)
+{
+    HDC dc = page();
+    DWORD asked = 0x5001;
+    EXPECT_EQ(ExtEscape(dc, QUERYESCSUPPORT, sizeof asked, reinterpret_cast<LPCSTR>(&asked), 0, nullptr), 1);
+    EXPECT_EQ(DrawEscape(dc, 0x6000, 0, nullptr), 0);
+    EXPECT_EQ(heads(calls()), (std::vector<std::string>{"DrvEscape code=0x8 in=4 out=0", "DrvDrawEscape code=0x6000 in=0"}));
+    HDC mem = CreateCompatibleDC(dc);
+    EXPECT_EQ(ExtEscape(mem, QUERYESCSUPPORT, sizeof asked, reinterpret_cast<LPCSTR>(&asked), 0, nullptr), 0);
+    DeleteDC(mem);
+}
+
+TEST_F(Recording, MissingDriverModuleFailsCreationWithTheLoadersError)
+{
+    ps::gdi::PrinterBinding b{"/nonexistent/NODRV.DLL.so", {}, u"None", nullptr};
+    SetLastError(0);
+    EXPECT_EQ(ps::gdi::createPrinterDc(b, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+}  // namespace
