@@ -40,12 +40,16 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // Files the tool left in the root (its layout is folders only).
+    // Files the tool left in the root's drive folders (their layout is folders only); the platform's own
+    // bookkeeping lives beside them.
     size_t filesInRoot()
     {
         size_t n = 0;
-        for (const auto& e : fs::recursive_directory_iterator(root))
-            if (!e.is_directory()) ++n;
+        for (const auto& drive : fs::directory_iterator(root)) {
+            if (drive.path().filename().string().size() != 1) continue;
+            for (const auto& e : fs::recursive_directory_iterator(drive.path()))
+                if (!e.is_directory()) ++n;
+        }
         return n;
     }
 
