@@ -9,10 +9,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fs/test_root.h"
 #include "gdi/gdi.h"
 #include "gdi/printer_seam.h"
 
@@ -52,7 +54,12 @@ size_t glyphCount()
 
 void BM_EngineExtTextOutPage(benchmark::State& state)
 {
-    ps::gdi::PrinterBinding b{GLYPHDRV_FILE, {}, u"bench", nullptr};
+    // The driver is loaded by its Windows name from a sandbox root of the benchmark's own.
+    ps::fs::ScopedTestRoot root;
+    auto folder = ps::fs::toHostPath(u"C:\\drivers");
+    std::filesystem::create_directories(*folder);
+    std::filesystem::copy_file(GLYPHDRV_FILE, *folder / std::filesystem::path(GLYPHDRV_FILE).filename());
+    ps::gdi::PrinterBinding b{u"C:\\drivers\\GLYPHdrv.dll", {}, u"bench", nullptr};
     HDC dc = ps::gdi::createPrinterDc(b, nullptr);
     if (!dc) {
         state.SkipWithError("the benchmark driver did not load");

@@ -42,7 +42,7 @@ struct BandCall {
 
 // The built module, loaded by file name as the renderer loads it.
 struct Module {
-    void* handle = nullptr;
+    void* handle = nullptr;  // the HMODULE
     PfnGDIPrintCMSmain main = nullptr;
     PfnGetCMSDllVersion version = nullptr;
     static const Module& get();

@@ -1,10 +1,15 @@
-// Builds valid band calls and loads the built library by its file name.
-#include <dlfcn.h>
-
+// Builds valid band calls and loads the built library by its Windows name, as the renderer does.
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "band_call.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "fs/paths.h"
+#include "fs/test_root.h"
+#include "module/library.h"
 
 namespace cms::test {
 
@@ -97,14 +102,31 @@ int BandCall::level(int p, int column, int row) const
 
 std::int32_t BandCall::run(PfnGDIPrintCMSmain call) { return call(&src, &settings, &calibrations, &dst); }
 
+// An export bound by name, cast to its own type (through the generic function type, as callers must).
+template <typename F>
+F bind(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// The renderer loads "<model prefix>CMS.dll" from the printer-driver folder and binds both exports by
+// name; the built module is staged there in a private sandbox root.
 const Module& Module::get()
 {
+    static ps::fs::ScopedTestRoot root;
     static const Module module = [] {
+        const std::u16string folder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3";
+        auto host = ps::fs::toHostPath(folder);
+        if (!host) throw std::runtime_error("no driver folder in the sandbox root");
+        std::filesystem::create_directories(*host);
+        std::filesystem::path built = HUEMATCH_MODULE;
+        std::filesystem::copy_file(built, *host / built.filename(), std::filesystem::copy_options::overwrite_existing);
+
         Module m;
-        m.handle = dlopen(HUEMATCH_MODULE, RTLD_NOW | RTLD_LOCAL);
-        if (!m.handle) throw std::runtime_error(dlerror());
-        m.main = reinterpret_cast<PfnGDIPrintCMSmain>(dlsym(m.handle, kMainExportName));
-        m.version = reinterpret_cast<PfnGetCMSDllVersion>(dlsym(m.handle, kVersionExportName));
+        m.handle = LoadLibraryW((folder + u"\\KRM7300" + ps::to_utf16(kLibrarySuffix)).c_str());
+        if (!m.handle) throw std::runtime_error("LoadLibraryW failed: " + std::to_string(GetLastError()));
+        m.main = bind<PfnGDIPrintCMSmain>(static_cast<HMODULE>(m.handle), kMainExportName);
+        m.version = bind<PfnGetCMSDllVersion>(static_cast<HMODULE>(m.handle), kVersionExportName);
         return m;
     }();
     return module;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "base/errors.h"
@@ -12,6 +13,7 @@
 #include "file_object.h"
 #include "fs/atomic_file.h"
 #include "fs/change_counter.h"
+#include "fs/device_open.h"
 #include "host_name.h"
 
 namespace ps::fs::detail {
@@ -125,9 +127,20 @@ long long seek(const FileObject& file, long long distance, DWORD method)
 
 }  // namespace
 
+namespace {
+std::atomic<ps::fs::DeviceOpener> deviceOpener{nullptr};
+}
+
+void ps::fs::setDeviceOpener(DeviceOpener opener) { deviceOpener.store(opener); }
+
 extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
                               DWORD flagsAndAttributes, HANDLE)
 {
+    // Device names ("\\?\usb#...", "\\.\...") belong to the device area when it is loaded.
+    if (auto opener = deviceOpener.load(); opener && name) {
+        HANDLE device = INVALID_HANDLE_VALUE;
+        if (opener(name, access, disposition, device)) return device;
+    }
     auto host = ps::fs::detail::hostOf(name);
     if (!host) return INVALID_HANDLE_VALUE;
     bool read = wantsRead(access);

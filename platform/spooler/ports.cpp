@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "buffer_packer.h"
+#include "device/device_table.h"
 #include "fs/paths.h"
 #include "printer_handle.h"
 #include "spool/winspool.h"
@@ -43,6 +44,9 @@ bool kindFromName(std::u16string_view name, PortKind& kind)
 
 std::filesystem::path usbEndpoint(std::u16string_view port)
 {
+    // The USB printer whose interface has this port's "Port Number" serves it; without one, the
+    // socket named after the port.
+    if (auto endpoint = ps::device::endpointOfPort(port)) return *endpoint;
     return ps::fs::systemDir("devices") / ps::to_utf8(ps::upperCase(port));
 }
 

@@ -168,14 +168,8 @@ struct QmEncoder {
     }
 };
 
-inline int pixelAt(const uint8_t* line, int x, int width)
-{
-    if (x < 0 || x >= width || !line) return 0;
-    return (line[x >> 3] >> (7 - (x & 7))) & 1;
-}
-
 // Codes the lines [first, first + count) of the image as one stripe.
-void codeStripe(QmEncoder& qm, const uint8_t* data, int width, int lineBytes, int first, int count,
+void codeStripe(QmEncoder& qm, const uint8_t* data, int lineBytes, int first, int count,
                 bool& previousTypical)
 {
     qm.startStripe();
@@ -187,15 +181,22 @@ void codeStripe(QmEncoder& qm, const uint8_t* data, int width, int lineBytes, in
         qm.encode(kSlntpContext, typical == previousTypical ? 1 : 0);
         previousTypical = typical;
         if (typical) continue;
-        // Template registers: six pixels of the line above (x-3..x+2), four of this line (x-4..x-1).
-        uint32_t up = static_cast<uint32_t>((pixelAt(above, 0, width) << 2) | (pixelAt(above, 1, width) << 1) |
-                                            pixelAt(above, 2, width));
+        // Template: six pixels of the line above (x-3..x+2) from a 24-bit window over the previous,
+        // current and next byte of that line; four pixels of this line (x-4..x-1) in `left`.
         uint32_t left = 0;
-        for (int x = 0; x < width; ++x) {
-            int pixel = (line[x >> 3] >> (7 - (x & 7))) & 1;
-            qm.encode(static_cast<int>((up << 4) | left), pixel);
-            left = ((left << 1) | static_cast<uint32_t>(pixel)) & 0xF;
-            up = ((up << 1) | static_cast<uint32_t>(pixelAt(above, x + 3, width))) & 0x3F;
+        uint32_t prev = 0, cur = above ? above[0] : 0;
+        for (int xb = 0; xb < lineBytes; ++xb) {
+            uint32_t next = (above && xb + 1 < lineBytes) ? above[xb + 1] : 0;
+            uint32_t window = (prev << 16) | (cur << 8) | next;
+            uint32_t byte = line[xb];
+            for (int bit = 0; bit < 8; ++bit) {
+                uint32_t up = (window >> (13 - bit)) & 0x3F;
+                int pixel = static_cast<int>((byte >> (7 - bit)) & 1);
+                qm.encode(static_cast<int>((up << 4) | left), pixel);
+                left = ((left << 1) | static_cast<uint32_t>(pixel)) & 0xF;
+            }
+            prev = cur;
+            cur = next;
         }
     }
 }
@@ -224,7 +225,7 @@ int jbig_encode_plane(int bitsPerLine, int lines, int linesPerStripe, const uint
     bool previousTypical = false;
     for (int first = 0; first < lines; first += linesPerStripe) {
         int count = std::min(linesPerStripe, lines - first);
-        codeStripe(qm, data, bitsPerLine, lineBytes, first, count, previousTypical);
+        codeStripe(qm, data, lineBytes, first, count, previousTypical);
         qm.flush();
         chain.dropTrailingZeros();
         if (chain.endsInFF()) chain.put(0x00);

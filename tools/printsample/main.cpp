@@ -12,7 +12,6 @@
 #include "documents.h"
 #include "gdi/gdi.h"
 #include "gdi/png.h"
-#include "gdi/printer_seam.h"
 #include "spool/winspool.h"
 
 namespace {
@@ -24,8 +23,6 @@ struct Options {
     std::string pngDir;
     int dpi = 150;
     bool list = false;
-    std::string driverFile;      // print straight to a driver module, without a queue
-    std::string uiFile;
 };
 
 int usage()
@@ -33,8 +30,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: printsample --printer NAME [--doc text|lines|shapes|images|glyphs|all] [--output WINPATH]\n"
                  "       printsample --png DIR [--dpi N] [--doc ...]\n"
-                 "       printsample --list\n"
-                 "       printsample --driver HOSTFILE [--ui HOSTFILE] [--doc ...]   (no queue: engine development)\n");
+                 "       printsample --list\n");
     return 2;
 }
 
@@ -53,8 +49,6 @@ bool parse(int argc, char** argv, Options* o)
             : a == "--doc"   ? !value(&o->doc)
             : a == "--output" ? !value(&o->output)
             : a == "--png"    ? !value(&o->pngDir)
-            : a == "--driver" ? !value(&o->driverFile)
-            : a == "--ui"     ? !value(&o->uiFile)
             : a == "--dpi"    ? !value(&dpi)
             : a == "--list"   ? (o->list = true, false)
                               : true)
@@ -119,14 +113,8 @@ int writePngs(const Options& o, const printsample::Document& doc)
 
 int print(const Options& o, const printsample::Document& doc)
 {
-    HDC dc;
-    if (!o.driverFile.empty()) {
-        ps::gdi::PrinterBinding b{o.driverFile, o.uiFile, u"printsample", nullptr};
-        dc = ps::gdi::createPrinterDc(b, nullptr);
-    } else {
-        std::u16string name = ps::to_utf16(o.printer);
-        dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
-    }
+    std::u16string name = ps::to_utf16(o.printer);
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
     if (!dc) {
         std::fprintf(stderr, "printsample: cannot open printer \"%s\" (error %u)\n", o.printer.c_str(), GetLastError());
         return 1;
@@ -175,7 +163,7 @@ int main(int argc, char** argv)
     }
     if (!o.pngDir.empty())
         return writePngs(o, doc);
-    if (o.printer.empty() && o.driverFile.empty())
+    if (o.printer.empty())
         return usage();
     return print(o, doc);
 }

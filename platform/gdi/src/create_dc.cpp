@@ -1,10 +1,9 @@
 // CreateDCW: a printer DC on a queue. The spooler names the driver and its user-interface module and
-// gives the queue's default DEVMODE; the modules are loaded by the loader rule.
+// gives the queue's default DEVMODE.
 #include <cstring>
 #include <vector>
 
 #include "base/errors.h"
-#include "fs/paths.h"
 #include "printer_surface.h"
 #include "spool/winspool.h"
 
@@ -25,14 +24,6 @@ std::vector<BYTE> sized(Call call)
     return buffer;
 }
 
-// The loader rule: a module's Windows path plus ".so", looked up inside the sandbox root.
-std::filesystem::path moduleFile(LPCWSTR windowsPath)
-{
-    if (!windowsPath || !*windowsPath)
-        return {};
-    auto host = ps::fs::toHostPath(std::u16string(windowsPath) + u".so");
-    return host ? *host : std::filesystem::path();
-}
 
 }  // namespace
 }  // namespace ps::gdi
@@ -67,9 +58,10 @@ extern "C" HDC CreateDCW(LPCWSTR, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* p
             devmode = &queueDefault;
         }
     }
-    PrinterBinding binding{moduleFile(info.pDriverPath), moduleFile(info.pConfigFile), device, printer};
+    auto text = [](LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); };
+    PrinterBinding binding{text(info.pDriverPath), text(info.pConfigFile), device, printer};
     if (binding.driverFile.empty())
-        return close(ERROR_MOD_NOT_FOUND);
+        return close(ERROR_UNKNOWN_PRINTER_DRIVER);
     HDC dc = createPrinterDc(binding, devmode);
     if (!dc)
         return close(GetLastError());

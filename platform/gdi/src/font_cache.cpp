@@ -316,8 +316,16 @@ std::shared_ptr<RealizedFont> realizeFont(const LOGFONTW& lf, double logToDevY, 
     if (lf.lfHeight < 0) {
         em = heightDev;
     } else if (lf.lfHeight > 0) {
-        RealizedFont probe(file, index, 1000, 1, 0);  // the cell rule needs the face's own metrics
-        em = probe.valid() ? heightDev * 1000 / (probe.ascent + probe.descent) : heightDev;
+        // The cell rule: height × unitsPerEm / (usWinAscent + usWinDescent) of the face itself.
+        em = heightDev;
+        FT_Face face = nullptr;
+        if (FT_New_Face(fonts().library, file.c_str(), index, &face) == 0) {
+            auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+            double cell = os2 ? os2->usWinAscent + os2->usWinDescent : face->ascender - face->descender;
+            if (cell > 0)
+                em = heightDev * face->units_per_EM / cell;
+            FT_Done_Face(face);
+        }
     } else {
         em = 12.0 * dpiY / 72.0;
     }

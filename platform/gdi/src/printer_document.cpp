@@ -2,13 +2,13 @@
 // escapes, reset and the engine's settings.
 #include <atomic>
 #include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <mutex>
 
 #include "base/errors.h"
 #include "base/text.h"
 #include "ddi/engine.h"
+#include "module/library.h"
 #include "printer_surface.h"
 #include "spool/winspool.h"
 
@@ -31,21 +31,21 @@ PrinterSurface* printerOf(Dc& dc)
 }
 
 // Drivers stay loaded while any of their DCs lives; one module per driver file.
-std::shared_ptr<DriverModule> loadDriver(const std::filesystem::path& file)
+std::shared_ptr<DriverModule> loadDriver(const std::u16string& file)
 {
     static std::mutex lock;
-    static std::map<std::filesystem::path, std::weak_ptr<DriverModule>> loaded;
+    static std::map<std::u16string, std::weak_ptr<DriverModule>> loaded;
     std::lock_guard g(lock);
     if (auto hit = loaded[file].lock())
         return hit;
-    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    HMODULE module = LoadLibraryW(file.c_str());
     if (!module)
-        return fail<std::shared_ptr<DriverModule>>(nullptr, ERROR_MOD_NOT_FOUND);
+        return nullptr;  // the loader's last error
     auto d = std::make_shared<DriverModule>();
     d->module = module;
     d->file = file;
-    auto enable = reinterpret_cast<PFN_DrvEnableDriver>(dlsym(module, "DrvEnableDriver"));
-    d->disableDriver = reinterpret_cast<PFN_DrvDisableDriver>(dlsym(module, "DrvDisableDriver"));
+    auto enable = boundExport<PFN_DrvEnableDriver>(module, "DrvEnableDriver");
+    d->disableDriver = boundExport<PFN_DrvDisableDriver>(module, "DrvDisableDriver");
     DRVENABLEDATA data{};
     if (!enable)
         return fail<std::shared_ptr<DriverModule>>(nullptr, ERROR_PROC_NOT_FOUND);
@@ -75,16 +75,16 @@ void requestAbort(HDC hdc)
 
 HDC createPrinterDc(const PrinterBinding& binding, const DEVMODEW* devmode)
 {
-    void* ui = binding.uiFile.empty() ? nullptr : dlopen(binding.uiFile.c_str(), RTLD_NOW | RTLD_LOCAL);
+    HMODULE ui = binding.uiFile.empty() ? nullptr : LoadLibraryW(binding.uiFile.c_str());
     if (!binding.uiFile.empty() && !ui)
-        return fail<HDC>(nullptr, ERROR_MOD_NOT_FOUND);
+        return nullptr;  // the loader's last error
     auto dc = std::make_shared<Dc>(false, SIZE{1, 1}, 600, 600);
     auto surface = std::make_unique<PrinterSurface>(nullptr, ui, binding);
     PrinterSurface* printer = surface.get();
     dc->surface = std::move(surface);
     HDC hdc = static_cast<HDC>(insertObject(dc));
     // The UI module may answer CREATEDCPRE with −1: no DC.
-    std::u16string driverName = binding.driverFile.filename().u16string();
+    std::u16string driverName = binding.driverFile.substr(binding.driverFile.find_last_of(u"\\/") + 1);
     std::u16string device = binding.deviceName;
     DOCEVENT_CREATEDCPRE pre{driverName.data(), device.data(), const_cast<DEVMODEW*>(devmode), FALSE};
     DEVMODEW* out = nullptr;

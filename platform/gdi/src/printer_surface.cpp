@@ -4,11 +4,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 
 #include "base/errors.h"
 #include "brush_pixels.h"
 #include "ddi/engine.h"
+#include "module/library.h"
 #include "pen_widening.h"
 #include "spool/winspool.h"
 
@@ -17,14 +17,14 @@ namespace ps::gdi {
 DriverModule::~DriverModule()
 {
     if (module)
-        dlclose(module);
+        FreeLibrary(module);
 }
 
-PrinterSurface::PrinterSurface(std::shared_ptr<DriverModule> driver, void* uiModule, PrinterBinding binding)
+PrinterSurface::PrinterSurface(std::shared_ptr<DriverModule> driver, HMODULE uiModule, PrinterBinding binding)
     : driver_(std::move(driver)), ui_(uiModule), binding_(std::move(binding))
 {
     if (ui_)
-        documentEvent_ = reinterpret_cast<PFN_DrvDocumentEvent>(dlsym(ui_, "DrvDocumentEvent"));
+        documentEvent_ = boundExport<PFN_DrvDocumentEvent>(ui_, "DrvDocumentEvent");
 }
 
 PrinterSurface::~PrinterSurface()
@@ -33,7 +33,7 @@ PrinterSurface::~PrinterSurface()
         if (auto b = weak.lock())
             b->realized.erase(this);
     if (ui_)
-        dlclose(ui_);
+        FreeLibrary(ui_);
 }
 
 int PrinterSurface::documentEvent(HDC hdc, int event, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut)

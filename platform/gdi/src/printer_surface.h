@@ -11,16 +11,24 @@
 #include "ddi/driver.h"
 #include "engine_objects.h"
 #include "gdi/printer_seam.h"
+#include "module/library.h"
 
 namespace ps::gdi {
 
+// An export bound by name; FARPROC goes through the generic function type to the entry's own.
+template <class F>
+F boundExport(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 // A loaded graphics driver and its function table by DDI index; shared by its DCs.
 struct DriverModule {
-    void* module = nullptr;
+    HMODULE module = nullptr;
     PFN table[INDEX_LAST + 1] = {};
     PFN_DrvDisableDriver disableDriver = nullptr;
     int devices = 0;
-    std::filesystem::path file;
+    std::u16string file;
     ~DriverModule();
 
     template <class F>
@@ -36,7 +44,7 @@ struct DeviceSurface {
 
 class PrinterSurface : public Surface {
 public:
-    PrinterSurface(std::shared_ptr<DriverModule> driver, void* uiModule, PrinterBinding binding);
+    PrinterSurface(std::shared_ptr<DriverModule> driver, HMODULE uiModule, PrinterBinding binding);
     ~PrinterSurface() override;
 
     // Enables a device instance for the DEVMODE; false leaves nothing enabled.
@@ -91,7 +99,7 @@ private:
     bool spoolEndDoc(bool abort);
 
     std::shared_ptr<DriverModule> driver_;
-    void* ui_ = nullptr;
+    HMODULE ui_ = nullptr;
     PFN_DrvDocumentEvent documentEvent_ = nullptr;
     PrinterBinding binding_;
     DHPDEV pdev_ = nullptr;

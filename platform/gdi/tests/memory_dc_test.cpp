@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,5 +129,38 @@ TEST(Fonts, EnumerationListsOnlyTheEnginesFamiliesAndThePlatformNames)
     EXPECT_EQ(names, want);
     DeleteDC(dc);
 }
+
+}  // namespace
+
+namespace {
+
+struct HeightCase {
+    const char* name;
+    LONG lfHeight;
+    bool cell;  // positive heights give the cell, negative ones the em
+};
+
+class FontHeight : public ::testing::TestWithParam<HeightCase> {};
+
+TEST_P(FontHeight, FollowsTheCellOrEmRule)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfHeight = GetParam().lfHeight;
+    std::char_traits<char16_t>::copy(lf.lfFaceName, u"Times New Roman", 15);
+    HFONT f = CreateFontIndirectW(&lf);
+    SelectObject(dc, f);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    LONG measured = GetParam().cell ? tm.tmHeight : tm.tmHeight - tm.tmInternalLeading;
+    EXPECT_NEAR(measured, std::abs(GetParam().lfHeight), 1);
+    DeleteDC(dc);
+    DeleteObject(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontHeight,
+                         ::testing::Values(HeightCase{"Cell", 100, true}, HeightCase{"Em", -100, false},
+                                           HeightCase{"SmallCell", 13, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

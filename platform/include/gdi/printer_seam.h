@@ -3,7 +3,6 @@
 // tests that drive a graphics driver without a queue.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "base/types.h"
@@ -12,8 +11,8 @@
 namespace ps::gdi {
 
 struct PrinterBinding {
-    std::filesystem::path driverFile;   // host path of the graphics driver ("...DRV.DLL.so")
-    std::filesystem::path uiFile;       // host path of the module exporting DrvDocumentEvent; may be empty
+    std::u16string driverFile;          // the graphics driver's Windows path, loaded by the loader rule
+    std::u16string uiFile;              // the module exporting DrvDocumentEvent; may be empty
     std::u16string deviceName;          // the printer's name given to DrvEnablePDEV
     HANDLE hPrinter = nullptr;          // the spooler's handle, when a queue stands behind the DC
 };

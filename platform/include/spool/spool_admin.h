@@ -4,7 +4,8 @@
 // - "FILE:" writes the document's output name (DOC_INFO_1W.pOutputFile); without one, the job's
 //   C:\Windows\System32\spool\PRINTERS\<job id>.prn (the headless print-to-file prompt).
 // - A port named by a Windows path ("C:\out\job.prn") rewrites that file for every job.
-// - "USBnnn" connects to the Unix stream socket <root>/<system folder "devices">/USBnnn at the job's
+// - "USBnnn" connects to the endpoint of the USB printer interface whose "Port Number" is nnn (the
+//   device table), else to the Unix stream socket <root>/<system folder "devices">/USBnnn, at the job's
 //   first write; a fake or bridged device listens there.
 // - A standard TCP/IP port opens a raw connection to its IPAddress (else HostName) and PortNumber at
 //   the job's first write and closes it at the job's end. Only loopback addresses are reached unless

@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "imgtuner_api.h"
+#include "module/library.h"
 #include "test_raster.h"
 
 TEST(ImgTunerFrame, ExportsExactlyTheSixteenNames)
@@ -33,6 +34,18 @@ TEST(ImgTunerFrame, ExportsExactlyTheSixteenNames)
         "RotationImg",      "ChangeSize",              "SetRGBorder",          "SetGrayPreviewFlag",
     };
     EXPECT_EQ(names, want);
+}
+
+TEST(ImgTunerFrame, AModelPrefixedCopyLoadsByItsNameInAnyCase)
+{
+    // The scanner library loads "<File Prefix>imgTunerx64.dll"; a model ships a copy under that name.
+    stageImgTuner(u"ACME9imgTunerx64.dll");
+    HMODULE module = LoadLibraryW(u"C:\\PROGRAM FILES\\SCAN\\acme9IMGTUNERX64.DLL");
+    ASSERT_NE(module, nullptr) << GetLastError();
+    auto setOrder = reinterpret_cast<PFN_SetRGBorder>(GetProcAddress(module, "SetRGBorder"));
+    ASSERT_NE(setOrder, nullptr);
+    EXPECT_EQ(setOrder(3), 3);
+    EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST(ImgTunerFrame, SwitchesReturnWhatTheyStore)

@@ -1,31 +1,43 @@
-// Binding ImgTuner the way its callers do: Windows file name + ".so", symbols by name.
+// Binding ImgTuner the way its callers do: LoadLibraryW by Windows file name, GetProcAddress by name.
 #include "imgtuner_api.h"
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "fs/paths.h"
+#include "fs/test_root.h"
+#include "module/library.h"
 
 namespace {
 
-// Until the platform loader (LoadLibraryW/GetProcAddress) is available to tests, dlopen applies the
-// same file-name rule by hand.
-void* loadModule()
+// Where the scanner library's folder would be; the tests get a private sandbox for the process.
+constexpr std::u16string_view kFolder = u"C:\\Program Files\\Scan";
+
+ps::fs::ScopedTestRoot& sandbox()
 {
-    const std::string path = std::string(imgTunerFolder()) + "/imgTunerx64.dll.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    static ps::fs::ScopedTestRoot root;
+    return root;
+}
+
+HMODULE loadModule()
+{
+    const std::u16string path = stageImgTuner(u"imgTunerx64.dll");
+    HMODULE module = LoadLibraryW(path.c_str());
     if (!module) {
-        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
+        std::fprintf(stderr, "cannot load %s: error %u\n", ps::to_utf8(path).c_str(), GetLastError());
         std::abort();
     }
     return module;
 }
 
 template <class F>
-void bind(void* module, F& slot, const char* name)
+void bind(HMODULE module, F& slot, const char* name)
 {
-    slot = reinterpret_cast<F>(dlsym(module, name));
+    slot = reinterpret_cast<F>(GetProcAddress(module, name));
     if (!slot) {
         std::fprintf(stderr, "imgTunerx64.dll has no export %s\n", name);
         std::abort();
@@ -34,7 +46,7 @@ void bind(void* module, F& slot, const char* name)
 
 ImgTunerApi bindAll()
 {
-    void* m = loadModule();
+    HMODULE m = loadModule();
     ImgTunerApi api{};
     bind(m, api.ChangeGamma, "ChangeGamma");
     bind(m, api.Change_BrightAndConsent, "Change_BrightAndConsent");
@@ -58,6 +70,18 @@ ImgTunerApi bindAll()
 }  // namespace
 
 const char* imgTunerFolder() { return IMGTUNER_FOLDER; }
+
+std::u16string stageImgTuner(std::u16string_view fileName)
+{
+    sandbox();
+    const auto host = ps::fs::toHostPath(kFolder);
+    if (!host) std::abort();
+    std::filesystem::create_directories(*host);
+    const std::string onDisk = ps::to_utf8(fileName) + ".so";
+    std::filesystem::copy_file(std::string(IMGTUNER_FOLDER) + "/imgTunerx64.dll.so", *host / onDisk,
+                               std::filesystem::copy_options::overwrite_existing);
+    return std::u16string(kFolder) + u"\\" + std::u16string(fileName);
+}
 
 const ImgTunerApi& imgTuner()
 {

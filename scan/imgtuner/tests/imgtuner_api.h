@@ -2,6 +2,9 @@
 // by name, as the scanner library binds it.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "imgtuner/imgtuner.h"
 
 struct ImgTunerApi {
@@ -29,3 +32,7 @@ const ImgTunerApi& imgTuner();
 
 // The folder the library was built into.
 const char* imgTunerFolder();
+
+// Copies the built library into the test sandbox's scanner folder under `fileName` (a Windows name;
+// ".so" is added on disk, as the loader expects) and returns the Windows path to load it by.
+std::u16string stageImgTuner(std::u16string_view fileName);

@@ -56,7 +56,7 @@ TEST_F(Recording, EscapesReachTheDriverOnPrinterDcsAndAnswerZeroOnMemoryDcs)
 
 TEST_F(Recording, MissingDriverModuleFailsCreationWithTheLoadersError)
 {
-    ps::gdi::PrinterBinding b{"/nonexistent/NODRV.DLL.so", {}, u"None", nullptr};
+    ps::gdi::PrinterBinding b{u"C:\\drivers\\NODRV.DLL", {}, u"None", nullptr};
     SetLastError(0);
     EXPECT_EQ(ps::gdi::createPrinterDc(b, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ddi/objects.h"
+#include "fs/test_root.h"
 #include "gdi/gdi.h"
 #include "gdi/printer_seam.h"
 
@@ -89,6 +91,13 @@ protected:
         log_ = std::filesystem::temp_directory_path() / ("recdrv-" + std::to_string(::getpid()) + "-" + name + ".log");
         std::filesystem::remove(log_);
         setenv("RECDRV_LOG", log_.c_str(), 1);
+        // The modules are loaded by their Windows names from a sandbox root of the test's own.
+        root_ = std::make_unique<ps::fs::ScopedTestRoot>();
+        auto folder = ps::fs::toHostPath(u"C:\\drivers");
+        ASSERT_TRUE(folder);
+        std::filesystem::create_directories(*folder);
+        for (const char* built : {RECDRV_FILE, RECUI_FILE})
+            std::filesystem::copy_file(built, *folder / std::filesystem::path(built).filename());
         unsetenv("RECDRV_REFUSE");
         ps::gdi::engineSettings() = ps::gdi::EngineSettings{};
     }
@@ -96,6 +105,7 @@ protected:
     {
         if (dc_)
             DeleteDC(dc_);
+        root_.reset();
         std::filesystem::remove(log_);
         unsetenv("RECDRV_REFUSE");
         ps::gdi::engineSettings() = ps::gdi::EngineSettings{};
@@ -103,7 +113,7 @@ protected:
 
     HDC open()
     {
-        ps::gdi::PrinterBinding b{RECDRV_FILE, RECUI_FILE, u"Recorder", nullptr};
+        ps::gdi::PrinterBinding b{u"C:\\drivers\\RECdrv.dll", u"C:\\drivers\\RECui.dll", u"Recorder", nullptr};
         return ps::gdi::createPrinterDc(b, nullptr);
     }
 
@@ -138,6 +148,7 @@ protected:
     void clearLog() { std::filesystem::remove(log_); }
 
     std::filesystem::path log_;
+    std::unique_ptr<ps::fs::ScopedTestRoot> root_;
     HDC dc_ = nullptr;
 };
 

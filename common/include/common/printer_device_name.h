@@ -1,0 +1,16 @@
+// USB device path of a printer queue's port: the lookup the driver UI, the status monitor and setup share.
+#pragma once
+
+#include "base/records.h"
+#include "base/types.h"
+
+// The interface class of printers that also offer IPP over USB.
+inline constexpr GUID GUID_DEVINTERFACE_IPPUSB = {0xF2F40381, 0xF46D, 0x4E51, {0xBC, 0xE7, 0x62, 0xDE, 0x6C, 0xF2, 0xD0, 0x98}};
+
+inline constexpr DWORD kDevicePathChars = 260;
+
+// `devicePath` (kDevicePathChars characters) receives the device path of the USB printer interface
+// whose "Port Number" gives the port name ("USB001", compared without regard to case); true when found.
+bool GetPrinterDeviceName(LPCWSTR portName, LPWSTR devicePath);
+// The same among the IPP-over-USB interfaces.
+bool GetPrinterDeviceName_IPP(LPCWSTR portName, LPWSTR devicePath);

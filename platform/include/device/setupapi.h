@@ -1,0 +1,57 @@
+// The device-interface enumeration of the setup API: open a class's present interfaces, walk them, read paths.
+#pragma once
+
+#include <cstddef>
+
+#include "base/records.h"
+#include "base/types.h"
+
+using HDEVINFO = void*;
+
+inline constexpr DWORD DIGCF_DEFAULT = 0x01;
+inline constexpr DWORD DIGCF_PRESENT = 0x02;
+inline constexpr DWORD DIGCF_ALLCLASSES = 0x04;
+inline constexpr DWORD DIGCF_PROFILE = 0x08;
+inline constexpr DWORD DIGCF_DEVICEINTERFACE = 0x10;
+
+inline constexpr DWORD SPINT_ACTIVE = 0x1;
+
+// The interface class of USB printers (the USB printing class's device interface).
+inline constexpr GUID GUID_DEVINTERFACE_USBPRINT = {0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
+
+struct SP_DEVINFO_DATA {
+    DWORD cbSize;
+    GUID ClassGuid;
+    DWORD DevInst;
+    ULONG_PTR Reserved;
+};
+static_assert(sizeof(SP_DEVINFO_DATA) == 32 && offsetof(SP_DEVINFO_DATA, Reserved) == 24);
+
+struct SP_DEVICE_INTERFACE_DATA {
+    DWORD cbSize;
+    GUID InterfaceClassGuid;
+    DWORD Flags;
+    ULONG_PTR Reserved;  // the interface's index in its set
+};
+static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == 32 && offsetof(SP_DEVICE_INTERFACE_DATA, Flags) == 20);
+
+// Variable length: the path runs on past the declared one character, up to the size the caller gave.
+struct SP_DEVICE_INTERFACE_DETAIL_DATA_W {
+    DWORD cbSize;  // the fixed part's size, 8
+    WCHAR DevicePath[1];
+};
+static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == 8 && offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) == 4);
+
+extern "C" {
+// Only interface sets are kept (DIGCF_DEVICEINTERFACE): the interfaces of `classGuid` registered in the
+// device table, as they are now. INVALID_HANDLE_VALUE with ERROR_INVALID_FLAGS for any other kind of set.
+HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerator, HWND parent, DWORD flags);
+// ERROR_NO_MORE_ITEMS past the last interface; ERROR_INVALID_USER_BUFFER for a wrong cbSize.
+BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GUID* classGuid, DWORD index,
+                                 SP_DEVICE_INTERFACE_DATA* data);
+// Without a buffer (or with one too small): FALSE, ERROR_INSUFFICIENT_BUFFER and the size in `required`.
+BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* data,
+                                      SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD size, LPDWORD required,
+                                      SP_DEVINFO_DATA* device);
+BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
+}

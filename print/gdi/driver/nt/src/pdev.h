@@ -1,0 +1,92 @@
+// PDEV: the graphics driver's device instance, one per printer device context, with its page-state bits.
+#pragma once
+
+#include <cstdint>
+
+#include "base/types.h"
+#include "ddi/objects.h"
+#include "settings_record.h"
+
+namespace driver {
+
+inline constexpr DWORD kPdevGuard = 0x5054424A;    // "JBTP"
+
+// flPageState bits owned by the device instance and the job.
+enum PageState : DWORD {
+    kJobStarted = 1u << 0,
+    kJobAborted = 1u << 1,
+    kResetInJob = 1u << 2,
+    kInPage = 1u << 7,
+    kPageSent = 1u << 8,
+    kFirstLandscape = 1u << 9,
+    kWatermarkDrawing = 1u << 12,
+    kLandscapeSheet = 1u << 13,
+    kBlankPage = 1u << 14,
+};
+
+// What the recorded bitmaps are converted to; the settings intake always leaves colour on.
+struct DeviceColorFormat {
+    BYTE bReserved;
+    BYTE bColorBits;        // 8
+    BYTE bBitmapFormat;     // 5: 24 bits per pixel
+    BYTE bMode;             // 1
+    DWORD dwValue;
+    BYTE* pTable;           // 1,024-byte work table made with the surface
+    BYTE bMark;             // 0xFF
+};
+
+struct PDEV {
+    WORD wOrientation;
+    alignas(8) Enviro enviro;   // packed, so its place keeps dmPublic aligned
+    DWORD dwGuardHead;
+    HMODULE hModule;
+    HDEV hEngineDevice;
+    HSURF hSurface;
+    HPALETTE hPalette;
+    DeviceColorFormat* pColorFormat;
+    DWORD dwResX;
+    DWORD dwResY;
+    // Page geometry of the page set-up.
+    FormMetrics PageForm;   // the logical page the application draws
+    FormMetrics SheetForm;  // the sheet side the display list records
+    LONG lSurfWidth;
+    LONG lSurfHeight;
+    SHORT wBandHeight;
+    DWORD dwPaperWidthUm;
+    DWORD dwPaperHeightUm;
+    BYTE bAxesSwapped;
+    WORD wPhysPageCount;
+    HANDLE hPrinter;
+    DWORD flPageState;
+    WORD wLogicalPage;
+    char szDocName[82];
+    char szPortName[80];
+    char szDriverName[80];
+    void* pDisplayList;     // the job's display-list context
+    DWORD dwGuardTail;
+    // Renderer binding.
+    HMODULE hRenderer;
+    void* pfnOpenJob;
+    void* pfnCloseJob;
+    void* pfnReceiveMetaData;
+    void* pfnFreeMemBlock;
+    HANDLE hRendererJob;
+    INT dwDebugOpt;
+    WCHAR szTempDir[128];
+    void* pBandTable;
+    INT iBandPos;
+    INT bStressMode;
+    void* pRealizedBrushes;
+    WCHAR szCfgPath[260];
+    BYTE JobData1[1036];
+    BYTE JobData2[1036];
+    BYTE JobData3[1036];
+};
+
+// True for a live instance: both guard words intact.
+inline bool IsValidPDEV(const PDEV* pdev)
+{
+    return pdev && pdev->dwGuardHead == kPdevGuard && pdev->dwGuardTail == kPdevGuard;
+}
+
+}  // namespace driver
