@@ -62,16 +62,17 @@ function(ps_placeholder_program target)
   target_compile_definitions(${target} PRIVATE PS_PROGRAM_NAME="${ARG_WINNAME}")
 endfunction()
 
-# ps_test(<target> SOURCES ... [LIBS ...] [LABELS ...])
-# A GoogleTest program whose cases are registered with CTest one by one.
+# ps_test(<target> SOURCES ... [LIBS ...] [LABELS ...] [TEST_PREFIX prefix])
+# A GoogleTest program whose cases are registered with CTest one by one (named prefix + case).
 function(ps_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_TEST_PREFIX}"
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
 endfunction()
 
 # ps_fuzz(<target> SOURCES ... [LIBS ...] CORPUS <folder>)

@@ -4,6 +4,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# Paths relative to the checkout let ccache share objects between clones.
+export CCACHE_BASEDIR="$here"
 "$here/scripts/install-packages.sh"
 
 # -O1 keeps the sanitizer tree fast enough for the coders and image tests while keeping asserts on.

@@ -182,10 +182,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With repetitions, the median stands for the benchmark.
+        for (const Run& run : runs) {
+            std::string name = run.benchmark_name();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name != "median") continue;
+                name = run.run_name.str();
+            }
+            times[name] = run.GetAdjustedRealTime();
+            cpu[name] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> cpu;
 };
 
 }  // namespace
@@ -197,19 +207,26 @@ int main(int argc, char** argv)
     ::setenv("PRINTSUITE_ROOT", root.c_str(), 1);
     ps::fs::initRoot();
     CreateDirectoryW(u"C:\\bench", nullptr);
+    // Medians of several runs: a shared build machine is noisy.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    args.push_back(repetitions.data());
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* depth : {"24", "8"}) {
-        const std::string d = depth;
+    // Wall time is the target; CPU time is printed beside it because a loaded machine blurs wall time.
+    auto ratio = [&](const char* what, const std::string& ours, const std::string& peer) {
         auto& t = reporter.times;
-        if (t.count("SaveAsJPG_/" + d) && t.count("PlainLibjpeg/" + d))
-            std::printf("SaveAsJPG %2s-bit / plain libjpeg: %.3f (target <= 1.1)\n", depth,
-                        t["SaveAsJPG_/" + d] / t["PlainLibjpeg/" + d]);
-        if (t.count("SaveAsTIFF_/" + d) && t.count("PlainLibtiff/" + d))
-            std::printf("SaveAsTIFF %2s-bit / plain libtiff: %.3f (target <= 1.1)\n", depth,
-                        t["SaveAsTIFF_/" + d] / t["PlainLibtiff/" + d]);
-    }
+        auto& c = reporter.cpu;
+        if (!t.count(ours) || !t.count(peer)) return;
+        std::printf("%-32s wall %.3f  cpu %.3f  (target <= 1.1)\n", what, t[ours] / t[peer], c[ours] / c[peer]);
+    };
+    ratio("SaveAsJPG 24-bit / libjpeg", "SaveAsJPG_/24", "PlainLibjpeg/24");
+    ratio("SaveAsJPG 8-bit / libjpeg", "SaveAsJPG_/8", "PlainLibjpeg/8");
+    ratio("SaveAsTIFF 24-bit / libtiff", "SaveAsTIFF_/24", "PlainLibtiff/24");
+    ratio("SaveAsTIFF 8-bit / libtiff", "SaveAsTIFF_/8", "PlainLibtiff/8");
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

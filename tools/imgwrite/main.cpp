@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/handle.h"
 #include "base/text.h"
 #include "fs/folders.h"
@@ -19,7 +20,7 @@
 #include "fs/paths.h"
 #include "fs/special_folders.h"
 #include "imgwriter/imgwriter.h"
-#include "module/module.h"
+#include "module/library.h"
 #include "pnm.h"
 #include "staging.h"
 
@@ -29,6 +30,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: imgwrite [--lib DIR] [--prefix P] [--dpi N] [--quality Q] [--page N] COMMAND ARGS\n"
+    "(the options may also follow the command, before its arguments)\n"
     "  save IN OUT...            SaveFile for each OUT, all from one mapping of IN, in this order\n"
     "  bmp IN OUT                SaveAsBMP\n"
     "  jpg IN OUT                SaveAsJPG with quality Q (default 90)\n"
@@ -72,23 +74,28 @@ bool number(const char* text, int& out)
     return true;
 }
 
+// Options may stand before the command or right after it ("imgwrite save --dpi 300 IN OUT").
 bool parseOptions(int argc, char** argv, Options& o)
 {
-    int i = 1;
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-        const std::string name = argv[i];
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0 || positional.size() > 1) {
+            positional.push_back(arg);
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* value = argv[++i];
-        if (name == "--lib") o.lib = value;
-        else if (name == "--prefix") o.prefix = value;
-        else if (name == "--dpi") { if (!number(value, o.dpi) || o.dpi <= 0) return false; }
-        else if (name == "--quality") { if (!number(value, o.quality)) return false; }
-        else if (name == "--page") { if (!number(value, o.page)) return false; }
+        if (arg == "--lib") o.lib = value;
+        else if (arg == "--prefix") o.prefix = value;
+        else if (arg == "--dpi") { if (!number(value, o.dpi) || o.dpi <= 0) return false; }
+        else if (arg == "--quality") { if (!number(value, o.quality)) return false; }
+        else if (arg == "--page") { if (!number(value, o.page)) return false; }
         else return false;
     }
-    if (i >= argc) return false;
-    o.command = argv[i++];
-    o.args.assign(argv + i, argv + argc);
+    if (positional.empty()) return false;
+    o.command = positional.front();
+    o.args.assign(positional.begin() + 1, positional.end());
     const size_t n = o.args.size();
     if (o.command == "save" || o.command == "pdf" || o.command == "ofd" || o.command == "docpdf") return n >= 2;
     if (o.command == "bmp" || o.command == "jpg" || o.command == "tiff" || o.command == "bmp2jpg") return n == 2;
@@ -192,7 +199,7 @@ private:
 template <class F>
 bool bind(HMODULE module, const char* name, F& out)
 {
-    out = reinterpret_cast<F>(GetProcAddress(module, name));
+    out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     if (!out) std::fprintf(stderr, "imgwrite: ImgWriter has no export %s\n", name);
     return out != nullptr;
 }

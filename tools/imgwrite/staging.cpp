@@ -33,14 +33,16 @@ std::optional<std::u16string> stageImgWriter(const std::filesystem::path& libDir
         why = "cannot copy the library: " + ec.message();
         return std::nullopt;
     }
-    // The zip library is an outside file: the link points where the build's link points.
+    // The build's link names Debian's minizip. The path layer never follows a link out of the root, so the
+    // root gets the file it leads to, under the loader's name.
     const fs::path stagedZip = *folder / "zlibwapi.dll.so";
     fs::remove(stagedZip, ec);
-    const fs::path target = fs::is_symlink(zipLink) ? fs::read_symlink(zipLink, ec) : zipLink;
-    if (fs::exists(zipLink)) fs::create_symlink(target, stagedZip, ec);
-    if (ec) {
-        why = "cannot link the zip library: " + ec.message();
-        return std::nullopt;
+    if (fs::exists(zipLink)) {
+        fs::copy_file(fs::canonical(zipLink), stagedZip, ec);
+        if (ec) {
+            why = "cannot stage the zip library: " + ec.message();
+            return std::nullopt;
+        }
     }
     std::u16string windows = programFolder;
     if (!windows.empty() && windows.back() != u'\\') windows += u'\\';

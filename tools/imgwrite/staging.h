@@ -9,8 +9,8 @@
 namespace imgwrite {
 
 // Lays out the root when it is new, creates `programFolder` (a Windows path) and copies
-// <libDir>/ImgWriter.dll.so there as <prefix>ImgWriter.dll.so, with "zlibwapi.dll.so" linked to what the
-// build's link names. Returns the Windows path to load ("...\<prefix>ImgWriter.dll"), or none with a reason.
+// <libDir>/ImgWriter.dll.so there as <prefix>ImgWriter.dll.so, with the zip library the build's
+// "zlibwapi.dll.so" link names, copied in under that name (the path layer follows no link out of the root). Returns the Windows path to load ("...\<prefix>ImgWriter.dll"), or none with a reason.
 std::optional<std::u16string> stageImgWriter(const std::filesystem::path& libDir, const std::u16string& programFolder,
                                              const std::string& prefix, std::string& why);
 

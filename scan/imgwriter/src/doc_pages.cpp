@@ -220,6 +220,7 @@ bool PrepareDocPages(std::vector<DocPageRecord>& records, const std::u16string& 
         const bool first = i == 0;
         const bool last = i == pages - 1 && i > 0;
         const int q = first || last ? reduced(record.baseQuality, 25) : reduced(record.baseQuality, 30);
+        const int bodyQuality = record.baseQuality > 50 ? q - 10 : q;  // the first page below its letterhead
         const int w = workingResolution(record.dpi);
 
         Raster page;
@@ -255,7 +256,7 @@ bool PrepareDocPages(std::vector<DocPageRecord>& records, const std::u16string& 
             if (head.length == 0 || !add(head, top, 0)) return false;
             if (top < page.height) {
                 Strip body;
-                if (!smallerOfTwo(page, top, page.height - top, reduced(q, 10), w, name, trials, body) ||
+                if (!smallerOfTwo(page, top, page.height - top, bodyQuality, w, name, trials, body) ||
                     !add(body, page.height - top, top))
                     return false;
             }

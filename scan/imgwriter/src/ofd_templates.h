@@ -6,14 +6,14 @@
 
 namespace imgwriter::ofd_template {
 
-// The document entry file, written as it stands apart from the creator's version.
+// The document entry file, written as it stands: the creator is this library, in this suite's version.
 inline constexpr std::string_view kOfdXml =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<ofd:OFD xmlns:ofd=\"http://www.ofdspec.org/2016\" Version=\"1.1\" DocType=\"OFD\">\n"
     "  <ofd:DocBody>\n"
     "    <ofd:DocInfo>\n"
     "      <ofd:Creator>ImgWriter</ofd:Creator>\n"
-    "      <ofd:CreatorVersion>VersionXXXX</ofd:CreatorVersion>\n"
+    "      <ofd:CreatorVersion>1.0.0</ofd:CreatorVersion>\n"
     "    </ofd:DocInfo>\n"
     "    <ofd:DocRoot>Doc_0/Document.xml</ofd:DocRoot>\n"
     "  </ofd:DocBody>\n"

@@ -13,16 +13,13 @@
 #include "base/text.h"
 #include "fs/folders.h"
 #include "fs/paths.h"
+#include "module/library.h"
 #include "log.h"
 #include "module_self.h"
 #include "ofd_templates.h"
 #include "pdf_body.h"
 #include "temp_file.h"
 #include "win_file.h"
-
-#ifndef IMGWRITER_VERSION
-#define IMGWRITER_VERSION "1.0.0"
-#endif
 
 namespace imgwriter {
 
@@ -72,6 +69,13 @@ bool makeFolder(const std::u16string& path)
 std::string millimetres(float mm)
 {
     return format("%0.5f", static_cast<double>(mm));
+}
+
+// An export of the zip library as the function type the minizip header gives it.
+template <class F>
+void bindProc(HMODULE module, const char* name, F& out)
+{
+    out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 size_t lastSeparator(const std::u16string& path)
@@ -129,11 +133,11 @@ bool COfdWriter::LoadZlib()
     }
     auto zip = new Zip;
     zip->module = module;
-    zip->open = reinterpret_cast<decltype(zip->open)>(GetProcAddress(module, "zipOpen"));
-    zip->close = reinterpret_cast<decltype(zip->close)>(GetProcAddress(module, "zipClose"));
-    zip->openEntry = reinterpret_cast<decltype(zip->openEntry)>(GetProcAddress(module, "zipOpenNewFileInZip"));
-    zip->write = reinterpret_cast<decltype(zip->write)>(GetProcAddress(module, "zipWriteInFileInZip"));
-    zip->closeEntry = reinterpret_cast<decltype(zip->closeEntry)>(GetProcAddress(module, "zipCloseFileInZip"));
+    bindProc(module, "zipOpen", zip->open);
+    bindProc(module, "zipClose", zip->close);
+    bindProc(module, "zipOpenNewFileInZip", zip->openEntry);
+    bindProc(module, "zipWriteInFileInZip", zip->write);
+    bindProc(module, "zipCloseFileInZip", zip->closeEntry);
     if (!zip->open || !zip->close || !zip->openEntry || !zip->write || !zip->closeEntry) {
         log(program ? "2:load zlibwapi.dll fail! " : "load zlibwapi.dll fail! 4");
         FreeLibrary(module);
@@ -147,9 +151,7 @@ bool COfdWriter::LoadZlib()
 bool COfdWriter::CreateOfdXml(const std::u16string& root)
 {
     if (!makeFolder(root)) return false;
-    std::string text(ofd_template::kOfdXml);
-    replaceAll(text, "VersionXXXX", IMGWRITER_VERSION);
-    return writeTextFile(root + u"/OFD.xml", text);
+    return writeTextFile(root + u"/OFD.xml", std::string(ofd_template::kOfdXml));
 }
 
 bool COfdWriter::CreateDocFiles(const std::u16string& docFolder)

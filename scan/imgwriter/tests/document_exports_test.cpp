@@ -147,6 +147,12 @@ TEST_F(DocumentExports, StripPdfOfThreeA4PagesHasTheLetterheadTheBodyAndTheSeal)
     EXPECT_EQ(list[1].substr(0, 12), "1 1653 1417 ");
     EXPECT_EQ(list[2].substr(0, 12), "2 1653 2338 ");
     EXPECT_EQ(list[3], "3 1653 2338 rgb");
+    // Letterhead and seal at quality 50, the page between at 45, the first page's body at 40.
+    const std::string strips = host(u"C:\\out").string() + "/strip";
+    run("pdfimages -j " + pdf + " " + strips);
+    EXPECT_EQ(run("identify -format '%Q ' " + strips + "-000.jpg " + strips + "-001.jpg " + strips + "-002.jpg " +
+                  strips + "-003.jpg"),
+              "50 40 45 50 ");
     const std::string info = run("pdfinfo -f 1 -l 3 " + pdf);
     for (int p = 1; p <= 3; ++p)
         EXPECT_NE(info.find("Page    " + std::to_string(p) + " size:  595 x 841 pts"), std::string::npos) << info;
