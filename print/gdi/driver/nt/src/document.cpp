@@ -23,11 +23,8 @@ BOOL StartDoc(SURFOBJ* pso, LPWSTR docName, DWORD)
 {
     constexpr const char* kName = "DrvStartDoc";
     PDEV* pdev = pdevOf(pso);
-    if (!IsValidPDEV(pdev)) {
-        logLeaveBecause(kName, "invalid PDEV");
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(pdev, kName))
         return FALSE;
-    }
     if (pdev->bStressMode) {
         stressPause();
         return TRUE;
@@ -48,10 +45,8 @@ BOOL StartPage(SURFOBJ* pso)
     constexpr const char* kName = "DrvStartPage";
     logEnter(kName);
     PDEV* pdev = pdevOf(pso);
-    if (!IsValidPDEV(pdev)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(pdev, kName, false))
         return FALSE;
-    }
     if (pdev->bStressMode) {
         stressPause();
         return TRUE;
@@ -69,10 +64,8 @@ BOOL SendPage(SURFOBJ* pso)
     constexpr const char* kName = "DrvSendPage";
     logEnter(kName);
     PDEV* pdev = pdevOf(pso);
-    if (!IsValidPDEV(pdev)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(pdev, kName, false))
         return FALSE;
-    }
     if (pdev->bStressMode) {
         stressPause();
         return TRUE;
@@ -87,11 +80,8 @@ BOOL EndDoc(SURFOBJ* pso, FLONG)
     constexpr const char* kName = "DrvEndDoc";
     logEnter(kName);
     PDEV* pdev = pdevOf(pso);
-    if (!IsValidPDEV(pdev)) {
-        logLeaveBecause(kName, "invalid PDEV");
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(pdev, kName))
         return FALSE;
-    }
     if (pdev->bStressMode) {
         stressPause();
         return TRUE;
@@ -106,11 +96,8 @@ ULONG Escape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID)
 {
     constexpr const char* kName = "DrvEscape";
     logEnter(kName);
-    if (!IsValidPDEV(pdevOf(pso))) {
-        logLeaveBecause(kName, "invalid PDEV");
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(pdevOf(pso), kName))
         return 0;
-    }
     logLeave(kName);
     return 0;
 }

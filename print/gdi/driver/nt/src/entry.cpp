@@ -91,6 +91,16 @@ std::u16string programName()
 
 }  // namespace
 
+bool checkPdev(const PDEV* pdev, const char* entry, bool logReason)
+{
+    if (IsValidPDEV(pdev))
+        return true;
+    if (logReason)
+        logLeaveBecause(entry, "invalid PDEV");
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+}
+
 HMODULE recordedHandle() { return gModule; }
 void setModuleHandle(HMODULE module) { gModule = module; }
 
@@ -174,11 +184,8 @@ void CompletePDEV(DHPDEV dhpdev, HDEV hdev)
     constexpr const char* kName = "DrvCompletePDEV";
     logEnter(kName);
     auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
-    if (!IsValidPDEV(pdev)) {
-        logLeaveBecause(kName, "invalid PDEV");
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(pdev, kName))
         return;
-    }
     pdev->hEngineDevice = hdev;
     logLeave(kName);
 }
@@ -189,11 +196,8 @@ BOOL ResetPDEV(DHPDEV oldDev, DHPDEV newDev)
     logEnter(kName);
     auto* from = reinterpret_cast<PDEV*>(oldDev);
     auto* to = reinterpret_cast<PDEV*>(newDev);
-    if (!IsValidPDEV(from) || !IsValidPDEV(to)) {
-        logLeaveBecause(kName, "invalid PDEV");
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(from, kName) || !checkPdev(to, kName))
         return FALSE;
-    }
     // The run-time state of a job moves to the new instance; its settings stay its own.
     if (from->flPageState & kJobStarted) {
         from->flPageState |= kResetInJob;
@@ -218,11 +222,8 @@ HSURF EnableSurface(DHPDEV dhpdev)
     constexpr const char* kName = "DrvEnableSurface";
     logEnter(kName);
     auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
-    if (!IsValidPDEV(pdev)) {
-        logLeaveBecause(kName, "invalid PDEV");
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(pdev, kName))
         return nullptr;
-    }
     DeviceColorFormat* cf = pdev->pColorFormat;
     if (!cf->pTable) {
         cf->pTable = static_cast<BYTE*>(GlobalAlloc(GPTR, 1024));
@@ -254,11 +255,8 @@ void DisableSurface(DHPDEV dhpdev)
     constexpr const char* kName = "DrvDisableSurface";
     logEnter(kName);
     auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
-    if (!IsValidPDEV(pdev)) {
-        logLeaveBecause(kName, "invalid PDEV");
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(pdev, kName))
         return;
-    }
     if (pdev->pColorFormat && pdev->pColorFormat->pTable) {
         GlobalFree(pdev->pColorFormat->pTable);
         pdev->pColorFormat->pTable = nullptr;
@@ -274,11 +272,8 @@ void DisablePDEV(DHPDEV dhpdev)
     constexpr const char* kName = "DrvDisablePDEV";
     logEnter(kName);
     auto* pdev = reinterpret_cast<PDEV*>(dhpdev);
-    if (!IsValidPDEV(pdev)) {
-        logLeaveBecause(kName, "invalid PDEV");
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!checkPdev(pdev, kName))
         return;
-    }
     releasePdev(pdev);
     logLeave(kName);
 }

@@ -89,4 +89,8 @@ inline bool IsValidPDEV(const PDEV* pdev)
     return pdev && pdev->dwGuardHead == kPdevGuard && pdev->dwGuardTail == kPdevGuard;
 }
 
+// IsValidPDEV for an entry point: a refused instance sets ERROR_INVALID_PARAMETER and, when asked,
+// logs "====Core==== Leaving <entry> because of invalid PDEV".
+bool checkPdev(const PDEV* pdev, const char* entry, bool logReason = true);
+
 }  // namespace driver
