@@ -345,34 +345,15 @@ std::u16string registerInterface(DWORD portNumber, bool ipp, bool dot4)
 
 bool addQueue(const std::u16string& queue, const std::u16string& port, std::string& error)
 {
-    std::u16string name = u"RECdrv", env = u"Windows x64", driver = u"RECdrv.dll", ui = u"RECui.dll";
-    std::u16string deps = driver + u'\0' + ui + u'\0';
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = name.data();
-    info.pEnvironment = env.data();
-    info.pDriverPath = driver.data();
-    info.pDataFile = driver.data();
-    info.pConfigFile = ui.data();
-    info.pDependentFiles = deps.data();
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) {
+    if (!ps::spool::addDriver(u"RECdrv", u"RECdrv.dll", u"RECui.dll")) {
         error = "cannot install the recording driver (" + std::to_string(GetLastError()) + ")";
         return false;
     }
     ps::spool::addPort({port, ps::spool::PortKind::Usb});  // already there is as good
-    std::u16string queueName = queue, portName = port, processor = u"winprint";
-    PRINTER_INFO_2W printer{};
-    printer.pPrinterName = queueName.data();
-    printer.pPortName = portName.data();
-    printer.pDriverName = name.data();
-    printer.pPrintProcessor = processor.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-    if (!h) {
-        if (GetLastError() == ERROR_PRINTER_ALREADY_EXISTS) return true;
+    if (!ps::spool::addQueue(queue, u"RECdrv", port) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {
         error = "cannot add the queue (" + std::to_string(GetLastError()) + ")";
         return false;
     }
-    ClosePrinter(h);
     return true;
 }
 

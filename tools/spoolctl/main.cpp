@@ -69,21 +69,9 @@ std::u16string installModule(const std::string& hostFile)
 int addDriver(const Args& a)
 {
     if (a.size() != 3) return 2;
-    std::u16string name = ps::to_utf16(a[0]), env = u"Windows x64";
     std::u16string driver = installModule(a[1]), ui = installModule(a[2]);
     if (driver.empty() || ui.empty()) return 1;
-    std::u16string deps = driver + u'\0' + ui + u'\0';
-    std::u16string datatype = u"RAW";
-    DRIVER_INFO_3W info{};
-    info.cVersion = 3;
-    info.pName = name.data();
-    info.pEnvironment = env.data();
-    info.pDriverPath = driver.data();
-    info.pDataFile = driver.data();
-    info.pConfigFile = ui.data();
-    info.pDependentFiles = deps.data();
-    info.pDefaultDataType = datatype.data();
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) return failed("AddPrinterDriverW");
+    if (!ps::spool::addDriver(ps::to_utf16(a[0]), driver, ui)) return failed("AddPrinterDriverW");
     std::printf("driver %s: %s, %s\n", a[0].c_str(), ps::to_utf8(driver).c_str(), ps::to_utf8(ui).c_str());
     return 0;
 }
@@ -114,15 +102,7 @@ int addPort(const Args& a)
 int addPrinter(const Args& a)
 {
     if (a.size() != 3) return 2;
-    std::u16string name = ps::to_utf16(a[0]), driver = ps::to_utf16(a[1]), port = ps::to_utf16(a[2]), processor = u"winprint";
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = name.data();
-    info.pDriverName = driver.data();
-    info.pPortName = port.data();
-    info.pPrintProcessor = processor.data();
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    if (!h) return failed("AddPrinterW");
-    ClosePrinter(h);
+    if (!ps::spool::addQueue(ps::to_utf16(a[0]), ps::to_utf16(a[1]), ps::to_utf16(a[2]))) return failed("AddPrinterW");
     std::printf("printer %s on %s\n", a[0].c_str(), a[2].c_str());
     return 0;
 }

@@ -59,6 +59,14 @@ bool deletePort(std::u16string_view name);
 // Every port, "FILE:" first (it always exists), then by name.
 std::vector<PortRecord> listPorts();
 
+// Registers a driver package whose modules already lie in the driver folder ("Windows x64",
+// version 3): the graphics driver (also its data file) and the UI module, both dependent files.
+// False with AddPrinterDriverW's error.
+bool addDriver(std::u16string_view name, std::u16string_view driverFile, std::u16string_view uiFile);
+
+// Adds a queue of a driver on a port (print processor "winprint"). False with AddPrinterW's error.
+bool addQueue(std::u16string_view name, std::u16string_view driver, std::u16string_view port);
+
 // The socket a USB port's bytes go to.
 std::filesystem::path usbEndpoint(std::u16string_view port);
 

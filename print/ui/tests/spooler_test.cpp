@@ -13,6 +13,7 @@
 #include "fs/test_root.h"
 #include "record_fixture.h"
 #include "registry/registry.h"
+#include "spool/spool_admin.h"
 #include "spool/winspool.h"
 
 namespace driverui {
@@ -22,24 +23,8 @@ class SandboxQueue : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::u16string name = driver, env = u"Windows x64", file = u"krm7300gdi.dll", ui = u"krm7300gdiui.dll";
-        DRIVER_INFO_3W info{};
-        info.cVersion = 3;
-        info.pName = name.data();
-        info.pEnvironment = env.data();
-        info.pDriverPath = file.data();
-        info.pDataFile = file.data();
-        info.pConfigFile = ui.data();
-        ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-        PRINTER_INFO_2W queue{};
-        std::u16string port = u"FILE:", processor = u"winprint";
-        queue.pPrinterName = queueName.data();
-        queue.pPortName = port.data();
-        queue.pDriverName = name.data();
-        queue.pPrintProcessor = processor.data();
-        HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&queue));
-        ASSERT_NE(h, nullptr) << GetLastError();
-        ClosePrinter(h);
+        ASSERT_TRUE(ps::spool::addDriver(driver, u"krm7300gdi.dll", u"krm7300gdiui.dll")) << GetLastError();
+        ASSERT_TRUE(ps::spool::addQueue(queueName, driver, u"FILE:")) << GetLastError();
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(queueName.data(), &printer, &all));
         module = dlopen(DRIVERUI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
