@@ -30,10 +30,36 @@ const std::array<uint8_t, 256>& tableFor(int bits) { return bits == 4 ? kReverse
 
 }  // namespace
 
+// Reverses the pixels inside every byte of a 64-bit word: swap 1-bit, then 2-bit, then 4-bit groups,
+// starting at the pixel size (so 4-bit pixels only swap nibbles).
+inline uint64_t reversePixels(uint64_t v, int bits)
+{
+    if (bits <= 1) v = ((v >> 1) & 0x5555555555555555ull) | ((v & 0x5555555555555555ull) << 1);
+    if (bits <= 2) v = ((v >> 2) & 0x3333333333333333ull) | ((v & 0x3333333333333333ull) << 2);
+    return ((v >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((v & 0x0F0F0F0F0F0F0F0Full) << 4);
+}
+
+inline uint64_t load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline void store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
 void RotatePlane180(uint8_t* plane, size_t bytes, int bitsPerPixel)
 {
     const auto& table = tableFor(bitsPerPixel);
     size_t i = 0, j = bytes;
+    // Eight bytes from each end at a time: byte order reversed, then the pixels inside each byte.
+    while (j - i >= 16) {
+        uint64_t front = load64(plane + i), back = load64(plane + j - 8);
+        store64(plane + i, reversePixels(__builtin_bswap64(back), bitsPerPixel));
+        store64(plane + j - 8, reversePixels(__builtin_bswap64(front), bitsPerPixel));
+        i += 8;
+        j -= 8;
+    }
     while (i + 1 < j) {
         --j;
         uint8_t a = plane[i], b = plane[j];

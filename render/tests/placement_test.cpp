@@ -247,3 +247,21 @@ TEST(BandTurning, QuarterTurnMatchesPamflip)
     std::vector<uint8_t> expected(text.end() - static_cast<long>(page.size()), text.end());
     EXPECT_EQ(page, expected);
 }
+
+TEST(BandTurning, WordWiseTurnEqualsByteWiseTurn)
+{
+    std::mt19937 rng(3);
+    for (int bits : {1, 2, 4})
+        for (size_t size : {1u, 2u, 15u, 16u, 17u, 33u, 1000u, 1001u}) {
+            std::vector<uint8_t> plane(size);
+            for (auto& b : plane) b = static_cast<uint8_t>(rng());
+            std::vector<uint8_t> expected(size);
+            for (size_t k = 0; k < size; ++k) {  // reference: byte k from the end, pixels reversed
+                uint8_t v = plane[size - 1 - k], r = 0;
+                for (int i = 0; i < 8; i += bits) r |= static_cast<uint8_t>(((v >> i) & ((1 << bits) - 1)) << (8 - bits - i));
+                expected[k] = r;
+            }
+            render::RotatePlane180(plane.data(), size, bits);
+            EXPECT_EQ(plane, expected) << bits << " bits, " << size << " bytes";
+        }
+}
