@@ -54,10 +54,6 @@ BOOL StrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, L
 {
     return frame("DrvStrokeAndFillPath", pso);
 }
-BOOL RealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG)
-{
-    return frame("DrvRealizeBrush", target);
-}
 ULONG GetGlyphMode(DHPDEV, FONTOBJ*) { return 0; }
 BOOL StretchBltROP(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*, POINTL*,
                    ULONG, BRUSHOBJ*, DWORD)

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "base/types.h"
+#include "brush_records.h"
 #include "ddi/objects.h"
+#include "polygon_fill.h"
 #include "settings_record.h"
 
 namespace driver {
@@ -16,6 +18,7 @@ enum PageState : DWORD {
     kJobStarted = 1u << 0,
     kJobAborted = 1u << 1,
     kResetInJob = 1u << 2,
+    kSourceInverted = 1u << 5,   // the current transfer's ROP inverts the source
     kInPage = 1u << 7,
     kPageSent = 1u << 8,
     kFirstLandscape = 1u << 9,
@@ -33,6 +36,7 @@ struct DeviceColorFormat {
     DWORD dwValue;
     BYTE* pTable;           // 1,024-byte work table made with the surface
     BYTE bMark;             // 0xFF
+    COLORADJUSTMENT caHalftone;   // handed to the halftone stretch; nothing fills it
 };
 
 struct PDEV {
@@ -81,6 +85,23 @@ struct PDEV {
     BYTE JobData1[1036];
     BYTE JobData2[1036];
     BYTE JobData3[1036];
+    // Drawing state.
+    LONG lPageOrgX;         // sheet position of the logical page's origin
+    LONG lPageOrgY;
+    RECTL rclDrawn;         // least x, least y, greatest right, greatest bottom drawn on the page
+    INT bSrcSwapRB;         // per transfer: the source's pixels are red-first
+    INT bSrcTopDown;        // per stretch: source rows are read forwards from the memory start
+    INT bSrcFromTop;        // per stretch: the first row read is the source rectangle's top row
+    DWORD pdmDataCount;     // scaled bitmap entries of the page
+    REALBRUSH CurBrush;
+    BrushKey CurBrushKey;
+    DWORD dwBrushChanged;
+    DWORD dwLastMix;
+    DWORD dwBrushOrdinal;   // next ordinal in the page's ColorRop Data block, from 1
+    PatternNode* pPatternList;
+    DWORD dwBitBltCount;
+    DWORD dwPaintCount;
+    PolygonPool polygonPool;
 };
 
 // True for a live instance: both guard words intact.
