@@ -10,4 +10,6 @@ void DLCMF_MarkBandRop3(PDEV*, int, BYTE) {}
 void DLCMF_MarkBandRop2(PDEV*, int, BYTE) {}
 void GX_FlushPixels(PDEV*) {}
 void FlushScanline(PDEV*) {}
+int GX_PutSpanRow(const SpanRequest&) { return 1; }
+void GX_PutRectangle(PDEV*, DWORD, const BYTE*, LONG, LONG, LONG, LONG) {}
 }  // namespace driver

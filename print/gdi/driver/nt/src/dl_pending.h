@@ -14,4 +14,7 @@ void DLCMF_MarkBandRop3(PDEV* pdev, int band, BYTE rop3);
 void DLCMF_MarkBandRop2(PDEV* pdev, int band, BYTE value);
 void GX_FlushPixels(PDEV* pdev);
 void FlushScanline(PDEV* pdev);
+struct SpanRequest;
+int GX_PutSpanRow(const SpanRequest& request);
+void GX_PutRectangle(PDEV* pdev, DWORD colour, const BYTE* mix, LONG x, LONG y, LONG w, LONG h);
 }  // namespace driver

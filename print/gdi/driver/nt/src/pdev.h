@@ -7,6 +7,7 @@
 #include "brush_records.h"
 #include "ddi/objects.h"
 #include "polygon_fill.h"
+#include "region_fill.h"
 #include "render/exports.h"
 #include "settings_record.h"
 
@@ -106,6 +107,8 @@ struct PDEV {
     DWORD dwBitBltCount;
     DWORD dwPaintCount;
     PolygonPool polygonPool;
+    PendingRow pendingRow;
+    DWORD dwDrawCalls;      // drawing calls handled by the path and area entry points
 };
 
 // True for a live instance: both guard words intact.
