@@ -43,23 +43,17 @@ struct Header {
 // The band's colour and ROP: the transfer's ROP3, or the watermark form while the watermark is drawn.
 void putColorRop(PDEV& pdev, int band, BYTE rop3, DWORD operand)
 {
-    BYTE cmd[8] = {meta::MCMD_OP_COLOR_ROP, rop3, 0, 0};
-    if (pdev.flPageState & kWatermarkDrawing) {
-        cmd[1] = 0x80;
-        cmd[2] = 1;
-    }
-    ps::put_le32(cmd + 4, operand);
+    const bool watermark = pdev.flPageState & kWatermarkDrawing;
+    const MCMD_RECORD cmd = mcmdColorRop(watermark ? kWatermarkRop : rop3, watermark ? kColorFlagWatermark : 0, 0, operand);
     DLCMF_MarkBandRop3(&pdev, band, cmd[1]);
-    DLCMF_PutColorRop(&pdev, band, cmd, 8, 0);
+    DLCMF_PutColorRop(&pdev, band, cmd, 0);
 }
 
 void putBitBltCmd(PDEV& pdev, int band, BYTE kind, DWORD offset, DWORD cost)
 {
     if (!pdev.pDisplayList)
         return;
-    BYTE cmd[8] = {meta::MCMD_OP_BITBLT, kind, 0, 0};
-    ps::put_le32(cmd + 4, offset);
-    DLCMF_PutCmd(band, cmd, cost, static_cast<DLCMF_CONTEXT*>(pdev.pDisplayList));
+    DLCMF_PutCmd(band, mcmdBitBlt(kind, offset), static_cast<int>(cost), static_cast<DLCMF_CONTEXT*>(pdev.pDisplayList));
 }
 
 DWORD wordCost(LONG left, LONG right, LONG lines) { return static_cast<DWORD>(((right >> 5) - (left >> 5) + 5) * lines); }

@@ -1,15 +1,15 @@
 // Stand-ins of the display-list writers until they land.
 #include "dl_pending.h"
 namespace driver {
-int DLCMF_PutCmd(int, const BYTE*, DWORD, DLCMF_CONTEXT*) { return 0; }
-int DLCMF_PutColorRop(PDEV*, int, const BYTE*, int, int) { return 0; }
+int DLCMF_PutCmd(int, const MCMD_RECORD&, int, DLCMF_CONTEXT*) { return 0; }
+int DLCMF_PutColorRop(PDEV*, int, const MCMD_RECORD&, int) { return 0; }
 DWORD DLCMF_PutBitBltData(PDEV*, int, const void*, DWORD, BOOL) { return 0; }
 DWORD DLCMF_PutBitBltRows(PDEV*, int, const BYTE*, DWORD, int, int, LONG, DWORD) { return 0; }
 DWORD DLCMF_PutColorRopData(PDEV*, int, const void*, DWORD, BOOL) { return 0; }
-void DLCMF_MarkBandRop3(PDEV*, int, BYTE) {}
-void DLCMF_MarkBandRop2(PDEV*, int, BYTE) {}
+void DLCMF_MarkBandRop2(PDEV*, int, DWORD) {}
+void DLCMF_MarkBandRop3(PDEV*, int, DWORD) {}
 void GX_FlushPixels(PDEV*) {}
 void FlushScanline(PDEV*) {}
-int GX_PutSpanRow(const SpanRequest&) { return 1; }
+int GX_PutSpanRow(SpanRequest*) { return 1; }
 void GX_PutRectangle(PDEV*, DWORD, const BYTE*, LONG, LONG, LONG, LONG) {}
 }  // namespace driver

@@ -190,7 +190,7 @@ SHORT IPolygonFill(const PolygonFillRequest& rq)
         const SHORT Ynext = table[after].y;
         for (int row = Y; row < Ynext; ++row) {
             SpanRow* out = pool.row();
-            out[0].x2 = static_cast<SHORT>(row);
+            out[0].xEnd = static_cast<SHORT>(row);
             DWORD emitted = 0;
             int sum = 0;
             bool unsorted = false;
@@ -199,7 +199,7 @@ SHORT IPolygonFill(const PolygonFillRequest& rq)
                 PolygonEdge& edge = pool[e];
                 auto emit = [&] {
                     SpanRow& pair = out[1 + emitted / 2];
-                    (emitted % 2 ? pair.x2 : pair.x1) = edge.column;
+                    (emitted % 2 ? pair.xEnd : pair.xStart) = edge.column;
                     ++emitted;
                 };
                 if (!winding) {
@@ -237,7 +237,8 @@ SHORT IPolygonFill(const PolygonFillRequest& rq)
                         break;
                 }
             }
-            rq.callback(SpanRequest{&pdev, 0, emitted / 2 + 1, out, rq.clip});
+            SpanRequest span{&pdev, 0, emitted / 2 + 1, out, rq.clip};
+            rq.callback(&span);
         }
         for (DWORD prev = 0; pool[prev].next;) {
             const DWORD e = pool[prev].next;

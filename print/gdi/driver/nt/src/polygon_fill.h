@@ -4,28 +4,13 @@
 
 #include "base/records.h"
 #include "base/types.h"
+#include "span_row.h"
 
 namespace driver {
 
 struct PDEV;
 
-// One {i16, i16} entry of a span row: entry 0 carries the row's y in its second half, the others a span
-// {x start, x end (exclusive)}.
-struct SpanRow {
-    SHORT x1;
-    SHORT x2;
-};
-static_assert(sizeof(SpanRow) == 4);
-
-struct SpanRequest {
-    PDEV* pdev;
-    SHORT mode;             // 0 horizontal spans; otherwise the rows are vertical runs of a turned page
-    DWORD entries;          // spans + 1 (the row header)
-    SpanRow* row;
-    const RECTL* clip;      // passed through to the span writer, which cuts the spans to it
-};
-
-using SpanCallback = int (*)(const SpanRequest& request);
+using SpanCallback = int (*)(SpanRequest* request);
 
 struct PolygonVertexPoint {
     SHORT x;

@@ -67,7 +67,8 @@ void GX_FlushPending(PDEV& pdev)
 {
     PendingRow& p = pdev.pendingRow;
     if (p.count > 0) {
-        GX_PutSpanRow(SpanRequest{&pdev, static_cast<SHORT>(p.mode), p.count, p.row, &p.clip});
+        SpanRequest rq{&pdev, static_cast<SHORT>(p.mode), p.count, p.row, &p.clip};
+        GX_PutSpanRow(&rq);
         p.count = 0;
     }
     FlushScanline(&pdev);
@@ -79,7 +80,7 @@ void GX_AddPendingSpan(PDEV& pdev, SHORT y, SHORT left, SHORT right, DWORD mode,
     PendingRow& p = pdev.pendingRow;
     if (p.count > 0 &&
         (p.clip.left != clip.left || p.clip.top != clip.top || p.clip.right != clip.right ||
-         p.clip.bottom != clip.bottom || p.row[0].x2 != y || pdev.bAxesSwapped != 0 || p.count == kPendingSpans))
+         p.clip.bottom != clip.bottom || p.row[0].xEnd != y || pdev.bAxesSwapped != 0 || p.count == kPendingSpans))
         GX_FlushPending(pdev);
     if (p.count == 0) {
         p.mode = mode;

@@ -17,12 +17,13 @@ using Spans = std::vector<std::pair<int, int>>;
 std::map<int, Spans> g_rows;
 int g_calls = 0;
 
-int collect(const driver::SpanRequest& rq)
+int collect(driver::SpanRequest* p)
 {
+    const driver::SpanRequest& rq = *p;
     ++g_calls;
-    Spans& s = g_rows[rq.row[0].x2];
+    Spans& s = g_rows[rq.row[0].xEnd];
     for (DWORD i = 1; i < rq.entries; ++i)
-        s.emplace_back(rq.row[i].x1, rq.row[i].x2);
+        s.emplace_back(rq.row[i].xStart, rq.row[i].xEnd);
     return 1;
 }
 
