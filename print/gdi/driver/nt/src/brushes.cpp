@@ -261,6 +261,16 @@ BOOL GX_GetBrush(PDEV& pdev, BRUSHOBJ* brush, MIX mix, LONG originX, LONG origin
     return TRUE;
 }
 
+DWORD currentColour(const PDEV& pdev) { return pdev.CurBrush.dwBrushWord; }
+
+void currentMixRecord(const PDEV& pdev, BYTE out[4])
+{
+    out[0] = static_cast<BYTE>(pdev.CurBrushKey.wRop2);
+    out[1] = 0;
+    out[2] = pdev.dwLastMix == kTransparentCopy ? 1 : 2;
+    out[3] = 0;
+}
+
 void freePatternList(PDEV& pdev)
 {
     for (PatternNode* n = pdev.pPatternList; n;) {

@@ -29,6 +29,11 @@ void turnPatternAnticlockwise(const BYTE* pattern, int width, int height, int ro
 void GX_SetPatternBit(BYTE* pattern, int rowBytes, int column, int row, bool value);
 bool patternBit(const BYTE* pattern, int rowBytes, int column, int row);
 
+// The paint the current brush gives pixels, spans and rectangles: the COLOR_ROP operand and the mix
+// record {mix 1..16, 0, background (1 transparent, 2 opaque), 0}.
+DWORD currentColour(const PDEV& pdev);
+void currentMixRecord(const PDEV& pdev, BYTE out[4]);
+
 // Frees every pattern buffer of the job (at job end).
 void freePatternList(PDEV& pdev);
 

@@ -8,6 +8,7 @@ DWORD DLCMF_PutBitBltRows(PDEV*, int, const BYTE*, DWORD, int, int, LONG, DWORD)
 DWORD DLCMF_PutColorRopData(PDEV*, int, const void*, DWORD, BOOL) { return 0; }
 void DLCMF_MarkBandRop2(PDEV*, int, DWORD) {}
 void DLCMF_MarkBandRop3(PDEV*, int, DWORD) {}
+DWORD GX_PutPixel(PDEV*, LONG, LONG, DWORD, const BYTE*) { return 1; }
 void GX_FlushPixels(PDEV*) {}
 void FlushScanline(PDEV*) {}
 int GX_PutSpanRow(SpanRequest*) { return 1; }

@@ -16,6 +16,7 @@ DWORD DLCMF_PutBitBltRows(PDEV* pdev, int band, const BYTE* source, DWORD length
 DWORD DLCMF_PutColorRopData(PDEV* pdev, int band, const void* bytes, DWORD length, BOOL header);
 void DLCMF_MarkBandRop2(PDEV* pdev, int band, DWORD rop2);
 void DLCMF_MarkBandRop3(PDEV* pdev, int band, DWORD rop3);
+DWORD GX_PutPixel(PDEV* pdev, LONG x, LONG y, DWORD color, const BYTE* mix);
 void GX_FlushPixels(PDEV* pdev);
 void FlushScanline(PDEV* pdev);
 int GX_PutSpanRow(SpanRequest* request);

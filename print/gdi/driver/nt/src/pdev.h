@@ -6,6 +6,8 @@
 #include "base/types.h"
 #include "brush_records.h"
 #include "ddi/objects.h"
+#include "lines.h"
+#include "paths.h"
 #include "polygon_fill.h"
 #include "region_fill.h"
 #include "render/exports.h"
@@ -109,6 +111,12 @@ struct PDEV {
     PolygonPool polygonPool;
     PendingRow pendingRow;
     DWORD dwDrawCalls;      // drawing calls handled by the path and area entry points
+    DWORD dwStrokePathCount;
+    DWORD dwFillPathCount;
+    DWORD dwCircleFills;    // "CirFill"
+    LineState lineState;
+    PolygonVertexPoint polygonPoints[kBuiltInPolygonPoints];
+    PagePattern pagePattern;
 };
 
 // True for a live instance: both guard words intact.

@@ -37,9 +37,9 @@ void forEachClipRect(CLIPOBJ* clip, F&& f)
 // The current brush's fill: colour or brush reference, and the mix record {ROP2, 0, background}.
 void putCurrentRectangle(PDEV& pdev, LONG x, LONG y, LONG w, LONG h)
 {
-    const BYTE mix[4] = {static_cast<BYTE>(pdev.CurBrushKey.wRop2), 0,
-                         static_cast<BYTE>(pdev.dwLastMix == 0x0B0D ? 1 : 2), 0};
-    GX_PutRectangle(&pdev, pdev.CurBrush.dwBrushWord, mix, x, y, w, h);
+    BYTE mix[4];
+    currentMixRecord(pdev, mix);
+    GX_PutRectangle(&pdev, currentColour(pdev), mix, x, y, w, h);
 }
 
 BOOL GX_IntersectRect(RECTL* out, const RECTL* a, const RECTL* b)
