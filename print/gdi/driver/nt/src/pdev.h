@@ -6,6 +6,7 @@
 #include "base/types.h"
 #include "brush_records.h"
 #include "ddi/objects.h"
+#include "glyph_cache.h"
 #include "lines.h"
 #include "paths.h"
 #include "polygon_fill.h"
@@ -117,6 +118,9 @@ struct PDEV {
     LineState lineState;
     PolygonVertexPoint polygonPoints[kBuiltInPolygonPoints];
     PagePattern pagePattern;
+    GlyphChunk* pGlyphCache;    // glyphs already in this page's Font Data
+    DWORD dwUsedChars;      // "TEXT: used chars"
+    DWORD dwDownloadChars;  // "TEXT: download chars"
 };
 
 // True for a live instance: both guard words intact.
