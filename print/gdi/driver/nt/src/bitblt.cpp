@@ -259,12 +259,30 @@ BOOL stretchSurface(PDEV& pdev, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, cons
         }
         bits = mirror.get();
     }
+    // A source rectangle reaching past the source is cut to it, and the target with it in proportion:
+    // the pixels outside the source are not there to be read.
+    RECTL sr = *srcRect;
+    {
+        const LONG sw = std::max<LONG>(rectWidth(sr), 1), sh = std::max<LONG>(rectHeight(sr), 1);
+        const LONG tw = rectWidth(t), th = rectHeight(t);
+        if (sr.left < 0)
+            t.left += -sr.left * tw / sw, sr.left = 0;
+        if (sr.top < 0)
+            t.top += -sr.top * th / sh, sr.top = 0;
+        if (sr.right > src->sizlBitmap.cx)
+            t.right -= (sr.right - src->sizlBitmap.cx) * tw / sw, sr.right = src->sizlBitmap.cx;
+        if (sr.bottom > src->sizlBitmap.cy)
+            t.bottom -= (sr.bottom - src->sizlBitmap.cy) * th / sh, sr.bottom = src->sizlBitmap.cy;
+        if (rectWidth(sr) <= 0 || rectHeight(sr) <= 0 || rectWidth(t) <= 0 || rectHeight(t) <= 0) {
+            pdev.bSrcTopDown = 0;
+            return TRUE;
+        }
+    }
     const LONG dw = rectWidth(t), dh = rectHeight(t);
     auto put = [&](RECTL clipRect) {
         return GX_PutStretched(pdev, t.left, t.top, static_cast<WORD>(dw), static_cast<WORD>(dh),
-                               static_cast<WORD>(srcRect->left), static_cast<WORD>(srcRect->top),
-                               static_cast<WORD>(rectWidth(*srcRect)), static_cast<WORD>(rectHeight(*srcRect)), bits,
-                               s.header, rop, &clipRect, s.table);
+                               static_cast<WORD>(sr.left), static_cast<WORD>(sr.top), static_cast<WORD>(rectWidth(sr)),
+                               static_cast<WORD>(rectHeight(sr)), bits, s.header, rop, &clipRect, s.table);
     };
     BOOL result = FALSE;
     const BYTE complexity = clip ? clip->iDComplexity : DC_TRIVIAL;

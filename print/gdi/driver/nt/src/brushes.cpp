@@ -215,6 +215,7 @@ BOOL GX_GetBrush(PDEV& pdev, BRUSHOBJ* brush, MIX mix, LONG originX, LONG origin
 {
     pdev.dwLastMix = mix;
     REALBRUSH r{};
+    REALBRUSH* realised = nullptr;
     const ULONG solid = brush ? brush->iSolidColor : 0;
     if (solid != 0xFFFFFFFF) {
         const DWORD c = solid & 0xFFFFFF;
@@ -223,7 +224,7 @@ BOOL GX_GetBrush(PDEV& pdev, BRUSHOBJ* brush, MIX mix, LONG originX, LONG origin
         r.wKind = static_cast<WORD>(BrushKind::Solid);
         r.wWidth = r.wHeight = 8;
     } else {
-        auto* realised = static_cast<const REALBRUSH*>(BRUSHOBJ_pvGetRbrush(brush));
+        realised = static_cast<REALBRUSH*>(BRUSHOBJ_pvGetRbrush(brush));
         if (!realised)
             return FALSE;
         std::memcpy(&r, realised, sizeof r);
@@ -254,6 +255,10 @@ BOOL GX_GetBrush(PDEV& pdev, BRUSHOBJ* brush, MIX mix, LONG originX, LONG origin
                 return FALSE;
         }
         r.wPageStamp = pdev.wPhysPageCount;
+        // The realisation remembers where its pattern now is, so that the next call with this brush
+        // finds it current and stores nothing.
+        realised->wPageStamp = r.wPageStamp;
+        realised->dwBrushWord = r.dwBrushWord;
     }
     pdev.CurBrushKey = key;
     pdev.CurBrush = r;
