@@ -230,14 +230,21 @@ int putBitmapTurned(PDEV& pdev, LONG x, LONG y, const GX_SRCBITMAP& src, LONG sx
     if (!turned)
         return 0;
     if (src.pBits) {
-        Scratch conv = allocScratch(srcLen * h);
-        if (!conv)
-            return 0;
-        convertRows(pdev, src, colors, format, xlo, sx, sy, w, h, conv.get(), srcLen);
+        // 24-bit rows that need no swap are turned straight from the source.
+        const BYTE* rows = src.pBits + static_cast<ptrdiff_t>(sy) * src.lStride + static_cast<ptrdiff_t>(sx) * 3;
+        ptrdiff_t stride = src.lStride;
+        Scratch conv;
+        if (format != BMF_24BPP || pdev.bSrcSwapRB) {
+            if (!(conv = allocScratch(srcLen * h)))
+                return 0;
+            convertRows(pdev, src, colors, format, xlo, sx, sy, w, h, conv.get(), srcLen);
+            rows = conv.get();
+            stride = static_cast<ptrdiff_t>(srcLen);
+        }
         if (pdev.bAxesSwapped == 1)
-            GX_TurnRowsAnticlockwise(conv.get(), srcLen, w, h, mono ? 0 : 3, turned.get(), rowLen);
+            GX_TurnRowsAnticlockwise(rows, stride, w, h, mono ? 0 : 3, turned.get(), rowLen);
         else
-            GX_TurnRowsClockwise(conv.get(), srcLen, w, h, mono ? 0 : 3, turned.get(), rowLen);
+            GX_TurnRowsClockwise(rows, stride, w, h, mono ? 0 : 3, turned.get(), rowLen);
     }
     SHORT tx = static_cast<SHORT>(x), ty = static_cast<SHORT>(y);
     GX_TransformPoint(pdev, tx, ty);
@@ -558,7 +565,7 @@ namespace {
 
 // The turn in tiles, so that both the reads and the writes stay within a few cache lines.
 template <bool Clockwise>
-void turnRows(const BYTE* src, size_t srcStride, int w, int h, int pixelBytes, BYTE* dst, size_t dstStride)
+void turnRows(const BYTE* src, ptrdiff_t srcStride, int w, int h, int pixelBytes, BYTE* dst, ptrdiff_t dstStride)
 {
     if (pixelBytes == 0) {
         for (int k = 0; k < w; ++k) {
@@ -593,13 +600,13 @@ void turnRows(const BYTE* src, size_t srcStride, int w, int h, int pixelBytes, B
 
 }  // namespace
 
-void GX_TurnRowsAnticlockwise(const BYTE* src, size_t srcStride, int w, int h, int pixelBytes, BYTE* dst,
-                              size_t dstStride)
+void GX_TurnRowsAnticlockwise(const BYTE* src, ptrdiff_t srcStride, int w, int h, int pixelBytes, BYTE* dst,
+                              ptrdiff_t dstStride)
 {
     turnRows<false>(src, srcStride, w, h, pixelBytes, dst, dstStride);
 }
 
-void GX_TurnRowsClockwise(const BYTE* src, size_t srcStride, int w, int h, int pixelBytes, BYTE* dst, size_t dstStride)
+void GX_TurnRowsClockwise(const BYTE* src, ptrdiff_t srcStride, int w, int h, int pixelBytes, BYTE* dst, ptrdiff_t dstStride)
 {
     turnRows<true>(src, srcStride, w, h, pixelBytes, dst, dstStride);
 }

@@ -48,10 +48,10 @@ void GX_CopyBitRows(const BYTE* row, LONG sx, LONG w, BYTE* out);
 // Turn w x h pixels of pixelBytes each (0: 1-bit pixels) a quarter turn: the output has w rows of h
 // pixels. Anticlockwise: output row k holds source column w - 1 - k, source rows top to bottom;
 // clockwise: output row k holds source column k, source rows bottom to top.
-void GX_TurnRowsAnticlockwise(const BYTE* src, size_t srcStride, int w, int h, int pixelBytes, BYTE* dst,
-                              size_t dstStride);
-void GX_TurnRowsClockwise(const BYTE* src, size_t srcStride, int w, int h, int pixelBytes, BYTE* dst,
-                          size_t dstStride);
+void GX_TurnRowsAnticlockwise(const BYTE* src, ptrdiff_t srcStride, int w, int h, int pixelBytes, BYTE* dst,
+                              ptrdiff_t dstStride);
+void GX_TurnRowsClockwise(const BYTE* src, ptrdiff_t srcStride, int w, int h, int pixelBytes, BYTE* dst,
+                          ptrdiff_t dstStride);
 
 // Red, green and blue lists of a colour table of entries {blue, green, red, 0}.
 struct SplitPalette {
