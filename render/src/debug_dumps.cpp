@@ -83,7 +83,6 @@ struct DumpSpec {
     Palette palette;
     uint8_t paletteFourth;  // the fourth byte of every palette entry
     uint8_t filler;         // padding rows: white for the RGB dump, no ink for the others
-    uint32_t imageSize;     // 0: row size x page height
 };
 
 // Writes the BMP headers, palette and comment; the rows follow as the band captures append them.
@@ -92,7 +91,7 @@ bool writeHeaders(FILE* file, const DumpSpec& spec, uint32_t width, uint32_t hei
     char comment[64];
     int textLength = std::snprintf(comment, sizeof comment, "made by gdi driver,%ux%u", width, height);
     uint32_t paletteBytes = static_cast<uint32_t>(spec.palette.size() * 4);
-    uint32_t imageSize = spec.imageSize ? spec.imageSize : spec.rowBytes * height;
+    uint32_t imageSize = spec.rowBytes * height;
     uint32_t dataOffset = 54 + paletteBytes + static_cast<uint32_t>(textLength);
     uint8_t head[54] = {'B', 'M'};
     ps::put_le32(head + 2, dataOffset + imageSize);
@@ -130,23 +129,23 @@ std::vector<DumpSpec> selectedDumps(const SorterDC& dc)
     bool twoBit = (dc.JobInfo[meta::job::bCMSBitMode] & 3) == 1;
     std::vector<DumpSpec> specs;
     if (dc.DebugOpt & 0x01)
-        specs.push_back({Dump::Rgb, &dc.RGBPath, "", 24, (W * 3 + 3) & ~3u, {}, 0x11, 0xFF, 0});
+        specs.push_back({Dump::Rgb, &dc.RGBPath, "", 24, (W * 3 + 3) & ~3u, {}, 0x11, 0xFF});
     if (dc.DebugOpt & 0x02) {
         uint32_t row8 = (W + 3) & ~3u;
-        specs.push_back({Dump::InkK, &dc.CMYKPath, "_K", 8, row8, inkRamp(3), 0x11, 0, 0});
+        specs.push_back({Dump::InkK, &dc.CMYKPath, "_K", 8, row8, inkRamp(3), 0x11, 0});
         if (colour) {
-            specs.push_back({Dump::InkC, &dc.CMYKPath, "_C", 8, row8, inkRamp(0), 0x11, 0, 0});
-            specs.push_back({Dump::InkM, &dc.CMYKPath, "_M", 8, row8, inkRamp(1), 0x11, 0, 0});
-            specs.push_back({Dump::InkY, &dc.CMYKPath, "_Y", 8, row8, inkRamp(2), 0x11, 0, 0});
-            specs.push_back({Dump::InkCmyk, &dc.CMYKPath, "_CMYK", 32, W * 4, {}, 0x11, 0, 0});
+            specs.push_back({Dump::InkC, &dc.CMYKPath, "_C", 8, row8, inkRamp(0), 0x11, 0});
+            specs.push_back({Dump::InkM, &dc.CMYKPath, "_M", 8, row8, inkRamp(1), 0x11, 0});
+            specs.push_back({Dump::InkY, &dc.CMYKPath, "_Y", 8, row8, inkRamp(2), 0x11, 0});
+            specs.push_back({Dump::InkCmyk, &dc.CMYKPath, "_CMYK", 32, W * 4, {}, 0x11, 0});
         }
     }
     if (dc.DebugOpt & 0x04) {
         auto plane = [&](Dump which, const char* suffix, int ink) {
             if (twoBit)
-                specs.push_back({which, &dc.CMYKHalftonePath, suffix, 4, oneBit * 4, halftone2(ink), 0x11, 0, 0});
+                specs.push_back({which, &dc.CMYKHalftonePath, suffix, 4, oneBit * 4, halftone2(ink), 0x11, 0});
             else
-                specs.push_back({which, &dc.CMYKHalftonePath, suffix, 1, oneBit, halftone1(ink), 0x11, 0, 0});
+                specs.push_back({which, &dc.CMYKHalftonePath, suffix, 1, oneBit, halftone1(ink), 0x11, 0});
         };
         plane(Dump::HalftoneK, "_K", 3);
         if (colour && !blackOnly) {
@@ -155,17 +154,16 @@ std::vector<DumpSpec> selectedDumps(const SorterDC& dc)
             plane(Dump::HalftoneY, "_Y", 2);
             if (twoBit)
                 specs.push_back({Dump::HalftoneCmyk, &dc.CMYKHalftonePath, "_CMYK", 8, (W + 3) & ~3u,
-                                 halftoneComposite(true), 0x11, 0, 0});
+                                 halftoneComposite(true), 0x11, 0});
             else
                 specs.push_back({Dump::HalftoneCmyk, &dc.CMYKHalftonePath, "_CMYK", 4, (W + 31) / 32 * 16,
-                                 halftoneComposite(false), 0x11, 0, 0});
+                                 halftoneComposite(false), 0x11, 0});
         }
     }
-    if (dc.DebugOpt & 0x80) {
-        uint32_t height = pageU16(dc, meta::page::wPageHeight);
-        specs.push_back({Dump::Cmyk4b, &dc.CMYK4bPath, "_4bCMYK", 4, (W + 31) / 32 * 16, composite4b(), 0, 0,
-                         W * 4 * height});
-    }
+    // Its image size is its rows' size like every other dump's: a size of W x 4 per row would make
+    // the file claim eight times the bytes it holds, and readers refuse it.
+    if (dc.DebugOpt & 0x80)
+        specs.push_back({Dump::Cmyk4b, &dc.CMYK4bPath, "_4bCMYK", 4, (W + 31) / 32 * 16, composite4b(), 0, 0});
     return specs;
 }
 
