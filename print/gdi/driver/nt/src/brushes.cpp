@@ -78,14 +78,14 @@ bool pushPattern(PDEV& pdev, BYTE* buffer)
 
 DWORD storeRecord(PDEV& pdev, const REALBRUSH& rb, const BYTE* rows)
 {
-    BYTE head[meta::kBrushHeadSize];
+    BYTE head[meta::brush::kHeadSize];
     namespace br = meta::brush;
-    ps::put_le32(head + br::dwColorA, rb.dwColorA);
-    ps::put_le32(head + br::dwColorB, rb.dwColorB);
+    ps::put_le32(head + br::dwForeground, rb.dwColorA);
+    ps::put_le32(head + br::dwBackground, rb.dwColorB);
     ps::put_le16(head + br::wWidth, rb.wWidth);
     ps::put_le16(head + br::wHeight, rb.wHeight);
     ps::put_le16(head + br::wRowBytes, rb.wRowBytes);
-    head[br::bBitsPerPixel] = rb.byBitsPerPixel;
+    head[br::bKind] = rb.byBitsPerPixel;
     const DWORD offset = DLCMF_PutColorRopData(&pdev, 0, head, sizeof head, TRUE);
     DLCMF_PutColorRopData(&pdev, 0, rows, static_cast<DWORD>(rb.wRowBytes) * rb.wHeight, FALSE);
     return offset;

@@ -26,7 +26,6 @@
 namespace driver {
 namespace {
 
-constexpr size_t kGlyphHeadSize = 17;
 constexpr ULONG kLargestCachedGlyph = 204800;    // bitmap bytes
 
 int bandHeight(const PDEV& pdev) { return pdev.wBandHeight > 0 ? pdev.wBandHeight : 256; }
@@ -97,15 +96,15 @@ DWORD GX_DownloadGlyph(PDEV& pdev, const GLYPHBITS& gb, WORD code, ULONG fontId,
     StoredGlyph g;
     if (!storedGlyph(pdev, gb, g))
         return 0;
-    BYTE head[kGlyphHeadSize] = {};
+    BYTE head[meta::glyph::kHeadSize] = {};
     const DWORD bytes = static_cast<DWORD>(g.bits.size());
     head[0] = static_cast<BYTE>(fontId);
     ps::put_le16(head + 1, code);
-    ps::put_le16(head + 8, static_cast<uint16_t>(g.width));
-    ps::put_le16(head + 10, static_cast<uint16_t>(g.width));
-    ps::put_le16(head + 12, static_cast<uint16_t>(g.height));
-    ps::put_le16(head + 14, static_cast<uint16_t>(bytes));
-    head[16] = static_cast<BYTE>(bytes >> 16);
+    ps::put_le16(head + 8, static_cast<uint16_t>(g.width));     // the width once more, before the reader's own
+    ps::put_le16(head + meta::glyph::wWidth, static_cast<uint16_t>(g.width));
+    ps::put_le16(head + meta::glyph::wHeight, static_cast<uint16_t>(g.height));
+    ps::put_le16(head + meta::glyph::wLengthLow, static_cast<uint16_t>(bytes));
+    head[meta::glyph::bLengthHigh] = static_cast<BYTE>(bytes >> 16);
     const DWORD offset = DLCMF_PutFontData(&pdev, 0, head, sizeof head);
     DLCMF_PutFontData(&pdev, 0, g.bits.data(), bytes);
     height = static_cast<WORD>(g.height);

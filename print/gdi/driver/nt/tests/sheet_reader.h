@@ -143,14 +143,14 @@ inline std::vector<Brush> brushes(const View& v)
     namespace br = meta::brush;
     std::vector<Brush> out;
     const auto& d = v.block(driver::DlBlock::ColorRop);
-    for (size_t at = meta::kTagSize; at + meta::kBrushHeadSize <= d.size();) {
+    for (size_t at = meta::kTagSize; at + meta::brush::kHeadSize <= d.size();) {
         const uint8_t* h = d.data() + at;
-        Brush b{ps::le32(h + br::dwColorA), ps::le32(h + br::dwColorB), ps::le16(h + br::wWidth),
+        Brush b{ps::le32(h + br::dwForeground), ps::le32(h + br::dwBackground), ps::le16(h + br::wWidth),
                 ps::le16(h + br::wHeight), ps::le16(h + br::wRowBytes), {}};
         const size_t n = static_cast<size_t>(b.height) * b.rowBytes;
-        b.rows.assign(h + meta::kBrushHeadSize, h + meta::kBrushHeadSize + n);
+        b.rows.assign(h + meta::brush::kHeadSize, h + meta::brush::kHeadSize + n);
         out.push_back(std::move(b));
-        at += meta::kBrushHeadSize + n;
+        at += meta::brush::kHeadSize + n;
     }
     return out;
 }
