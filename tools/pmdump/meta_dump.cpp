@@ -328,12 +328,12 @@ bool Reader::command(size_t pos, int, const size_t* blockAt, const uint32_t* blo
     switch (op) {
     case meta::MCMD_OP_COLOR_ROP: {
         to.add("op", "COLOR_ROP");
-        to.add("rop", hex(c[1], 2));
-        to.add("flags", c[2]);
-        to.add("background", c[3]);
-        const uint32_t value = u32At(c, 4);
+        to.add("rop", hex(c[meta::mcmd::bRop3], 2));
+        to.add("flags", c[meta::mcmd::bFlags]);
+        to.add("background", c[meta::mcmd::bBackgroundMode]);
+        const uint32_t value = u32At(c, meta::mcmd::dwColor);
         const uint32_t kind = value >> 24;
-        if (kind < 2 || kind > 9) {
+        if (!meta::isBrushWord(value)) {
             to.add("color", hex(value, 8));
             return true;
         }
@@ -344,29 +344,29 @@ bool Reader::command(size_t pos, int, const size_t* blockAt, const uint32_t* blo
         const int block = static_cast<int>(meta::Block::ColorRop);
         uint64_t off = meta::kTagSize;
         for (uint32_t n = 1;; ++n) {
-            if (!inBlock(block, off, 15, "brush record"))
+            if (!inBlock(block, off, meta::brush::kHeadSize, "brush record"))
                 return false;
             const uint8_t* r = at(blockAt[block] + off);
-            const uint64_t rows = static_cast<uint64_t>(u16At(r, 10)) * u16At(r, 12);
+            const uint64_t rows = static_cast<uint64_t>(u16At(r, meta::brush::wHeight)) * u16At(r, meta::brush::wRowBytes);
             if (n == ordinal) {
                 Item& brush = to.group("brush");
-                brush.add("colorA", hex(u32At(r, 0), 8));
-                brush.add("colorB", hex(u32At(r, 4), 8));
-                brush.add("width", u16At(r, 8));
-                brush.add("height", u16At(r, 10));
-                brush.add("rowBytes", u16At(r, 12));
-                brush.add("bitsPerPixel", r[14]);
-                return inBlock(block, off, 15 + rows, "brush pattern");
+                brush.add("colorA", hex(u32At(r, meta::brush::dwForeground), 8));
+                brush.add("colorB", hex(u32At(r, meta::brush::dwBackground), 8));
+                brush.add("width", u16At(r, meta::brush::wWidth));
+                brush.add("height", u16At(r, meta::brush::wHeight));
+                brush.add("rowBytes", u16At(r, meta::brush::wRowBytes));
+                brush.add("bitsPerPixel", r[meta::brush::bKind]);
+                return inBlock(block, off, meta::brush::kHeadSize + rows, "brush pattern");
             }
             if (ordinal == 0)
                 return fail(pos, "brush ordinal 0");
-            off += 15 + rows;
+            off += meta::brush::kHeadSize + rows;
         }
     }
     case meta::MCMD_OP_BITBLT: {
         to.add("op", "BITBLT");
         to.add("kind", c[1]);
-        const uint32_t offset = u32At(c, 4);
+        const uint32_t offset = u32At(c, meta::mcmd::dwBlitOffset);
         to.add("offset", offset);
         const int block = static_cast<int>(meta::Block::BitBlt);
         if (!inBlock(block, offset, 44, "bitmap record"))
@@ -396,9 +396,9 @@ bool Reader::command(size_t pos, int, const size_t* blockAt, const uint32_t* blo
     case meta::MCMD_OP_SCANLINE0: {
         const bool pixels = op == meta::MCMD_OP_PIXEL;
         to.add("op", pixels ? "PIXEL" : "SCANLINE0");
-        to.add("line", c[1]);
-        const uint16_t length = u16At(c, 2);
-        const uint32_t offset = u32At(c, 4);
+        to.add("line", c[meta::mcmd::bLine]);
+        const uint16_t length = u16At(c, meta::mcmd::wDataLength);
+        const uint32_t offset = u32At(c, meta::mcmd::dwDataOffset);
         to.add("length", length);
         to.add("offset", offset);
         const int block = static_cast<int>(meta::Block::Graph);
@@ -406,7 +406,7 @@ bool Reader::command(size_t pos, int, const size_t* blockAt, const uint32_t* blo
             return false;
         std::span<const uint8_t> data(at(blockAt[block] + offset), length);
         size_t faultAt = 0;
-        const int firstLine = c[1];
+        const int firstLine = c[meta::mcmd::bLine];
         if (pixels) {
             std::vector<Pixel> out;
             const bool ok = decodePixelList(data, firstLine, out, faultAt);
@@ -424,18 +424,18 @@ bool Reader::command(size_t pos, int, const size_t* blockAt, const uint32_t* blo
     }
     case meta::MCMD_OP_SCANLINE1: {
         to.add("op", "SCANLINE1");
-        to.add("line", c[1]);
-        const int perLine = c[2] + 1, lines = c[3] + 1;
+        to.add("line", c[meta::mcmd::bLine]);
+        const int perLine = c[meta::mcmd::bSpansMinus1] + 1, lines = c[meta::mcmd::bLinesMinus1] + 1;
         to.add("spansPerLine", static_cast<uint64_t>(perLine));
         to.add("lines", static_cast<uint64_t>(lines));
-        const uint32_t offset = u32At(c, 4);
+        const uint32_t offset = u32At(c, meta::mcmd::dwDataOffset);
         to.add("offset", offset);
         const int block = static_cast<int>(meta::Block::Graph);
         if (!inBlock(block, offset, 4ull * perLine * lines, "span array"))
             return false;
         const uint8_t* s = at(blockAt[block] + offset);
         Item& list = to.array("spans");
-        const int firstLine = c[1];
+        const int firstLine = c[meta::mcmd::bLine];
         for (int l = 0; l < lines; ++l)
             for (int i = 0; i < perLine; ++i, s += 4)
                 list.add("", std::to_string(firstLine + l) + ":" + std::to_string(i16At(s, 0)) + ".." +
@@ -447,10 +447,10 @@ bool Reader::command(size_t pos, int, const size_t* blockAt, const uint32_t* blo
         return true;
     case meta::MCMD_OP_RECTANGLE:
         to.add("op", "RECTANGLE");
-        to.add("line", c[2]);
-        to.add("lines", static_cast<uint64_t>(c[3] + 1));
-        to.add("left", u16At(c, 4));
-        to.add("width", u16At(c, 6));
+        to.add("line", c[meta::mcmd::bRectLine]);
+        to.add("lines", static_cast<uint64_t>(c[meta::mcmd::bRectLinesMinus1] + 1));
+        to.add("left", u16At(c, meta::mcmd::wRectX));
+        to.add("width", u16At(c, meta::mcmd::wRectWidth));
         return true;
     case meta::MCMD_OP_BANDEND:
         to.add("op", "BANDEND");
@@ -467,20 +467,20 @@ bool Reader::command(size_t pos, int, const size_t* blockAt, const uint32_t* blo
         return fail(pos, "unknown meta command " + hex(op, 2));
     }
     to.add("op", "TEXT");
-    const uint32_t offset = static_cast<uint32_t>(op & 0x7F) << 24 | c[1] | c[2] << 8 | c[3] << 16;
+    const uint32_t offset = meta::textOffset(c);
     to.add("offset", offset);
-    to.add("top", u16At(c, 4));
-    to.add("left", u16At(c, 6));
+    to.add("top", u16At(c, meta::mcmd::wTextPageLine));
+    to.add("left", u16At(c, meta::mcmd::wTextX));
     const int block = static_cast<int>(meta::Block::Font);
-    if (!inBlock(block, offset, meta::kTagSize, "glyph record"))
+    if (!inBlock(block, offset, meta::glyph::kHeadSize, "glyph record"))
         return false;
     const uint8_t* g = at(blockAt[block] + offset);
     Item& glyph = to.group("glyph");
     glyph.add("fontId", g[0]);
     glyph.add("charCode", u16At(g, 1));
     glyph.add("width", u16At(g, 8));
-    glyph.add("height", u16At(g, 12));
-    glyph.add("byteCount", u16At(g, 14) | static_cast<uint32_t>(g[16]) << 16);
+    glyph.add("height", u16At(g, meta::glyph::wHeight));
+    glyph.add("byteCount", meta::glyphBitmapLength(g));
     return true;
 }
 
