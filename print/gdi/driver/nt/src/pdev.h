@@ -5,6 +5,7 @@
 
 #include "base/types.h"
 #include "ddi/objects.h"
+#include "pending_drawing.h"
 #include "settings_record.h"
 
 namespace driver {
@@ -63,6 +64,9 @@ struct PDEV {
     char szPortName[80];
     char szDriverName[80];
     void* pDisplayList;     // the job's display-list context
+    LONG lPageOrgX;         // where the logical page's origin falls on the sheet (page layout)
+    LONG lPageOrgY;
+    DisplayListDrawing Drawing;
     DWORD dwGuardTail;
     // Renderer binding.
     HMODULE hRenderer;
