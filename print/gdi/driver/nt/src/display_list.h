@@ -9,25 +9,11 @@
 #include "base/types.h"
 #include "mcmd.h"
 #include "pdev.h"
+#include "span_row.h"
 
 namespace driver {
 
 struct DLCMF_CONTEXT;
-
-// One entry of a row of spans for GX_PutSpanRow: entry 0 carries the row's y in xEnd, entries 1.. the
-// spans.
-struct SpanRow {
-    SHORT xStart;
-    SHORT xEnd;     // exclusive
-};
-
-struct SpanRequest {
-    PDEV* pdev;
-    SHORT mode;         // 0 horizontal rows; otherwise the rows are columns of a page drawn turned
-    DWORD entries;      // spans + 1 (the row header counts)
-    SpanRow* row;
-    const RECTL* clip;  // or none
-};
 
 // Records one 8-byte command in a band: 1 when recorded (or dropped by the white-area rule), 0 when
 // the band is out of range or a chunk cannot be allocated.
@@ -61,7 +47,11 @@ void FlushVerticalLine(PDEV* pdev);
 
 // Empties the pending pixel list and span batch without recording them (a new sheet starts).
 void GX_ResetPending(PDEV* pdev);
-// Starts the page's drawn extent over: least values 0x7FFFFFFF, greatest 0.
-void GX_ResetDrawn(PDEV* pdev);
+
+// Shared by the writers: widening of the page's drawn extent, the ROP byte and flags a fill in a mix
+// records (watermark and transparent kind-2 brushes included), and the band mark of a mix.
+void widenDrawn(PDEV* pdev, LONG left, LONG top, LONG right, LONG bottom);
+BYTE fillRop(const PDEV* pdev, DWORD color, BYTE mix, bool transparent, BYTE* flags);
+DWORD markOfMix(const PDEV* pdev, BYTE mix);
 
 }  // namespace driver

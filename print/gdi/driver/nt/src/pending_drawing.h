@@ -1,14 +1,14 @@
-// The display list's drawing state of the open sheet, kept in the device instance: the pending pixel
-// list and span batch (they share one point buffer), the drawn extent and the logical page's origin.
+// The display list's pending drawing in the device instance: the pixel list and the span batch, which
+// share one point buffer (only one of them is pending at a time).
 #pragma once
 
 #include <cstdint>
 
 #include "base/types.h"
+#include "graph_coding.h"
 
 namespace driver {
 
-// Room of the point buffer: pixels as {i16 x; u16 y}, spans as {i16 left; i16 right (exclusive)}.
 inline constexpr int kPointBufferEntries = 4096;
 
 struct PendingPixels {
@@ -29,20 +29,18 @@ struct PendingSpans {
     BYTE byBand;
 };
 
-struct DrawnRect {
-    LONG left, top, right, bottom;
-};
-
 struct DisplayListDrawing {
     PendingPixels Pixels;
     PendingSpans Spans;
-    // The current paint of the drawing code (set with the current brush): the COLOR_ROP operand and
-    // the mix record {mix 1..16, 0, background, 0}. A new span batch takes them, since the span
-    // collector itself never looks at colours.
+    // The current paint of the drawing code, set with its current brush: the COLOR_ROP operand and the
+    // mix record {mix 1..16, 0, background, 0}. A new span batch takes them, since the span collector
+    // itself never looks at colours.
     DWORD dwCurColor;
     BYTE CurMix[4];
-    DrawnRect rclDrawn;             // least x, least y, greatest right, greatest bottom of the page
-    uint32_t PointBuffer[kPointBufferEntries];
+    union {
+        PixelPoint Points[kPointBufferEntries];     // the pixel list
+        SpanEdges Spans[kPointBufferEntries];       // the batch, line after line
+    } Buffer;
 };
 
 }  // namespace driver
