@@ -16,6 +16,7 @@
 #include "graph_coding.h"
 #include "mcmd.h"
 #include "memory/global_memory.h"
+#include "page_layout.h"
 #include "pdev.h"
 #include "pipeline.h"
 #include "settings.h"
@@ -38,10 +39,15 @@ struct Sheet {
         ctx = pdev->pDisplayList;
         setPaint(0, 13, 2);
     }
-    ~Sheet()
+    ~Sheet() { release(pdev.get()); }
+    // Frees what a job left in an instance (the sheets here are never handed on).
+    static void release(PDEV* p)
     {
-        DLCMF_FreePageBlocks(ctx, true);
-        GlobalFree(ctx);
+        if (p && p->pDisplayList) {
+            DLCMF_FreePageBlocks(p->pDisplayList, true);
+            GlobalFree(p->pDisplayList);
+            p->pDisplayList = nullptr;
+        }
     }
     void setPaint(DWORD color, BYTE mix, BYTE background)
     {
@@ -460,6 +466,135 @@ TEST(DisplayListRoundTrip, PixelListsDecodeToThePixelsWritten)
             read.insert(read.end(), part.begin(), part.end());
         }
         EXPECT_EQ(read, written) << walk.name;
+    }
+}
+
+// An instance enabled with changed settings, as the engine makes one at a reset of the device context.
+std::unique_ptr<PDEV> resetInstance(const PDEV& old, void (*change)(Enviro&))
+{
+    auto pdev = std::make_unique<PDEV>();
+    pdev->enviro = old.enviro;
+    change(pdev->enviro);
+    pdev->dwResX = pdev->dwResY = 600;
+    DrvPageSetup(pdev.get(), &pdev->enviro);
+    return pdev;
+}
+
+// A started job of N-up sheets whose first `pages` logical pages are done.
+struct NupJob : Sheet {
+    NupJob(int n, int pages)
+    {
+        DLCMF_FreePageBlocks(ctx, true);
+        pdev->bPageOpen = 0;
+        pdev->wLogicalPage = pdev->wPhysPageCount = 0;
+        pdev->enviro.priv.dwPagesPerSheet = n;
+        DrvPageSetup(pdev.get(), &pdev->enviro);
+        pdev->flPageState |= kJobStarted;
+        for (int i = 0; i < pages; ++i) {
+            EXPECT_EQ(DLCMF_LogicalPageStart(pdev.get()), 1);
+            EXPECT_EQ(DLCMF_LogicalPageEnd(pdev.get(), 1), 1);
+        }
+    }
+    // The instance the job continues on after a reset.
+    std::unique_ptr<PDEV> reset(void (*change)(Enviro&))
+    {
+        auto fresh = resetInstance(*pdev, change);
+        EXPECT_EQ(DLCMF_ResetTransfer(fresh.get(), pdev.get()), 1);
+        EXPECT_TRUE(pdev->flPageState & kResetInJob);
+        return fresh;
+    }
+};
+
+struct Released {
+    void operator()(PDEV* p) const
+    {
+        Sheet::release(p);
+        delete p;
+    }
+};
+using Instance = std::unique_ptr<PDEV, Released>;
+
+TEST(ResetTransfer, PagesPerSheetChangedInMidSheetSendsTheSheetAndRoundsThePageCountUp)
+{
+    NupJob job(4, 2);
+    DLCMF_CONTEXT* oldContext = job.pdev->pDisplayList;
+    Instance fresh(job.reset([](Enviro& e) { e.priv.dwPagesPerSheet = 2; }).release());
+    EXPECT_EQ(fresh->wLogicalPage, 4);
+    EXPECT_EQ(fresh->wPhysPageCount, 1);
+    ASSERT_NE(fresh->pDisplayList, nullptr);
+    EXPECT_NE(fresh->pDisplayList, oldContext);
+    EXPECT_EQ(job.pdev->pDisplayList, nullptr);
+    EXPECT_EQ(fresh->pDisplayList->block(DlBlock::MetaCommand).pFirst, nullptr);
+    // The next page starts a new sheet on the new instance.
+    EXPECT_EQ(DLCMF_LogicalPageStart(fresh.get()), 1);
+    EXPECT_EQ(fresh->wPhysPageCount, 2);
+}
+
+TEST(ResetTransfer, OrientationAloneKeepsATwoUpSheetGoing)
+{
+    NupJob job(2, 1);
+    DLCMF_CONTEXT* context = job.pdev->pDisplayList;
+    Instance fresh(job.reset([](Enviro& e) { e.dmPublic.dmOrientation = 2; }).release());
+    EXPECT_EQ(fresh->pDisplayList, context);
+    EXPECT_NE(context->block(DlBlock::MetaCommand).pFirst, nullptr);
+    EXPECT_EQ(DLCMF_LogicalPageStart(fresh.get()), 1);
+    EXPECT_EQ(fresh->wLogicalPage, 2);
+    EXPECT_EQ(fresh->wPhysPageCount, 1);
+}
+
+TEST(ResetTransfer, BookletSwitchedOnEndsTheOldJob)
+{
+    for (bool paperToo : {false, true}) {
+        NupJob job(1, 2);
+        Instance fresh(job.reset(paperToo ? [](Enviro& e) {
+            e.priv.wDocStyle = 3;
+            e.dmPublic.dmPaperSize = 11;
+        } : [](Enviro& e) { e.priv.wDocStyle = 3; }).release());
+        EXPECT_EQ(job.pdev->pDisplayList, nullptr);
+        EXPECT_EQ(fresh->pDisplayList, nullptr);
+        EXPECT_FALSE(fresh->flPageState & kJobStarted);
+        // The new instance opens its own job at the next document start.
+        EXPECT_EQ(DLCMF_OpenJob(fresh.get()), 1);
+        EXPECT_EQ(DLCMF_LogicalPageStart(fresh.get()), 1);
+    }
+}
+
+TEST(ResetTransfer, WithoutAJobTheStateIsCopiedAndNothingIsPlaced)
+{
+    Sheet s;
+    s.pdev->flPageState &= ~kJobStarted;
+    s.pdev->lPageOrgX = 1234;
+    Instance fresh(resetInstance(*s.pdev, [](Enviro& e) { e.priv.dwPagesPerSheet = 4; }).release());
+    fresh->lPageOrgX = 99;
+    ASSERT_EQ(DLCMF_ResetTransfer(fresh.get(), s.pdev.get()), 1);
+    EXPECT_EQ(fresh->lPageOrgX, 1234);
+    EXPECT_FALSE(s.pdev->flPageState & kResetInJob);
+    EXPECT_EQ(s.pdev->pDisplayList, nullptr);
+    s.pdev->wOrientation = 0;
+    EXPECT_EQ(DLCMF_ResetTransfer(fresh.get(), s.pdev.get()), 0);
+    EXPECT_EQ(DLCMF_ResetTransfer(nullptr, s.pdev.get()), 0);
+}
+
+TEST(PageBorder, FramesEveryNupPageInsideTheSheet)
+{
+    for (int n : {1, 2, 4, 6, 8, 9, 16}) {
+        NupJob job(n, 0);
+        job.pdev->enviro.priv.dwPageBorder = 1;
+        const LONG Sw = job.pdev->SheetForm.wPrintWidth, Sh = job.pdev->SheetForm.wPrintHeight;
+        ASSERT_EQ(DLCMF_LogicalPageStart(job.pdev.get()), 1);
+        DLCMF_DrawPageBorder(job.pdev.get());
+        int bars = 0;
+        for (int band = 0; band < job.pdev->pDisplayList->wBandCount; ++band)
+            for (const auto& cmd : job.commands(band, meta::MCMD_OP_RECTANGLE)) {
+                const LONG x = ps::le16(cmd.data() + 4), w = ps::le16(cmd.data() + 6);
+                const LONG top = band * job.pdev->wBandHeight + cmd[2], bottom = top + cmd[3] + 1;
+                EXPECT_TRUE(x >= 0 && x + w <= Sw && bottom <= Sh) << n << "-up: " << x << "+" << w << " at " << top;
+                if (cmd[2] == 0 && band > 0)
+                    continue;   // the rest of a bar split at a band boundary
+                ++bars;
+            }
+        EXPECT_EQ(bars, n == 1 ? 0 : 4) << n << "-up";
+        DLCMF_LogicalPageEnd(job.pdev.get(), 1);
     }
 }
 
