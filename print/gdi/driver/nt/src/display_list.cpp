@@ -277,8 +277,8 @@ void GX_PutRectangle(PDEV* pdev, DWORD color, const BYTE* mix, LONG x, LONG y, L
         GX_FlushPixels(pdev);
     }
     DLCMF_CONTEXT* ctx = displayList(pdev);
-    const LONG bandHeight = pdev->wBandHeight;
-    if (!mix || !ctx || bandHeight <= 0)
+    const LONG bandHeight = bandHeightOf(*pdev);
+    if (!mix || !ctx)
         return;
     // The command holds unsigned page positions: what lies above or left of the sheet is not drawn.
     if (x < 0) {

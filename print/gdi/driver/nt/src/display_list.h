@@ -3,6 +3,7 @@
 // rectangles go through.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "base/records.h"
@@ -47,6 +48,14 @@ void FlushVerticalLine(PDEV* pdev);
 
 // Empties the pending pixel list and span batch without recording them (a new sheet starts).
 void GX_ResetPending(PDEV* pdev);
+
+// Lines per band. The page set-up keeps it within 1..256 and the page within 200 bands, so a line of
+// a band always fits the commands' line byte.
+inline LONG bandHeightOf(const PDEV& pdev)
+{
+    assert(pdev.wBandHeight >= 1 && pdev.wBandHeight <= 256);
+    return pdev.wBandHeight;
+}
 
 // Shared by the writers: widening of the page's drawn extent, the ROP byte and flags a fill in a mix
 // records (watermark and transparent kind-2 brushes included), and the band mark of a mix.

@@ -17,7 +17,7 @@ DWORD GX_PutPixel(PDEV* pdev, LONG x, LONG y, DWORD color, const BYTE* mix)
     color &= 0xFFFFFF;
     DisplayListDrawing& d = pdev->Drawing;
     PendingPixels& list = d.Pixels;
-    const LONG bandHeight = std::max<LONG>(pdev->wBandHeight, 1);
+    const LONG bandHeight = bandHeightOf(*pdev);
     const bool joins = list.dwCount > 0 && list.dwColor == color && list.byMix == mix[0] &&
                        list.dwCount < static_cast<DWORD>(kPointBufferEntries) &&
                        d.Buffer.Points[0].y / bandHeight == y / bandHeight;
@@ -39,7 +39,7 @@ void GX_FlushPixels(PDEV* pdev)
         return;
     const DWORD count = list.dwCount;
     list.dwCount = 0;
-    const LONG bandHeight = std::max<LONG>(pdev->wBandHeight, 1);
+    const LONG bandHeight = bandHeightOf(*pdev);
     PixelPoint* points = pdev->Drawing.Buffer.Points;
     const LONG firstY = points[0].y;
     const int band = static_cast<int>(firstY / bandHeight);

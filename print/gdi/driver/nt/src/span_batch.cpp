@@ -33,7 +33,7 @@ void addRow(PDEV* pdev, LONG y, bool vertical, const SpanEdges* spans, DWORD cou
 {
     DisplayListDrawing& d = pdev->Drawing;
     PendingSpans& batch = d.Spans;
-    const LONG bandHeight = std::max<LONG>(pdev->wBandHeight, 1);
+    const LONG bandHeight = bandHeightOf(*pdev);
     const int band = vertical ? batch.byBand : static_cast<int>(y / bandHeight);
     const bool joins = batch.dwLines > 0 && batch.dwSpansPerLine == count && (batch.bVertical != 0) == vertical &&
                        batch.byBand == band && batch.wFirstY + static_cast<LONG>(batch.dwLines) == y &&
@@ -112,7 +112,7 @@ void FlushScanline(PDEV* pdev)
     const DWORD S = batch.dwSpansPerLine, L = batch.dwLines;
     batch.dwLines = 0;
     const int band = batch.byBand;
-    const LONG bandHeight = std::max<LONG>(pdev->wBandHeight, 1);
+    const LONG bandHeight = bandHeightOf(*pdev);
     const auto line = static_cast<uint8_t>(batch.wFirstY % bandHeight);
     const SpanEdges* spans = pdev->Drawing.Buffer.Spans;
     DLCMF_CONTEXT* ctx = displayList(pdev);
