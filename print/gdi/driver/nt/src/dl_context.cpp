@@ -2,6 +2,8 @@
 #include "dl_context.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "memory/global_memory.h"
 #include "pdev.h"
@@ -96,5 +98,55 @@ void DLCMF_FreePageBlocks(DLCMF_CONTEXT* ctx, bool dropCommands)
 }
 
 DLCMF_CONTEXT* displayList(const PDEV* pdev) { return pdev ? pdev->pDisplayList : nullptr; }
+
+namespace {
+
+// Device instances of one process may print on several threads at once.
+struct OpenContexts {
+    std::mutex lock;
+    std::unordered_map<uintptr_t, PDEV*> holders;
+};
+
+OpenContexts& openContexts()
+{
+    static OpenContexts contexts;
+    return contexts;
+}
+
+}  // namespace
+
+void registerDisplayList(DLCMF_CONTEXT* ctx, PDEV* holder)
+{
+    auto& open = openContexts();
+    std::lock_guard guard(open.lock);
+    open.holders[reinterpret_cast<uintptr_t>(ctx)] = holder;
+}
+
+void unregisterDisplayList(DLCMF_CONTEXT* ctx)
+{
+    auto& open = openContexts();
+    std::lock_guard guard(open.lock);
+    open.holders.erase(reinterpret_cast<uintptr_t>(ctx));
+}
+
+bool adoptDisplayList(PDEV* pdev, uint64_t reference)
+{
+    const auto current = reinterpret_cast<uintptr_t>(pdev->pDisplayList);
+    if (reference == current)
+        return true;
+    if (current || reference == 0)
+        return false;
+    auto& open = openContexts();
+    std::lock_guard guard(open.lock);
+    auto it = open.holders.find(static_cast<uintptr_t>(reference));
+    if (it == open.holders.end())
+        return false;
+    PDEV* previous = it->second;
+    if (previous && reinterpret_cast<uintptr_t>(previous->pDisplayList) == reference)
+        previous->pDisplayList = nullptr;
+    it->second = pdev;
+    pdev->pDisplayList = reinterpret_cast<DLCMF_CONTEXT*>(it->first);
+    return true;
+}
 
 }  // namespace driver

@@ -108,4 +108,12 @@ void DLCMF_FreeBandChunks(DLCMF_BAND& band);
 // The context of the device instance's job, or nullptr.
 DLCMF_CONTEXT* displayList(const PDEV* pdev);
 
+// The contexts open in this process and the device instance holding each: a reference that comes back
+// from outside (escape SETJOBQWORD) is only ever used when it names one of them.
+void registerDisplayList(DLCMF_CONTEXT* ctx, PDEV* holder);
+void unregisterDisplayList(DLCMF_CONTEXT* ctx);
+// Makes the instance hold the context named by `reference`, taking it from its previous holder. False
+// (nothing changed) when the reference names no open context, or the instance holds another job.
+bool adoptDisplayList(PDEV* pdev, uint64_t reference);
+
 }  // namespace driver

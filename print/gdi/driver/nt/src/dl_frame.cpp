@@ -146,6 +146,7 @@ int DLCMF_OpenJob(PDEV* pdev)
     ctx->wBandCount = static_cast<WORD>(bands);
     ctx->Bands = reinterpret_cast<DLCMF_BAND*>(ctx + 1);
     pdev->pDisplayList = ctx;
+    registerDisplayList(ctx, pdev);
 
     if (pdev->hPrinter) {
         pdev->enviro.priv.wPrnFileFormat = 2;
@@ -182,6 +183,7 @@ int DLCMF_CloseJob(PDEV* pdev, int sendFlag)
     logCompletionTime();
     dropSheet(ctx);
     GX_FreeGlyphCache(pdev);
+    unregisterDisplayList(ctx);
     GlobalFree(ctx);
     pdev->pDisplayList = nullptr;
     return result;
