@@ -12,7 +12,6 @@
 #include "display_list.h"
 #include "dl_context.h"
 #include "dl_frame.h"
-#include "memory/global_memory.h"
 #include "pdev.h"
 #include "pipeline.h"
 #include "settings.h"
@@ -77,8 +76,7 @@ std::unique_ptr<PDEV> openJob()
 
 void closeJob(PDEV* pdev)
 {
-    DLCMF_FreePageBlocks(pdev->pDisplayList, true);
-    GlobalFree(pdev->pDisplayList);
+    DLCMF_ReleaseContext(pdev->pDisplayList);
     pdev->pDisplayList = nullptr;
 }
 

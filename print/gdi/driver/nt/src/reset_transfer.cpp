@@ -2,15 +2,11 @@
 // its device context between pages.
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 #include "dl_context.h"
 #include "dl_frame.h"
-#include "memory/global_memory.h"
 #include "page_layout.h"
-#include "page_records.h"
 #include "pdev.h"
-#include "profile/profile.h"
 
 namespace driver {
 namespace {
@@ -92,27 +88,15 @@ void finishSheet(PDEV* old)
 // A context for the new instance's sheet size, carrying over what the job pipeline keeps in it.
 DLCMF_CONTEXT* replacementContext(PDEV* n, const PDEV* o)
 {
-    const DLCMF_CONTEXT* old = o->pDisplayList;
-    const int bands = jobBandCount(*n);
-    if (bands < 1 || bands > kMaxDlBands)
-        return nullptr;
-    const size_t size = sizeof(DLCMF_CONTEXT) + (bands + 1) * sizeof(DLCMF_BAND);
-    auto* ctx = static_cast<DLCMF_CONTEXT*>(GlobalAlloc(GPTR, size));
+    DLCMF_CONTEXT* ctx = DLCMF_NewContext(*n);
     if (!ctx)
         return nullptr;
-    ctx->dwSize = static_cast<DWORD>(size);
-    ctx->wBandCount = static_cast<WORD>(bands);
-    ctx->Bands = reinterpret_cast<DLCMF_BAND*>(ctx + 1);
     std::memcpy(n->szDocName, o->szDocName, sizeof n->szDocName);
     n->enviro.priv.wJobStringSize = o->enviro.priv.wJobStringSize;
     std::memcpy(n->enviro.priv.szJobString, o->enviro.priv.szJobString, sizeof n->enviro.priv.szJobString);
     n->enviro.priv.dwJobTime = o->enviro.priv.dwJobTime;
-    JobConfig cfg;
-    cfg.wCompressMode = static_cast<WORD>(GetPrivateProfileIntW(u"RENDER_DEBUG", u"CompressMode", 2, n->szCfgPath));
-    cfg.bCMSBitMode = static_cast<BYTE>(GetPrivateProfileIntW(u"DRV_DEBUG", u"CMSBitMode", 1, n->szCfgPath));
-    const std::vector<uint8_t> record = DLCMF_FillJobInfo(*n, cfg);
-    std::memcpy(ctx->JobInfo, record.data() + 8, meta::kJobInfoSize);
-    if (old) {
+    DLCMF_FillJobRecord(ctx, *n);
+    if (const DLCMF_CONTEXT* old = o->pDisplayList) {
         ctx->hPrinter = old->hPrinter;
         std::memcpy(ctx->reserved1, old->reserved1, sizeof ctx->reserved1);
         ctx->dwPageStarted = old->dwPageStarted;
@@ -120,14 +104,6 @@ DLCMF_CONTEXT* replacementContext(PDEV* n, const PDEV* o)
         std::memcpy(ctx->reserved2, old->reserved2, sizeof ctx->reserved2);
     }
     return ctx;
-}
-
-void releaseContext(DLCMF_CONTEXT* ctx)
-{
-    if (!ctx)
-        return;
-    DLCMF_FreePageBlocks(ctx, true);
-    GlobalFree(ctx);
 }
 
 }  // namespace
@@ -157,7 +133,7 @@ int DLCMF_ResetTransfer(PDEV* n, PDEV* o)
                 finishSheet(o);
                 fresh = replacementContext(n, o);
                 if (fresh) {
-                    releaseContext(o->pDisplayList);
+                    DLCMF_ReleaseContext(o->pDisplayList);
                     o->pDisplayList = nullptr;
                 }
             }
@@ -169,6 +145,9 @@ int DLCMF_ResetTransfer(PDEV* n, PDEV* o)
                 n->pDisplayList = fresh;
         }
     }
+    // Escapes that name the job's display list by reference find it on the new instance now.
+    if (n->pDisplayList)
+        registerDisplayList(n->pDisplayList, n);
     if (oldJob)
         AdjPageOrigin(n);
     if (o->pRealizedBrushes) {

@@ -43,9 +43,8 @@ struct Sheet {
     // Frees what a job left in an instance (the sheets here are never handed on).
     static void release(PDEV* p)
     {
-        if (p && p->pDisplayList) {
-            DLCMF_FreePageBlocks(p->pDisplayList, true);
-            GlobalFree(p->pDisplayList);
+        if (p) {
+            DLCMF_ReleaseContext(p->pDisplayList);
             p->pDisplayList = nullptr;
         }
     }
