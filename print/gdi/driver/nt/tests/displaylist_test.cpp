@@ -558,6 +558,17 @@ TEST(ResetTransfer, BookletSwitchedOnEndsTheOldJob)
     }
 }
 
+TEST(ResetTransfer, AJobStartedAgainBeforeItsFirstPageReplacesTheContextItWasHanded)
+{
+    NupJob job(1, 0);
+    Instance fresh(job.reset([](Enviro& e) { e.priv.dwPagesPerSheet = 4; }).release());
+    ASSERT_NE(fresh->pDisplayList, nullptr);
+    EXPECT_EQ(fresh->wLogicalPage, 0);
+    // The document start on the new instance opens its job afresh (a leak would end the run here).
+    EXPECT_EQ(DLCMF_OpenJob(fresh.get()), 1);
+    EXPECT_EQ(DLCMF_LogicalPageStart(fresh.get()), 1);
+}
+
 TEST(ResetTransfer, WithoutAJobTheStateIsCopiedAndNothingIsPlaced)
 {
     Sheet s;
