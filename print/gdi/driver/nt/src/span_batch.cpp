@@ -40,8 +40,8 @@ void addRow(PDEV* pdev, LONG y, bool vertical, const SpanEdges* spans, DWORD cou
                        count * (batch.dwLines + 1) <= static_cast<DWORD>(kPointBufferEntries);
     if (!joins) {
         FlushScanline(pdev);
-        // Every writer flushes pending pixels before spans; the point buffer is the batch's now.
-        d.Pixels.dwCount = 0;
+        // The point buffer is the batch's from here on (writers flush their pixels before spans).
+        GX_FlushPixels(pdev);
         batch.dwColor = d.dwCurColor;
         batch.byMix = d.CurMix[0];
         batch.byBk = d.CurMix[2];

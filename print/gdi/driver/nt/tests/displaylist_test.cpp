@@ -513,6 +513,16 @@ struct Released {
 };
 using Instance = std::unique_ptr<PDEV, Released>;
 
+TEST(JobEnd, BookletStyleFourIsPaddedToWholeSheetsOfFourPages)
+{
+    NupJob job(1, 5);
+    job.pdev->enviro.priv.wDocStyle = 4;
+    EXPECT_EQ(job.pdev->wPhysPageCount, 5);
+    EXPECT_EQ(DLCMF_CloseJob(job.pdev.get(), 1), TRUE);
+    EXPECT_EQ(job.pdev->wPhysPageCount, 8);
+    EXPECT_EQ(job.pdev->pDisplayList, nullptr);
+}
+
 TEST(ResetTransfer, PagesPerSheetChangedInMidSheetSendsTheSheetAndRoundsThePageCountUp)
 {
     NupJob job(4, 2);
@@ -613,6 +623,10 @@ TEST(PageBorder, FramesEveryNupPageInsideTheSheet)
 // The sheets here are never handed on: until the job pipeline is linked in, these stand in for it.
 namespace driver {
 __attribute__((weak)) BOOL PM_AddAPage(PDEV*, HANDLE, const PageHandOff&) { return TRUE; }
-__attribute__((weak)) BOOL PM_SendBlankPage(PDEV*) { return TRUE; }
+__attribute__((weak)) BOOL PM_SendBlankPage(PDEV* pdev)
+{
+    DLCMF_LogicalPageStart(pdev);
+    return DLCMF_LogicalPageEnd(pdev, 1);
+}
 __attribute__((weak)) BOOL PM_CloseJob(PDEV*, HANDLE) { return TRUE; }
 }  // namespace driver
