@@ -15,6 +15,7 @@
 #include "dl_frame.h"
 #include "graph_coding.h"
 #include "mcmd.h"
+#include "meta_dump.h"
 #include "memory/global_memory.h"
 #include "page_layout.h"
 #include "pdev.h"
@@ -83,14 +84,19 @@ struct Sheet {
             out.insert(out.end(), p->pData, p->pData + p->dwSize);
         return out;
     }
+    // A PIXEL command's list as the page-message reader decodes it, in page lines.
     std::vector<PixelCoordinate> pixels(const MCMD_RECORD& cmd, int band) const
     {
         const auto graph = block(DlBlock::Graph);
         const uint32_t offset = ps::le32(cmd.data() + 4);
         const uint16_t length = ps::le16(cmd.data() + 2);
-        std::vector<PixelCoordinate> out;
+        std::vector<pmdump::Pixel> read;
+        size_t faultAt = 0;
         EXPECT_LE(offset + length, graph.size());
-        EXPECT_TRUE(decodePixelList(graph.data() + offset, length, band * pdev->wBandHeight + cmd[1], out));
+        EXPECT_TRUE(pmdump::decodePixelList({graph.data() + offset, length}, cmd[1], read, faultAt));
+        std::vector<PixelCoordinate> out;
+        for (const auto& p : read)
+            out.push_back({p.x, band * pdev->wBandHeight + p.y});
         return out;
     }
 
@@ -362,10 +368,12 @@ std::vector<std::vector<SpanEdges>> decodeBand(const Sheet& s, int band)
         const uint32_t offset = ps::le32(cmd.data() + 4);
         const int first = band * s.pdev->wBandHeight + cmd[1];
         if (cmd[0] == meta::MCMD_OP_SCANLINE0) {
-            std::vector<SpanEdges> column;
-            EXPECT_TRUE(decodeSpanColumn(graph.data() + offset, ps::le16(cmd.data() + 2), column));
-            for (size_t i = 0; i < column.size(); ++i)
-                lines[first + static_cast<int>(i)].push_back(column[i]);
+            std::vector<pmdump::Span> column;
+            size_t faultAt = 0;
+            EXPECT_TRUE(pmdump::decodeSpanColumn({graph.data() + offset, ps::le16(cmd.data() + 2)}, cmd[1], column, faultAt));
+            for (const auto& span : column)
+                lines[band * s.pdev->wBandHeight + span.y].push_back(
+                    {static_cast<int16_t>(span.left), static_cast<int16_t>(span.right)});
         } else if (cmd[0] == meta::MCMD_OP_SCANLINE1) {
             const int spans = cmd[2] + 1, count = cmd[3] + 1;
             for (int l = 0; l < count; ++l)
