@@ -208,7 +208,7 @@ BOOL stretchSurface(PDEV& pdev, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, cons
     StretchSource s;
     if (!src || !describeStretchSource(pdev, src, xlo, s))
         return FALSE;
-    if (pdev.enviro.priv.wPrnFileFormat && !(pdev.flPageState & kInPage))
+    if (pdev.enviro.priv.wPrnFileFormat && !pdev.bPageOpen)
         return FALSE;
     // The recorder steps rows by the stride a device-independent bitmap of this size has.
     const LONG stride = ((s.header.biBitCount * s.header.biWidth + 7) / 8 + 3) & ~3;
@@ -302,7 +302,7 @@ BOOL stretchSurface(PDEV& pdev, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, cons
         result = put(t);
     }
     pdev.bSrcTopDown = 0;
-    return result;
+    return result ? TRUE : FALSE;
 }
 
 }  // namespace

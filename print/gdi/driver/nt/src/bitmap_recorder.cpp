@@ -12,7 +12,7 @@
 
 #include "base/endian.h"
 #include "ddi/engine.h"
-#include "dl_pending.h"
+#include "display_list.h"
 #include "pdev.h"
 #include "render/meta_records.h"
 #include "transforms.h"
@@ -53,7 +53,7 @@ void putBitBltCmd(PDEV& pdev, int band, BYTE kind, DWORD offset, DWORD cost)
 {
     if (!pdev.pDisplayList)
         return;
-    DLCMF_PutCmd(band, mcmdBitBlt(kind, offset), static_cast<int>(cost), static_cast<DLCMF_CONTEXT*>(pdev.pDisplayList));
+    DLCMF_PutCmd(band, mcmdBitBlt(kind, offset), static_cast<int>(cost), pdev.pDisplayList);
 }
 
 DWORD wordCost(LONG left, LONG right, LONG lines) { return static_cast<DWORD>(((right >> 5) - (left >> 5) + 5) * lines); }
@@ -122,7 +122,7 @@ void recordUnscaled(PDEV& pdev, const UnscaledEntry& e, BYTE rop3, DWORD operand
                 return;
             DLCMF_PutBitBltData(&pdev, band, zeros.get(), bytes, FALSE);
         }
-        widenDrawn(pdev, e.x, y, e.x + e.width, y + n);
+        widenDrawn(&pdev, e.x, y, e.x + e.width, y + n);
         putBitBltCmd(pdev, band, e.kind, offset, wordCost(e.x, e.x + e.width, n));
         y += n;
         left -= n;
@@ -393,7 +393,7 @@ bool storeScaled(PDEV& pdev, const ScaledBand& s, int bh, BYTE rop3, bool mono, 
 {
     const int band = s.P.top / bh;
     putColorRop(pdev, band, rop3, 0);
-    widenDrawn(pdev, s.P.left, s.P.top, s.P.right, s.P.bottom);
+    widenDrawn(&pdev, s.P.left, s.P.top, s.P.right, s.P.bottom);
     const DWORD offset = DLCMF_PutBitBltData(&pdev, band, entry, entryLen, TRUE);
     if (offset < meta::kTagSize)
         return false;
@@ -536,15 +536,6 @@ int stretchTurned(PDEV& pdev, StretchCall& c, const RECTL& clip, SHORT tx, SHORT
 }
 
 }  // namespace
-
-void widenDrawn(PDEV& pdev, LONG left, LONG top, LONG right, LONG bottom)
-{
-    RECTL& d = pdev.rclDrawn;
-    d.left = std::min(d.left, left);
-    d.top = std::min(d.top, top);
-    d.right = std::max(d.right, right);
-    d.bottom = std::max(d.bottom, bottom);
-}
 
 void GX_CopyBitRows(const BYTE* row, LONG sx, LONG w, BYTE* out)
 {

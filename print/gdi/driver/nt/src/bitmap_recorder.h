@@ -61,7 +61,4 @@ struct SplitPalette {
 };
 void GX_SplitPalette(const ULONG* table, int entries, SplitPalette& out);
 
-// Widens the page's drawn extent by [left, right) x [top, bottom).
-void widenDrawn(PDEV& pdev, LONG left, LONG top, LONG right, LONG bottom);
-
 }  // namespace driver

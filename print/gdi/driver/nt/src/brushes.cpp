@@ -10,7 +10,7 @@
 #include "base/endian.h"
 #include "base/errors.h"
 #include "ddi/engine.h"
-#include "dl_pending.h"
+#include "display_list.h"
 #include "drv_log.h"
 #include "entry_points.h"
 #include "memory/global_memory.h"
@@ -262,19 +262,18 @@ BOOL GX_GetBrush(PDEV& pdev, BRUSHOBJ* brush, MIX mix, LONG originX, LONG origin
     }
     pdev.CurBrushKey = key;
     pdev.CurBrush = r;
+    // The paint the pixel, span and rectangle writers take: a ROP2 of 9 stands for the transparent
+    // copy, whose background stays untouched.
+    pdev.Drawing.dwCurColor = r.dwBrushWord;
+    const BYTE paint[4] = {static_cast<BYTE>(rop2), 0, static_cast<BYTE>(mix == kTransparentCopy ? 1 : 2), 0};
+    std::memcpy(pdev.Drawing.CurMix, paint, 4);
     ++pdev.dwBrushChanged;
     return TRUE;
 }
 
-DWORD currentColour(const PDEV& pdev) { return pdev.CurBrush.dwBrushWord; }
+DWORD currentColour(const PDEV& pdev) { return pdev.Drawing.dwCurColor; }
 
-void currentMixRecord(const PDEV& pdev, BYTE out[4])
-{
-    out[0] = static_cast<BYTE>(pdev.CurBrushKey.wRop2);
-    out[1] = 0;
-    out[2] = pdev.dwLastMix == kTransparentCopy ? 1 : 2;
-    out[3] = 0;
-}
+void currentMixRecord(const PDEV& pdev, BYTE out[4]) { std::memcpy(out, pdev.Drawing.CurMix, 4); }
 
 void freePatternList(PDEV& pdev)
 {

@@ -4,7 +4,7 @@
 #include "base/errors.h"
 #include "clock/time.h"
 #include "ddi/engine.h"
-#include "dl_pending.h"
+#include "display_list.h"
 #include "drv_log.h"
 #include "pdev.h"
 #include "region_fill.h"

@@ -17,6 +17,7 @@
 #include "memory/global_memory.h"
 #include "module/library.h"
 #include "module_state.h"
+#include "page_layout.h"
 #include "settings.h"
 #include "spool/winspool.h"
 
@@ -199,20 +200,7 @@ BOOL ResetPDEV(DHPDEV oldDev, DHPDEV newDev)
     if (!checkPdev(from, kName) || !checkPdev(to, kName))
         return FALSE;
     // The run-time state of a job moves to the new instance; its settings stay its own.
-    if (from->flPageState & kJobStarted) {
-        from->flPageState |= kResetInJob;
-        to->flPageState = from->flPageState & ~kResetInJob;
-        to->wLogicalPage = from->wLogicalPage;
-        to->wPhysPageCount = from->wPhysPageCount;
-        std::memcpy(to->szDocName, from->szDocName, sizeof to->szDocName);
-    }
-    to->enviro.priv.wJobStringSize = from->enviro.priv.wJobStringSize;
-    std::memcpy(to->enviro.priv.szJobString, from->enviro.priv.szJobString, sizeof to->enviro.priv.szJobString);
-    to->enviro.priv.dwJobTime = from->enviro.priv.dwJobTime;
-    to->enviro.priv.wPrnFileFormat = from->enviro.priv.wPrnFileFormat;
-    std::memcpy(to->JobData1, from->JobData1, sizeof to->JobData1);
-    std::memcpy(to->JobData2, from->JobData2, sizeof to->JobData2);
-    std::memcpy(to->JobData3, from->JobData3, sizeof to->JobData3);
+    DLCMF_ResetTransfer(to, from);
     logLeave(kName);
     return TRUE;
 }

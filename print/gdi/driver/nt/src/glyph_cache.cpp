@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "pdev.h"
+
 namespace driver {
 namespace {
 
@@ -55,8 +57,11 @@ bool GX_GlyphCacheAdd(GlyphChunk*& head, WORD fontKey, WORD code, GlyphKey kind,
     }
 }
 
-void freeGlyphCache(GlyphChunk*& head)
+GlyphChunk*& glyphCacheOf(PDEV& pdev) { return reinterpret_cast<GlyphChunk*&>(pdev.pGlyphCache); }
+
+void GX_FreeGlyphCache(PDEV* pdev)
 {
+    GlyphChunk*& head = glyphCacheOf(*pdev);
     while (head) {
         GlyphChunk* next = head->pNext;
         delete head;

@@ -6,6 +6,8 @@
 
 namespace driver {
 
+struct PDEV;
+
 struct GlyphCacheEntry {
     BYTE used;
     WORD wFontKey;          // low 16 bits of the font's unique id
@@ -32,6 +34,8 @@ int glyphProbeSlot(WORD code, int probe);
 DWORD GX_GlyphCacheLookup(GlyphChunk* head, WORD fontKey, WORD code, GlyphKey kind, WORD* height, WORD* width);
 // Adds a glyph; a chunk that cannot be allocated leaves the glyph uncached (false).
 bool GX_GlyphCacheAdd(GlyphChunk*& head, WORD fontKey, WORD code, GlyphKey kind, DWORD offset, WORD height, WORD width);
-void freeGlyphCache(GlyphChunk*& head);
+// The device instance's chain, and its release at every sheet start and at job end.
+GlyphChunk*& glyphCacheOf(PDEV& pdev);
+void GX_FreeGlyphCache(PDEV* pdev);
 
 }  // namespace driver

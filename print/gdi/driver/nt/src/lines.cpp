@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "brushes.h"
-#include "dl_pending.h"
+#include "display_list.h"
 #include "memory/global_memory.h"
 #include "paths.h"
 #include "pdev.h"
@@ -279,7 +279,7 @@ int PolyLine_Solid(PDEV& pdev, const Segment& s, const RECTL& clip, int width)
 {
     if (width >= 1)
         return GX_ThickSegment(pdev, s, clip, width);
-    const int hair = pdev.lineState.wHairline ? pdev.lineState.wHairline : kJobHairline;
+    const int hair = pdev.wHairlineWidth;
     if (hair == 1)
         return GX_ThickSegment(pdev, s, clip, hair);
     RECTL c = clip;
@@ -334,7 +334,7 @@ int GX_DrawSegment(PDEV& pdev, const Segment& s)
     if (ls.attrs.fl & LA_GEOMETRIC) {
         PolyLine_Solid(pdev, s, ls.clip, static_cast<int>(ls.attrs.elWidth.e));
     } else if (ls.bMaskOn) {
-        ls.wHairline = 1;
+        pdev.wHairlineWidth = 1;
         ls.segStartX = s.x1;
         ls.segStartY = s.y1;
         const DWORD colour = currentColour(pdev);

@@ -18,7 +18,6 @@ struct Segment {
 
 // The stroke's line state, kept in the device instance.
 struct LineState {
-    SHORT wHairline;            // pen width of zero-width geometric lines
     LINEATTRS attrs;
     RECTL clip;                 // the stroke clip, right and bottom exclusive
     DWORD bMaskOn;
@@ -29,8 +28,6 @@ struct LineState {
     SHORT segStartX, segStartY;
     WORD* pStyle;               // dash lengths in pixels, drawn first
 };
-
-inline constexpr SHORT kJobHairline = 3;
 
 // Half-widths of the filled disk of radius r (0..50), top row to middle row.
 const uint8_t* diskRow(int r);

@@ -8,7 +8,7 @@
 
 #include "brushes.h"
 #include "ddi/engine.h"
-#include "dl_pending.h"
+#include "display_list.h"
 #include "draw_frame.h"
 #include "drv_log.h"
 #include "entry_points.h"
@@ -20,6 +20,9 @@
 
 namespace driver {
 namespace {
+
+// The colour counters of the page pattern.
+enum : int { kCyan = 0, kMagenta = 1, kYellow = 2, kBlack = 3 };
 
 bool degenerate(const PATHDATA& pd)
 {
@@ -142,33 +145,34 @@ void countCircle(PDEV& pdev, const PolygonVertexPoint* pts, ULONG solid)
     const bool large = dx >= 183 && dx <= 185 && dy >= 183 && dy <= 185;
     if (!small && !large)
         return;
-    PagePattern& pp = pdev.pagePattern;
+    PagePattern& pp = pdev.Pattern;
     switch (solid) {
-    case 0: ++pp.wBlack; break;
-    case 0x00FFFF: case 0xB2B2B2: ++pp.wCyan; break;
-    case 0xFFFF00: case 0xE2E2E2: ++pp.wYellow; break;
-    case 0xFF00FF: case 0x686868: ++pp.wMagenta; break;
+    case 0x00FFFF: case 0xB2B2B2: ++pp.wColorCircles[kCyan]; break;
+    case 0xFF00FF: case 0x686868: ++pp.wColorCircles[kMagenta]; break;
+    case 0xFFFF00: case 0xE2E2E2: ++pp.wColorCircles[kYellow]; break;
+    case 0: ++pp.wColorCircles[kBlack]; break;
     default: break;
     }
     ++pp.wCircles;
+    pp.dwFound = pagePatternFlag(pdev);
 }
 
 }  // namespace
 
 void countLineHit(PDEV& pdev, LONG x, LONG y)
 {
-    if (x >= 2550 && x <= 2600 && y >= 780 && y <= 930)
-        ++pdev.pagePattern.wLineHits;
+    if (x >= 2550 && x <= 2600 && y >= 780 && y <= 930) {
+        ++pdev.Pattern.wLineHits;
+        pdev.Pattern.dwFound = pagePatternFlag(pdev);
+    }
 }
 
 DWORD pagePatternFlag(const PDEV& pdev)
 {
-    const PagePattern& p = pdev.pagePattern;
-    return p.wCircles == 20 && p.wLineHits == 8 && p.wCyan == 5 && p.wMagenta == 5 && p.wYellow == 5 &&
-           p.wBlack == 5;
+    const PagePattern& p = pdev.Pattern;
+    return p.wCircles == 20 && p.wLineHits == 8 && p.wColorCircles[kCyan] == 5 && p.wColorCircles[kMagenta] == 5 &&
+           p.wColorCircles[kYellow] == 5 && p.wColorCircles[kBlack] == 5;
 }
-
-void resetPagePattern(PDEV& pdev) { pdev.pagePattern = {}; }
 
 BOOL GX_BuildClipMask(PDEV& pdev, CLIPOBJ* clip)
 {

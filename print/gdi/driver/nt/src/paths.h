@@ -10,16 +10,6 @@ namespace driver {
 
 struct PDEV;
 
-// Counts of the page that recognise one test document (circles in four colours and line hits).
-struct PagePattern {
-    WORD wCircles;
-    WORD wCyan;
-    WORD wMagenta;
-    WORD wYellow;
-    WORD wBlack;
-    WORD wLineHits;
-};
-
 inline constexpr DWORD kBuiltInPolygonPoints = 2000;
 
 BOOL GX_StrokePath(PDEV& pdev, BRUSHOBJ* brush, CLIPOBJ* clip, PATHOBJ* path, LINEATTRS* attrs, MIX mix);
@@ -29,8 +19,8 @@ BOOL GX_BuildClipMask(PDEV& pdev, CLIPOBJ* clip);
 
 // A segment start in the line window counts as a line hit.
 void countLineHit(PDEV& pdev, LONG x, LONG y);
-// The page's document-pattern flag: 1 for exactly 20 circles, 8 line hits and 5 circles of each colour.
+// The page's document-pattern flag, kept up to date as the counters move: 1 for exactly 20 circles,
+// 8 line hits and 5 circles of each colour.
 DWORD pagePatternFlag(const PDEV& pdev);
-void resetPagePattern(PDEV& pdev);
 
 }  // namespace driver

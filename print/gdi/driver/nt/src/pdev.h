@@ -9,12 +9,15 @@
 #include "glyph_cache.h"
 #include "lines.h"
 #include "paths.h"
+#include "pending_drawing.h"
 #include "polygon_fill.h"
 #include "region_fill.h"
 #include "render/exports.h"
 #include "settings_record.h"
 
 namespace driver {
+
+struct DLCMF_CONTEXT;
 
 inline constexpr DWORD kPdevGuard = 0x5054424A;    // "JBTP"
 
@@ -44,6 +47,14 @@ struct DeviceColorFormat {
     COLORADJUSTMENT caHalftone;   // handed to the halftone stretch; nothing fills it
 };
 
+// Counters of the path drawing that recognise one page pattern, and the flag the page end derives.
+struct PagePattern {
+    WORD wCircles;
+    WORD wLineHits;
+    WORD wColorCircles[4];
+    DWORD dwFound;          // 1 when the last page end found the pattern
+};
+
 struct PDEV {
     WORD wOrientation;
     alignas(8) Enviro enviro;   // packed, so its place keeps dmPublic aligned
@@ -71,7 +82,20 @@ struct PDEV {
     char szDocName[82];
     char szPortName[80];
     char szDriverName[80];
-    void* pDisplayList;     // the job's display-list context
+    // Display-list state of the job and the open sheet.
+    DLCMF_CONTEXT* pDisplayList;    // the job's display-list context
+    BYTE bPageOpen;                 // a logical page is open
+    RECTL rclDrawn;                 // least x, least y, greatest right, greatest bottom drawn on the sheet
+    LONG lPageOrgX;                 // where the logical page's origin falls on the sheet
+    LONG lPageOrgY;
+    DWORD dwBrushOrdinal;           // ordinal the next brush record gets in ColorRop Data, from 1
+    SHORT wHairlineWidth;           // pen width of zero-width lines on this page
+    SHORT wJobHairlineWidth;        // ... and at every page start
+    void* pGlyphCache;              // the sheet's glyph download cache chain
+    SHORT TextState[3];             // text output's state across calls: -1, 0, 1 at job start
+    BYTE* pTextWork[2];             // text output's work buffers (global memory)
+    PagePattern Pattern;            // the page-pattern counters and flag of this instance
+    DisplayListDrawing Drawing;     // pending pixels and spans of the open sheet
     DWORD dwGuardTail;
     // Renderer binding and job pipeline (pipeline.h).
     HMODULE hRenderLib;
@@ -94,9 +118,6 @@ struct PDEV {
     BYTE JobData2[1036];
     BYTE JobData3[1036];
     // Drawing state.
-    LONG lPageOrgX;         // sheet position of the logical page's origin
-    LONG lPageOrgY;
-    RECTL rclDrawn;         // least x, least y, greatest right, greatest bottom drawn on the page
     INT bSrcSwapRB;         // per transfer: the source's pixels are red-first
     INT bSrcTopDown;        // per stretch: source rows are read forwards from the memory start
     INT bSrcFromTop;        // per stretch: the first row read is the source rectangle's top row
@@ -105,7 +126,6 @@ struct PDEV {
     BrushKey CurBrushKey;
     DWORD dwBrushChanged;
     DWORD dwLastMix;
-    DWORD dwBrushOrdinal;   // next ordinal in the page's ColorRop Data block, from 1
     PatternNode* pPatternList;
     DWORD dwBitBltCount;
     DWORD dwPaintCount;
@@ -117,8 +137,6 @@ struct PDEV {
     DWORD dwCircleFills;    // "CirFill"
     LineState lineState;
     PolygonVertexPoint polygonPoints[kBuiltInPolygonPoints];
-    PagePattern pagePattern;
-    GlyphChunk* pGlyphCache;    // glyphs already in this page's Font Data
     DWORD dwUsedChars;      // "TEXT: used chars"
     DWORD dwDownloadChars;  // "TEXT: download chars"
 };

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "dl_pending.h"
+#include "display_list.h"
 #include "pdev.h"
 
 namespace driver {

@@ -5,7 +5,7 @@
 
 #include "brushes.h"
 #include "ddi/engine.h"
-#include "dl_pending.h"
+#include "display_list.h"
 #include "draw_frame.h"
 #include "entry_points.h"
 #include "drv_log.h"

@@ -14,10 +14,11 @@
 #include "bitmap_recorder.h"
 #include "brushes.h"
 #include "ddi/engine.h"
-#include "dl_pending.h"
+#include "display_list.h"
 #include "draw_frame.h"
 #include "drv_log.h"
 #include "entry_points.h"
+#include "glyph_cache.h"
 #include "pdev.h"
 #include "region_fill.h"
 #include "render/meta_records.h"
@@ -130,11 +131,11 @@ void GX_PutText(PDEV& pdev, LONG x, LONG y, DWORD offset, DWORD colour, LONG row
         if (rop == 0xE2)
             DLCMF_MarkBandRop3(&pdev, band, rop);
         DLCMF_PutColorRop(&pdev, band, colourCmd, -1);
-        DLCMF_PutCmd(band, text, static_cast<int>(words * n), static_cast<DLCMF_CONTEXT*>(pdev.pDisplayList));
+        DLCMF_PutCmd(band, text, static_cast<int>(words * n), pdev.pDisplayList);
         line += n;
         left -= n;
     }
-    widenDrawn(pdev, x, y, x + width, y + rows);
+    widenDrawn(&pdev, x, y, x + width, y + rows);
 }
 
 BOOL GX_GlyphBitBlt(PDEV& pdev, const GLYPHPOS& gp, const GLYPHBITS& gb, DWORD colour, const RECTL& clip, MIX mix)
@@ -204,9 +205,9 @@ BOOL GX_GlyphBitBlt(PDEV& pdev, const GLYPHPOS& gp, const GLYPHBITS& gb, DWORD c
             MCMD_RECORD cmd = mcmdBitBlt(2, offset);
             ps::put_le16(cmd.data() + 2, static_cast<uint16_t>(gx));
             DLCMF_PutCmd(band, cmd, static_cast<int>(((clip.right >> 5) - (gx >> 5) + 5) * (bottom - line)),
-                         static_cast<DLCMF_CONTEXT*>(pdev.pDisplayList));
+                         pdev.pDisplayList);
         }
-        widenDrawn(pdev, left, line, right, line + n);
+        widenDrawn(&pdev, left, line, right, line + n);
         line += n;
     }
     return TRUE;
@@ -234,12 +235,12 @@ BOOL cachedGlyph(TextRun& run, const GLYPHPOS& gp, const GLYPHBITS& gb, ULONG i,
     glyphKey(run, gp, i, code, kind);
     const WORD fontKey = static_cast<WORD>(run.font->iUniq);
     WORD height = 0, width = 0;
-    DWORD offset = GX_GlyphCacheLookup(pdev.pGlyphCache, fontKey, code, kind, &height, &width);
+    DWORD offset = GX_GlyphCacheLookup(glyphCacheOf(pdev), fontKey, code, kind, &height, &width);
     if (!offset) {
         offset = GX_DownloadGlyph(pdev, gb, code, run.font->iUniq, height, width);
         if (!offset)
             return FALSE;
-        GX_GlyphCacheAdd(pdev.pGlyphCache, fontKey, code, kind, offset, height, width);
+        GX_GlyphCacheAdd(glyphCacheOf(pdev), fontKey, code, kind, offset, height, width);
     }
     ++pdev.dwUsedChars;
     GX_PutText(pdev, x, y, offset, run.colour, height, ((x + width) >> 5) - (x >> 5) + 1, width, run.mix);

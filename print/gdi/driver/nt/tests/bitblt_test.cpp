@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "bitblt.h"
 #include "draw_fixture.h"
 #include "engine_objects.h"
@@ -143,7 +144,8 @@ TEST_F(Transfer, BrushColouredPixelsOfA32BitSourceComeOutWhite)
     RECTL trg{0, 0, 4, 1};
     POINTL at{0, 0}, org{0, 0};
     ASSERT_TRUE(driver::BitBlt(&device, &src.so, nullptr, nullptr, &xo, &trg, &at, nullptr, &brush.bo, &org, 0xEEEE));
-    const auto e = sheet::bitmaps(view());
+    const sheet::View v = view();
+    const auto e = sheet::bitmaps(v);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(rops(), (std::vector<BYTE>{0xCC}));
     EXPECT_EQ((std::vector<BYTE>(e[0].data, e[0].data + 6)), (std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x00}));
@@ -181,7 +183,8 @@ TEST_F(Transfer, CopyPastTheSourceEdgeIsCutToIt)
     RECTL trg{0, 0, 30, 8};
     POINTL at{10, 0};
     ASSERT_TRUE(driver::CopyBits(&device, &src.so, nullptr, &xl.xo, &trg, &at));
-    const auto e = sheet::bitmaps(view());
+    const sheet::View v = view();
+    const auto e = sheet::bitmaps(v);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].width, 20);
 }

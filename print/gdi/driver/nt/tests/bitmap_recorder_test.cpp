@@ -10,6 +10,7 @@
 #include "bitmap_recorder.h"
 #include "draw_fixture.h"
 #include "engine_objects.h"
+#include "transforms.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ TEST_F(Recorder, TallBitmapGivesOneEntryPerBand)
     RECTL trg{10, 200, 110, 500};
     POINTL at{0, 0};
     ASSERT_TRUE(driver::GX_BltBitmap(*pdev, &src.so, nullptr, &xo, &trg, &at, nullptr, 0xCC0000));
-    const auto entries = sheet::bitmaps(view());
+    const sheet::View v = view();
+    const auto entries = sheet::bitmaps(v);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].band, 0);
     EXPECT_EQ(entries[0].y, 200);
@@ -36,8 +38,8 @@ TEST_F(Recorder, TallBitmapGivesOneEntryPerBand)
     EXPECT_EQ(entries[1].y, 0);
     EXPECT_EQ(entries[1].rows, 244);
     EXPECT_EQ(view().count(meta::MCMD_OP_COLOR_ROP), 2);
-    EXPECT_EQ(pdev->Drawing.rclDrawn.top, 200);
-    EXPECT_EQ(pdev->Drawing.rclDrawn.bottom, 500);
+    EXPECT_EQ(pdev->rclDrawn.top, 200);
+    EXPECT_EQ(pdev->rclDrawn.bottom, 500);
 }
 
 TEST_F(Recorder, OneBitRowsArePaddedUnscaledAndWholeBytesScaled)
@@ -46,7 +48,8 @@ TEST_F(Recorder, OneBitRowsArePaddedUnscaledAndWholeBytesScaled)
     RECTL trg{0, 0, 20, 2};
     POINTL at{0, 0};
     ASSERT_TRUE(driver::GX_BltBitmap(*pdev, &src.so, nullptr, nullptr, &trg, &at, nullptr, 0xCC0000));
-    auto e = sheet::bitmaps(view());
+    const sheet::View v = view();
+    const auto e = sheet::bitmaps(v);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].kind, meta::BITBLT_KIND_MONO);
     EXPECT_EQ(e[0].dataSize, 2u * 4 + 44);
@@ -56,16 +59,17 @@ TEST_F(Recorder, OneBitRowsArePaddedUnscaledAndWholeBytesScaled)
 
     BITMAPINFOHEADER h{40, 40, 2, 1, 1, 0, 0, 0, 0, 0, 0};
     const ULONG colours[2] = {0xFFFFFF, 0x0000FF};
-    std::vector<BYTE> bits(8, 0);
+    std::vector<BYTE> bits(16, 0);     // two rows of 8 bytes
     RECTL clip{100, 0, 120, 2};
     ASSERT_NE(driver::GX_PutStretched(*pdev, 100, 0, 20, 2, 3, 0, 20, 2, bits.data(), h, 0xCC0000, &clip, colours), 0);
-    e = sheet::bitmaps(view());
-    ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(e[1].kind, meta::BITBLT_KIND_MONO_BYTES);
-    EXPECT_EQ(e[1].units, 24);
-    EXPECT_FLOAT_EQ(e[1].startX, 3.0f);
-    EXPECT_EQ(e[1].dataSize, 2u * 3);
-    EXPECT_EQ(e[1].one, 0x0000FFu);
+    const sheet::View v2 = view();
+    const auto s = sheet::bitmaps(v2);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[1].kind, meta::BITBLT_KIND_MONO_BYTES);
+    EXPECT_EQ(s[1].units, 24);
+    EXPECT_FLOAT_EQ(s[1].startX, 3.0f);
+    EXPECT_EQ(s[1].dataSize, 2u * 3);
+    EXPECT_EQ(s[1].one, 0x0000FFu);
 }
 
 TEST_F(Recorder, FourBitSourceFromAnOddColumnStartsAtTheLowNibble)
@@ -77,7 +81,8 @@ TEST_F(Recorder, FourBitSourceFromAnOddColumnStartsAtTheLowNibble)
     RECTL trg{0, 0, 1, 1};
     POINTL at{5, 0};
     ASSERT_TRUE(driver::GX_BltBitmap(*pdev, &src.so, nullptr, &t.xo, &trg, &at, nullptr, 0xCC0000));
-    const auto e = sheet::bitmaps(view());
+    const sheet::View v = view();
+    const auto e = sheet::bitmaps(v);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].data[0], 0x33);
     EXPECT_EQ(e[0].data[1], 0x22);
@@ -90,7 +95,8 @@ TEST_F(Recorder, ScaleAndStartOfABandInsideTheDestination)
     std::vector<BYTE> bits(300 * 100, 0x80);
     RECTL clip{0, 253, 200, 453};
     ASSERT_NE(driver::GX_PutStretched(*pdev, 0, 253, 200, 200, 0, 0, 100, 100, bits.data(), h, 0xCC0000, &clip, nullptr), 0);
-    const auto e = sheet::bitmaps(view());
+    const sheet::View v = view();
+    const auto e = sheet::bitmaps(v);
     ASSERT_EQ(e.size(), 2u);
     EXPECT_FLOAT_EQ(e[0].scaleX, 0.5f);
     EXPECT_FLOAT_EQ(e[0].scaleY, 0.5f);
@@ -107,7 +113,8 @@ TEST_F(Recorder, DestinationCutAtThePageEdgeKeepsItsPixelsInPlace)
     driver::GX_SRCBITMAP sb{40, 1, src.so.lDelta, 3, 24, src.row(0)};
     driver::GX_SRCCOLORS colours{};
     ASSERT_EQ(driver::GX_PutBitmap(*pdev, -5, 0, sb, 2, 0, 20, 1, 0xCC0000, nullptr, colours, BMF_24BPP, nullptr), 1);
-    const auto e = sheet::bitmaps(view());
+    const sheet::View v = view();
+    const auto e = sheet::bitmaps(v);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].x, 0);
     EXPECT_EQ(e[0].width, 15);

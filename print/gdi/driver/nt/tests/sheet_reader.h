@@ -66,6 +66,8 @@ struct Entry {
 
 inline float f32At(const uint8_t* p) { uint32_t u = ps::le32(p); float f; std::memcpy(&f, &u, 4); return f; }
 
+// Entries point into the view's blocks: the view must outlive them.
+std::vector<Entry> bitmaps(View&&) = delete;
 inline std::vector<Entry> bitmaps(const View& v)
 {
     namespace bb = meta::bitblt;
