@@ -245,7 +245,7 @@ int GX_ThickSegment(PDEV& pdev, const Segment& seg, const RECTL& clip, int w)
     }
     if (dy == 0) {
         const LONG left = dx > 0 ? s.x1 : s.x2, right = (dx > 0 ? s.x2 : s.x1) + 1;
-        for (LONG y = up(s.y1 - w / 2); y < up(s.y1 + w / 2); ++y)
+        for (LONG y = up(s.y1 - half); y < up(s.y1 + half); ++y)
             putSpan(pdev, y, left, right, clip);
         return 1;
     }

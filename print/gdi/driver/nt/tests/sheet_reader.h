@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cmath>
+#include <set>
+#include <utility>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "base/endian.h"
+#include "meta_dump.h"
 #include "dl_context.h"
 #include "mcmd.h"
 #include "pdev.h"
@@ -132,6 +135,48 @@ inline void paint(const View& v, int bandHeight, Canvas& canvas)
             }
         }
     }
+}
+
+// Every device pixel the sheet's pixels, spans and rectangles cover, as (x, y).
+using Pixels = std::set<std::pair<int, int>>;
+inline Pixels coverage(const View& v, int bandHeight)
+{
+    Pixels out;
+    const auto& graph = v.block(driver::DlBlock::Graph);
+    for (size_t b = 0; b < v.bands.size(); ++b) {
+        const int top = static_cast<int>(b) * bandHeight;
+        for (const auto& c : v.bands[b]) {
+            const uint32_t off = ps::le32(c.data() + 4);
+            size_t fault = 0;
+            if (c[0] == meta::MCMD_OP_PIXEL) {
+                std::vector<pmdump::Pixel> px;
+                pmdump::decodePixelList(std::span(graph).subspan(off, ps::le16(c.data() + 2)), c[1], px, fault);
+                for (const auto& p : px)
+                    out.insert({p.x, top + p.y});
+            } else if (c[0] == meta::MCMD_OP_SCANLINE0 || c[0] == meta::MCMD_OP_SCANLINE1) {
+                std::vector<pmdump::Span> spans;
+                if (c[0] == meta::MCMD_OP_SCANLINE0) {
+                    pmdump::decodeSpanColumn(std::span(graph).subspan(off, ps::le16(c.data() + 2)), c[1], spans, fault);
+                } else {
+                    const int perLine = c[2] + 1, lines = c[3] + 1;
+                    for (int l = 0; l < lines; ++l)
+                        for (int i = 0; i < perLine; ++i) {
+                            const uint8_t* e = graph.data() + off + 4 * (l * perLine + i);
+                            spans.push_back({c[1] + l, static_cast<int16_t>(ps::le16(e)), static_cast<int16_t>(ps::le16(e + 2))});
+                        }
+                }
+                for (const auto& s : spans)
+                    for (int x = s.left; x < s.right; ++x)
+                        out.insert({x, top + s.y});
+            } else if (c[0] == meta::MCMD_OP_RECTANGLE) {
+                const int x = ps::le16(c.data() + 4), w = ps::le16(c.data() + 6);
+                for (int y = c[2]; y <= c[2] + c[3]; ++y)
+                    for (int i = 0; i < w; ++i)
+                        out.insert({x + i, top + y});
+            }
+        }
+    }
+    return out;
 }
 
 struct Brush {
