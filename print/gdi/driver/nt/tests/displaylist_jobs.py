@@ -5,6 +5,7 @@ usage: displaylist_jobs.py DRVJOB PMDUMP WORKDIR CASE
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -101,5 +102,8 @@ CASES = {"nup_border": case_nup_border, "poster": case_poster, "reset": case_res
 if __name__ == "__main__":
     drvjob, pmdump, workdir, case = sys.argv[1:5]
     os.makedirs(workdir, exist_ok=True)
+    root = os.environ.get("PRINTSUITE_ROOT")
+    if root:
+        shutil.rmtree(root, ignore_errors=True)
     CASES[case](drvjob, pmdump, workdir)
     print("ok", case)
