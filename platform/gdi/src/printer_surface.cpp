@@ -2,6 +2,7 @@
 // engine's fallbacks for the work a driver hands back.
 #include "printer_surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,12 +54,15 @@ bool PrinterSurface::enable(Dc& dc, const DEVMODEW* devmode)
     gdiInfo_ = GDIINFO{};
     devInfo_ = DEVINFO{};
     std::u16string name = binding_.deviceName;
-    DEVMODEW dm{};
+    // The driver may write into the DEVMODE it is given; it gets a copy of the whole record, public
+    // part and its own private part behind it, as the application handed it over.
+    std::vector<BYTE> record;
     DEVMODEW* pdm = nullptr;
     if (devmode) {
-        // The driver may write into the DEVMODE it is given; it gets a copy of the public part.
-        dm = *devmode;
-        pdm = &dm;
+        size_t publicBytes = std::min<size_t>(devmode->dmSize ? devmode->dmSize : sizeof(DEVMODEW), sizeof(DEVMODEW));
+        record.assign(std::max(sizeof(DEVMODEW), publicBytes + devmode->dmDriverExtra), 0);
+        std::memcpy(record.data(), devmode, publicBytes + devmode->dmDriverExtra);
+        pdm = reinterpret_cast<DEVMODEW*>(record.data());
     }
     pdev_ = enablePdev(pdm, nullptr, HS_DDI_MAX, patterns_, sizeof gdiInfo_, reinterpret_cast<ULONG*>(&gdiInfo_),
                        sizeof devInfo_, &devInfo_, reinterpret_cast<HDEV>(this), name.data(), binding_.hPrinter);
@@ -78,6 +82,7 @@ bool PrinterSurface::enable(Dc& dc, const DEVMODEW* devmode)
     dc.dpiX = static_cast<int>(gdiInfo_.ulLogPixelsX ? gdiInfo_.ulLogPixelsX : 600);
     dc.dpiY = static_cast<int>(gdiInfo_.ulLogPixelsY ? gdiInfo_.ulLogPixelsY : 600);
     dc.sizeMm = SIZE{static_cast<LONG>(gdiInfo_.ulHorzSize), static_cast<LONG>(gdiInfo_.ulVertSize)};
+    mirror_ = makePageMirror(dc.size, dc.dpiX, dc.dpiY);
     ++driver_->devices;
     return true;
 }
@@ -221,6 +226,7 @@ bool PrinterSurface::strokePath(Dc& dc, const Path& path)
 {
     if (dc.state.pen->isNull())
         return true;
+    mirror(dc, [&](Surface& s, Dc& d) { s.strokePath(d, path); });
     return stroke(dc, path, true);
 }
 
@@ -228,12 +234,14 @@ bool PrinterSurface::fillPath(Dc& dc, const Path& path)
 {
     if (dc.state.brush->style == BS_NULL)
         return true;
+    mirror(dc, [&](Surface& s, Dc& d) { s.fillPath(d, path); });
     return fill(dc, path, true);
 }
 
 bool PrinterSurface::strokeAndFillPath(Dc& dc, const Path& path)
 {
     bool pen = !dc.state.pen->isNull(), brush = dc.state.brush->style != BS_NULL;
+    mirror(dc, [&](Surface& s, Dc& d) { s.strokeAndFillPath(d, path); });
     if (!pen || !brush)
         return pen ? stroke(dc, path, true) : brush ? fill(dc, path, true) : true;
     if (hooked(HOOK_STROKEANDFILLPATH)) {
@@ -255,6 +263,7 @@ bool PrinterSurface::paintRegion(Dc& dc, const Region& region, const std::shared
 {
     if (!hooked(HOOK_PAINT))
         return fail(false, ERROR_NOT_SUPPORTED);
+    mirror(dc, [&](Surface& s, Dc& d) { s.paintRegion(d, region, brush); });
     Region area = region.intersect(dc.visible());
     if (area.empty())
         return true;
@@ -290,6 +299,7 @@ bool PrinterSurface::textOut(Dc& dc, const TextRun& run)
 {
     if (!hooked(HOOK_TEXTOUT))
         return fail(false, ERROR_NOT_SUPPORTED);
+    mirror(dc, [&](Surface& s, Dc& d) { s.textOut(d, run); });
     if (run.glyphs.empty() && !run.opaque)
         return true;
     EngFont font;
@@ -342,6 +352,7 @@ bool PrinterSurface::textOut(Dc& dc, const TextRun& run)
 
 bool PrinterSurface::blit(Dc& dc, const BlitRequest& q)
 {
+    mirror(dc, [&](Surface& s, Dc& d) { s.blit(d, q); });
     RECT dst = q.dst;
     RECT norm = normalizedRect(dst);
     if (rectEmpty(norm))
