@@ -56,6 +56,25 @@ std::u16string installModule(const std::filesystem::path& hostFile)
     return ps::to_utf16(windowsName);
 }
 
+// The queue of an earlier run moves to this run's port.
+bool usePort(const std::u16string& port)
+{
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(kQueueName), &printer, &all)) return false;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    bool ok = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+    if (ok) {
+        std::u16string name = port;
+        reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPortName = name.data();
+        ok = SetPrinterW(printer, 2, buffer.data(), 0);
+    }
+    ClosePrinter(printer);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -99,7 +118,10 @@ int main(int argc, char** argv)
     if (driver.empty() || ui.empty()) return 1;
     ps::spool::addDriver(kDriverName, driver, ui);  // already there from an earlier run is fine
     std::u16string portName = ps::to_utf16(port);
-    ps::spool::addQueue(kQueueName, kDriverName, portName);
+    if (!ps::spool::addQueue(kQueueName, kDriverName, portName) && !usePort(portName)) {
+        std::fprintf(stderr, "pagemarks: cannot set up the queue on %s (error %u)\n", port.c_str(), GetLastError());
+        return 1;
+    }
 
     HDC dc = CreateDCW(nullptr, kQueueName, nullptr, &record.dmPublic);
     if (!dc) {
@@ -107,7 +129,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::u16string output = u"C:\\pagemarks.prn";
-    DOCINFOW doc{sizeof(DOCINFOW), u"Page marks", portName == u"FILE:" ? output.c_str() : nullptr, nullptr, 0};
+    // The job's bytes (the recording) go to a file whatever the port: the port only decides what
+    // DriverUi finds at document start.
+    DOCINFOW doc{sizeof(DOCINFOW), u"Page marks", output.c_str(), nullptr, 0};
     int status = 0;
     if (StartDocW(dc, &doc) <= 0) {
         std::fprintf(stderr, "pagemarks: StartDoc failed (error %u)\n", GetLastError());

@@ -326,7 +326,15 @@ static ULONG privateEscape(Pdev* pdev, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG
         extra += "\n";
         return 1;
     }
-    default: return 0;  // WATERMARKTILE, GETWATERMARKSKIP, STARTPAGENOTIFY, the trace-mark and plain-source codes
+    case driverui::WATERMARKTILE:
+        // Not supported, as by the graphics driver; its payload is logged for the tile layout.
+        if (cjIn == driverui::WatermarkTile::kSize && pvIn) {
+            auto t = driverui::WatermarkTile::parse(static_cast<const BYTE*>(pvIn));
+            extra = fmt("  tile %d %d %d %d %d %d %d %d %d\n", t.tileWidth, t.tileHeight, t.column, t.row, t.offsetX,
+                        t.offsetY, t.stepX, t.stepY, t.step);
+        }
+        return 0;
+    default: return 0;  // GETWATERMARKSKIP, STARTPAGENOTIFY, the trace-mark and plain-source codes
     }
 }
 
