@@ -17,6 +17,7 @@
 #include "platform_calls.h"
 #include "page_flow.h"
 #include "placement.h"
+#include "meta_commands.h"
 #include "raster.h"
 #include "render/exports.h"
 #include "sorter_dc.h"
@@ -158,6 +159,7 @@ int Sorter_JobHeader(SorterDC& dc, const uint8_t* info, uint32_t length)
                            strnlen(reinterpret_cast<const char*>(info + meta::job::szDriverName), 80));
     dc.bFileMode = (style & 0xF) != 0 && model.find("Q380S") != std::string_view::npos ? 1 : 0;
     dc.bLastBandMark = 1;
+    dc.bWatermarkFill = info[meta::job::bWatermarkFill];
 
     // Temporary folder: the common application-data folder, then the user's into szAppData.
     WCHAR common[MAX_PATH] = {}, user[MAX_PATH] = {};
@@ -353,8 +355,7 @@ extern "C" __attribute__((visibility("default"))) void Sorter_CloseJob(HANDLE jo
         GlobalUnlock(job);
         return;
     }
-    delete[] dc->pColorRopWork;
-    dc->pColorRopWork = nullptr;
+    render::FreeBrushPattern(*dc);
     for (uint32_t slot = 0; slot < meta::kBandSlots; ++slot) render::ReleaseSlotBlock(*dc, slot);
     render::FreeJobBuffers(*dc);
     dc->dwRenderState &= ~render::kStateJobHeaderSent;
