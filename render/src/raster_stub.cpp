@@ -122,10 +122,7 @@ int RAS_BANDEND(SorterDC& dc, uint32_t lineBytes, uint32_t, uint32_t, uint32_t, 
         return SendStoredBand(dc);
     }
     bool turn = dc.wRotatePage || (duplexMode(dc) == 3 && meta::u16At(dc.JobInfo.data(), meta::job::wBookletRotate));
-    if (turn) {
-        RotateBand180(dc);
-        AlignRotatedLines(dc, false);
-    }
+    if (turn) TurnBand180(dc, false);
     // A short last band: its lines lie at the bottom of the band once it is turned.
     size_t first = turn ? static_cast<size_t>(dc.wBandHeight - lines) * lineBytes : 0;
     std::vector<uint8_t> coded[4];
