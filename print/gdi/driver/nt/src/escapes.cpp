@@ -1,6 +1,7 @@
 // DrvEscape and DrvDrawEscape: the standard escapes a printer driver answers and the private ones
 // DriverUi sends for the watermark, the trace-source mark, the tone curves and the job text and time.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "base/endian.h"
@@ -8,6 +9,7 @@
 #include "base/format.h"
 #include "base/text.h"
 #include "dl_context.h"
+#include "driverui/printer_escapes.h"
 #include "drv_log.h"
 #include "entry_points.h"
 #include "pdev.h"
@@ -16,29 +18,30 @@
 namespace driver {
 namespace {
 
+// The private codes DriverUi sends come from its own list; the rest are the driver's.
 enum EscapeCode : ULONG {
     QUERYESCSUPPORT = 8,
     SETCOPYCOUNT = 17,
     PASSTHROUGH = 19,
     GETTECHNOLOGY = 20,
     GETDEVICEUNITS = 42,
-    GETWATERMARKDATA = 0x5001,
-    STARTWATERMARK = 0x5002,
-    STOPWATERMARK = 0x5004,
-    STARTPAGENOTIFY = 0x5006,
+    GETWATERMARKDATA = driverui::GETWATERMARKDATA,
+    STARTWATERMARK = driverui::STARTWATERMARK,
+    STOPWATERMARK = driverui::STOPWATERMARK,
+    STARTPAGENOTIFY = driverui::STARTPAGENOTIFY,
     ESCAPE_5007 = 0x5007,
     ESCAPE_5008 = 0x5008,
-    GETPAGENUMBER = 0x5009,
-    SETPAGENUMBER = 0x500A,
+    GETPAGENUMBER = driverui::GETPAGENUMBER,
+    SETPAGENUMBER = driverui::SETPAGENUMBER,
     GETJOBQWORD = 0x500B,
-    GETORIENTATION = 0x500C,
+    GETORIENTATION = driverui::GETORIENTATION,
     SETJOBQWORD = 0x500D,
     GETPAGEFLAG = 0x5010,
     SETPAGEFLAG = 0x5011,
-    GETTRACEMARKINFO = 0x5017,
-    SETJOBDATA1 = 0x5018,
-    SETJOBDATA2 = 0x5019,
-    SETJOBDATA3 = 0x5020,
+    GETTRACEMARKINFO = driverui::GETTRACEMARKINFO,
+    SETJOBDATA1 = driverui::SETJOBDATA1,
+    SETJOBDATA2 = driverui::SETJOBDATA2,
+    SETJOBDATA3 = driverui::SETJOBDATA3,
     SETJOBSTRING = 0x5103,
     SETJOBTIME = 0x5106,
     SETPRINTFORMAT = 0x5201,
@@ -68,8 +71,8 @@ bool supported(ULONG code)
 
 constexpr size_t kWatermarkSize = sizeof(::WatermarkData);
 static_assert(kWatermarkSize == 832);
-constexpr size_t kTraceMarkInfoSize = 80;
-constexpr size_t kJobDataSize = 1036;
+constexpr size_t kTraceMarkInfoSize = sizeof(driverui::TRACEMARKINFO);
+constexpr size_t kJobDataSize = driverui::kTrcDataSize;
 constexpr ULONG kMaxCopies = 999;
 constexpr size_t kJobStringMax = 255;   // plus its NUL in the 256-byte field
 
@@ -94,16 +97,17 @@ DWORD packJobTime(const BYTE* in)
 
 void writeTraceMarkInfo(const PDEV& pdev, BYTE* out)
 {
+    using driverui::TRACEMARKINFO;
     const DrvPrivate& p = pdev.enviro.priv;
-    for (int i = 0; i < 36; ++i) {
+    for (size_t i = 0; i < std::size(p.MacAddress); ++i) {
         WCHAR c;
         std::memcpy(&c, reinterpret_cast<const BYTE*>(p.MacAddress) + 2 * i, sizeof c);
-        ps::put_le16(out + 2 * i, c);
+        ps::put_le16(out + offsetof(TRACEMARKINFO, MacAddress) + 2 * i, c);
     }
-    ps::put_le16(out + 72, p.QROpen);
-    ps::put_le16(out + 74, p.QRLocation);
-    ps::put_le16(out + 76, p.QRTrackContent);
-    ps::put_le16(out + 78, p.QRNotice);
+    ps::put_le16(out + offsetof(TRACEMARKINFO, QROpen), p.QROpen);
+    ps::put_le16(out + offsetof(TRACEMARKINFO, QRLocation), p.QRLocation);
+    ps::put_le16(out + offsetof(TRACEMARKINFO, QRTrackContent), p.QRTrackContent);
+    ps::put_le16(out + offsetof(TRACEMARKINFO, QRNotice), p.QRNotice);
 }
 
 bool exact(ULONG size, size_t wanted, const void* buffer) { return buffer && size == wanted; }

@@ -409,4 +409,35 @@ TEST_F(Events, SheetTallerThanTheBandListFailsTheDocumentStart)
     EXPECT_FALSE(pdev->flPageState & driver::kJobStarted);
 }
 
+TEST_F(Events, ResetDuringAJobMovesTheJobToTheNewInstance)
+{
+    auto fresh = std::make_unique<PDEV>();
+    driver::DrvDefaultSettings(&fresh->enviro, u"Test");
+    fresh->dwResX = fresh->dwResY = 600;
+    driver::DrvPageSetup(fresh.get(), &fresh->enviro);
+    fresh->dwGuardHead = fresh->dwGuardTail = driver::kPdevGuard;
+    ASSERT_TRUE(driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    ASSERT_TRUE(driver::StartPage(&so));
+    ASSERT_TRUE(driver::SendPage(&so));
+    driver::DLCMF_CONTEXT* job = pdev->pDisplayList;
+    ASSERT_TRUE(driver::ResetPDEV(reinterpret_cast<DHPDEV>(pdev.get()), reinterpret_cast<DHPDEV>(fresh.get())));
+    EXPECT_TRUE(pdev->flPageState & driver::kResetInJob);
+    EXPECT_EQ(pdev->pDisplayList, nullptr);
+    EXPECT_EQ(fresh->pDisplayList, job);
+    EXPECT_EQ(fresh->wLogicalPage, 1);
+    EXPECT_STREQ(fresh->szDocName, "doc");
+    EXPECT_FALSE(fresh->flPageState & driver::kResetInJob);
+    // The job goes on on the new instance: its document start does not open another.
+    SURFOBJ next{};
+    next.dhpdev = reinterpret_cast<DHPDEV>(fresh.get());
+    ASSERT_TRUE(driver::StartDoc(&next, nullptr, 1));
+    EXPECT_EQ(fresh->pDisplayList, job);
+    ASSERT_TRUE(driver::StartPage(&next));
+    ASSERT_TRUE(driver::SendPage(&next));
+    ASSERT_TRUE(driver::EndDoc(&next, 0));
+    EXPECT_EQ(gRecorder.pages.size(), 2u);
+    EXPECT_EQ(gRecorder.closes, 1);
+    pdev->flPageState = 0;
+}
+
 }  // namespace
