@@ -113,3 +113,48 @@ function(ps_fuzz target)
   add_test(NAME ${target}.replay COMMAND ${target} ${ARG_CORPUS})
   set_tests_properties(${target}.replay PROPERTIES LABELS fuzz)
 endfunction()
+
+# Files a resource script may name: everything beside it, so an edited bitmap rebuilds the pack.
+function(_ps_resource_inputs script out)
+  get_filename_component(folder ${script} DIRECTORY)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
+  set(${out} ${inputs} PARENT_SCOPE)
+endfunction()
+
+# add_resource_module(<target> <windows file name> <script> [DESTINATION <folder>])
+# A resource-only module compiled from a resource script by rescomp. It is found by the loader rule
+# like any module: "UiDemoRes.dll" is the file "UiDemoRes.dll.so", by default beside the programs.
+function(add_resource_module target winname script)
+  cmake_parse_arguments(ARG "" "DESTINATION" "" ${ARGN})
+  get_filename_component(script ${script} ABSOLUTE)
+  if(NOT ARG_DESTINATION)
+    set(ARG_DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  endif()
+  set(pack ${ARG_DESTINATION}/${winname}.so)
+  _ps_resource_inputs(${script} inputs)
+  add_custom_command(OUTPUT ${pack}
+    COMMAND rescomp ${script} -o ${pack}
+    DEPENDS rescomp ${inputs}
+    COMMENT "Compiling resources ${winname}")
+  add_custom_target(${target} ALL DEPENDS ${pack})
+  set_target_properties(${target} PROPERTIES PACK_FILE ${pack})
+endfunction()
+
+# target_resources(<target> <script>)
+# Embeds a compiled resource script as the program's or library's own resources (FindResourceW with
+# its own module handle, or null for a program), through two exported data symbols.
+function(target_resources target script)
+  get_filename_component(script ${script} ABSOLUTE)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  _ps_resource_inputs(${script} inputs)
+  add_custom_command(OUTPUT ${source}
+    COMMAND rescomp ${script} --source ${source}
+    DEPENDS rescomp ${inputs}
+    COMMENT "Embedding resources of ${target}")
+  target_sources(${target} PRIVATE ${source})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=ps_resource_pack"
+                                          "LINKER:--export-dynamic-symbol=ps_resource_pack_size")
+  endif()
+endfunction()
