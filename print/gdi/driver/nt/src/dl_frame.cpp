@@ -197,8 +197,12 @@ int DLCMF_CloseJob(PDEV* pdev, int sendFlag)
         const int n = pagesPerSheet(*pdev);
         if (n >= 2 && pdev->wLogicalPage % n != 1)
             DLCMF_EndPage(pdev, 1);
-        else if (ctx->dwPageCmdCount == 0 && ctx->Blocks[0].pFirst)
+        else if (ctx->dwPageCmdCount == 0 && ctx->Blocks[0].pFirst) {
+            // The sheet never reaches the pipeline, so it does not count among the job's sheets.
             dropSheet(ctx);
+            if (pdev->wPhysPageCount)
+                --pdev->wPhysPageCount;
+        }
         else
             DLCMF_EndPage(pdev, sendFlag);
         pdev->bPageOpen = 0;

@@ -3,13 +3,16 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "base/debug.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "capabilities.h"
+#include "dl_frame.h"
 #include "ddi/driver.h"
 #include "ddi/engine.h"
 #include "drv_log.h"
@@ -199,8 +202,12 @@ BOOL ResetPDEV(DHPDEV oldDev, DHPDEV newDev)
     auto* to = reinterpret_cast<PDEV*>(newDev);
     if (!checkPdev(from, kName) || !checkPdev(to, kName))
         return FALSE;
-    // The run-time state of a job moves to the new instance; its settings stay its own.
+    // The run-time state of a job moves to the new instance; its settings stay its own. The job text and
+    // time came by escape, not with the settings, so they stay the application's too.
     DLCMF_ResetTransfer(to, from);
+    to->enviro.priv.wJobStringSize = from->enviro.priv.wJobStringSize;
+    std::memcpy(to->enviro.priv.szJobString, from->enviro.priv.szJobString, sizeof to->enviro.priv.szJobString);
+    to->enviro.priv.dwJobTime = from->enviro.priv.dwJobTime;
     logLeave(kName);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 // its device context between pages.
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "dl_context.h"
 #include "dl_frame.h"
@@ -17,8 +18,11 @@ constexpr size_t kRunTimeStart = offsetof(PDEV, flPageState);
 
 void copyRunTimeState(PDEV* to, const PDEV* from)
 {
+    static_assert(std::is_trivially_copyable_v<PDEV>);
     std::memcpy(reinterpret_cast<BYTE*>(to) + kRunTimeStart, reinterpret_cast<const BYTE*>(from) + kRunTimeStart,
                 sizeof(PDEV) - kRunTimeStart);
+    // The reset mark stays with the instance that was reset.
+    to->flPageState &= ~kResetInJob;
 }
 
 // What the old instance owned now belongs to the new one: it must not be released twice.

@@ -2,11 +2,19 @@
 // block append rule, with the pipeline replaced by a recorder of the pages handed on.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "base/debug.h"
 #include "dl_frame.h"
+#include "entry_points.h"
+#include "base/text.h"
+#include "fs/folders.h"
+#include "fs/special_folders.h"
+#include "fs/test_root.h"
 #include "mcmd.h"
 #include "memory/alloc_faults.h"
 #include "memory/global_memory.h"
@@ -284,6 +292,171 @@ TEST_F(Frame, TextStateResetsAndReleasesItsBuffers)
     EXPECT_EQ(pdev->TextState[1], 0);
     EXPECT_EQ(pdev->TextState[2], 1);
     EXPECT_EQ(pdev->pTextWork[0], nullptr);
+}
+
+// The document and page events on an instance with its guards set, over the recording pipeline.
+class Events : public Frame {
+protected:
+    void SetUp() override
+    {
+        Frame::SetUp();
+        pdev->dwGuardHead = pdev->dwGuardTail = driver::kPdevGuard;
+        so.dhpdev = reinterpret_cast<DHPDEV>(pdev.get());
+    }
+    void TearDown() override
+    {
+        if (pdev->flPageState & driver::kJobStarted)
+            driver::EndDoc(&so, 1);
+        Frame::TearDown();
+    }
+    bool printPages(int pages)
+    {
+        if (!driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1))
+            return false;
+        for (int i = 0; i < pages; ++i)
+            if (!driver::StartPage(&so) || !driver::SendPage(&so))
+                return false;
+        return driver::EndDoc(&so, 0);
+    }
+    ps::fs::ScopedTestRoot root;
+    SURFOBJ so{};
+};
+
+TEST_F(Events, LastHalfFilledTwoUpSheetIsEndedAtDocumentEnd)
+{
+    pdev->enviro.priv.dwPagesPerSheet = 2;
+    driver::DrvPageSetup(pdev.get(), &pdev->enviro);
+    struct Case {
+        int pages;
+        size_t sheets;
+    } cases[] = {{3, 2}, {4, 2}, {1, 1}};
+    for (auto c : cases) {
+        gRecorder = Recorder{};
+        ASSERT_TRUE(printPages(c.pages)) << c.pages;
+        EXPECT_EQ(gRecorder.pages.size(), c.sheets) << c.pages;
+        EXPECT_EQ(gRecorder.closes, 1);
+        EXPECT_EQ(pdev->flPageState, 0u);
+        EXPECT_EQ(pdev->pDisplayList, nullptr);
+    }
+}
+
+TEST_F(Events, RefusedSheetFailsItsSendPage)
+{
+    ASSERT_TRUE(driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    EXPECT_STREQ(pdev->szDocName, "doc");
+    ASSERT_TRUE(driver::StartPage(&so));
+    EXPECT_TRUE(pdev->flPageState & driver::kInPage);
+    gRecorder.addResult = FALSE;
+    EXPECT_FALSE(driver::SendPage(&so));
+    EXPECT_TRUE(pdev->flPageState & driver::kPageSent);
+    EXPECT_TRUE(driver::EndDoc(&so, 0));
+}
+
+TEST_F(Events, AbortedJobRefusesPagesAndEndsUnsent)
+{
+    ASSERT_TRUE(driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    ASSERT_TRUE(driver::StartPage(&so));
+    pdev->flPageState |= driver::kJobAborted;
+    EXPECT_TRUE(driver::SendPage(&so));
+    EXPECT_FALSE(driver::StartPage(&so));
+    EXPECT_TRUE(driver::EndDoc(&so, 1));
+    EXPECT_TRUE(gRecorder.pages.empty());
+    EXPECT_EQ(pdev->flPageState, 0u);
+}
+
+TEST_F(Events, EndWithoutStartIsReportedAndSucceeds)
+{
+    ps::debug::clear();
+    EXPECT_TRUE(driver::EndDoc(&so, 0));
+    EXPECT_NE(ps::debug::contents().find("====Core==== Leaving DrvEndDoc because job never begin\r\n"), std::string::npos);
+}
+
+TEST_F(Events, KeptPagesGetAnOwnerOnlyFolderNamedAfterTheInstance)
+{
+    pdev->enviro.priv.wPrinterType = 1;
+    WCHAR temp[MAX_PATH]{};
+    const DWORD n = GetTempPathW(MAX_PATH, temp);
+    std::u16string base = std::u16string(temp, n) + ps::to_utf16(std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pdev.get()))));
+    // The plain name is taken: the first numbered one is used.
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr));
+    ASSERT_TRUE(driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    EXPECT_EQ(std::u16string(pdev->szTempDir), base + u"1\\");
+    auto host = ps::fs::toHostPath(base + u"1");
+    ASSERT_TRUE(host);
+    struct stat st{};
+    ASSERT_EQ(::stat(host->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(Events, PagePatternIsFlaggedOnItsPageOnly)
+{
+    ASSERT_TRUE(driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    ASSERT_TRUE(driver::StartPage(&so));
+    pdev->Pattern = driver::PagePattern{20, 8, {5, 5, 5, 5}, 0};
+    ASSERT_TRUE(driver::SendPage(&so));
+    ASSERT_TRUE(driver::StartPage(&so));
+    ASSERT_TRUE(driver::SendPage(&so));
+    ASSERT_TRUE(driver::EndDoc(&so, 0));
+    ASSERT_EQ(gRecorder.pages.size(), 2u);
+    EXPECT_EQ(meta::u32At(gRecorder.pages[0].info.data(), meta::page::dwDocPattern), 1u);
+    EXPECT_EQ(meta::u32At(gRecorder.pages[1].info.data(), meta::page::dwDocPattern), 0u);
+}
+
+TEST_F(Events, SheetTallerThanTheBandListFailsTheDocumentStart)
+{
+    pdev->SheetForm.wPrintHeight = 201 * 256;
+    EXPECT_FALSE(driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    EXPECT_FALSE(pdev->flPageState & driver::kJobStarted);
+}
+
+TEST_F(Events, ResetDuringAJobMovesTheJobToTheNewInstance)
+{
+    auto fresh = std::make_unique<PDEV>();
+    driver::DrvDefaultSettings(&fresh->enviro, u"Test");
+    fresh->dwResX = fresh->dwResY = 600;
+    driver::DrvPageSetup(fresh.get(), &fresh->enviro);
+    fresh->dwGuardHead = fresh->dwGuardTail = driver::kPdevGuard;
+    ASSERT_TRUE(driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    ASSERT_TRUE(driver::StartPage(&so));
+    ASSERT_TRUE(driver::SendPage(&so));
+    driver::DLCMF_CONTEXT* job = pdev->pDisplayList;
+    ASSERT_TRUE(driver::ResetPDEV(reinterpret_cast<DHPDEV>(pdev.get()), reinterpret_cast<DHPDEV>(fresh.get())));
+    EXPECT_TRUE(pdev->flPageState & driver::kResetInJob);
+    EXPECT_EQ(pdev->pDisplayList, nullptr);
+    EXPECT_EQ(fresh->pDisplayList, job);
+    EXPECT_EQ(fresh->wLogicalPage, 1);
+    EXPECT_STREQ(fresh->szDocName, "doc");
+    EXPECT_FALSE(fresh->flPageState & driver::kResetInJob);
+    // The job goes on on the new instance: its document start does not open another.
+    SURFOBJ next{};
+    next.dhpdev = reinterpret_cast<DHPDEV>(fresh.get());
+    ASSERT_TRUE(driver::StartDoc(&next, nullptr, 1));
+    EXPECT_EQ(fresh->pDisplayList, job);
+    ASSERT_TRUE(driver::StartPage(&next));
+    ASSERT_TRUE(driver::SendPage(&next));
+    ASSERT_TRUE(driver::EndDoc(&next, 0));
+    EXPECT_EQ(gRecorder.pages.size(), 2u);
+    EXPECT_EQ(gRecorder.closes, 1);
+    pdev->flPageState = 0;
+}
+
+TEST_F(Events, JobThatCannotMakeItsFolderDoesNotStart)
+{
+    pdev->enviro.priv.wDocStyle = 3;
+    driver::DrvPageSetup(pdev.get(), &pdev->enviro);
+    WCHAR temp[MAX_PATH]{};
+    const DWORD n = GetTempPathW(MAX_PATH, temp);
+    const std::u16string base =
+        std::u16string(temp, n) + ps::to_utf16(std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pdev.get()))));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(CreateDirectoryW((i ? base + ps::to_utf16(std::to_string(i)) : base).c_str(), nullptr));
+    ps::debug::clear();
+    EXPECT_FALSE(driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    EXPECT_NE(ps::debug::contents().find("Error Message: Cannot create temp folder for current feature(s)."), std::string::npos);
+    EXPECT_EQ(pdev->flPageState, 0u);
+    EXPECT_EQ(pdev->szTempDir[0], 0);
+    EXPECT_EQ(pdev->pDisplayList, nullptr);
+    EXPECT_EQ(gRecorder.closes, 1);
 }
 
 }  // namespace
