@@ -10,6 +10,10 @@ import subprocess
 import sys
 
 
+# The driver's default "BandHeight"; drvjob leaves the configuration without it.
+BAND_HEIGHT = 256
+
+
 def run_job(drvjob, pmdump, workdir, name, args):
     out = os.path.join(workdir, name + ".spl")
     subprocess.run([drvjob, *args, "--out", out], check=True)
@@ -19,27 +23,24 @@ def run_job(drvjob, pmdump, workdir, name, args):
 
 def bars(page):
     """The filled rectangles of a sheet as (left, top, width, height), pieces split at band ends joined."""
-    band_height = None
     pieces = []
     for band in page["bands"]:
         for cmd in band["commands"]:
             if cmd["op"] == "RECTANGLE":
                 pieces.append((band["band"], cmd))
     info = page["info"]
-    bands = info["wBandCount"]
-    band_height = -(-info["wPageHeight"] // bands)
-    # Rebuild page lines from band and line; join pieces that continue in the next band.
-    rects = []
-    for band, cmd in pieces:
-        top = band * band_height + cmd["line"]
-        rects.append([cmd["left"], top, cmd["width"], cmd["lines"]])
+    band_height = BAND_HEIGHT
+    # Page lines from band and line; a piece that starts a band continues a bar ending there, if any.
     joined = []
-    for r in sorted(rects, key=lambda r: (r[0], r[2], r[1])):
-        last = joined[-1] if joined else None
-        if last and last[0] == r[0] and last[2] == r[2] and last[1] + last[3] == r[1] and r[1] % band_height == 0:
-            last[3] += r[3]
+    for band, cmd in sorted(pieces, key=lambda p: p[0] * band_height + p[1]["line"]):
+        left, top, width, height = cmd["left"], band * band_height + cmd["line"], cmd["width"], cmd["lines"]
+        bar = None
+        if top % band_height == 0:
+            bar = next((r for r in joined if r[0] == left and r[2] == width and r[1] + r[3] == top), None)
+        if bar:
+            bar[3] += height
         else:
-            joined.append(list(r))
+            joined.append([left, top, width, height])
     return joined, info
 
 
@@ -91,7 +92,10 @@ def case_reset(drvjob, pmdump, workdir):
     out = os.path.join(workdir, "reset-booklet.spl")
     subprocess.run([drvjob, "--format", "1", "--pages", "4", "--reset", "3,booklet=1", "--out", out], check=True)
     data = open(out, "rb").read()
-    check(data.count(b"GDIC") == 2 and data.count(b"GDIJ") == 2, "two jobs expected in the spool")
+    # The second job opens as every job does, through the renderer (format 2): its end is the PJL trailer.
+    first_end, second = data.find(b"GDIJ"), data.find(b"GDIC", 4)
+    check(data.startswith(b"GDIC") and 0 < first_end < second, "the first job ends before the second starts")
+    check(data.rstrip(b"\x1b%-12345X").endswith(b"@PJL EOJ\r\n"), "the second job ends with its trailer")
     # Booklet with a paper change at once: the old job ends on memory that is still its own.
     subprocess.run([drvjob, "--format", "1", "--pages", "4", "--reset", "2,booklet=1,paper=11",
                     "--out", os.path.join(workdir, "reset-paper.spl")], check=True)

@@ -26,6 +26,13 @@ namespace {
 
 using namespace driver;
 
+// A pixel in page lines.
+struct PagePixel {
+    int x;
+    int y;
+    bool operator==(const PagePixel&) const = default;
+};
+
 // An A4 job with one open sheet, drawn in black with the copy pen unless a test says otherwise.
 struct Sheet {
     explicit Sheet(int bandHeight = 256)
@@ -85,7 +92,7 @@ struct Sheet {
         return out;
     }
     // A PIXEL command's list as the page-message reader decodes it, in page lines.
-    std::vector<PixelCoordinate> pixels(const MCMD_RECORD& cmd, int band) const
+    std::vector<PagePixel> pixels(const MCMD_RECORD& cmd, int band) const
     {
         const auto graph = block(DlBlock::Graph);
         const uint32_t offset = ps::le32(cmd.data() + 4);
@@ -94,7 +101,7 @@ struct Sheet {
         size_t faultAt = 0;
         EXPECT_LE(offset + length, graph.size());
         EXPECT_TRUE(pmdump::decodePixelList({graph.data() + offset, length}, cmd[1], read, faultAt));
-        std::vector<PixelCoordinate> out;
+        std::vector<PagePixel> out;
         for (const auto& p : read)
             out.push_back({p.x, band * pdev->wBandHeight + p.y});
         return out;
@@ -224,8 +231,9 @@ TEST(DisplayListColours, RepeatsXorRunsAndTransparentBackgrounds)
             expected += step.recorded;
             const auto cmds = s.commands(4);
             ASSERT_EQ(cmds.size(), expected) << c.name;
-            if (step.recorded)
+            if (step.recorded) {
                 EXPECT_EQ(cmds.back()[3], step.background) << c.name;
+            }
         }
     }
     Sheet s;
@@ -293,7 +301,7 @@ TEST(DisplayListPixels, ListsBreakAtColourBandAndTheBufferSize)
     const auto first = s.pixels(lists[0], 0), second = s.pixels(lists[1], 0);
     ASSERT_EQ(first.size(), 4096u);
     ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0], (PixelCoordinate{4096 % 4000, 11}));
+    EXPECT_EQ(second[0], (PagePixel{4096 % 4000, 11}));
     EXPECT_EQ(s.commands(0, meta::MCMD_OP_COLOR_ROP).size(), 1u);
     EXPECT_EQ(s.ctx->Bands[0].dwCost, 200u + (4 * 4096 + 400) + (4 + 400) + 2 * s.ctx->Bands[0].dwBytes - 2 * 8 * 3);
 
@@ -449,7 +457,7 @@ TEST(DisplayListRoundTrip, PixelListsDecodeToThePixelsWritten)
                           {"long jumps", 100, 3000}, {"repeats and runs", 400, -1}};
     for (const Walk& walk : walks) {
         Sheet s;
-        std::vector<PixelCoordinate> written;
+        std::vector<PagePixel> written;
         int x = 3000, y = 300;
         std::uniform_int_distribution<int> step(-std::abs(walk.maxStep), std::abs(walk.maxStep));
         for (int i = 0; i < walk.count; ++i) {
@@ -467,7 +475,7 @@ TEST(DisplayListRoundTrip, PixelListsDecodeToThePixelsWritten)
             GX_PutPixel(s.pdev.get(), x, y, 0x123456, kCopyPen);
         }
         GX_FlushPixels(s.pdev.get());
-        std::vector<PixelCoordinate> read;
+        std::vector<PagePixel> read;
         for (const auto& cmd : s.commands(1, meta::MCMD_OP_PIXEL)) {
             const auto part = s.pixels(cmd, 1);
             read.insert(read.end(), part.begin(), part.end());
