@@ -1,8 +1,11 @@
 // The path entry points: fills by both rules, degenerate figures, refused complex clips, the page
 // pattern counters and the stress tool's short cut, read back from the sheet.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "clock/time.h"
@@ -144,5 +147,85 @@ TEST_F(Paths, StressToolGetsNoDrawing)
     ps::clock::useReal();
     EXPECT_TRUE(sheet::coverage(view(), bandHeight()).empty());
 }
+
+// Against cairo without antialiasing: every pixel cairo fills more than a pixel inside the outline is
+// covered, and nothing more than a pixel outside is.
+class FillRule : public Paths, public ::testing::WithParamInterface<FLONG> {};
+
+TEST_P(FillRule, MatchesCairoAwayFromTheOutline)
+{
+    const FLONG mode = GetParam();
+    constexpr int kSize = 400;
+    std::mt19937 rng(5);
+    std::vector<std::vector<Figure>> shapes{{{{200, 20}, {305, 345}, {30, 140}, {370, 140}, {95, 345}}}};  // a star
+    for (int i = 0; i < 200; ++i) {
+        // Simple polygons: vertices at increasing angles around a centre.
+        Figure f;
+        const int n = 3 + static_cast<int>(rng() % 20);
+        std::vector<double> angles;
+        for (int k = 0; k < n; ++k)
+            angles.push_back(2 * M_PI * (rng() % 10000) / 10000.0);
+        std::sort(angles.begin(), angles.end());
+        for (double a : angles) {
+            const double r = 30 + rng() % 160;
+            f.push_back({200 + std::lround(r * std::cos(a)), 200 + std::lround(r * std::sin(a))});
+        }
+        shapes.push_back({f});
+    }
+    int outside = 0, missing = 0;
+    for (const auto& shape : shapes) {
+        close();
+        open(0);
+        const sheet::Pixels got = fill(shape, mode);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, kSize, kSize);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_fill_rule(cr, mode == FP_WINDINGMODE ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        for (const Figure& f : shape) {
+            cairo_move_to(cr, f[0].x, f[0].y);
+            for (size_t i = 1; i < f.size(); ++i)
+                cairo_line_to(cr, f[i].x, f[i].y);
+            cairo_close_path(cr);
+        }
+        cairo_fill(cr);
+        cairo_surface_flush(s);
+        const unsigned char* a = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        auto in = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < kSize && y < kSize && a[y * stride + x] != 0;
+        };
+        // Only pixels whose centre lies more than a pixel from every edge of the outline are judged.
+        auto farFromOutline = [&](int x, int y) {
+            const double px = x + 0.5, py = y + 0.5;
+            for (const Figure& f : shape)
+                for (size_t i = 0; i < f.size(); ++i) {
+                    const POINTL p = f[i], q = f[(i + 1) % f.size()];
+                    const double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
+                    double t = len2 > 0 ? ((px - p.x) * dx + (py - p.y) * dy) / len2 : 0;
+                    t = std::clamp(t, 0.0, 1.0);
+                    const double ex = p.x + t * dx - px, ey = p.y + t * dy - py;
+                    if (ex * ex + ey * ey <= 1.0)
+                        return false;
+                }
+            return true;
+        };
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool covered = got.count({x, y}) == 1;
+                if (covered == in(x, y) || !farFromOutline(x, y))
+                    continue;
+                if (covered)
+                    ++outside;
+                else
+                    ++missing;
+            }
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FillRule, ::testing::Values(FP_ALTERNATEMODE, FP_WINDINGMODE));
 
 }  // namespace
