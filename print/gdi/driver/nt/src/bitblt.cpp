@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "bitmap_recorder.h"
 #include "brushes.h"
+#include "clip_rects.h"
 #include "ddi/engine.h"
 #include "draw_frame.h"
 #include "drv_log.h"
@@ -134,16 +135,12 @@ BOOL GX_BltBitmap(PDEV& pdev, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, const 
     const BYTE complexity = clip ? clip->iDComplexity : DC_TRIVIAL;
     if (complexity == DC_COMPLEX) {
         BOOL result = TRUE;
-        CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
-        ENUMRECTS er{};
-        BOOL more;
-        do {
-            er.c = 0;
-            more = CLIPOBJ_bEnum(clip, sizeof er, reinterpret_cast<ULONG*>(&er));
+        forEachClipRect(clip, [&](const RECTL& r) {
             RECTL piece;
-            if (er.c && GX_IntersectRect(&piece, &er.arcl[0], target))
+            if (GX_IntersectRect(&piece, &r, target))
                 result = put(piece);
-        } while (more);
+            return true;
+        });
         return result;
     }
     if (complexity == DC_RECT) {
@@ -287,15 +284,10 @@ BOOL stretchSurface(PDEV& pdev, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlo, cons
     BOOL result = FALSE;
     const BYTE complexity = clip ? clip->iDComplexity : DC_TRIVIAL;
     if (complexity == DC_COMPLEX) {
-        CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
-        ENUMRECTS er{};
-        BOOL more;
-        do {
-            er.c = 0;
-            more = CLIPOBJ_bEnum(clip, sizeof er, reinterpret_cast<ULONG*>(&er));
-            if (er.c)
-                result = put(er.arcl[0]);
-        } while (more);
+        forEachClipRect(clip, [&](const RECTL& r) {
+            result = put(r);
+            return true;
+        });
     } else if (complexity == DC_RECT) {
         result = put(clip->rclBounds);
     } else {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brushes.h"
+#include "clip_rects.h"
 #include "ddi/engine.h"
 #include "display_list.h"
 #include "draw_frame.h"
@@ -185,15 +186,7 @@ BOOL GX_BuildClipMask(PDEV& pdev, CLIPOBJ* clip)
     if (!ls.pMask)
         return FALSE;
     ls.bMaskOn = 1;
-    CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
-    ENUMRECTS er{};
-    BOOL more;
-    do {
-        er.c = 0;
-        more = CLIPOBJ_bEnum(clip, sizeof er, reinterpret_cast<ULONG*>(&er));
-        if (!er.c)
-            continue;
-        RECTL r = er.arcl[0];
+    forEachClipRect(clip, [&](RECTL r) {
         GX_TransformRect(pdev, &r);
         // Only what lies inside the stroke clip has bytes in the mask.
         r.left = std::max(r.left, c.left), r.top = std::max(r.top, c.top);
@@ -201,7 +194,8 @@ BOOL GX_BuildClipMask(PDEV& pdev, CLIPOBJ* clip)
         for (LONG y = r.top; y < r.bottom; ++y)
             for (LONG x = r.left; x < r.right; ++x)
                 ls.pMask[static_cast<size_t>(y - c.top) * w + (x - c.left)] = 1;
-    } while (more);
+        return true;
+    });
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "brushes.h"
+#include "clip_rects.h"
 #include "ddi/engine.h"
 #include "display_list.h"
 #include "draw_frame.h"
@@ -16,21 +17,6 @@ namespace driver {
 namespace {
 
 RECTL pageRect(const PDEV& pdev) { return {0, 0, pdev.lSurfWidth, pdev.lSurfHeight}; }
-
-// The region's rectangles one at a time, in the order the engine keeps them.
-template <class F>
-void forEachClipRect(CLIPOBJ* clip, F&& f)
-{
-    CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
-    ENUMRECTS er{};
-    BOOL more;
-    do {
-        er.c = 0;
-        more = CLIPOBJ_bEnum(clip, sizeof er, reinterpret_cast<ULONG*>(&er));
-        if (er.c)
-            f(er.arcl[0]);
-    } while (more);
-}
 
 }  // namespace
 
@@ -122,6 +108,7 @@ BOOL GX_FillRegion(PDEV& pdev, BRUSHOBJ* brush, CLIPOBJ* clip, MIX mix)
             GX_FlushPixels(&pdev);
             putCurrentRectangle(pdev, r.left, r.top, r.right - r.left, r.bottom - r.top);
         }
+        return true;
     });
     GX_FlushPending(pdev);
     return TRUE;

@@ -13,6 +13,7 @@
 #include "base/errors.h"
 #include "bitmap_recorder.h"
 #include "brushes.h"
+#include "clip_rects.h"
 #include "ddi/engine.h"
 #include "display_list.h"
 #include "draw_frame.h"
@@ -383,18 +384,7 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* ext
         result = fillTextRect(*pdev, opaqueBrush, *opaque);
     TextRun run{*pdev, font, str, str->pwszOrg, colour, mix};
     const bool complex = clip && clip->iDComplexity == DC_COMPLEX;
-    auto eachClipRect = [&](auto&& f) {
-        CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_RIGHTDOWN, 0);
-        ENUMRECTS er{};
-        BOOL more;
-        do {
-            er.c = 0;
-            more = CLIPOBJ_bEnum(clip, sizeof er, reinterpret_cast<ULONG*>(&er));
-            if (er.c && !f(er.arcl[0]))
-                return false;
-        } while (more);
-        return true;
-    };
+    auto eachClipRect = [&](auto&& f) { return forEachClipRect(clip, f); };
     if (result && str->pgp) {
         if (complex)
             result = eachClipRect([&](const RECTL& r) { return GX_TextOutRun(run, str->cGlyphs, str->pgp, clip, &r); });
