@@ -10,8 +10,6 @@ namespace {
 
 // Step direction: 1 x+1, 2 x-1, 0 same x; plus 6 when y grows, 3 when it shrinks.
 int direction(int dx, int dy) { return (dx > 0 ? 1 : dx < 0 ? 2 : 0) + (dy > 0 ? 6 : dy < 0 ? 3 : 0); }
-int signX(int d) { return d % 3 == 1 ? 1 : d % 3 == 2 ? -1 : 0; }
-int signY(int d) { return d >= 6 ? 1 : d >= 3 ? -1 : 0; }
 uint8_t topBits(int d) { return static_cast<uint8_t>(((d - 1) & 7) << 5); }
 
 enum : uint8_t {
@@ -153,109 +151,6 @@ size_t codeSpanColumn(const SpanEdges* spans, size_t lines, size_t stride, uint8
         }
     }
     return at;
-}
-
-bool decodePixelList(const uint8_t* data, size_t length, int firstLine, std::vector<PixelCoordinate>& pixels)
-{
-    pixels.clear();
-    if (length < 2)
-        return false;
-    int x = static_cast<int16_t>(ps::le16(data)), y = firstLine;
-    pixels.push_back({x, y});
-    size_t at = 2;
-    while (at < length) {
-        const uint8_t code = data[at++];
-        const int d = (code >> 5) + 1;
-        const uint8_t form = code & 0x1F;
-        unsigned steps = 0;
-        if (form >= 1 && form <= 27) {
-            steps = form;
-        } else if (form == kCountByte || form == kCountWord) {
-            const size_t n = form == kCountByte ? 1 : 2;
-            if (at + n > length)
-                return false;
-            steps = n == 1 ? data[at] : ps::le16(data + at);
-            at += n;
-        } else {
-            unsigned ax, ay;
-            if (form == kJumpNibbles) {
-                if (at + 1 > length)
-                    return false;
-                ax = data[at] >> 4;
-                ay = data[at] & 0x0F;
-                at += 1;
-            } else if (form == kJumpBytes) {
-                if (at + 2 > length)
-                    return false;
-                ax = data[at];
-                ay = data[at + 1];
-                at += 2;
-            } else {
-                if (at + 3 > length)
-                    return false;
-                ax = ps::le16(data + at);
-                ay = data[at + 2];
-                at += 3;
-            }
-            x = static_cast<int16_t>(x + signX(d) * static_cast<int>(ax));
-            y += signY(d) * static_cast<int>(ay);
-            pixels.push_back({x, y});
-            continue;
-        }
-        for (unsigned s = 0; s < steps; ++s) {
-            x = static_cast<int16_t>(x + signX(d));
-            y += signY(d);
-            pixels.push_back({x, y});
-        }
-    }
-    return true;
-}
-
-bool decodeSpanColumn(const uint8_t* data, size_t length, std::vector<SpanEdges>& spans)
-{
-    spans.clear();
-    if (length < 4)
-        return false;
-    SpanEdges span{static_cast<int16_t>(ps::le16(data)), static_cast<int16_t>(ps::le16(data + 2))};
-    spans.push_back(span);
-    int dl = 0, dr = 0;
-    auto step = [&](unsigned times) {
-        for (unsigned t = 0; t < times; ++t) {
-            span.left = static_cast<int16_t>(span.left + dl);
-            span.right = static_cast<int16_t>(span.right + dr);
-            spans.push_back(span);
-        }
-    };
-    size_t at = 4;
-    while (at < length) {
-        const uint8_t b = data[at++];
-        if (b == kChangeBytes) {
-            if (at + 2 > length)
-                return false;
-            dl = static_cast<int8_t>(data[at]);
-            dr = static_cast<int8_t>(data[at + 1]);
-            at += 2;
-            step(1);
-        } else if (b == kChangeWords) {
-            if (at + 4 > length)
-                return false;
-            dl = static_cast<int16_t>(ps::le16(data + at));
-            dr = static_cast<int16_t>(ps::le16(data + at + 2));
-            at += 4;
-            step(1);
-        } else if (b >= kRepeatFirst && b <= kRepeatLast) {
-            step(b - kRepeatFirst + 1u);
-        } else if (b == kRepeatCount) {
-            if (at + 1 > length)
-                return false;
-            step(data[at++]);
-        } else {
-            dl = static_cast<int8_t>(b) >> 4;
-            dr = static_cast<int8_t>(static_cast<uint8_t>(b << 4)) >> 4;
-            step(1);
-        }
-    }
-    return true;
 }
 
 }  // namespace driver

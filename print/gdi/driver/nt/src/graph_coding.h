@@ -1,10 +1,9 @@
 // The Graph Data codings: the pixel list of MCMD_OP_PIXEL and the coded span column of
-// MCMD_OP_SCANLINE0, with the readers that turn them back into coordinates.
+// MCMD_OP_SCANLINE0 (pmdump's reader turns them back into coordinates).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace driver {
 
@@ -33,17 +32,5 @@ size_t codePixelList(PixelPoint* points, size_t count);
 // is not shorter than `capacity` bytes (the caller then sends the raw spans; with capacity 4 x lines
 // that is the rule that picks MCMD_OP_SCANLINE1). `out` needs room for `capacity` bytes.
 size_t codeSpanColumn(const SpanEdges* spans, size_t lines, size_t stride, uint8_t* out, size_t capacity);
-
-struct PixelCoordinate {
-    int x;
-    int y;
-    bool operator==(const PixelCoordinate&) const = default;
-};
-
-// Reads a coded pixel list whose first pixel is on `firstLine`; false on a truncated list.
-bool decodePixelList(const uint8_t* data, size_t length, int firstLine, std::vector<PixelCoordinate>& pixels);
-
-// Reads a coded span column into one span per line; false on a truncated column.
-bool decodeSpanColumn(const uint8_t* data, size_t length, std::vector<SpanEdges>& spans);
 
 }  // namespace driver

@@ -440,4 +440,23 @@ TEST_F(Events, ResetDuringAJobMovesTheJobToTheNewInstance)
     pdev->flPageState = 0;
 }
 
+TEST_F(Events, JobThatCannotMakeItsFolderDoesNotStart)
+{
+    pdev->enviro.priv.wDocStyle = 3;
+    driver::DrvPageSetup(pdev.get(), &pdev->enviro);
+    WCHAR temp[MAX_PATH]{};
+    const DWORD n = GetTempPathW(MAX_PATH, temp);
+    const std::u16string base =
+        std::u16string(temp, n) + ps::to_utf16(std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pdev.get()))));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(CreateDirectoryW((i ? base + ps::to_utf16(std::to_string(i)) : base).c_str(), nullptr));
+    ps::debug::clear();
+    EXPECT_FALSE(driver::StartDoc(&so, const_cast<LPWSTR>(u"doc"), 1));
+    EXPECT_NE(ps::debug::contents().find("Error Message: Cannot create temp folder for current feature(s)."), std::string::npos);
+    EXPECT_EQ(pdev->flPageState, 0u);
+    EXPECT_EQ(pdev->szTempDir[0], 0);
+    EXPECT_EQ(pdev->pDisplayList, nullptr);
+    EXPECT_EQ(gRecorder.closes, 1);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
-// Meta commands and the Graph Data codings: exact bytes for the edge cases, and round trips.
+// Meta commands and the Graph Data codings: exact bytes for the edge cases, and round trips through
+// pmdump's reader of the same records.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -6,6 +7,7 @@
 
 #include "graph_coding.h"
 #include "mcmd.h"
+#include "meta_dump.h"
 
 namespace {
 
@@ -111,11 +113,14 @@ TEST(PixelList, CodedListsReadBackToTheSamePixels)
         const size_t n2 = driver::codePixelList(points.data(), points.size());
         ASSERT_GT(n2, 0u);
         ASSERT_LE(n2, 4 * original.size());
-        std::vector<driver::PixelCoordinate> read;
-        ASSERT_TRUE(driver::decodePixelList(reinterpret_cast<const uint8_t*>(points.data()), n2, original[0].y, read));
+        std::vector<pmdump::Pixel> read;
+        size_t fault = 0;
+        ASSERT_TRUE(pmdump::decodePixelList({reinterpret_cast<const uint8_t*>(points.data()), n2}, original[0].y, read, fault));
         ASSERT_EQ(read.size(), original.size());
-        for (size_t i = 0; i < read.size(); ++i)
-            ASSERT_EQ(read[i], (driver::PixelCoordinate{original[i].x, original[i].y})) << round << ":" << i;
+        for (size_t i = 0; i < read.size(); ++i) {
+            ASSERT_EQ(read[i].x, original[i].x) << round << ":" << i;
+            ASSERT_EQ(read[i].y, original[i].y) << round << ":" << i;
+        }
     }
 }
 
@@ -166,26 +171,15 @@ TEST(SpanColumn, CodedColumnsReadBackToTheSameSpans)
         std::vector<uint8_t> out(8 * lines + 8);
         const size_t n = driver::codeSpanColumn(batch.data() + 1, lines, 3, out.data(), out.size());
         ASSERT_GT(n, 0u);
-        std::vector<driver::SpanEdges> read;
-        ASSERT_TRUE(driver::decodeSpanColumn(out.data(), n, read));
+        std::vector<pmdump::Span> read;
+        size_t fault = 0;
+        ASSERT_TRUE(pmdump::decodeSpanColumn({out.data(), n}, 0, read, fault));
         ASSERT_EQ(read.size(), lines);
         for (size_t i = 0; i < lines; ++i) {
             ASSERT_EQ(read[i].left, batch[3 * i + 1].left) << round << ":" << i;
             ASSERT_EQ(read[i].right, batch[3 * i + 1].right) << round << ":" << i;
         }
     }
-}
-
-TEST(GraphReaders, TruncatedCodingsAreRefused)
-{
-    const uint8_t pixels[] = {0, 0, 0x1F, 0xE8};
-    std::vector<driver::PixelCoordinate> p;
-    EXPECT_FALSE(driver::decodePixelList(pixels, sizeof pixels, 0, p));
-    EXPECT_FALSE(driver::decodePixelList(pixels, 1, 0, p));
-    const uint8_t column[] = {0, 0, 10, 0, 0x8F, 1};
-    std::vector<driver::SpanEdges> s;
-    EXPECT_FALSE(driver::decodeSpanColumn(column, sizeof column, s));
-    EXPECT_FALSE(driver::decodeSpanColumn(column, 3, s));
 }
 
 }  // namespace
