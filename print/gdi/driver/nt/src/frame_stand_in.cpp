@@ -22,15 +22,7 @@ __attribute__((weak)) int DLCMF_LogicalPageEnd(PDEV* pdev, int sendFlag)
         return 1;
     std::vector<uint8_t> message = emptyPageMessage(*pdev);
     std::vector<uint8_t> job = DLCMF_FillJobInfo(*pdev, JobConfig{});
-    PageHandOff page;
-    page.jobInfo = std::span<const uint8_t>(job).subspan(8);
-    page.pageInfo = std::span<uint8_t>(message).subspan(meta::kPageInfoOffsetInHead, meta::kPageInfoSize);
-    size_t at = meta::kPageHeadSize;
-    for (int i = 0; i < meta::kBlockCount; ++i) {
-        const uint32_t size = meta::u32At(message.data(), meta::head::dwBlockSizes + 4 * i);
-        page.blocks[i].first = std::span<const uint8_t>(message).subspan(at, size);
-        at += size;
-    }
+    PageHandOff page = pageHandOff(message, std::span<const uint8_t>(job).subspan(8));
     return PM_AddAPage(pdev, pdev->hPrinter, page) ? 1 : 0;
 }
 
