@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "band_blocks.h"
+#include "colour.h"
+#include "dither.h"
 #include "diagnostics.h"
 #include "placement.h"
 #include "platform_calls.h"
@@ -85,10 +87,11 @@ int InitMetaBlocks(SorterDC& dc, const uint8_t* pageInfo)
 int SetupPageColor(SorterDC& dc)
 {
     ResetColorState(dc);
-    SetColorAdjust(dc, pageU16(dc, 126), pageU16(dc, 128), pageU16(dc, 130), static_cast<int16_t>(pageU16(dc, 120)),
+    SetColorAdjust(dc, static_cast<int16_t>(pageU16(dc, 126)), static_cast<int16_t>(pageU16(dc, 128)),
+                   static_cast<int16_t>(pageU16(dc, 130)), static_cast<int16_t>(pageU16(dc, 120)),
                    static_cast<int16_t>(pageU16(dc, 122)));
     uint16_t saturation = pageU16(dc, meta::page::wSaturation);
-    dc.wSaturationFlag = saturation == 50 ? 0 : 1;
+    dc.bCacheOn = saturation == 50 ? 0 : 1;
     ColorCacheControl(dc, 1, saturation);
     dc.pfnColorTransfer = ColorTransferAdjusted;
     uint16_t bits = pageU16(dc, meta::page::wBitsMode) & 0x7FFF;

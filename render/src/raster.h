@@ -1,5 +1,5 @@
 // What the job side needs of the band rasteriser: rendering a page into band blocks, the job and
-// band buffers, and the colour and dither set-up of a page.
+// band buffers.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +20,5 @@ void FreeJobBuffers(SorterDC& dc);
 int AllocBandBuffers(SorterDC& dc);
 void EndBandBuffers(SorterDC& dc);
 void FreeBandBuffers(SorterDC& dc);
-void ResetColorState(SorterDC& dc);
-void SetColorAdjust(SorterDC& dc, uint16_t a, uint16_t b, uint16_t c, int16_t d, int16_t e);
-void ColorCacheControl(SorterDC& dc, int create, uint16_t saturation);
-void SetupDither(SorterDC& dc, uint16_t ditherType);
-void FreeDitherCells(SorterDC& dc);
-void FreeDitherMatrices(SorterDC& dc);
-// The default RGB-to-CMYK converter that the page's colour set-up installs.
-void ColorTransferAdjusted(SorterDC* dc, const uint8_t* rgb, uint8_t* cmyk);
 
 }  // namespace render

@@ -226,22 +226,4 @@ void FreeJobBuffers(SorterDC& dc)
 int AllocBandBuffers(SorterDC&) { return 1; }
 void EndBandBuffers(SorterDC&) {}
 void FreeBandBuffers(SorterDC&) {}
-void ResetColorState(SorterDC&) {}
-void SetColorAdjust(SorterDC&, uint16_t, uint16_t, uint16_t, int16_t, int16_t) {}
-void ColorCacheControl(SorterDC&, int, uint16_t) {}
-void SetupDither(SorterDC&, uint16_t) {}
-void FreeDitherCells(SorterDC&) {}
-void FreeDitherMatrices(SorterDC&) {}
-
-void ColorTransferAdjusted(SorterDC*, const uint8_t* rgb, uint8_t* cmyk)
-{
-    uint8_t c = static_cast<uint8_t>(255 - rgb[0]), m = static_cast<uint8_t>(255 - rgb[1]),
-            y = static_cast<uint8_t>(255 - rgb[2]);
-    uint8_t k = std::min(c, std::min(m, y));
-    cmyk[0] = static_cast<uint8_t>(c - k);
-    cmyk[1] = static_cast<uint8_t>(m - k);
-    cmyk[2] = static_cast<uint8_t>(y - k);
-    cmyk[3] = k;
-}
-
 }  // namespace render
