@@ -5,6 +5,7 @@
 
 #include "base/types.h"
 #include "ddi/objects.h"
+#include "render/exports.h"
 #include "settings_record.h"
 
 namespace driver {
@@ -64,16 +65,19 @@ struct PDEV {
     char szDriverName[80];
     void* pDisplayList;     // the job's display-list context
     DWORD dwGuardTail;
-    // Renderer binding.
-    HMODULE hRenderer;
-    void* pfnOpenJob;
-    void* pfnCloseJob;
-    void* pfnReceiveMetaData;
-    void* pfnFreeMemBlock;
-    HANDLE hRendererJob;
+    // Renderer binding and job pipeline (pipeline.h).
+    HMODULE hRenderLib;
+    render::OpenJobFn pfnOpenJob;
+    render::CloseJobFn pfnCloseJob;
+    render::ReceiveMetaDataFn pfnReceiveMetaData;
+    render::FreeMemBlockFn pfnFreeMemBlock;
+    HANDLE hJob;
+    BYTE bPageHandedOn;     // a sheet went to the pipeline since the last job end
+    BYTE bJobRecordSent;    // format 1: the job record is on the spooler
+    BYTE bPipelineFailed;   // the renderer could not be bound or opened: later sheets are not offered
     INT dwDebugOpt;
     WCHAR szTempDir[128];
-    void* pBandTable;
+    meta::BANDBlockData* pBandTable;
     INT iBandPos;
     INT bStressMode;
     void* pRealizedBrushes;
