@@ -19,6 +19,7 @@
 #include "placement.h"
 #include "colour.h"
 #include "dither.h"
+#include "meta_commands.h"
 #include "raster.h"
 #include "render/exports.h"
 #include "sorter_dc.h"
@@ -160,6 +161,7 @@ int Sorter_JobHeader(SorterDC& dc, const uint8_t* info, uint32_t length)
                            strnlen(reinterpret_cast<const char*>(info + meta::job::szDriverName), 80));
     dc.bFileMode = (style & 0xF) != 0 && model.find("Q380S") != std::string_view::npos ? 1 : 0;
     dc.bLastBandMark = 1;
+    dc.bWatermarkFill = info[meta::job::bWatermarkFill];
 
     // Temporary folder: the common application-data folder, then the user's into szAppData.
     WCHAR common[MAX_PATH] = {}, user[MAX_PATH] = {};
@@ -355,8 +357,7 @@ extern "C" __attribute__((visibility("default"))) void Sorter_CloseJob(HANDLE jo
         GlobalUnlock(job);
         return;
     }
-    delete[] dc->pColorRopWork;
-    dc->pColorRopWork = nullptr;
+    render::FreeBrushPattern(*dc);
     for (uint32_t slot = 0; slot < meta::kBandSlots; ++slot) render::ReleaseSlotBlock(*dc, slot);
     render::FreeJobBuffers(*dc);
     dc->dwRenderState &= ~render::kStateJobHeaderSent;

@@ -63,6 +63,7 @@ int InitMetaBlocks(SorterDC& dc, const uint8_t* pageInfo)
             return 0;
         cursor.readPos = meta::kTagSize;
     }
+    dc.wMetaUsedUp = 0;
     uint32_t width = meta::u16At(pageInfo, meta::page::wPageWidth);
     uint32_t drawnSize = meta::u32At(pageInfo, meta::page::dwDrawnSize);
     uint32_t drawnLeft = meta::u32At(pageInfo, meta::page::dwDrawnOrigin) >> 16;
@@ -76,6 +77,7 @@ int InitMetaBlocks(SorterDC& dc, const uint8_t* pageInfo)
     if (dc.wKeepCompatible == 1) bandWidth = roundUp(width, 32);
     dc.wBandWidth = static_cast<uint16_t>(bandWidth);
     dc.wBandHeight = dc.wBandHeightCfg;
+    if (!dc.wBandHeight) return 0;  // a band height of 0 from the configuration cannot band a page
     if (duplexMode(dc) == 3 && dc.dwBookletSide == 2) {
         uint32_t height = meta::u16At(pageInfo, meta::page::wPageHeight);
         dc.dwRemainderLines = height % dc.wBandHeight;
@@ -115,6 +117,27 @@ int LoadPageInfo(SorterDC& dc, const uint8_t* pageInfo)
     std::memcpy(dc.bLastColorSet.data(), colour, 8);
     dc.dwPageFinished = 0;
     dc.dwPageWord2 = 0;
+    return 1;
+}
+
+int LoadBandIndex(SorterDC& dc)
+{
+    // Band index: after the tag, the byte 0x20 and the band count, then 16 bytes per band.
+    BlockCursor& commands = dc.blocks[static_cast<int>(meta::Block::MetaCommand)];
+    if (commands.length < commands.readPos + 2) return 0;
+    uint32_t indexed = commands.data[commands.readPos + 1];
+    uint32_t available = (commands.length - commands.readPos - 2) / meta::kBandIndexEntrySize;
+    uint32_t taken = std::min<uint32_t>({indexed, available, static_cast<uint32_t>(meta::kMaxBands)});
+    dc.bandIndex.fill(0);
+    std::memcpy(dc.bandIndex.data(), commands.data + commands.readPos + 2, taken * meta::kBandIndexEntrySize);
+    commands.readPos += 2 + taken * meta::kBandIndexEntrySize;
+    uint32_t height = pageU16(dc, meta::page::wPageHeight);
+    dc.wBandsInPage = static_cast<uint16_t>((height + dc.wBandHeight - 1) / dc.wBandHeight);
+    if (dc.wBandsInPage != pageU16(dc, meta::page::wBandCount)) {
+        DbgLogFile(&dc, 0, "page %d refused: %d bands, page information counts %d", dc.wCurPageNo, dc.wBandsInPage,
+                   pageU16(dc, meta::page::wBandCount));
+        return 0;
+    }
     return 1;
 }
 
@@ -263,23 +286,7 @@ int pagePath(SorterDC& dc, const uint8_t* pageInfo)
     DecidePageRotation(dc);
     if (!dc.bDuplexOn) dc.wRotatePage = 0;
     if (dc.JobInfo[meta::job::bRotate180] && mode != 3) dc.wRotatePage ^= 1;
-    // Band index: after the tag, the byte 0x20 and the band count, then 16 bytes per band.
-    BlockCursor& commands = dc.blocks[static_cast<int>(meta::Block::MetaCommand)];
-    if (commands.length < commands.readPos + 2) {
-        restore();
-        return refuse();
-    }
-    uint32_t indexed = commands.data[commands.readPos + 1];
-    uint32_t available = (commands.length - commands.readPos - 2) / meta::kBandIndexEntrySize;
-    uint32_t taken = std::min<uint32_t>({indexed, available, static_cast<uint32_t>(meta::kMaxBands)});
-    dc.bandIndex.fill(0);
-    std::memcpy(dc.bandIndex.data(), commands.data + commands.readPos + 2, taken * meta::kBandIndexEntrySize);
-    commands.readPos += 2 + taken * meta::kBandIndexEntrySize;
-    uint32_t height = pageU16(dc, meta::page::wPageHeight);
-    dc.wBandsInPage = static_cast<uint16_t>((height + dc.wBandHeight - 1) / dc.wBandHeight);
-    if (dc.wBandsInPage != pageU16(dc, meta::page::wBandCount)) {
-        DbgLogFile(&dc, 0, "page %d refused: %d bands, page information counts %d", dc.wCurPageNo, dc.wBandsInPage,
-                   pageU16(dc, meta::page::wBandCount));
+    if (!LoadBandIndex(dc)) {
         restore();
         return refuse();
     }

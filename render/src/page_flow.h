@@ -15,6 +15,9 @@ int InitMetaBlocks(SorterDC& dc, const uint8_t* pageInfo);
 int SetupPageColor(SorterDC& dc);
 int SetPageDataPointers(SorterDC& dc, const uint8_t* pageInfo);
 int DecidePageRotation(SorterDC& dc);
+// Copies the page's band index and leaves the command cursor at the first command; 0 when the
+// block is too short or its band count is not the page's.
+int LoadBandIndex(SorterDC& dc);
 // Sets the poster tile geometry of the current page (layout codes 12, 22, 33, 44).
 void SetPosterTile(SorterDC& dc);
 

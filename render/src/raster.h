@@ -12,13 +12,28 @@ namespace render {
 // appended. 1 when done, 0 when the page could not be rendered or a block not allocated.
 int Sorter_Raster(SorterDC& dc, int reserved);
 
-// Sends the pending white bands of CompressMode 0 and 2 (and of the poster layouts).
+// The single-thread band loop: interprets the page's meta commands from the current cursor and
+// band, ending at most `bandEnds` bands. 1 when the page was finished (also after a failing
+// command), 0 when band output failed, the stream held no command, or a poster tile that was not
+// the last one ended.
+int GetBandsData(SorterDC& dc, uint32_t bandEnds);
+
+// Sends the pending empty bands (those ending just before wCurBandNo) as coded empty planes.
 int RAS_PrevDJZEMPTYBANDS(SorterDC& dc);
 
+// Job buffers: 1, or 0 when a row buffer was not allocated (a missing coder work area still gives 1).
 int AllocJobBuffers(SorterDC& dc);
 void FreeJobBuffers(SorterDC& dc);
+// Band buffers of a page: 1 ready, 0 still in use or not allocated (the in-use bit stays set).
 int AllocBandBuffers(SorterDC& dc);
-void EndBandBuffers(SorterDC& dc);
+// The band of 32-bit pixels back to white: 1, or -1 when the buffers are not in use.
+int ClearBandBuffer(SorterDC& dc);
+// Ends the page's use of the band buffers (they stay allocated): 1, or -1 when not in use.
+int EndBandBuffers(SorterDC& dc);
+// Frees every band buffer; the state word is left alone.
 void FreeBandBuffers(SorterDC& dc);
+
+// Row bytes of one ink plane at the job's bits per pixel, rows padded to 32 bits.
+uint32_t PlaneRowBytes(const SorterDC& dc);
 
 }  // namespace render

@@ -1,27 +1,27 @@
-// A stand-in band rasteriser: it does not interpret the meta commands yet. A band whose index entry
-// counts no command is sent white; every other band gets a deterministic test pattern keyed by page
-// and band (stripes, 1 % and 50 % noise), in K and, on colour jobs, C, M and Y, at the job's bits per
-// pixel, coded by CompressMode and written through the real band writers. The real rasteriser
-// replaces this file.
+// Stand-ins for the band end processing, the bitmap command, colour conversion and dither set-up,
+// until the band-output work replaces them. Band end taps the band, then sends a deterministic test
+// pattern keyed by page and band (stripes, 1 % and 50 % noise) in K and, on colour jobs, C, M and Y,
+// at the job's bits per pixel, coded by CompressMode and written through the real band writers.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "band_blocks.h"
+#include "band_output.h"
 #include "band_turn.h"
-#include "page_store.h"
-#include "jbig_coder.h"
-#include "row_delta.h"
+#include "debug_dumps.h"
 #include "diagnostics.h"
+#include "jbig_coder.h"
+#include "meta_commands.h"
+#include "page_store.h"
 #include "raster.h"
+#include "row_delta.h"
 #include "sorter_dc.h"
 #include "stream.h"
 
 namespace render {
 namespace {
-
-constexpr size_t kRowBufferSize = 65536;
-constexpr size_t kWorkAreaSize = 0x7000;
 
 uint32_t bandLines(const SorterDC& dc, uint32_t band)
 {
@@ -30,19 +30,13 @@ uint32_t bandLines(const SorterDC& dc, uint32_t band)
     return start >= height ? 0 : std::min<uint32_t>(dc.wBandHeight, height - start);
 }
 
-uint32_t commandsOfBand(const SorterDC& dc, uint32_t band)
-{
-    if (band >= meta::kMaxBands) return 0;
-    return meta::u32At(dc.bandIndex.data(), band * meta::kBandIndexEntrySize + meta::bandindex::dwCommands);
-}
-
 // Deterministic pattern bytes for one plane of one band.
-void fillPattern(std::vector<uint8_t>& plane, uint32_t page, uint32_t band, uint32_t planeNo, uint32_t lineBytes,
+void fillPattern(uint8_t* plane, size_t size, uint32_t page, uint32_t band, uint32_t planeNo, uint32_t lineBytes,
                  uint32_t lines)
 {
     uint32_t kind = (page + band + planeNo) % 3;
     uint32_t state = page * 7919u + band * 104729u + planeNo * 13u + 1u;
-    for (size_t i = 0; i < static_cast<size_t>(lineBytes) * lines && i < plane.size(); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(lineBytes) * lines && i < size; ++i) {
         state = state * 1664525u + 1013904223u;
         uint32_t line = static_cast<uint32_t>(i / lineBytes);
         switch (kind) {
@@ -106,9 +100,19 @@ bool composing(const SorterDC& dc)
     return duplexMode(dc) == 3 && meta::u16At(dc.JobInfo.data(), meta::job::wFeedLongEdge) != 0;
 }
 
-// The band end: turn, store or code the current band's planes and send them.
-int bandEnd(SorterDC& dc, uint32_t lineBytes, uint32_t lines)
+}  // namespace
+
+int RAS_BANDEND(SorterDC& dc, uint32_t lineBytes, uint32_t, uint32_t, uint32_t, uint16_t)
 {
+    uint32_t lines = bandLines(dc, dc.wCurBandNo);
+    TapBand(dc, lines);
+    for (uint32_t p = 0; p < 4; ++p) {
+        GlobalBlock& plane = dc.bandPlanes[p];
+        if (plane.empty() || (isMonochrome(dc) && p != 3)) continue;
+        std::memset(plane.data(), 0, plane.size());
+        fillPattern(plane.data(), plane.size(), dc.wCurPageNo, dc.wCurBandNo, p, lineBytes ? lineBytes : 1, lines);
+    }
+    dc.bBlankPageMark = 0;
     if (composing(dc)) {
         if (dc.dwBookletSide == 1) {
             StoreBandLeftHalf(dc);  // the left page is sent with the right page
@@ -126,7 +130,7 @@ int bandEnd(SorterDC& dc, uint32_t lineBytes, uint32_t lines)
     size_t first = turn ? static_cast<size_t>(dc.wBandHeight - lines) * lineBytes : 0;
     std::vector<uint8_t> coded[4];
     for (int p = 0; p < 4; ++p) {
-        if (dc.bandPlanes[p].empty()) continue;
+        if (dc.bandPlanes[p].empty() || (isMonochrome(dc) && p != 3)) continue;
         auto plane = codePlane(dc, dc.bandPlanes[p].data() + first, lineBytes, lines);
         if (!plane) {
             DbgLogFile(&dc, 0, "band %d of page %d could not be coded", dc.wCurBandNo, dc.wCurPageNo);
@@ -134,22 +138,16 @@ int bandEnd(SorterDC& dc, uint32_t lineBytes, uint32_t lines)
         }
         coded[p] = std::move(*plane);
     }
-    return sendBand(dc, coded);
+    int ok = sendBand(dc, coded);
+    if (!ok) SystemDebugger("Rdr: RAS_BANDEND return due to ERROR\n");
+    return ok;
 }
-
-int flushWhiteBands(SorterDC& dc)
-{
-    if (!dc.dwPendingWhiteBands) return 1;
-    return dc.CompressMode == 1 ? SendBlankBand(dc) : RAS_PrevDJZEMPTYBANDS(dc);
-}
-
-}  // namespace
 
 int RAS_PrevDJZEMPTYBANDS(SorterDC& dc)
 {
     uint32_t pending = dc.dwPendingWhiteBands;
     uint16_t saved = dc.wCurBandNo;
-    uint32_t lineBytes = dc.wBandWidth * bitsPerPixel(dc) / 8;
+    uint32_t lineBytes = PlaneRowBytes(dc);
     int ok = 1;
     for (uint32_t i = 0; i < pending && ok; ++i) {
         dc.wCurBandNo = static_cast<uint16_t>(saved - pending + i);
@@ -165,65 +163,15 @@ int RAS_PrevDJZEMPTYBANDS(SorterDC& dc)
     return ok;
 }
 
-int Sorter_Raster(SorterDC& dc, int)
+int McmdBitBlt(SorterDC& dc, const uint8_t*, uint32_t band, uint8_t*)
 {
-    uint32_t lineBytes = dc.wBandWidth * bitsPerPixel(dc) / 8;
-    dc.bBlankPageMark = 1;
-    dc.dwPendingWhiteBands = 0;
-    for (uint32_t band = 0; band < dc.wBandsInPage; ++band) {
-        dc.wCurBandNo = static_cast<uint16_t>(band);
-        if (commandsOfBand(dc, band) == 0) {
-            if (composing(dc)) {
-                // A band without drawing: the left page keeps its white store band, the right page
-                // sends the store band as it is.
-                if (dc.dwBookletSide == 2 && !SendStoredBand(dc)) return 0;
-                continue;
-            }
-            ++dc.dwPendingWhiteBands;
-            continue;
-        }
-        if (!flushWhiteBands(dc)) return 0;
-        dc.wCurBandNo = static_cast<uint16_t>(band);
-        for (uint32_t p = 0; p < 4; ++p) {
-            auto& plane = dc.bandPlanes[p];
-            plane.clear();
-            if (isMonochrome(dc) && p != 3) continue;
-            // The band buffer is always band-height lines; a short last band leaves its tail white.
-            plane.assign(static_cast<size_t>(lineBytes) * dc.wBandHeight, 0);
-            fillPattern(plane, dc.wCurPageNo, band, p, lineBytes ? lineBytes : 1, bandLines(dc, band));
-        }
-        dc.bBlankPageMark = 0;
-        if (!bandEnd(dc, lineBytes, bandLines(dc, band))) {
-            SystemDebugger("Rdr: RAS_BANDEND return due to ERROR\n");
-            return 0;
-        }
-    }
-    dc.wCurBandNo = static_cast<uint16_t>(dc.wBandsInPage);
-    if (!flushWhiteBands(dc)) return 0;
-    // A booklet sheet side ends with its second page: the first page of a pair sends no page end.
-    bool firstOfPair = duplexMode(dc) == 3 && dc.dwBookletSide == 1;
-    if (!firstOfPair) sendPLPageEnd(dc);
-    dc.dwPageFinished = 1;
+    DbgLogFile(&dc, 0, "BITBLT in band %u: bitmaps are not drawn by this renderer build", band);
     return 1;
 }
 
-int AllocJobBuffers(SorterDC& dc)
+void CapturePageToFile(SorterDC& dc)
 {
-    // The work area exists in every mode: the word-delta coder needs it whenever it can run.
-    dc.rowBuffers[0].assign(kRowBufferSize, 0);
-    dc.rowBuffers[1].assign(kRowBufferSize, 0);
-    dc.workArea.assign(kWorkAreaSize, 0);
-    dc.bandIndex.fill(0);
-    return 1;
+    DbgLogFile(&dc, 0, "d:\\DJZCompress.raw: page captures are not written by this renderer build");
 }
 
-void FreeJobBuffers(SorterDC& dc)
-{
-    for (auto& row : dc.rowBuffers) std::vector<uint8_t>().swap(row);
-    std::vector<uint8_t>().swap(dc.workArea);
-}
-
-int AllocBandBuffers(SorterDC&) { return 1; }
-void EndBandBuffers(SorterDC&) {}
-void FreeBandBuffers(SorterDC&) {}
 }  // namespace render

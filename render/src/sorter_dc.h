@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "base/types.h"
+#include "band_output.h"
+#include "debug_dumps.h"
+#include "global_block.h"
 #include "render/meta_records.h"
 #include "page_store.h"
 #include "render/stream_records.h"
@@ -39,6 +42,13 @@ struct DitherMatrices;
 inline constexpr uint32_t kStateJobHeaderSent = 0x8;
 
 inline constexpr int kMultiBitBuffers = 4;
+
+// Band buffer state bits of dwRenderState (bit 3 is the job header's).
+inline constexpr uint32_t kStateBandsInUse = 0x1;
+inline constexpr uint32_t kStateFourPlanes = 0x20;
+inline constexpr uint32_t kStateKPlane = 0x40;
+
+inline constexpr uint32_t kIndexedBrushes = 1024;
 
 }  // namespace render
 
@@ -106,6 +116,7 @@ struct SorterDC {
     // Poster tile: width, line width, height, bands, x, y, bottom, index.
     uint16_t wTileWidth = 0, wTileLineWidth = 0, wTileHeight = 0, wTileBands = 0;
     uint16_t wTileX = 0, wTileY = 0, wTileBottom = 0, wTileIndex = 0;
+    uint16_t wTileComplete = 0;  // band end sent the current poster tile
     uint8_t bCollateFlag = 0;
     uint8_t bCollateDropped = 0;  // software collation given up for the job (no collate file)
     std::array<uint8_t*, render::kMultiBitBuffers> MultiBit{};  // four 32-byte GDIB buffers (job-wide)
@@ -123,10 +134,35 @@ struct SorterDC {
     // Band rasteriser state that the job side touches.
     std::array<uint8_t, meta::kMaxBands * meta::kBandIndexEntrySize> bandIndex{};
     uint32_t dwPageFinished = 0, dwPageWord2 = 0;
-    uint8_t* pColorRopWork = nullptr;
-    std::vector<uint8_t> rowBuffers[2];  // band work buffers (job buffers)
-    std::vector<uint8_t> workArea;       // coder work area and reference-line scratch
-    std::array<std::vector<uint8_t>, 4> bandPlanes;  // the current band's C, M, Y, K planes
+    // Job buffers: two row buffers for bitmaps, the coder work area.
+    std::array<render::GlobalBlock, 2> rowBuffers;
+    render::GlobalBlock workArea;
+    // Band buffers: the band of 32-bit pixels, the band work buffer, the current band's C, M, Y, K
+    // planes and the poster tile planes. They grow only; the capacities remember the allocations.
+    render::GlobalBlock rgbBand, bandWork;
+    std::array<render::GlobalBlock, 4> bandPlanes;
+    std::array<render::GlobalBlock, 4> tilePlanes;
+    uint32_t dwRGBCapacity = 0, dwWorkCapacity = 0, dwPlaneCapacity = 0;
+    // Page counters of the band loop (lines; the pending empty bands are dwPendingWhiteBands).
+    uint16_t wLeadingBlankLines = 0, wLinesDone = 0, wContentSeen = 0;
+    uint16_t wMetaUsedUp = 0;  // the Meta Command block has been read to its end
+    int32_t bRop = 0;          // the band mixes raster operations: keep untouched pixels' tags
+    // Drawing state of the colour command, kept across bands until the next one.
+    uint32_t dwColorWord = 0;
+    uint8_t bRop3 = 0, bNoSource = 0, bWatermark = 0;
+    uint32_t dwWatermarkColor = 0;
+    uint8_t bWatermarkFill = 0;  // the job's watermark fill byte: solid instead of dotted
+    render::GlobalBlock pattern;  // the expanded brush, 32-bit pixels
+    uint32_t dwPatternRowPixels = 0, dwPatternRows = 0;
+    // Brush index: ColorRop Data offsets of brushes 1..1024; the overflow walk starts at dwBrushIndexEnd.
+    std::array<uint32_t, render::kIndexedBrushes> brushIndex{};
+    uint32_t dwBrushesIndexed = 0, dwBrushIndexEnd = 0, dwBrushOverflow = 0, dwBrushAsked = 0;
+    uint8_t bBrushIndexBuilt = 0;
+    // Band output seam and band tap (tests and tools); null in normal runs.
+    render::BandOutput* pBandOutput = nullptr;
+    render::BandTap pfnBandTap = nullptr;
+    void* pBandTapUser = nullptr;
+    render::PageDumps dumps;
     std::shared_ptr<render::PageStore> pageStore;     // booklet side-by-side store (job-wide)
     uint32_t bBlankPageMark = 1;   // 1 while every band of the page coded empty
     uint32_t bTileEndMark = 0;

@@ -2,6 +2,7 @@
 // that feed the renderer without a graphics driver.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,8 +38,48 @@ struct PageOptions {
     std::vector<Rect> rects;        // drawn in black
 };
 
-// A whole page message: GDIMETAPAGEHEAD, GDIMETAPAGEINFO and the five blocks.
+// A page's display list written command by command, with the data blocks the commands point into.
+// Coordinate data goes in as the literal bytes the driver's coders write.
+class DisplayList {
+public:
+    DisplayList(uint16_t pageHeight, uint16_t bandHeight);
+
+    uint32_t bands() const { return static_cast<uint32_t>(commands_.size()); }
+
+    // Raw 8-byte command in a band (before its band end).
+    void command(uint32_t band, const std::array<uint8_t, 8>& bytes);
+    void colorRop(uint32_t band, uint8_t rop3, uint32_t color, uint8_t flags = 0, uint8_t backgroundMode = 0);
+    void rectangle(uint32_t band, uint16_t x, uint8_t y, uint16_t width, uint16_t lines);
+    void pixels(uint32_t band, uint8_t y, const std::vector<uint8_t>& chain);
+    void spanRun(uint32_t band, uint8_t y, const std::vector<uint8_t>& coded);
+    void spanList(uint32_t band, uint8_t y, uint8_t spansPerLine, uint8_t lines, const std::vector<uint8_t>& spans);
+    void text(uint32_t band, uint32_t glyphOffset, uint16_t pageLine, uint16_t x);
+    // Flags the band as drawn with a mixing raster operation in the band index.
+    void markRop(uint32_t band);
+    // Leaves out every band end and command: a stream without commands.
+    void dropCommands() { noCommands_ = true; }
+
+    // Data records; each returns its offset in its block (tag included) or, for brushes, its number.
+    uint32_t graphData(const std::vector<uint8_t>& bytes);
+    uint32_t glyph(uint16_t width, uint16_t height, const std::vector<uint8_t>& bitmap);
+    uint32_t brush(uint32_t foreground, uint32_t background, uint16_t width, uint16_t height, uint16_t rowBytes,
+                   uint8_t kind, const std::vector<uint8_t>& bitmap);
+
+    // The five blocks in stream order.
+    std::array<std::vector<uint8_t>, 5> blocks() const;
+
+private:
+    std::vector<std::vector<uint8_t>> commands_;
+    std::vector<uint32_t> ropFlags_;
+    std::vector<uint8_t> graph_, font_, colorRop_;
+    uint32_t brushes_ = 0;
+    bool noCommands_ = false;
+};
+
+// A whole page message: GDIMETAPAGEHEAD, GDIMETAPAGEINFO and the five blocks (from the options'
+// rectangles, or from a display list).
 std::vector<uint8_t> buildPage(const PageOptions& options);
+std::vector<uint8_t> buildPage(const PageOptions& options, const DisplayList& list);
 
 // A few rectangles on some bands of an A4 page, different for each page number.
 PageOptions samplePage(int pageNumber);

@@ -17,6 +17,12 @@ namespace meta {
 inline constexpr uint32_t kJobMagic = 0x43494447;    // "GDIC"
 inline constexpr uint32_t kJobEndMagic = 0x4A494447; // "GDIJ"
 
+// Field access over message bytes.
+inline uint16_t u16At(const uint8_t* base, size_t offset) { return ps::le16(base + offset); }
+inline uint32_t u32At(const uint8_t* base, size_t offset) { return ps::le32(base + offset); }
+inline void setU16(uint8_t* base, size_t offset, uint16_t v) { ps::put_le16(base + offset, v); }
+inline void setU32(uint8_t* base, size_t offset, uint32_t v) { ps::put_le32(base + offset, v); }
+
 // Job record GDIMETAJOBHEAD: tag, size, then the job settings GDIMETAJOBINFO.
 inline constexpr size_t kJobHeadSize = 3482;
 inline constexpr size_t kJobInfoSize = 3474;
@@ -52,6 +58,7 @@ inline constexpr size_t wszFirstInsertFile = 1880;
 inline constexpr size_t wszLastInsertFile = 2136;
 inline constexpr size_t wLayoutCode = 2404;
 inline constexpr size_t bRotate180 = 3176;
+inline constexpr size_t bWatermarkFill = 3177;    // non-zero: watermarks solid instead of a dot grid
 inline constexpr size_t bCmsCurve = 3180;         // three u16 selectors at 3180, 3182, 3184 (sent as 0)
 inline constexpr size_t wTonerLimitPhoto = 3187;  // u16, unaligned (sent as 0)
 inline constexpr size_t wTonerLimitGraph = 3190;
@@ -182,6 +189,84 @@ enum : uint8_t {
     MCMD_OP_TEXT = 0x80,
 };
 
+// MCMD_RECORD fields by opcode (little-endian; byte 0 is the opcode).
+namespace mcmd {
+inline constexpr size_t bOpcode = 0;
+// PIXEL and SCANLINE0: first line, data length, Graph Data offset.
+inline constexpr size_t bLine = 1;
+inline constexpr size_t wDataLength = 2;
+inline constexpr size_t dwDataOffset = 4;
+// SCANLINE1: spans per line - 1 and lines - 1 (first line and offset as above).
+inline constexpr size_t bSpansMinus1 = 2;
+inline constexpr size_t bLinesMinus1 = 3;
+// RECTANGLE: byte 1 unused, first line, lines - 1, left column, width.
+inline constexpr size_t bRectLine = 2;
+inline constexpr size_t bRectLinesMinus1 = 3;
+inline constexpr size_t wRectX = 4;
+inline constexpr size_t wRectWidth = 6;
+// TEXT: the Font Data offset in bytes 0-3 (low 7 bits of byte 0 highest), page line, band column.
+inline constexpr size_t wTextPageLine = 4;
+inline constexpr size_t wTextX = 6;
+// COLOR_ROP: ternary raster code, flags (bit 0 watermark), brush background mode, colour word.
+inline constexpr size_t bRop3 = 1;
+inline constexpr size_t bFlags = 2;
+inline constexpr size_t bBackgroundMode = 3;
+inline constexpr size_t dwColor = 4;
+inline constexpr uint8_t kFlagWatermark = 0x01;
+// BITBLT: bytes 2-3 the driver's own; the BitBlt Data offset.
+inline constexpr size_t dwBlitOffset = 4;
+static_assert(wRectWidth + 2 == kCommandSize && dwColor + 4 == kCommandSize && wTextX + 2 == kCommandSize);
+}  // namespace mcmd
+
+// The Font Data offset of a TEXT command.
+inline uint32_t textOffset(const uint8_t* command)
+{
+    return (uint32_t(command[0] & 0x7F) << 24) | (uint32_t(command[3]) << 16) | (uint32_t(command[2]) << 8) |
+           command[1];
+}
+inline void setTextOffset(uint8_t* command, uint32_t offset)
+{
+    command[0] = static_cast<uint8_t>(0x80 | ((offset >> 24) & 0x7F));
+    command[1] = static_cast<uint8_t>(offset);
+    command[2] = static_cast<uint8_t>(offset >> 8);
+    command[3] = static_cast<uint8_t>(offset >> 16);
+}
+
+// Colour words: a solid colour (low byte red, then green, blue) or, from 0x2000000 to 0x9FFFFFF, a
+// brush whose number (from 1) is in the low 24 bits.
+inline constexpr uint32_t kBrushWordFirst = 0x2000000;
+inline constexpr uint32_t kBrushWordLast = 0x9FFFFFF;
+inline constexpr bool isBrushWord(uint32_t word) { return word >= kBrushWordFirst && word <= kBrushWordLast; }
+
+// GLYPH_RECORD in the Font Data block: driver bookkeeping, width, height, the bitmap length (24
+// bits: u16 then a high byte), then rows of ceil(width / 8) bytes, most significant bit leftmost.
+namespace glyph {
+inline constexpr size_t wWidth = 10;
+inline constexpr size_t wHeight = 12;
+inline constexpr size_t wLengthLow = 14;
+inline constexpr size_t bLengthHigh = 16;
+inline constexpr size_t kHeadSize = 17;
+static_assert(bLengthHigh + 1 == kHeadSize);
+}  // namespace glyph
+inline uint32_t glyphBitmapLength(const uint8_t* record)
+{
+    return (uint32_t(record[glyph::bLengthHigh]) << 16) | u16At(record, glyph::wLengthLow);
+}
+
+// BRUSH_ENTRY in the ColorRop Data block, one after another from brush 1: foreground, background,
+// width, height, row bytes, kind (1 = monochrome bitmap), then height x row bytes of bitmap.
+namespace brush {
+inline constexpr size_t dwForeground = 0;
+inline constexpr size_t dwBackground = 4;
+inline constexpr size_t wWidth = 8;
+inline constexpr size_t wHeight = 10;
+inline constexpr size_t wRowBytes = 12;
+inline constexpr size_t bKind = 14;
+inline constexpr size_t kHeadSize = 15;
+inline constexpr uint8_t kKindMonochrome = 1;
+static_assert(bKind + 1 == kHeadSize);
+}  // namespace brush
+
 // BANDBlockData: the 600-slot ring the driver allocates and the renderer fills. Both libraries run
 // in one process, so this is an in-memory layout (pointers included), pinned to its 9,608 bytes.
 // dwFlag is the hand-over word: the data and size are complete before the flag is stored (release),
@@ -214,11 +299,5 @@ static_assert(sizeof(BandBlock) == 16);
 static_assert(offsetof(BANDBlockData, dwFillPos) == 4);
 static_assert(offsetof(BANDBlockData, BANDBlockData) == 8);
 static_assert(sizeof(BANDBlockData) == 9608);
-
-// Field access over message bytes.
-inline uint16_t u16At(const uint8_t* base, size_t offset) { return ps::le16(base + offset); }
-inline uint32_t u32At(const uint8_t* base, size_t offset) { return ps::le32(base + offset); }
-inline void setU16(uint8_t* base, size_t offset, uint16_t v) { ps::put_le16(base + offset, v); }
-inline void setU32(uint8_t* base, size_t offset, uint32_t v) { ps::put_le32(base + offset, v); }
 
 }  // namespace meta

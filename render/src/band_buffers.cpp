@@ -1,0 +1,171 @@
+// The rasteriser's buffers: job-long row buffers and coder work area, and the band buffers of a page
+// (the band of 32-bit pixels, the band work buffer, the ink planes and the poster tile planes).
+#include <cstring>
+
+#include "band_blocks.h"
+#include "global_block.h"
+#include "raster.h"
+#include "sorter_dc.h"
+
+namespace render {
+namespace {
+
+constexpr uint32_t kRowBufferSize = 65536;
+constexpr uint32_t kWorkAreaSize = 0x7000;
+// The largest band the buffers take: far above any page of the printer (A3 at 1,200 dpi and 256
+// lines is 14 MB), and well inside 32-bit sizes.
+constexpr uint64_t kMaxBandBytes = 256u << 20;
+
+// W x H pixels of four bytes, raised to whole kilobytes.
+uint32_t rgbBandBytes(const SorterDC& dc)
+{
+    return roundUp(static_cast<uint32_t>(dc.wBandWidth) * dc.wBandHeight * 4, 1024);
+}
+
+bool bandTooLarge(const SorterDC& dc)
+{
+    return static_cast<uint64_t>(dc.wBandWidth) * dc.wBandHeight * 4 > kMaxBandBytes || !dc.wBandWidth ||
+           !dc.wBandHeight;
+}
+
+uint32_t planeBytes(const SorterDC& dc) { return PlaneRowBytes(dc) * dc.wBandHeight; }
+
+uint32_t tilePlaneBytes(const SorterDC& dc)
+{
+    uint32_t pixelsPerByte = 8 / bitsPerPixel(dc);
+    return static_cast<uint32_t>(static_cast<uint64_t>(dc.wTileWidth) * dc.wTileHeight / pixelsPerByte);
+}
+
+bool fourPlaneLayout(const SorterDC& dc)
+{
+    return pageU16(dc, meta::page::bitPerColor) == 2 || duplexMode(dc) != 3 || dc.wCurPageNo % 2 == 1;
+}
+
+// Grows a buffer to at least `bytes`, keeping one that is large enough.
+bool grow(GlobalBlock& block, uint32_t& capacity, uint32_t bytes)
+{
+    if (capacity >= bytes && !block.empty()) {
+        block.bytes = bytes;
+        return true;
+    }
+    if (!AllocBlock(block, bytes)) {
+        capacity = 0;
+        return false;
+    }
+    capacity = bytes;
+    return true;
+}
+
+}  // namespace
+
+bool AllocBlock(GlobalBlock& block, uint32_t size)
+{
+    FreeBlock(block);
+    block.ptr = AllocGlobal(size ? size : 1, &block.handle);
+    if (!block.ptr) {
+        block.handle = nullptr;
+        return false;
+    }
+    block.bytes = size;
+    return true;
+}
+
+void FreeBlock(GlobalBlock& block)
+{
+    if (block.handle) FreeGlobal(block.handle);
+    block = GlobalBlock{};
+}
+
+uint32_t PlaneRowBytes(const SorterDC& dc) { return (static_cast<uint32_t>(dc.wBandWidth) * bitsPerPixel(dc) + 31) / 32 * 4; }
+
+int AllocJobBuffers(SorterDC& dc)
+{
+    if (!AllocBlock(dc.rowBuffers[0], kRowBufferSize) || !AllocBlock(dc.rowBuffers[1], kRowBufferSize)) return 0;
+    dc.bandIndex.fill(0);
+    // The work area exists in every mode: the word-delta coder needs it whenever it can run. Without
+    // it the job still prints; only that coder is unavailable.
+    AllocBlock(dc.workArea, kWorkAreaSize);
+    return 1;
+}
+
+void FreeJobBuffers(SorterDC& dc)
+{
+    FreeBandBuffers(dc);
+    for (auto& row : dc.rowBuffers) FreeBlock(row);
+    FreeBlock(dc.workArea);
+}
+
+int AllocBandBuffers(SorterDC& dc)
+{
+    if (dc.dwRenderState & kStateBandsInUse) return 0;
+    dc.dwRenderState |= kStateBandsInUse;
+    bool four = fourPlaneLayout(dc);
+    uint32_t mine = four ? kStateFourPlanes : kStateKPlane, other = four ? kStateKPlane : kStateFourPlanes;
+    if (dc.dwRenderState & other) {
+        FreeBandBuffers(dc);
+        dc.dwRenderState &= ~other;
+    }
+    dc.dwRenderState |= mine;
+    if (bandTooLarge(dc)) return 0;
+
+    uint32_t n = rgbBandBytes(dc);
+    if (!grow(dc.rgbBand, dc.dwRGBCapacity, n) || !grow(dc.bandWork, dc.dwWorkCapacity, n)) return 0;
+
+    uint32_t p = planeBytes(dc);
+    bool poster = isPoster(dc);
+    if (four) {
+        if (dc.dwPlaneCapacity >= p) {
+            for (auto& plane : dc.bandPlanes) {
+                plane.bytes = p;
+                std::memset(plane.data(), 0, p);
+            }
+            return 1;
+        }
+        dc.dwPlaneCapacity = 0;
+        for (auto& plane : dc.bandPlanes)
+            if (!AllocBlock(plane, p)) return 0;
+        if (poster)
+            for (auto& tile : dc.tilePlanes)
+                if (!AllocBlock(tile, tilePlaneBytes(dc))) return 0;
+        dc.dwPlaneCapacity = p;
+        return 1;
+    }
+    // A monochrome even page of manual duplex draws its K plane only.
+    GlobalBlock& k = dc.bandPlanes[3];
+    if (dc.dwPlaneCapacity >= p && !k.empty()) {
+        k.bytes = p;
+        std::memset(k.data(), 0, p);
+        if (poster && !dc.tilePlanes[0].empty()) std::memset(dc.tilePlanes[0].data(), 0, dc.tilePlanes[0].size());
+        return 1;
+    }
+    dc.dwPlaneCapacity = 0;
+    if (!AllocBlock(k, p)) return 0;
+    if (poster && !AllocBlock(dc.tilePlanes[0], tilePlaneBytes(dc))) return 0;
+    dc.dwPlaneCapacity = p;
+    return 1;
+}
+
+int ClearBandBuffer(SorterDC& dc)
+{
+    if (!(dc.dwRenderState & kStateBandsInUse) || dc.rgbBand.empty()) return -1;
+    std::memset(dc.rgbBand.data(), 0xFF, dc.dwRGBCapacity ? dc.dwRGBCapacity : dc.rgbBand.size());
+    return 1;
+}
+
+int EndBandBuffers(SorterDC& dc)
+{
+    if (!(dc.dwRenderState & kStateBandsInUse)) return -1;
+    dc.dwRenderState &= ~kStateBandsInUse;
+    return 1;
+}
+
+void FreeBandBuffers(SorterDC& dc)
+{
+    FreeBlock(dc.rgbBand);
+    FreeBlock(dc.bandWork);
+    for (auto& plane : dc.bandPlanes) FreeBlock(plane);
+    for (auto& tile : dc.tilePlanes) FreeBlock(tile);
+    dc.dwRGBCapacity = dc.dwWorkCapacity = dc.dwPlaneCapacity = 0;
+}
+
+}  // namespace render

@@ -1,0 +1,187 @@
+// dlraster: rasterises one page message (a display list as the graphics driver hands it to the
+// renderer) through the renderer's own job and page set-up and band loop, and writes the bands of
+// 32-bit pixels as the band end received them.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/endian.h"
+#include "config.h"
+#include "page_flow.h"
+#include "placement.h"
+#include "raster.h"
+#include "render/exports.h"
+#include "render/meta_records.h"
+#include "sorter_dc.h"
+
+namespace {
+
+constexpr int kRendered = 0, kNotRendered = 1, kBadInput = 2;
+
+struct Options {
+    std::string job, rgb, page;
+    std::vector<std::string> cfg;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: dlraster [--job FILE] [--cfg KEY=VALUE]... [--rgb OUT.pam] PAGE\n");
+    return kBadInput;
+}
+
+std::optional<std::vector<uint8_t>> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The job record the driver sends with its defaults for what the rasteriser reads: 2 bits per
+// plane pixel, the colour library's settings record with every adjustment at its neutral index.
+std::vector<uint8_t> defaultJobRecord()
+{
+    std::vector<uint8_t> record(meta::kJobHeadSize, 0);
+    ps::put_le32(record.data(), meta::kJobMagic);
+    ps::put_le32(record.data() + 4, meta::kJobHeadSize);
+    uint8_t* info = record.data() + 8;
+    meta::setU16(info, meta::job::wJobInfoSize, meta::kJobInfoSizeWord);
+    info[meta::job::bCMSBitMode] = 1;
+    constexpr size_t kCmsSettings = 3372;
+    meta::setU32(info, kCmsSettings + 4, 30);  // record size
+    info[kCmsSettings + 12] = 1;               // bits exponent, as CMSBitMode
+    for (size_t index = 19; index <= 25; ++index) info[kCmsSettings + index] = 3;  // balance, contrast, saturation, gamma
+    return record;
+}
+
+// The page as the band tap saw it: bands never drawn stay 0xFF.
+struct PageImage {
+    uint32_t width = 0, height = 0, bandHeight = 0;
+    std::vector<uint8_t> rgba;
+
+    static void tap(void* user, uint32_t band, uint32_t lines, const uint8_t* rgb)
+    {
+        auto* image = static_cast<PageImage*>(user);
+        size_t row = static_cast<size_t>(image->width) * 4;
+        for (uint32_t y = 0; y < lines; ++y) {
+            uint64_t line = static_cast<uint64_t>(band) * image->bandHeight + y;
+            if (line >= image->height) break;
+            std::memcpy(image->rgba.data() + line * row, rgb + y * row, row);
+        }
+    }
+
+    bool writePam(const std::string& path) const
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "P7\nWIDTH " << width << "\nHEIGHT " << height << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+        out.write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
+        return static_cast<bool>(out);
+    }
+};
+
+// Applies --cfg lines as if they stood in [RENDER_DEBUG] of the configuration file.
+bool applyConfig(SorterDC& dc, const std::vector<std::string>& lines)
+{
+    char name[] = "/tmp/dlraster-cfg-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) return false;
+    std::string text = "[RENDER_DEBUG]\n";
+    for (const auto& line : lines) text += line + "\n";
+    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (written) render::ReadRenderConfig(name, dc);
+    std::remove(name);
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--job" && (v = next())) o.job = v;
+        else if (a == "--cfg" && (v = next())) o.cfg.emplace_back(v);
+        else if (a == "--rgb" && (v = next())) o.rgb = v;
+        else if (!a.empty() && a[0] != '-' && o.page.empty()) o.page = a;
+        else return usage();
+    }
+    if (o.page.empty()) return usage();
+    for (const auto& line : o.cfg)
+        if (line.find('=') == std::string::npos) {
+            std::fprintf(stderr, "dlraster: --cfg %s: expected KEY=VALUE\n", line.c_str());
+            return kBadInput;
+        }
+
+    auto page = readFile(o.page);
+    if (!page) {
+        std::fprintf(stderr, "dlraster: %s: cannot be read\n", o.page.c_str());
+        return kBadInput;
+    }
+    std::vector<uint8_t> job = defaultJobRecord();
+    if (!o.job.empty()) {
+        auto record = readFile(o.job);
+        if (!record || record->size() < meta::kJobHeadSize || meta::u32At(record->data(), 0) != meta::kJobMagic) {
+            std::fprintf(stderr, "dlraster: %s: not a job record\n", o.job.c_str());
+            return kBadInput;
+        }
+        job = std::move(*record);
+    }
+    if (page->size() < meta::kPageHeadSize ||
+        render::PageBlocksLength(page->data() + meta::kPageInfoOffsetInHead) > page->size() - meta::kPageHeadSize) {
+        std::fprintf(stderr, "dlraster: %s: not a whole page message\n", o.page.c_str());
+        return kBadInput;
+    }
+
+    auto table = std::make_unique<meta::BANDBlockData>();
+    HANDLE handle = Sorter_OpenJob(table.get(), "KRM7300", 0);
+    if (!handle || Sorter_ReceiveMetaData(handle, job.data(), static_cast<uint32_t>(job.size())) != 1) {
+        std::fprintf(stderr, "dlraster: the renderer refused the job record\n");
+        if (handle) Sorter_CloseJob(handle);
+        return kBadInput;
+    }
+    SorterDC& dc = *static_cast<SorterDC*>(handle);
+    if (!applyConfig(dc, o.cfg)) {
+        std::fprintf(stderr, "dlraster: the settings could not be applied\n");
+        Sorter_CloseJob(handle);
+        return kBadInput;
+    }
+
+    const uint8_t* info = page->data() + meta::kPageInfoOffsetInHead;
+    render::SetPageDataPointers(dc, info);
+    if (!render::LoadPageInfo(dc, info) || !render::LoadBandIndex(dc)) {
+        std::fprintf(stderr, "dlraster: %s: the page set-up refused the page\n", o.page.c_str());
+        Sorter_CloseJob(handle);
+        return kBadInput;
+    }
+    if (render::isPoster(dc)) render::SetPosterTile(dc);
+    render::BuildBandOrder(dc);
+    dc.wCurPageStartBlkNo = static_cast<uint16_t>((dc.dwStartPosition + 1) % meta::kBandSlots);
+
+    PageImage image;
+    image.width = dc.wBandWidth;
+    image.height = render::pageU16(dc, meta::page::wPageHeight);
+    image.bandHeight = dc.wBandHeight;
+    if (!o.rgb.empty()) {
+        image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0xFF);
+        dc.pfnBandTap = PageImage::tap;
+        dc.pBandTapUser = &image;
+    }
+    int result = render::Sorter_Raster(dc, 0);
+    Sorter_CloseJob(handle);
+    if (!o.rgb.empty() && !image.writePam(o.rgb)) {
+        std::fprintf(stderr, "dlraster: %s: cannot be written\n", o.rgb.c_str());
+        return kBadInput;
+    }
+    return result ? kRendered : kNotRendered;
+}

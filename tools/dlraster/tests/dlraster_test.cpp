@@ -1,0 +1,265 @@
+// dlraster on builder pages: the bands it writes, checked with netpbm and ImageMagick.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/endian.h"
+#include "base/text.h"
+#include "fs/paths.h"
+#include "fs/test_root.h"
+#include "page_builder.h"
+#include "render/meta_records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+    int status = -1;
+    std::string output;
+};
+
+Ran run(const std::string& command)
+{
+    Ran r;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+    int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<uint8_t> readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// A P7 PAM read back: width, height and the RGB_ALPHA tuples.
+struct Pam {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> tuples;
+    uint32_t pixel(uint32_t x, uint32_t y) const { return ps::le32(tuples.data() + (size_t(y) * width + x) * 4); }
+};
+
+Pam readPam(const fs::path& path)
+{
+    std::vector<uint8_t> bytes = readAll(path);
+    std::string text(bytes.begin(), bytes.end());
+    size_t end = text.find("ENDHDR\n");
+    Pam pam;
+    if (end == std::string::npos) return pam;
+    std::sscanf(text.c_str() + text.find("WIDTH"), "WIDTH %u", &pam.width);
+    std::sscanf(text.c_str() + text.find("HEIGHT"), "HEIGHT %u", &pam.height);
+    pam.tuples.assign(bytes.begin() + static_cast<long>(end + 7), bytes.end());
+    return pam;
+}
+
+class DlRaster : public testing::Test {
+protected:
+    fs::path work() const { return root_.host() / "work"; }
+    void SetUp() override { fs::create_directories(work()); }
+
+    Ran dlraster(const std::vector<uint8_t>& page, const std::string& arguments)
+    {
+        writeAll(work() / "page.bin", page);
+        return run(std::string(DLRASTER_PATH) + " " + arguments + " " + (work() / "page.bin").string());
+    }
+
+    ps::fs::ScopedTestRoot root_;
+};
+
+constexpr uint16_t kPageWidth = 600, kPageHeight = 300, kBand = 100, kW = 608;
+constexpr uint8_t kCopy = 0xF0, kXor = 0x6A;
+
+// Red, an XOR'd green over it, a checker brush over three bands, a glyph across a band boundary
+// and a watermark.
+std::vector<uint8_t> compositePage()
+{
+    pagebuilder::DisplayList list(kPageHeight, kBand);
+    uint32_t brush = list.brush(0x000000, 0xFFFFFF, 8, 8, 1, 1, {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55});
+    std::vector<uint8_t> rows;
+    for (int r = 0; r < 10; ++r) rows.insert(rows.end(), {0xFF, 0x00});  // the left 8 pixels inked
+    uint32_t glyph = list.glyph(16, 10, rows);
+    list.colorRop(0, kCopy, 0x0000FF);
+    list.rectangle(0, 20, 10, 100, 50);
+    list.colorRop(0, kXor, 0x00FF00);
+    list.rectangle(0, 80, 40, 100, 50);
+    list.colorRop(0, kCopy, 0x2000000 | brush);
+    list.rectangle(0, 300, 50, 100, 50);
+    list.colorRop(0, kCopy, 0);
+    list.text(0, glyph, 95, 200);
+    list.colorRop(1, kCopy, 0x2000000 | brush);
+    list.rectangle(1, 300, 0, 100, 100);
+    list.colorRop(1, kCopy, 0);
+    list.text(1, glyph, 95, 200);
+    list.colorRop(2, kCopy, 0x2000000 | brush);
+    list.rectangle(2, 300, 0, 100, 50);
+    list.colorRop(2, 0x80, 0x808080, meta::mcmd::kFlagWatermark);
+    list.rectangle(2, 500, 0, 60, 30);
+    pagebuilder::PageOptions options;
+    options.pageWidth = kPageWidth;
+    options.pageHeight = kPageHeight;
+    options.bandHeight = kBand;
+    return pagebuilder::buildPage(options, list);
+}
+
+uint32_t expectedPixel(uint32_t x, uint32_t y)
+{
+    auto in = [&](uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+    uint32_t pixel = 0xFFFFFFFF;
+    if (in(20, 120, 10, 60)) pixel = 0x010000FF;
+    if (in(80, 180, 40, 90)) pixel = ((pixel ^ 0x00FF00) & 0xFFFFFF) | 0x01000000;
+    if (in(300, 400, 50, 250)) {
+        // The checker is anchored to the page: 4 x 4 pixels a square, a row of squares every 4 lines.
+        bool set = ((y % 32) / 4 + (x % 32) / 4) % 2 == 0;
+        pixel = set ? 0x01000000 : 0x01FFFFFF;
+    }
+    if (in(200, 208, 95, 105)) pixel = 0x02000000;
+    if (in(500, 560, 200, 230) && x % 12 < 4 && y % 12 < 4) pixel = 0x00808080;
+    return pixel;
+}
+
+TEST_F(DlRaster, CompositePageMatchesItsExpectedImage)
+{
+    Ran r = dlraster(compositePage(), "--cfg BandHeight=100 --rgb " + (work() / "out.pam").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    Ran info = run("pamfile " + (work() / "out.pam").string());
+    EXPECT_NE(info.output.find("608 by 300 by 4"), std::string::npos) << info.output;
+    Pam pam = readPam(work() / "out.pam");
+    ASSERT_EQ(pam.width, kW);
+    ASSERT_EQ(pam.height, kPageHeight);
+    int wrong = 0;
+    for (uint32_t y = 0; y < kPageHeight; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            if (pam.pixel(x, y) != expectedPixel(x, y) && ++wrong < 10)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << pam.pixel(x, y) << " expected "
+                              << expectedPixel(x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(DlRaster, PbmtextGlyphsDrawExactlyTheirInkAcrossABandBoundary)
+{
+    Ran text = run("pbmtext -builtin fixed Raster > " + (work() / "word.pbm").string());
+    ASSERT_EQ(text.status, 0) << text.output;
+    std::vector<uint8_t> pbm = readAll(work() / "word.pbm");
+    unsigned width = 0, height = 0;
+    int consumed = 0;
+    ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(pbm.data()), "P4 %u %u%n", &width, &height, &consumed), 2);
+    std::vector<uint8_t> bits(pbm.begin() + consumed + 1, pbm.end());
+    uint32_t rowBytes = (width + 7) / 8;
+    ASSERT_EQ(bits.size(), rowBytes * height);
+
+    pagebuilder::DisplayList list(kPageHeight, kBand);
+    uint32_t glyph = list.glyph(static_cast<uint16_t>(width), static_cast<uint16_t>(height), bits);
+    uint16_t top = static_cast<uint16_t>(kBand - height / 2), left = 40;
+    for (uint32_t band = 0; band < 2; ++band) {
+        list.colorRop(band, kCopy, 0x123456);
+        list.text(band, glyph, top, left);
+    }
+    pagebuilder::PageOptions options;
+    options.pageWidth = kPageWidth;
+    options.pageHeight = kPageHeight;
+    options.bandHeight = kBand;
+    Ran r = dlraster(pagebuilder::buildPage(options, list), "--cfg BandHeight=100 --rgb " + (work() / "out.pam").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    Pam pam = readPam(work() / "out.pam");
+    ASSERT_EQ(pam.height, kPageHeight);
+    size_t ink = 0;
+    for (uint32_t y = 0; y < kPageHeight; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+            bool glyphPixel = (pam.pixel(x, y) >> 24) == 2;
+            bool inside = x >= left && x < left + width && y >= top && y < top + height;
+            bool set = inside && (bits[(y - top) * rowBytes + (x - left) / 8] & (0x80 >> ((x - left) % 8)));
+            ASSERT_EQ(glyphPixel, set) << x << "," << y;
+            ink += set;
+        }
+    EXPECT_GT(ink, 20u);
+}
+
+TEST_F(DlRaster, UnreadableInputIsRefusedWithStatus2)
+{
+    EXPECT_EQ(run(std::string(DLRASTER_PATH) + " " + (work() / "missing.bin").string()).status, 2);
+    EXPECT_EQ(dlraster(std::vector<uint8_t>(100, 0), "").status, 2);
+    std::vector<uint8_t> page = compositePage();
+    page.erase(page.end() - 10, page.end());  // blocks run past the message
+    EXPECT_EQ(dlraster(page, "").status, 2);
+    writeAll(work() / "job.bin", std::vector<uint8_t>(50, 0));
+    EXPECT_EQ(dlraster(compositePage(), "--job " + (work() / "job.bin").string()).status, 2);
+    EXPECT_EQ(dlraster(compositePage(), "--cfg BandHeight").status, 2);
+}
+
+TEST_F(DlRaster, AnEmptyCommandStreamIsNotRendered)
+{
+    pagebuilder::DisplayList list(kPageHeight, kBand);
+    list.dropCommands();
+    pagebuilder::PageOptions options;
+    options.pageWidth = kPageWidth;
+    options.pageHeight = kPageHeight;
+    options.bandHeight = kBand;
+    EXPECT_EQ(dlraster(pagebuilder::buildPage(options, list), "--cfg BandHeight=100").status, 1);
+}
+
+// The BMP dumps: every file opens in ImageMagick at W by the page height, and its headers hold the
+// offsets, the top-down height, 96 dpi, its palette and the comment.
+TEST_F(DlRaster, DebugDumpsAreBmpFilesOfThePage)
+{
+    fs::path folder = *ps::fs::toHostPath(u"C:\\dumps");
+    fs::create_directories(folder);
+    std::string prefixes = " --cfg RGBPath=C:\\\\dumps\\\\rgb --cfg CMYKPath=C:\\\\dumps\\\\ink"
+                           " --cfg CMYKHalftonePath=C:\\\\dumps\\\\ht --cfg CMYK4bPath=C:\\\\dumps\\\\4b";
+    for (const char* opt : {"133", "2"}) {
+        Ran r = dlraster(compositePage(), std::string("--cfg BandHeight=100 --cfg DebugOpt=") + opt + prefixes);
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++files;
+        std::string name = entry.path().filename().string();
+        Ran id = run("identify -format '%w %h' " + entry.path().string());
+        EXPECT_EQ(id.output, "608 300") << name;
+        std::vector<uint8_t> b = readAll(entry.path());
+        ASSERT_GT(b.size(), 54u) << name;
+        EXPECT_EQ(b[0], 'B');
+        EXPECT_EQ(static_cast<int32_t>(ps::le32(b.data() + 22)), -300) << name;
+        EXPECT_EQ(ps::le32(b.data() + 38), 96u);
+        EXPECT_EQ(ps::le32(b.data() + 42), 96u);
+        uint16_t bits = ps::le16(b.data() + 28);
+        uint32_t palette = bits <= 8 ? (1u << bits) * 4 : 0;
+        std::string comment = "made by gdi driver,608x300";
+        EXPECT_EQ(ps::le32(b.data() + 10), 54 + palette + comment.size()) << name;
+        EXPECT_EQ(std::string(b.begin() + 54 + palette, b.begin() + 54 + palette + static_cast<long>(comment.size())), comment)
+            << name;
+        // Palette entries end in 0x11, but for the 4-bit composite dump's.
+        if (palette) {
+            EXPECT_EQ(b[54 + 3], name.find("4b") == 0 ? 0 : 0x11) << name;
+        }
+        if (name.find("ink") == 0 && name.find("_K.bmp") != std::string::npos) {
+            EXPECT_EQ(b[54 + 4 * 255], 0);  // the K ramp ends black
+        }
+        if (name.find("ht") == 0 && name.find("_C.bmp") != std::string::npos) {
+            // The 2-bit cyan levels: white, then (248, 224, 178) as blue, green, red.
+            EXPECT_EQ(std::vector<uint8_t>(b.begin() + 58, b.begin() + 62), (std::vector<uint8_t>{248, 224, 178, 0x11}));
+        }
+    }
+    EXPECT_EQ(files, 7u + 5u);
+}
+
+}  // namespace
