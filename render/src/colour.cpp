@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "debug_dumps.h"
 #include "diagnostics.h"
 #include "platform_calls.h"
 #include "sorter_dc.h"
@@ -347,7 +348,7 @@ uint32_t EnhanceRed(SorterDC* dc, uint8_t* band)
 {
     if (!dc) return 0;
     char line[96];
-    std::snprintf(line, sizeof line, "RDR: EnhanceRed(flag %d, rgblines %d, rasheight %d)\n", 1, dc->wRGBLines,
+    std::snprintf(line, sizeof line, "RDR: EnhanceRed(flag %d, rgblines %d, rasheight %d)\n", 1, static_cast<int>(dc->dumps.bmp[static_cast<size_t>(Dump::Rgb)].lines),
                   dc->wBandHeight);
     OutputDebugStringA(line);
     const uint8_t* from = dc->JobInfo.data() + meta::job::dwRedTarget;

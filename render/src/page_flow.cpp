@@ -107,6 +107,7 @@ int LoadPageInfo(SorterDC& dc, const uint8_t* pageInfo)
     std::memcpy(dc.PageInfo.data(), pageInfo, meta::kPageInfoSize);
     meta::setU16(dc.PageInfo.data(), meta::page::bitPerColor, 2);
     dc.wCurBandNo = 0;
+    dc.bColorTransferChosen = 0;  // band end chooses the page's colour routine anew
     ++dc.wCurPageNo;
     if (!InitMetaBlocks(dc, pageInfo)) return 0;
     const uint8_t* colour = pageInfo + meta::page::bColorSettings;

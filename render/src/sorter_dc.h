@@ -183,8 +183,6 @@ struct SorterDC {
     uint16_t bColorTransferChosen = 0;
     std::shared_ptr<const render::DitherCells> pDitherCells;        // read-only while bands run
     std::shared_ptr<const render::DitherMatrices> pDitherMatrices;
-    // Lines each band capture has written for the page.
-    uint16_t wRGBLines = 0, wHalftoneLines = 0, wCmyk4bLines = 0;
     // The job's private folder (host form) removed at job end, and the model-prefix folder.
     std::string jobFolderHost;
     std::u16string jobReservation;  // the unique temporary file that reserved the folder's name
