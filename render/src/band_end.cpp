@@ -255,7 +255,7 @@ int writeBand(SorterDC& dc)
     bool empty = true;
     for (int p = 0; p < 4; ++p)
         if ((!isMonochrome(dc) || p == 3) && length[p] != 2) empty = false;
-    if (!empty) dc.bBlankPageMark = 0;
+    if (!empty) dc.bBlankPageMark = 0, dc.bGroupInked = 1;
     return sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
 }
 
@@ -294,6 +294,7 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
             ok = SendStoredBand(dc);
         }
         dc.bBlankPageMark = 0;
+        dc.bGroupInked = 1;
     } else {
         DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND simplex with compress\n");
         ok = writeBand(dc);

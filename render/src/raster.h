@@ -16,7 +16,13 @@ int Sorter_Raster(SorterDC& dc, int reserved);
 // band, ending at most `bandEnds` bands. 1 when the page was finished (also after a failing
 // command), 0 when band output failed, the stream held no command, or a poster tile that was not
 // the last one ended.
-int GetBandsData(SorterDC& dc, uint32_t bandEnds);
+// A band thread's group: the loop stops at band `end`, bands it does not reach up to there are sent
+// empty, and the page end is left to the thread that started the group.
+struct BandGroup {
+    uint32_t end;
+    bool first;  // the page's first group: a stream without commands fails the page there
+};
+int GetBandsData(SorterDC& dc, uint32_t bandEnds, const BandGroup* group = nullptr);
 
 // Sends the pending empty bands (those ending just before wCurBandNo) as coded empty planes.
 int RAS_PrevDJZEMPTYBANDS(SorterDC& dc);

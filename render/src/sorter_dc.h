@@ -181,6 +181,7 @@ struct SorterDC {
     render::ColorCacheEntry* pCacheEntries = nullptr;
     int32_t* pCacheBuckets = nullptr;
     uint16_t bColorTransferChosen = 0;
+    uint8_t bGroupInked = 0;  // a band with ink was sent (band threads settle the blank page)
     std::shared_ptr<const render::DitherCells> pDitherCells;        // read-only while bands run
     std::shared_ptr<const render::DitherMatrices> pDitherMatrices;
     // The job's private folder (host form) removed at job end, and the model-prefix folder.

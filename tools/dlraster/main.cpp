@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "base/text.h"
+#include "fs/paths.h"
+#include "job.h"
+#include "sysinfo/sysinfo.h"
 #include "config.h"
 #include "page_flow.h"
 #include "placement.h"
@@ -27,13 +32,16 @@ namespace {
 constexpr int kRendered = 0, kNotRendered = 1, kBadInput = 2;
 
 struct Options {
-    std::string job, rgb, page;
+    std::string job, rgb, page, stream, cms;
     std::vector<std::string> cfg;
+    std::optional<DWORD> cpus;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: dlraster [--job FILE] [--cfg KEY=VALUE]... [--rgb OUT.pam] PAGE\n");
+    std::fprintf(stderr,
+                 "usage: dlraster [--job FILE] [--cfg KEY=VALUE]... [--rgb OUT.pam] [--stream FILE] [--cpus N]\n"
+                 "                [--cms LIBRARY] PAGE\n");
     return kBadInput;
 }
 
@@ -101,6 +109,30 @@ bool applyConfig(SorterDC& dc, const std::vector<std::string>& lines)
     return written;
 }
 
+// The band blocks the page filled, in table order, as the driver would write them to the spooler.
+bool writeBandBlocks(const meta::BANDBlockData& table, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (const meta::BandBlock& block : table.BANDBlockData) {
+        uint32_t kind = block.dwFlag.load(std::memory_order_acquire) & 0xFFFF;
+        if ((kind == meta::BLOCK_BAND || kind == meta::BLOCK_LAST_BAND) && block.pData)
+            out.write(reinterpret_cast<const char*>(block.pData), block.dwSize);
+    }
+    return static_cast<bool>(out);
+}
+
+// Stages a colour library where the job looks for it: the driver folder, under the loader's name.
+bool stageColourLibrary(const std::string& from)
+{
+    auto folder = ps::fs::toHostPath(ps::to_utf16(render::DriverDirectory()));
+    if (!folder) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(*folder, ec);
+    std::filesystem::copy_file(from, *folder / "KRM7300CMS.dll.so", std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    return !ec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +145,14 @@ int main(int argc, char** argv)
         if (a == "--job" && (v = next())) o.job = v;
         else if (a == "--cfg" && (v = next())) o.cfg.emplace_back(v);
         else if (a == "--rgb" && (v = next())) o.rgb = v;
+        else if (a == "--stream" && (v = next())) o.stream = v;
+        else if (a == "--cms" && (v = next())) o.cms = v;
+        else if (a == "--cpus" && (v = next())) {
+            char* end = nullptr;
+            unsigned long n = std::strtoul(v, &end, 10);
+            if (*v == '\0' || *end != '\0' || n > 1024) return usage();
+            o.cpus = static_cast<DWORD>(n);
+        }
         else if (!a.empty() && a[0] != '-' && o.page.empty()) o.page = a;
         else return usage();
     }
@@ -143,6 +183,11 @@ int main(int argc, char** argv)
         return kBadInput;
     }
 
+    if (o.cpus) ps::sysinfo::overrideProcessorCount(o.cpus);
+    if (!o.cms.empty() && !stageColourLibrary(o.cms)) {
+        std::fprintf(stderr, "dlraster: %s: cannot be staged as the colour library\n", o.cms.c_str());
+        return kBadInput;
+    }
     auto table = std::make_unique<meta::BANDBlockData>();
     HANDLE handle = Sorter_OpenJob(table.get(), "KRM7300", 0);
     if (!handle || Sorter_ReceiveMetaData(handle, job.data(), static_cast<uint32_t>(job.size())) != 1) {
@@ -178,7 +223,12 @@ int main(int argc, char** argv)
         dc.pBandTapUser = &image;
     }
     int result = render::Sorter_Raster(dc, 0);
+    bool streamWritten = o.stream.empty() || writeBandBlocks(*table, o.stream);
     Sorter_CloseJob(handle);
+    if (!streamWritten) {
+        std::fprintf(stderr, "dlraster: %s: cannot be written\n", o.stream.c_str());
+        return kBadInput;
+    }
     if (!o.rgb.empty() && !image.writePam(o.rgb)) {
         std::fprintf(stderr, "dlraster: %s: cannot be written\n", o.rgb.c_str());
         return kBadInput;
