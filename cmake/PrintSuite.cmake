@@ -11,13 +11,19 @@ function(ps_add_subdirectories)
   foreach(child IN LISTS children)
     set(list_file ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${list_file})
-      if(ARG_PLATFORM_TREE AND PS_PLATFORM_ONLY)
+      set(marker "")
+      if(ARG_PLATFORM_TREE)
         file(STRINGS ${list_file} marker REGEX "PS_PLATFORM_TREE")
-        if(NOT marker)
+        if(PS_PLATFORM_ONLY AND NOT marker)
           continue()
         endif()
       endif()
       add_subdirectory(${child})
+      if(marker)
+        # Platform tools and their tests also run in the thread-sanitizer tree.
+        get_property(targets DIRECTORY ${child} PROPERTY BUILDSYSTEM_TARGETS)
+        set_property(GLOBAL APPEND PROPERTY PS_TSAN_TARGETS ${targets})
+      endif()
     endif()
   endforeach()
 endfunction()
@@ -44,6 +50,7 @@ function(ps_module target)
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  set_property(GLOBAL APPEND PROPERTY PS_RUNTIME_TARGETS ${target})
 endfunction()
 
 # ps_program(<target> WINNAME <windows file name> SOURCES ... [LIBS ...])
@@ -53,6 +60,7 @@ function(ps_program target)
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${ARG_WINNAME}")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY PS_RUNTIME_TARGETS ${target})
 endfunction()
 
 # ps_placeholder_program(<target> WINNAME <name>): a program that is not built yet says so and exits 1.
@@ -73,6 +81,20 @@ function(ps_test target)
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_TEST_PREFIX}"
     PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  if("platform" IN_LIST ARG_LABELS OR "threads" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY PS_TSAN_TARGETS ${target})
+  endif()
+endfunction()
+
+# The thread-sanitizer tree builds only what its tests need: the tests labelled "platform" or
+# "threads", and every deliverable they may load or start at run time.
+function(ps_add_tsan_target)
+  get_property(tests GLOBAL PROPERTY PS_TSAN_TARGETS)
+  get_property(runtime GLOBAL PROPERTY PS_RUNTIME_TARGETS)
+  add_custom_target(tsan_tests)
+  if(tests OR runtime)
+    add_dependencies(tsan_tests ${tests} ${runtime})
+  endif()
 endfunction()
 
 # ps_fuzz(<target> SOURCES ... [LIBS ...] CORPUS <folder>)
@@ -90,4 +112,49 @@ function(ps_fuzz target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   add_test(NAME ${target}.replay COMMAND ${target} ${ARG_CORPUS})
   set_tests_properties(${target}.replay PROPERTIES LABELS fuzz)
+endfunction()
+
+# Files a resource script may name: everything beside it, so an edited bitmap rebuilds the pack.
+function(_ps_resource_inputs script out)
+  get_filename_component(folder ${script} DIRECTORY)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
+  set(${out} ${inputs} PARENT_SCOPE)
+endfunction()
+
+# add_resource_module(<target> <windows file name> <script> [DESTINATION <folder>])
+# A resource-only module compiled from a resource script by rescomp. It is found by the loader rule
+# like any module: "UiDemoRes.dll" is the file "UiDemoRes.dll.so", by default beside the programs.
+function(add_resource_module target winname script)
+  cmake_parse_arguments(ARG "" "DESTINATION" "" ${ARGN})
+  get_filename_component(script ${script} ABSOLUTE)
+  if(NOT ARG_DESTINATION)
+    set(ARG_DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  endif()
+  set(pack ${ARG_DESTINATION}/${winname}.so)
+  _ps_resource_inputs(${script} inputs)
+  add_custom_command(OUTPUT ${pack}
+    COMMAND rescomp ${script} -o ${pack}
+    DEPENDS rescomp ${inputs}
+    COMMENT "Compiling resources ${winname}")
+  add_custom_target(${target} ALL DEPENDS ${pack})
+  set_target_properties(${target} PROPERTIES PACK_FILE ${pack})
+endfunction()
+
+# target_resources(<target> <script>)
+# Embeds a compiled resource script as the program's or library's own resources (FindResourceW with
+# its own module handle, or null for a program), through two exported data symbols.
+function(target_resources target script)
+  get_filename_component(script ${script} ABSOLUTE)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  _ps_resource_inputs(${script} inputs)
+  add_custom_command(OUTPUT ${source}
+    COMMAND rescomp ${script} --source ${source}
+    DEPENDS rescomp ${inputs}
+    COMMENT "Embedding resources of ${target}")
+  target_sources(${target} PRIVATE ${source})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=ps_resource_pack"
+                                          "LINKER:--export-dynamic-symbol=ps_resource_pack_size")
+  endif()
 endfunction()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the AddressSanitizer+UBSan tree and runs every test (fuzz seed corpora replayed as tests),
-# then the thread-sanitizer tree for the platform tests.
+# then the thread-sanitizer tree for the platform tests and every test that runs threads.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -15,6 +15,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$here/build-asan" && ctest --output-on-failure -j "$jobs")
 
-cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DSANITIZE=thread -DPS_PLATFORM_ONLY=ON
-cmake --build "$here/build-tsan" -j "$jobs"
-(cd "$here/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L platform)
+cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DSANITIZE=thread
+cmake --build "$here/build-tsan" -j "$jobs" --target tsan_tests
+(cd "$here/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L 'platform|threads')

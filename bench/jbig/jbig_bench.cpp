@@ -159,8 +159,7 @@ void BM_TurnAndAlign(benchmark::State& state)
 {
     Band band = bands().at("photo");
     for (auto _ : state) {
-        render::RotatePlane180(band.plane.data(), band.plane.size(), 2);
-        render::AlignLines(band.plane.data(), band.lineBytes(), kLines, band.lineBytes() - 4);
+        render::TurnPlane180(band.plane.data(), band.lineBytes(), kLines, band.lineBytes() - 4, 2);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(band.plane.size()));

@@ -10,11 +10,12 @@ int BandDrain::drain()
         meta::BandBlock& entry = table_.BANDBlockData[pos_];
         uint32_t flag = entry.dwFlag.load(std::memory_order_acquire);
         if ((flag & 0xFF) == 0 || (flag & meta::BLOCK_WRITTEN)) return written;
-        for (uint32_t done = 0; done < entry.dwSize;) {
+        if (note_) note_(entry.dwSize);
+        for (uint32_t done = 0; !failed_ && done < entry.dwSize;) {
             uint32_t piece = std::min(kWritePiece, entry.dwSize - done);
             uint32_t delivered = writer_(entry.pData + done, piece);
             bytes_ += delivered;
-            if (delivered != piece) break;
+            if (delivered != piece) failed_ = true;
             done += piece;
         }
         entry.dwFlag.fetch_or(meta::BLOCK_WRITTEN, std::memory_order_acq_rel);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +20,8 @@
 #include "fs/paths.h"
 #include "module/library.h"
 #include "module/ordinals.h"
+#include "module/resource_pack.h"
+#include "module_resources.h"
 #include "process/process.h"
 
 namespace ps::module {
@@ -31,6 +35,10 @@ struct Module {
     const link_map* map = nullptr;  // the loaded object, to tell its own symbols from its dependencies'
     int references = 0;
     bool dataFile = false;          // loaded without DllMain
+    // Its resources: a resource-only module's whole file, or a code module's embedded pack (read on
+    // first use).
+    std::optional<std::vector<PackEntry>> pack;
+    bool packLooked = false;
 };
 
 // Modules load and unload one at a time, as under the platform's loader lock. DllMain may load
@@ -110,9 +118,31 @@ std::optional<std::filesystem::path> findModuleFile(std::u16string_view name, st
     return std::nullopt;
 }
 
+// For a file in the pack layout, its entries (or an inner nullopt for a bad pack, with a sink line);
+// nullopt for any other file.
+std::optional<std::optional<std::vector<PackEntry>>> readPackFile(const std::filesystem::path& host)
+{
+    std::ifstream file(host, std::ios::binary);
+    char head[kEmptyEntrySize];
+    if (!file.read(head, sizeof head) || !looksLikePack(std::string_view(head, sizeof head))) return std::nullopt;
+    std::error_code ec;
+    auto size = std::filesystem::file_size(host, ec);
+    std::optional<std::vector<PackEntry>> entries;
+    std::string why = "larger than a pack may be";
+    if (!ec && size <= kMaxPackSize) {
+        std::string bytes(static_cast<size_t>(size), '\0');
+        file.seekg(0);
+        if (file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) entries = readPack(bytes, &why);
+        else why = "unreadable";
+    }
+    if (!entries) debug::write("LoadLibrary: " + host.string() + ": bad resource pack (" + why + ")\n");
+    return entries;
+}
+
 // A symbol of this module itself, never one of a library it depends on.
 void* ownSymbol(const Module& module, const char* name)
 {
+    if (!module.library) return nullptr;  // a resource-only module has no code
     void* address = ::dlsym(module.library, name);
     if (!address) return nullptr;
     Dl_info info{};
@@ -147,6 +177,17 @@ HMODULE load(std::u16string_view name, bool dataFile)
     module->host = *host;
     module->windowsPath = windowsPath;
     module->dataFile = dataFile;
+    if (auto packed = readPackFile(*host)) {
+        // A resource pack found by the loader rule is a module of resources only: no code, no DllMain.
+        if (!*packed) return fail<HMODULE>(nullptr, ERROR_BAD_EXE_FORMAT);
+        module->pack = std::move(**packed);
+        module->packLooked = true;
+        module->dataFile = true;
+        module->references = 1;
+        Module* loaded = module.get();
+        l.modules.push_back(std::move(module));
+        return handleOf(loaded);
+    }
     module->library = ::dlopen(host->c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module->library) {
         std::string why = ::dlerror();
@@ -189,7 +230,47 @@ DWORD copyOut(const std::u16string& path, LPWSTR buffer, DWORD size)
     return fail<DWORD>(size, ERROR_INSUFFICIENT_BUFFER);
 }
 
+// The pack a code module or program embeds: its exported data symbols, when it has them.
+std::optional<std::vector<PackEntry>> embeddedPack(void* library)
+{
+    auto* bytes = static_cast<const char*>(::dlsym(library, kEmbeddedPackSymbol));
+    auto* size = static_cast<const size_t*>(::dlsym(library, kEmbeddedPackSizeSymbol));
+    if (!bytes || !size) return std::nullopt;
+    std::string why;
+    auto entries = readPack(std::string_view(bytes, *size), &why);
+    if (!entries) debug::write("resources: the embedded pack is bad (" + why + ")\n");
+    return entries;
+}
+
 }  // namespace
+
+const std::vector<PackEntry>* packOf(HMODULE handle)
+{
+    auto& l = loader();
+    std::lock_guard guard(l.lock);
+    if (!handle || handle == GetModuleHandleW(nullptr)) {
+        static std::optional<std::vector<PackEntry>> program = [] {
+            void* self = ::dlopen(nullptr, RTLD_NOW);
+            auto pack = embeddedPack(self);
+            return pack;
+        }();
+        return program ? &*program : nullptr;
+    }
+    Module* module = loadedOf(handle);
+    if (!module) return nullptr;
+    if (!module->packLooked) {
+        module->packLooked = true;
+        if (module->library && ownSymbol(*module, kEmbeddedPackSymbol)) module->pack = embeddedPack(module->library);
+    }
+    return module->pack ? &*module->pack : nullptr;
+}
+
+bool isModuleHandle(HMODULE handle)
+{
+    auto& l = loader();
+    std::lock_guard guard(l.lock);
+    return !handle || handle == GetModuleHandleW(nullptr) || loadedOf(handle) || builtinOf(handle);
+}
 
 }  // namespace ps::module
 
@@ -253,7 +334,7 @@ extern "C" BOOL FreeLibrary(HMODULE handle)
     if (!module) return ps::fail(FALSE, ERROR_MOD_NOT_FOUND);
     if (--module->references > 0) return TRUE;
     if (!module->dataFile) callDllMain(*module, DLL_PROCESS_DETACH);
-    ::dlclose(module->library);
+    if (module->library) ::dlclose(module->library);
     std::erase_if(l.modules, [module](const std::unique_ptr<Module>& m) { return m.get() == module; });
     return TRUE;
 }

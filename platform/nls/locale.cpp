@@ -139,3 +139,26 @@ extern "C" LANGID GetUserDefaultUILanguage()
     }
     return 0x0409;
 }
+
+namespace {
+
+thread_local LANGID t_uiLanguage = 0;  // 0: the user's
+thread_local LCID t_locale = 0;
+
+}  // namespace
+
+extern "C" LANGID SetThreadUILanguage(LANGID language)
+{
+    t_uiLanguage = language;
+    return GetThreadUILanguage();
+}
+
+extern "C" LANGID GetThreadUILanguage() { return t_uiLanguage ? t_uiLanguage : GetUserDefaultUILanguage(); }
+
+extern "C" BOOL SetThreadLocale(LCID locale)
+{
+    t_locale = locale;
+    return TRUE;
+}
+
+extern "C" LCID GetThreadLocale() { return t_locale ? t_locale : GetUserDefaultUILanguage(); }

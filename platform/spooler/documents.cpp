@@ -2,6 +2,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
 #include <cstring>
 #include <ctime>
 
@@ -10,6 +13,7 @@
 #include "buffer_packer.h"
 #include "fs/paths.h"
 #include "printer_handle.h"
+#include "spool/spool_admin.h"
 #include "spool/winspool.h"
 #include "spool_store.h"
 #include "sysinfo/sysinfo.h"
@@ -134,6 +138,62 @@ extern "C" BOOL EndPagePrinter(HANDLE printer)
     });
 }
 
+namespace {
+
+// The armed write fault: the call number it hits (0: none) and what it does.
+struct FaultPlan {
+    std::mutex lock;
+    bool loaded = false;
+    unsigned long calls = 0;
+    unsigned long target = 0;
+    ps::spool::WriteFault kind = ps::spool::WriteFault::Fail;
+};
+
+FaultPlan& faultPlan()
+{
+    static FaultPlan plan;
+    return plan;
+}
+
+void loadFaultSetting(FaultPlan& plan)
+{
+    plan.loaded = true;
+    const char* setting = std::getenv("PRINTSUITE_SPOOL_WRITE_FAULT");
+    if (!setting) return;
+    char* end = nullptr;
+    unsigned long n = std::strtoul(setting, &end, 10);
+    if (end == setting || *end != ':') return;
+    std::string_view kind(end + 1);
+    if (kind == "short") plan.kind = ps::spool::WriteFault::Short;
+    else if (kind == "fail") plan.kind = ps::spool::WriteFault::Fail;
+    else return;
+    plan.target = n;
+}
+
+// The bytes this call may deliver: all of them, or fewer when the armed fault hits it.
+DWORD allowedBytes(DWORD size)
+{
+    FaultPlan& plan = faultPlan();
+    std::lock_guard guard(plan.lock);
+    if (!plan.loaded) loadFaultSetting(plan);
+    ++plan.calls;
+    if (plan.target == 0 || plan.calls != plan.target) return size;
+    plan.target = 0;
+    return plan.kind == ps::spool::WriteFault::Short ? size / 2 : 0;
+}
+
+}  // namespace
+
+void ps::spool::setWriteFault(unsigned long nthCall, WriteFault kind)
+{
+    FaultPlan& plan = faultPlan();
+    std::lock_guard guard(plan.lock);
+    plan.loaded = true;
+    plan.calls = 0;
+    plan.target = nthCall;
+    plan.kind = kind;
+}
+
 extern "C" BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written)
 {
     if (!written) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
@@ -141,8 +201,10 @@ extern "C" BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD wr
     return withJob(printer, [&](PrinterHandle& h) {
         if (!data && size) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
         if (size == 0) return TRUE;
-        *written = h.job->sink->write(static_cast<const BYTE*>(data), size);
+        const DWORD allowed = allowedBytes(size);
+        *written = allowed ? h.job->sink->write(static_cast<const BYTE*>(data), allowed) : 0;
         if (*written == size) return TRUE;
+        if (allowed != size) SetLastError(ERROR_WRITE_FAULT);
         DWORD error = GetLastError();
         if (!(h.job->record.status & JOB_STATUS_ERROR)) {
             h.job->record.status |= JOB_STATUS_ERROR;

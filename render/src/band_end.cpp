@@ -222,10 +222,7 @@ int writeBand(SorterDC& dc)
     const uint32_t rowBytes = PlaneRowBytes(dc);
     const uint32_t lines = bandLines(dc, dc.wCurBandNo);
     const bool turn = turned(dc);
-    if (turn) {
-        RotateBand180(dc);
-        AlignRotatedLines(dc, false);
-    }
+    if (turn) TurnBand180(dc, false);
     // A short last band: its lines lie at the bottom of the band once it is turned.
     const size_t first = turn ? static_cast<size_t>(dc.wBandHeight - lines) * rowBytes : 0;
     const uint8_t* data[4] = {};

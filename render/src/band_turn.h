@@ -16,12 +16,19 @@ void RotatePlane180(uint8_t* plane, size_t bytes, int bitsPerPixel);
 // Moves each line's last `contentBytes` bytes to its start and clears the rest of the line.
 void AlignLines(uint8_t* plane, size_t lineBytes, size_t lines, size_t contentBytes);
 
+// RotatePlane180 followed by AlignLines, in one pass over the plane.
+void TurnPlane180(uint8_t* plane, size_t lineBytes, size_t lines, size_t contentBytes, int bitsPerPixel);
+
 // The current band's planes (C, M, Y unless black-only, and K), turned in place.
 void RotateBand180(SorterDC& dc);
 // The current store band, turned in place at the store's depth.
 void RotateStoredBand180(SorterDC& dc);
 // Aligns the turned lines of the current band (store = false) or store band (store = true).
 void AlignRotatedLines(SorterDC& dc, bool store);
+
+// The band end's turn: RotateBand180 (store = false) or RotateStoredBand180 (store = true), then
+// AlignRotatedLines, done in one pass over each plane; this is what the band end calls.
+void TurnBand180(SorterDC& dc, bool store);
 
 // Copies a 1-bit band plane (width pixels, lines) into a page plane turned a quarter turn clockwise:
 // band line y lands in page column (pageWidth - 1 - (firstLine + y)).

@@ -122,10 +122,7 @@ int SendStoredBandEx(SorterDC& dc)
 
 int SendStoredBand(SorterDC& dc)
 {
-    if (dc.wRotatePage) {
-        RotateStoredBand180(dc);
-        AlignRotatedLines(dc, true);
-    }
+    if (dc.wRotatePage) TurnBand180(dc, true);
     return SendStoredBandEx(dc);
 }
 

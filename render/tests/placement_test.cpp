@@ -248,11 +248,11 @@ TEST(BandTurning, QuarterTurnMatchesPamflip)
     EXPECT_EQ(page, expected);
 }
 
-TEST(BandTurning, WordWiseTurnEqualsByteWiseTurn)
+TEST(BandTurning, WideTurnEqualsByteWiseTurn)
 {
     std::mt19937 rng(3);
     for (int bits : {1, 2, 4})
-        for (size_t size : {1u, 2u, 15u, 16u, 17u, 33u, 1000u, 1001u}) {
+        for (size_t size : {1u, 2u, 15u, 16u, 17u, 33u, 63u, 64u, 65u, 80u, 129u, 1000u, 1001u}) {
             std::vector<uint8_t> plane(size);
             for (auto& b : plane) b = static_cast<uint8_t>(rng());
             std::vector<uint8_t> expected(size);
@@ -264,4 +264,26 @@ TEST(BandTurning, WordWiseTurnEqualsByteWiseTurn)
             render::RotatePlane180(plane.data(), size, bits);
             EXPECT_EQ(plane, expected) << bits << " bits, " << size << " bytes";
         }
+}
+
+TEST(BandTurning, OnePassTurnEqualsTurnThenAlign)
+{
+    struct Case {
+        size_t lineBytes, lines, content;
+        int bits;
+    };
+    // Odd and even line counts, content shorter than, equal to and one byte short of the line, and
+    // lines narrower than one wide register.
+    const Case cases[] = {{1248, 256, 1244, 2}, {1248, 7, 1200, 1}, {40, 5, 33, 4}, {40, 4, 40, 2},
+                          {9, 3, 8, 1}, {100, 1, 37, 2}, {64, 2, 63, 1}};
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> plane(c.lineBytes * c.lines);
+        for (auto& b : plane) b = static_cast<uint8_t>(rng());
+        auto expected = plane;
+        render::RotatePlane180(expected.data(), expected.size(), c.bits);
+        render::AlignLines(expected.data(), c.lineBytes, c.lines, c.content);
+        render::TurnPlane180(plane.data(), c.lineBytes, c.lines, c.content, c.bits);
+        EXPECT_EQ(plane, expected) << c.lineBytes << " x " << c.lines << ", content " << c.content;
+    }
 }

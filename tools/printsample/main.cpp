@@ -12,6 +12,8 @@
 #include "documents.h"
 #include "gdi/gdi.h"
 #include "gdi/png.h"
+#include "jobsetup/options.h"
+#include "jobsetup/queue_setup.h"
 #include "spool/winspool.h"
 
 namespace {
@@ -23,43 +25,22 @@ struct Options {
     std::string pngDir;
     int dpi = 150;
     bool list = false;
+    std::string driver;          // with --ui: install this driver package on a FILE: queue first
+    std::string ui;
 };
 
-int usage()
+jobsetup::OptionParser makeParser(Options* o)
 {
-    std::fprintf(stderr,
-                 "usage: printsample --printer NAME [--doc text|lines|shapes|images|glyphs|all] [--output WINPATH]\n"
-                 "       printsample --png DIR [--dpi N] [--doc ...]\n"
-                 "       printsample --list\n");
-    return 2;
-}
-
-bool parse(int argc, char** argv, Options* o)
-{
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= argc)
-                return false;
-            *out = argv[++i];
-            return true;
-        };
-        std::string dpi;
-        if (a == "--printer" ? !value(&o->printer)
-            : a == "--doc"   ? !value(&o->doc)
-            : a == "--output" ? !value(&o->output)
-            : a == "--png"    ? !value(&o->pngDir)
-            : a == "--dpi"    ? !value(&dpi)
-            : a == "--list"   ? (o->list = true, false)
-                              : true)
-            return false;
-        if (!dpi.empty()) {
-            o->dpi = std::atoi(dpi.c_str());
-            if (o->dpi < 36 || o->dpi > 1200)
-                return false;
-        }
-    }
-    return true;
+    jobsetup::OptionParser p("printsample");
+    p.text("--printer", &o->printer, "NAME", "the queue to print on");
+    p.text("--doc", &o->doc, "text|lines|shapes|images|glyphs|all", "the document (all)");
+    p.text("--output", &o->output, "WINPATH", "the output file of a FILE: queue");
+    p.text("--driver", &o->driver, "FILE", "with --ui: install the queue NAME on FILE: with this graphics driver");
+    p.text("--ui", &o->ui, "FILE", "the driver package's UI module");
+    p.text("--png", &o->pngDir, "DIR", "draw the pages as PNG files instead");
+    p.number("--dpi", &o->dpi, 36, 1200, "N", "resolution of the PNG pages (150)");
+    p.flag("--list", &o->list, "list the printers");
+    return p;
 }
 
 int listPrinters()
@@ -152,18 +133,31 @@ int print(const Options& o, const printsample::Document& doc)
 int main(int argc, char** argv)
 {
     Options o;
-    if (!parse(argc, argv, &o))
-        return usage();
+    const jobsetup::OptionParser parser = makeParser(&o);
+    if (!parser.parse(argc, argv))
+        return parser.usage();
     if (o.list)
         return listPrinters();
     printsample::Document doc = printsample::document(o.doc);
     if (doc.pages.empty()) {
         std::fprintf(stderr, "printsample: unknown document \"%s\"\n", o.doc.c_str());
-        return usage();
+        return parser.usage();
     }
     if (!o.pngDir.empty())
         return writePngs(o, doc);
-    if (o.printer.empty())
-        return usage();
+    if (o.printer.empty() || o.driver.empty() != o.ui.empty())
+        return parser.usage();
+    if (!o.driver.empty()) {
+        jobsetup::QueueSetup setup;
+        setup.queue = ps::to_utf16(o.printer);
+        setup.driverName = setup.queue;
+        setup.driverModule = o.driver;
+        setup.uiModule = o.ui;
+        std::string error;
+        if (!jobsetup::setUpQueue(setup, &error)) {
+            std::fprintf(stderr, "printsample: %s\n", error.c_str());
+            return 1;
+        }
+    }
     return print(o, doc);
 }

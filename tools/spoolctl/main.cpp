@@ -1,6 +1,7 @@
 // spoolctl: installs drivers, ports and queues in the sandbox's spooler and shows queues, ports and jobs.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +12,8 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "fs/paths.h"
+#include "jobsetup/queue_setup.h"
+#include "registry/registry.h"
 #include "spool/spool_admin.h"
 #include "spool/winspool.h"
 
@@ -48,22 +51,12 @@ std::vector<BYTE> sized(Query query)
     return buf;
 }
 
-// Copies a module into the driver folder under its Windows name (the host name without ".so");
-// returns that name, or empty with a message.
+// Copies a module into the driver folder under its Windows name; returns that name, or empty with a message.
 std::u16string installModule(const std::string& hostFile)
 {
-    std::filesystem::path source(hostFile);
-    std::string windowsName = source.filename().string();
-    if (windowsName.size() > 3 && windowsName.compare(windowsName.size() - 3, 3, ".so") == 0)
-        windowsName.resize(windowsName.size() - 3);
-    std::u16string folder = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
-    auto target = ps::fs::toHostPath(folder + ps::to_utf16(windowsName) + u".so");
-    std::error_code ec;
-    if (!target || !std::filesystem::copy_file(source, *target, std::filesystem::copy_options::overwrite_existing, ec)) {
-        std::fprintf(stderr, "spoolctl: cannot copy %s into the driver folder\n", hostFile.c_str());
-        return {};
-    }
-    return ps::to_utf16(windowsName);
+    std::u16string name = jobsetup::installModule(hostFile);
+    if (name.empty()) std::fprintf(stderr, "spoolctl: cannot copy %s into the driver folder\n", hostFile.c_str());
+    return name;
 }
 
 int addDriver(const Args& a)
@@ -193,6 +186,57 @@ int status(const Args& a)
     return result;
 }
 
+// Printer data of a queue: "binary" takes hexadecimal bytes or @FILE, "dword" a number, "sz" a text.
+int setData(const Args& a)
+{
+    if (a.size() != 4) return 2;
+    std::vector<BYTE> bytes;
+    DWORD type = 0;
+    if (a[2] == "binary") {
+        type = REG_BINARY;
+        if (!a[3].empty() && a[3][0] == '@') {
+            std::FILE* f = std::fopen(a[3].c_str() + 1, "rb");
+            if (!f) {
+                std::fprintf(stderr, "spoolctl: cannot read %s\n", a[3].c_str() + 1);
+                return 1;
+            }
+            for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<BYTE>(c));
+            std::fclose(f);
+        } else {
+            if (a[3].size() % 2) return 2;
+            for (size_t i = 0; i < a[3].size(); i += 2) {
+                DWORD v = 0;
+                if (!number("0x" + a[3].substr(i, 2), v)) return 2;
+                bytes.push_back(static_cast<BYTE>(v));
+            }
+        }
+    } else if (a[2] == "dword") {
+        DWORD v = 0;
+        if (!number(a[3], v)) return 2;
+        type = REG_DWORD;
+        bytes.resize(4);
+        ps::put_le32(bytes.data(), v);
+    } else if (a[2] == "sz") {
+        type = REG_SZ;
+        std::u16string text = ps::to_utf16(a[3]);
+        bytes.resize((text.size() + 1) * sizeof(char16_t));
+        std::memcpy(bytes.data(), text.c_str(), bytes.size());
+    } else {
+        return 2;
+    }
+    HANDLE h = openQueue(a[0]);
+    if (!h) return 1;
+    std::u16string value = ps::to_utf16(a[1]);
+    DWORD error = SetPrinterDataW(h, value.data(), type, bytes.data(), static_cast<DWORD>(bytes.size()));
+    ClosePrinter(h);
+    if (error) {
+        SetLastError(error);
+        return failed("SetPrinterDataW");
+    }
+    std::printf("%s: %s, %zu bytes\n", a[0].c_str(), a[1].c_str(), bytes.size());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +253,7 @@ int main(int argc, char** argv)
         {"ports", {"ports", ports}},
         {"jobs", {"jobs NAME", jobs}},
         {"status", {"status NAME [ATTRIBUTES] [STATUS]", status}},
+        {"set-data", {"set-data NAME VALUE binary HEX|@FILE | set-data NAME VALUE dword N | set-data NAME VALUE sz TEXT", setData}},
     };
     auto it = argc >= 2 ? commands.find(argv[1]) : commands.end();
     int result = 2;

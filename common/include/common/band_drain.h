@@ -26,15 +26,22 @@ using StreamWriter = std::function<uint32_t(const uint8_t* bytes, uint32_t lengt
 inline constexpr uint32_t kWritePiece = 4096;
 inline constexpr int kWholePageOffers = 18;
 
+// Told each block's size before the block is written.
+using BlockNote = std::function<void(uint32_t size)>;
+
 class BandDrain {
 public:
-    BandDrain(meta::BANDBlockData& table, StreamWriter writer) : table_(table), writer_(std::move(writer)) {}
+    BandDrain(meta::BANDBlockData& table, StreamWriter writer, int position = 0)
+        : table_(table), writer_(std::move(writer)), pos_(position) {}
 
     // Writes every ready block from the drain position in slot order, marks each written (bit 31).
-    // A short piece drops the rest of that block; the block still counts as written.
-    // Returns the number of blocks written.
+    // A piece not delivered whole means the printer went away: the rest of that block is dropped and
+    // later blocks are only marked written (so the renderer can free them and finish); failed() tells.
+    // Returns the number of blocks passed.
     int drain();
+    void onBlock(BlockNote note) { note_ = std::move(note); }
 
+    bool failed() const { return failed_; }
     int position() const { return pos_; }
     uint64_t bytesWritten() const { return bytes_; }
     int blocksWritten() const { return blocks_; }
@@ -42,7 +49,9 @@ public:
 private:
     meta::BANDBlockData& table_;
     StreamWriter writer_;
+    BlockNote note_;
     int pos_ = 0;
+    bool failed_ = false;
     uint64_t bytes_ = 0;
     int blocks_ = 0;
 };

@@ -2,8 +2,10 @@
 // engine's fallbacks for the work a driver hands back.
 #include "printer_surface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/errors.h"
 #include "brush_pixels.h"
@@ -53,12 +55,15 @@ bool PrinterSurface::enable(Dc& dc, const DEVMODEW* devmode)
     gdiInfo_ = GDIINFO{};
     devInfo_ = DEVINFO{};
     std::u16string name = binding_.deviceName;
-    DEVMODEW dm{};
+    // The driver may write into the DEVMODE it is given; it gets a copy of the whole record, its private
+    // part included (the driver reads dmDriverExtra bytes behind dmSize).
+    std::vector<BYTE> dm;
     DEVMODEW* pdm = nullptr;
     if (devmode) {
-        // The driver may write into the DEVMODE it is given; it gets a copy of the public part.
-        dm = *devmode;
-        pdm = &dm;
+        const size_t size = static_cast<size_t>(devmode->dmSize) + devmode->dmDriverExtra;
+        dm.assign(std::max(size, sizeof(DEVMODEW)), 0);
+        std::memcpy(dm.data(), devmode, size);
+        pdm = reinterpret_cast<DEVMODEW*>(dm.data());
     }
     pdev_ = enablePdev(pdm, nullptr, HS_DDI_MAX, patterns_, sizeof gdiInfo_, reinterpret_cast<ULONG*>(&gdiInfo_),
                        sizeof devInfo_, &devInfo_, reinterpret_cast<HDEV>(this), name.data(), binding_.hPrinter);

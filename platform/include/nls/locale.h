@@ -24,6 +24,15 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData);
 // The user's UI language: PRINTSUITE_LOCALE's "uilang=0xNNNN" (or decimal), else the test hook's, else
 // 0x0409 (English, United States).
 LANGID GetUserDefaultUILanguage();
+
+// The calling thread's UI language, which picks the language of resources: GetUserDefaultUILanguage
+// until the thread sets its own. SetThreadUILanguage(0) goes back to that default; the answer is the
+// language now in force.
+LANGID SetThreadUILanguage(LANGID language);
+LANGID GetThreadUILanguage();
+// Remembered per thread; GetThreadLocale answers it (default: the user's UI language).
+BOOL SetThreadLocale(LCID locale);
+LCID GetThreadLocale();
 }
 
 namespace ps::nls {

@@ -70,4 +70,11 @@ bool addQueue(std::u16string_view name, std::u16string_view driver, std::u16stri
 // The socket a USB port's bytes go to.
 std::filesystem::path usbEndpoint(std::u16string_view port);
 
+// Test hook: a printer that stops taking bytes. The n-th WritePrinter call of the process from now on
+// (1 = the next) delivers only half of its bytes (Short) or none (Fail) and returns FALSE with
+// ERROR_WRITE_FAULT. PRINTSUITE_SPOOL_WRITE_FAULT="<n>:short" or "<n>:fail" sets the same at start,
+// counted from the process's first WritePrinter. n = 0 clears it.
+enum class WriteFault { Short, Fail };
+void setWriteFault(unsigned long nthCall, WriteFault kind);
+
 }  // namespace ps::spool

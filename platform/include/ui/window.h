@@ -5,6 +5,7 @@
 
 #include "base/records.h"
 #include "base/types.h"
+#include "module/resources.h"
 #include "ui/messages.h"
 
 using WNDPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -173,10 +174,7 @@ struct WNDCLASSW {
 };
 static_assert(sizeof(WNDCLASSW) == 72);
 
-// A class or resource named by a number: the number in place of the pointer.
-inline LPCWSTR MAKEINTRESOURCEW(ULONG_PTR id) { return reinterpret_cast<LPCWSTR>(id); }
 inline LPCWSTR MAKEINTATOM(ATOM atom) { return MAKEINTRESOURCEW(atom); }
-inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0; }
 
 extern "C" {
 // Classes. A duplicate name fails with ERROR_CLASS_ALREADY_EXISTS (1410); an unknown one with 1411.

@@ -111,7 +111,7 @@ TEST_F(MessageQueue, PeekFiltersByRangeAndNoRemoveLeavesTheMessage)
 
 TEST_F(MessageQueue, PostingToAThreadWithoutQueueFailsWith1444AndToNoWindowWith1400)
 {
-    DWORD idle = 0;
+    std::atomic<DWORD> idle{0};
     std::atomic<bool> stop{false};
     std::thread worker([&] {
         idle = GetCurrentThreadId();

@@ -1,14 +1,12 @@
-# Installs the recording package on a FILE: queue in a fresh sandbox root, prints a document with
-# printsample and checks the output file holds the driver's job as it was logged.
+# Prints a document with printsample on a FILE: queue of the recording package that printsample installs
+# itself in a fresh sandbox root, and checks the output file holds the driver's job as it was logged.
 set(ROOT ${OUT}/root)
 file(REMOVE_RECURSE ${ROOT})
 set(ENV{PRINTSUITE_ROOT} ${ROOT})
 unset(ENV{RECDRV_LOG})
 foreach(step
     "${WINROOT};init"
-    "${SPOOLCTL};add-driver;Recorder;${RECDRV};${RECUI}"
-    "${SPOOLCTL};add-printer;REC;Recorder;FILE:"
-    "${PROGRAM};--printer;REC;--doc;lines;--output;C:\\lines.prn")
+    "${PROGRAM};--printer;REC;--driver;${RECDRV};--ui;${RECUI};--doc;lines;--output;C:\\lines.prn")
   execute_process(COMMAND ${step} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${step} failed (${rc}): ${out} ${err}")

@@ -1,0 +1,387 @@
+// drvjob: prints a job of blank pages through the engine and spooler stand-ins on a queue of the built
+// graphics driver and a renderer, and writes the port's bytes to a file; or prints the capabilities the
+// driver reports.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "ddi/caps.h"
+#include "ddi/driver.h"
+#include "driverui/settings.h"
+#include "fs/folders.h"
+#include "fs/paths.h"
+#include "gdi/gdi.h"
+#include "jobsetup/options.h"
+#include "jobsetup/queue_setup.h"
+#include "module/library.h"
+#include "profile/profile.h"
+#include "spool/winspool.h"
+
+namespace {
+
+constexpr char16_t kQueue[] = u"drvjob";
+constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+constexpr char kDriverName[] = "KRM7300drv.dll";
+constexpr char kRendererName[] = "KRM7300RDR.DLL";
+constexpr char16_t kConfigFile[] = u"KRM7300CFG.INI";
+constexpr char16_t kOutput[] = u"C:\\drvjob\\job.prn";
+
+// Escapes the tool sends.
+constexpr int kPassThrough = 19;
+constexpr int kSetJobString = 0x5103;
+constexpr int kSetJobTime = 0x5106;
+constexpr int kSetPrintFormat = 0x5201;
+
+struct Options {
+    int pages = 1;
+    std::string docName = "drvjob";
+    int copies = 1;
+    bool collate = false;
+    int orientation = 1;
+    int paper = 9;  // A4, whatever the locale
+    int duplex = 1;
+    bool mono = false;
+    int nup = 1;
+    int order = 0;
+    bool border = false;
+    bool booklet = false;
+    int binding = 0;
+    std::vector<int> covers;  // fo, bo, fi, bi
+    bool reverse = false;
+    int poster = -1;
+    int watermark = 0;
+    std::vector<std::pair<std::string, std::string>> cfg;
+    int format = 0;  // 0: as the driver starts a job
+    std::string jobString;
+    bool hasJobString = false;
+    std::string jobTime;
+    int passthrough = 0;
+    bool caps = false;
+    std::string render = "fake";
+    std::string out;
+};
+
+bool takeCovers(const std::string& v, std::vector<int>* covers)
+{
+    int fo, bo, fi, bi;
+    char end;
+    if (std::sscanf(v.c_str(), "%d,%d,%d,%d%c", &fo, &bo, &fi, &bi, &end) != 4)
+        return false;
+    for (int s : {fo, bo, fi, bi})
+        if (s != 0 && s != 1)
+            return false;
+    *covers = {fo, bo, fi, bi};
+    return true;
+}
+
+// The driver's configuration keys and their sections.
+const char* sectionOf(const std::string& key)
+{
+    static const std::pair<const char*, const char*> kKeys[] = {
+        {"CompressMode", "RENDER_DEBUG"}, {"DebugOpt", "RENDER_DEBUG"}, {"BandHeight", "RENDER_DEBUG"},
+        {"DbgMode", "DRV_DEBUG"},         {"DbgFile", "DRV_DEBUG"},      {"CMSBitMode", "DRV_DEBUG"}};
+    for (auto [name, section] : kKeys)
+        if (key == name)
+            return section;
+    return nullptr;
+}
+
+bool takeCfg(const std::string& v, Options* o)
+{
+    const size_t eq = v.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return false;
+    std::string key = v.substr(0, eq);
+    // "SECTION.KEY=VALUE" names the section; a known key finds its own.
+    if (key.find('.') == std::string::npos) {
+        const char* section = sectionOf(key);
+        if (!section)
+            return false;
+        key = std::string(section) + "." + key;
+    }
+    o->cfg.emplace_back(key, v.substr(eq + 1));
+    return true;
+}
+
+jobsetup::OptionParser makeParser(Options* o)
+{
+    jobsetup::OptionParser p("drvjob");
+    p.number("--pages", &o->pages, 0, 9999, "N", "blank pages to print (1)");
+    p.text("--docname", &o->docName, "S", "document name");
+    p.number("--copies", &o->copies, 1, 9999, "N", "copies");
+    p.flag("--collate", &o->collate, "collate the copies");
+    p.number("--orient", &o->orientation, 1, 2, "1|2", "portrait or landscape");
+    p.number("--paper", &o->paper, 1, 32767, "CODE", "paper size code (9, A4)");
+    p.number("--duplex", &o->duplex, 1, 3, "1|2|3", "simplex, long edge, short edge");
+    p.flag("--mono", &o->mono, "monochrome");
+    p.number("--nup", &o->nup, 1, 16, "N", "pages per sheet (MultipleUp)");
+    p.number("--order", &o->order, 0, 5, "T", "N-up page order (PageOrder)");
+    p.flag("--border", &o->border, "page borders (PageBorder 1)");
+    p.flag("--booklet", &o->booklet, "booklet (BookletPrint 1, duplex 3)");
+    p.number("--binding", &o->binding, 0, 1, "B", "booklet binding (BookletBinding)");
+    p.custom("--covers", "fo,bo,fi,bi", "booklet covers (BookletPrintCover 1 and the four switches)",
+             [o](const std::string& v) { return takeCovers(v, &o->covers); });
+    p.flag("--reverse", &o->reverse, "last page first (ReversePrint 1)");
+    p.number("--poster", &o->poster, 0, 2, "TYPE", "poster printing (PosterPrint 1, PosterType)");
+    p.number("--watermark", &o->watermark, 0, 32767, "INDEX", "watermark (PageWMIndex)");
+    p.custom("--cfg", "KEY=VALUE", "a key of the driver's CFG.INI ([SECTION.]KEY)",
+             [o](const std::string& v) { return takeCfg(v, o); });
+    p.number("--format", &o->format, 1, 2, "1|2", "SETPRINTFORMAT after StartDoc: 1 records, 2 renderer");
+    p.custom("--jobstring", "S", "SETJOBSTRING before StartDoc", [o](const std::string& v) {
+        o->jobString = v;
+        o->hasJobString = true;
+        return true;
+    });
+    p.text("--jobtime", &o->jobTime, "\"YYYY-MM-DD HH:MM:SS\"", "SETJOBTIME before StartDoc");
+    p.number("--passthrough", &o->passthrough, 1, 9999, "K", "PASSTHROUGH before page K");
+    p.flag("--caps", &o->caps, "print the GDIINFO and DEVINFO fields the driver returns, then exit");
+    p.text("--render", &o->render, "fake|real|PATH", "the renderer installed beside the driver (fake)");
+    p.text("--out", &o->out, "FILE", "where the port's bytes go");
+    return p;
+}
+
+std::filesystem::path rendererFile(const std::string& choice)
+{
+    if (choice == "fake")
+        return FAKE_RENDERER;
+    if (choice == "real")
+        return REAL_RENDERER;
+    return choice;
+}
+
+// The printer's default record as an application gets it, with the chosen settings written into it.
+XPSDEVMODE settingsRecord(const Options& o)
+{
+    XPSDEVMODE dm{};
+    driverui::SetPublicDefaults(&dm.dmPublic, reinterpret_cast<const WCHAR*>(kQueue));
+    driverui::SetPrivateDefaults(&dm.dmPrivate, nullptr);
+    DEVMODEW& pub = dm.dmPublic;
+    OEMDEV& oem = dm.dmPrivate;
+    pub.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR;
+    pub.dmOrientation = static_cast<SHORT>(o.orientation);
+    pub.dmPaperSize = static_cast<SHORT>(o.paper);
+    pub.dmCopies = static_cast<SHORT>(o.copies);
+    pub.dmCollate = o.collate ? 1 : 0;
+    pub.dmDuplex = static_cast<SHORT>(o.booklet ? 3 : o.duplex);
+    pub.dmColor = o.mono ? 1 : 2;
+    oem.ColorMode = o.mono ? 1 : 2;
+    oem.MultipleUp = static_cast<SHORT>(o.nup);
+    oem.PageOrder = static_cast<SHORT>(o.order);
+    oem.PageBorder = o.border ? 1 : 0;
+    oem.BookletPrint = o.booklet ? 1 : 0;
+    oem.BookletBinding = static_cast<SHORT>(o.binding);
+    if (!o.covers.empty()) {
+        oem.BookletPrintCover = 1;
+        oem.BookletPrintOnCoverOutside = static_cast<SHORT>(o.covers[0]);
+        oem.BoookletPrintOnBackCoverOutside = static_cast<SHORT>(o.covers[1]);
+        oem.BookletPrintOnCoverInside = static_cast<SHORT>(o.covers[2]);
+        oem.BoookletPrintOnBackCoverInside = static_cast<SHORT>(o.covers[3]);
+    }
+    oem.ReversePrint = o.reverse ? 1 : 0;
+    if (o.poster >= 0) {
+        oem.PosterPrint = 1;
+        oem.PosterType = static_cast<SHORT>(o.poster);
+    }
+    oem.WatermarkData.PageWMIndex = static_cast<SHORT>(o.watermark);
+    return dm;
+}
+
+// The driver's CFG.INI holds only the keys given.
+bool writeConfig(const Options& o)
+{
+    const std::u16string path = std::u16string(kDriverFolder) + kConfigFile;
+    DeleteFileW(reinterpret_cast<LPCWSTR>(path.c_str()));
+    for (const auto& [key, value] : o.cfg) {
+        const size_t dot = key.find('.');
+        const std::u16string section = ps::to_utf16(key.substr(0, dot)), name = ps::to_utf16(key.substr(dot + 1)),
+                             text = ps::to_utf16(value);
+        if (!WritePrivateProfileStringW(reinterpret_cast<LPCWSTR>(section.c_str()), reinterpret_cast<LPCWSTR>(name.c_str()),
+                                        reinterpret_cast<LPCWSTR>(text.c_str()), reinterpret_cast<LPCWSTR>(path.c_str()))) {
+            std::fprintf(stderr, "drvjob: cannot write %s to the driver's CFG.INI (error %u)\n", key.c_str(), GetLastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The device the driver makes for the settings, asked straight through its function table.
+int printCaps(XPSDEVMODE& dm)
+{
+    const std::u16string file = std::u16string(kDriverFolder) + ps::to_utf16(kDriverName);
+    HMODULE module = LoadLibraryW(reinterpret_cast<LPCWSTR>(file.c_str()));
+    auto enableDriver = module ? reinterpret_cast<PFN_DrvEnableDriver>(
+                                     reinterpret_cast<void*>(GetProcAddress(module, "DrvEnableDriver")))
+                               : nullptr;
+    DRVENABLEDATA ded{};
+    if (!enableDriver || !enableDriver(DDI_DRIVER_VERSION_NT4, sizeof ded, &ded)) {
+        std::fprintf(stderr, "drvjob: cannot enable the driver (error %u)\n", GetLastError());
+        return 1;
+    }
+    PFN_DrvEnablePDEV enablePdev = nullptr;
+    PFN_DrvDisablePDEV disablePdev = nullptr;
+    for (ULONG i = 0; i < ded.c; ++i) {
+        if (ded.pdrvfn[i].iFunc == INDEX_DrvEnablePDEV)
+            enablePdev = reinterpret_cast<PFN_DrvEnablePDEV>(reinterpret_cast<void*>(ded.pdrvfn[i].pfn));
+        if (ded.pdrvfn[i].iFunc == INDEX_DrvDisablePDEV)
+            disablePdev = reinterpret_cast<PFN_DrvDisablePDEV>(reinterpret_cast<void*>(ded.pdrvfn[i].pfn));
+    }
+    std::u16string queue = kQueue;
+    HANDLE printer = nullptr;
+    OpenPrinterW(queue.data(), &printer, nullptr);
+    GDIINFO gi{};
+    DEVINFO di{};
+    DHPDEV pdev = enablePdev ? enablePdev(&dm.dmPublic, nullptr, 0, nullptr, sizeof gi, reinterpret_cast<ULONG*>(&gi),
+                                          sizeof di, &di, reinterpret_cast<HDEV>(1), reinterpret_cast<LPWSTR>(queue.data()),
+                                          printer)
+                             : nullptr;
+    if (!pdev) {
+        std::fprintf(stderr, "drvjob: the driver made no device (error %u)\n", GetLastError());
+        return 1;
+    }
+    const std::pair<const char*, ULONG> fields[] = {
+        {"ulVersion", gi.ulVersion}, {"ulTechnology", gi.ulTechnology}, {"ulHorzSize", gi.ulHorzSize},
+        {"ulVertSize", gi.ulVertSize}, {"ulHorzRes", gi.ulHorzRes}, {"ulVertRes", gi.ulVertRes},
+        {"cBitsPixel", gi.cBitsPixel}, {"cPlanes", gi.cPlanes}, {"ulNumColors", gi.ulNumColors},
+        {"flRaster", gi.flRaster}, {"ulLogPixelsX", gi.ulLogPixelsX}, {"ulLogPixelsY", gi.ulLogPixelsY},
+        {"flTextCaps", gi.flTextCaps}, {"ulDACRed", gi.ulDACRed}, {"ulDACGreen", gi.ulDACGreen},
+        {"ulDACBlue", gi.ulDACBlue}, {"ulAspectX", gi.ulAspectX}, {"ulAspectY", gi.ulAspectY},
+        {"ulAspectXY", gi.ulAspectXY}, {"ulNumPalReg", gi.ulNumPalReg}, {"ulDevicePelsDPI", gi.ulDevicePelsDPI},
+        {"ulPrimaryOrder", gi.ulPrimaryOrder}, {"ulHTPatternSize", gi.ulHTPatternSize},
+        {"ulHTOutputFormat", gi.ulHTOutputFormat}, {"flHTFlags", gi.flHTFlags}, {"cxHTPat", gi.cxHTPat},
+        {"cyHTPat", gi.cyHTPat}, {"flGraphicsCaps", di.flGraphicsCaps}, {"cFonts", di.cFonts},
+        {"iDitherFormat", di.iDitherFormat}, {"cxDither", di.cxDither}, {"cyDither", di.cyDither},
+        {"flGraphicsCaps2", di.flGraphicsCaps2}};
+    for (auto [name, value] : fields)
+        std::printf("%s=%lu\n", name, static_cast<unsigned long>(value));
+    const std::pair<const char*, LONG> signedFields[] = {
+        {"xStyleStep", gi.xStyleStep}, {"yStyleStep", gi.yStyleStep}, {"denStyleStep", gi.denStyleStep},
+        {"ptlPhysOffset.x", gi.ptlPhysOffset.x}, {"ptlPhysOffset.y", gi.ptlPhysOffset.y},
+        {"szlPhysSize.cx", gi.szlPhysSize.cx}, {"szlPhysSize.cy", gi.szlPhysSize.cy}};
+    for (auto [name, value] : signedFields)
+        std::printf("%s=%ld\n", name, static_cast<long>(value));
+    const std::pair<const char*, const LOGFONTW*> fonts[] = {
+        {"lfDefaultFont", &di.lfDefaultFont}, {"lfAnsiVarFont", &di.lfAnsiVarFont}, {"lfAnsiFixFont", &di.lfAnsiFixFont}};
+    for (auto [name, font] : fonts)
+        std::printf("%s.lfHeight=%ld\n%s.lfFaceName=%s\n", name, static_cast<long>(font->lfHeight), name,
+                    ps::to_utf8(ps::wview(font->lfFaceName)).c_str());
+    if (disablePdev)
+        disablePdev(pdev);
+    if (printer)
+        ClosePrinter(printer);
+    return 0;
+}
+
+bool parseJobTime(const std::string& text, SYSTEMTIME* t)
+{
+    int y, mo, d, h, mi, s;
+    char end;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &end) != 6)
+        return false;
+    *t = SYSTEMTIME{};
+    t->wYear = static_cast<WORD>(y);
+    t->wMonth = static_cast<WORD>(mo);
+    t->wDay = static_cast<WORD>(d);
+    t->wHour = static_cast<WORD>(h);
+    t->wMinute = static_cast<WORD>(mi);
+    t->wSecond = static_cast<WORD>(s);
+    return true;
+}
+
+// Prints the job; true only when every GDI call succeeded.
+bool printJob(const Options& o, const XPSDEVMODE& dm)
+{
+    HDC dc = CreateDCW(nullptr, reinterpret_cast<LPCWSTR>(kQueue), nullptr, &dm.dmPublic);
+    if (!dc) {
+        std::fprintf(stderr, "drvjob: cannot make the printer DC (error %u)\n", GetLastError());
+        return false;
+    }
+    bool ok = true;
+    auto check = [&](bool step, const char* what) {
+        if (!step) {
+            std::fprintf(stderr, "drvjob: %s failed (error %u)\n", what, GetLastError());
+            ok = false;
+        }
+        return step;
+    };
+    if (o.hasJobString)
+        check(ExtEscape(dc, kSetJobString, static_cast<int>(o.jobString.size() + 1), o.jobString.c_str(), 0, nullptr) > 0,
+              "SETJOBSTRING");
+    if (!o.jobTime.empty()) {
+        SYSTEMTIME t;
+        if (check(parseJobTime(o.jobTime, &t), "reading --jobtime"))
+            check(ExtEscape(dc, kSetJobTime, sizeof t, reinterpret_cast<LPCSTR>(&t), 0, nullptr) > 0, "SETJOBTIME");
+    }
+    const std::u16string doc = ps::to_utf16(o.docName);
+    DOCINFOW info{sizeof(DOCINFOW), reinterpret_cast<LPCWSTR>(doc.c_str()), reinterpret_cast<LPCWSTR>(kOutput), nullptr, 0};
+    const int job = StartDocW(dc, &info);
+    if (check(job > 0, "StartDoc")) {
+        if (o.format) {
+            const DWORD renderer = o.format == 2 ? 1 : 0;
+            check(ExtEscape(dc, kSetPrintFormat, sizeof renderer, reinterpret_cast<LPCSTR>(&renderer), 0, nullptr) > 0,
+                  "SETPRINTFORMAT");
+        }
+        for (int k = 1; ok && k <= o.pages; ++k) {
+            if (k == o.passthrough)
+                check(ExtEscape(dc, kPassThrough, 0, nullptr, 0, nullptr) > 0, "PASSTHROUGH");
+            if (check(StartPage(dc) > 0, "StartPage"))
+                check(EndPage(dc) > 0, "EndPage");
+        }
+        if (ok)
+            check(EndDoc(dc) > 0, "EndDoc");
+        else
+            AbortDoc(dc);
+    }
+    DeleteDC(dc);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    const jobsetup::OptionParser parser = makeParser(&o);
+    if (!parser.parse(argc, argv))
+        return parser.usage();
+    if (!o.caps && o.out.empty()) {
+        std::fprintf(stderr, "drvjob: --out FILE is needed\n");
+        return parser.usage();
+    }
+    jobsetup::QueueSetup setup;
+    setup.queue = kQueue;
+    setup.driverName = u"KRM7300 drvjob";
+    setup.driverModule = DRIVER_FILE;
+    setup.uiModule = UI_FILE;
+    setup.extraModules = {{rendererFile(o.render), kRendererName}};
+    std::string error;
+    if (!jobsetup::setUpQueue(setup, &error)) {
+        std::fprintf(stderr, "drvjob: %s\n", error.c_str());
+        return 1;
+    }
+    if (!writeConfig(o))
+        return 1;
+    XPSDEVMODE dm = settingsRecord(o);
+    if (o.caps)
+        return printCaps(dm);
+
+    const auto output = ps::fs::toHostPath(kOutput);
+    std::error_code ec;
+    if (output)
+        std::filesystem::create_directories(output->parent_path(), ec);
+    if (!output || ec) {
+        std::fprintf(stderr, "drvjob: cannot make the output folder\n");
+        return 1;
+    }
+    std::filesystem::remove(*output, ec);
+    const bool printed = printJob(o, dm);
+    if (std::filesystem::exists(*output) &&
+        !std::filesystem::copy_file(*output, o.out, std::filesystem::copy_options::overwrite_existing, ec)) {
+        std::fprintf(stderr, "drvjob: cannot write %s\n", o.out.c_str());
+        return 1;
+    }
+    return printed ? 0 : 1;
+}

@@ -1,0 +1,26 @@
+# The device drvjob's driver reports for A4 portrait, in a fresh sandbox root, without and with a watermark.
+set(ROOT ${OUT}/root)
+file(REMOVE_RECURSE ${ROOT})
+file(MAKE_DIRECTORY ${OUT})
+set(ENV{PRINTSUITE_ROOT} ${ROOT})
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${ARGN} failed (${rc}): ${out} ${err}")
+  endif()
+  set(OUTPUT "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${DRVJOB} --caps)
+foreach(field ulHorzRes=4772 ulVertRes=6828 ulLogPixelsX=577 ulHorzSize=210 ulVertSize=301 ulHTPatternSize=7
+              ulDevicePelsDPI=0 flGraphicsCaps=8252)
+  if(NOT OUTPUT MATCHES "(^|\n)${field}\n")
+    message(FATAL_ERROR "drvjob --caps lacks ${field}:\n${OUTPUT}")
+  endif()
+endforeach()
+run(${DRVJOB} --caps --watermark 1)
+if(NOT OUTPUT MATCHES "\nflGraphicsCaps=60\n")
+  message(FATAL_ERROR "a watermark should leave flGraphicsCaps=60:\n${OUTPUT}")
+endif()
+
