@@ -1,5 +1,7 @@
 // Band end processing: a drawn band converted (colour library or the renderer's own path), halftoned,
 // captured, then turned, stored or coded and written into its band block; and the empty bands.
+#include "band_end.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -258,6 +260,13 @@ int writeBand(SorterDC& dc)
 
 }  // namespace
 
+bool ConvertBand(SorterDC& dc, uint16_t objectKind, size_t& libraryPlaneBytes)
+{
+    if (convertThroughLibrary(dc, objectKind, libraryPlaneBytes)) return true;
+    convertByRenderer(dc);
+    return false;
+}
+
 int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, uint16_t objectKind)
 {
     DbgViewPrint(&dc, 0, "Rdr: RAS_BANDEND enter\n");
@@ -276,8 +285,7 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
     if (pageU32(dc, meta::page::dwDocPattern) && dc.wCurBandNo > 1 && dc.wCurBandNo < 5) MarkTestPageEdges(dc, rgb);
     if (dc.DebugOpt & 0x01) DebugRGBRawData(dc, 1);
     size_t libraryPlane = 0;
-    const bool library = convertThroughLibrary(dc, objectKind, libraryPlane);
-    if (!library) convertByRenderer(dc);
+    const bool library = ConvertBand(dc, objectKind, libraryPlane);
     DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND after ColorTransfer and Halftone\n");
     if (dc.DebugOpt & 0x04) CaptureHalftonePlanes(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
     if (dc.DebugOpt & 0x80) CaptureCmyk4b(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
