@@ -118,3 +118,20 @@ bool GetPrinterDeviceName_IPP(LPCWSTR portName, LPWSTR devicePath)
 {
     return lookup({GUID_DEVINTERFACE_IPPUSB, Refusal::Stop, true}, portName, devicePath);
 }
+
+bool VisitUsbPrintInterfaces(DWORD limit,
+                             const std::function<bool(const std::u16string& devicePath, const std::u16string& port)>& visitor)
+{
+    InterfaceSet set(GUID_DEVINTERFACE_USBPRINT);
+    if (set.get() == INVALID_HANDLE_VALUE) return false;
+    for (DWORD index = 0; index < limit; ++index) {
+        SP_DEVICE_INTERFACE_DATA data{};
+        data.cbSize = sizeof data;
+        if (!SetupDiEnumDeviceInterfaces(set.get(), nullptr, &GUID_DEVINTERFACE_USBPRINT, index, &data)) return false;
+        std::u16string path, port;
+        if (!interfacePath(set.get(), data, path)) continue;
+        interfacePort(GUID_DEVINTERFACE_USBPRINT, ps::device::interfaceKeyName(path), port);
+        if (visitor(path, port)) return true;
+    }
+    return false;
+}

@@ -15,6 +15,7 @@
 #include "device/comm.h"
 #include "device/device_table.h"
 #include "device/endpoint.h"
+#include "device/named_pipe.h"
 #include "fs/device_open.h"
 #include "fs/files.h"
 #include "fs/io_object.h"
@@ -131,6 +132,10 @@ bool isDevicePath(std::u16string_view name)
 
 bool openDevice(std::u16string_view name, DWORD, DWORD disposition, HANDLE& result)
 {
+    if (ps::device::isPipeName(name)) {
+        result = disposition == OPEN_EXISTING ? ps::device::openPipe(name) : ps::fail(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
+        return true;
+    }
     if (!isDevicePath(name)) return false;
     result = INVALID_HANDLE_VALUE;
     if (disposition != OPEN_EXISTING) return ps::fail(true, ERROR_INVALID_PARAMETER);

@@ -1,4 +1,4 @@
-// kernel32.dll and shell32.dll: the stand-in functions a module may bind by name at run time.
+// kernel32.dll, shell32.dll and spoolss.dll: the stand-in functions a module may bind by name at run time.
 #include "builtin_modules.h"
 
 #include "base/debug.h"
@@ -14,6 +14,7 @@
 #include "process/process.h"
 #include "process/shell.h"
 #include "profile/profile.h"
+#include "spool/impersonation.h"
 #include "sync/critical_section.h"
 #include "sync/event.h"
 #include "sync/mutex.h"
@@ -74,11 +75,16 @@ const BuiltinExport kShell32[] = {
     PS_EXPORT_ENTRY(ShellExecuteExW), PS_EXPORT_ENTRY(CommandLineToArgvW),
 };
 
+const BuiltinExport kSpoolss[] = {
+    PS_EXPORT_ENTRY(RevertToPrinterSelf), PS_EXPORT_ENTRY(ImpersonatePrinterClient),
+};
+
 #undef PS_EXPORT_ENTRY
 
 const BuiltinModule kBuiltins[] = {
     {u"kernel32.dll", kKernel32, std::size(kKernel32)},
     {u"shell32.dll", kShell32, std::size(kShell32)},
+    {u"spoolss.dll", kSpoolss, std::size(kSpoolss)},
 };
 
 }  // namespace

@@ -59,7 +59,7 @@ HMODULE handleOf(const void* p) { return reinterpret_cast<HMODULE>(const_cast<vo
 
 const BuiltinModule* builtinOf(HMODULE handle)
 {
-    for (const char16_t* name : {u"kernel32.dll", u"shell32.dll"}) {
+    for (const char16_t* name : {u"kernel32.dll", u"shell32.dll", u"spoolss.dll"}) {
         const BuiltinModule* b = findBuiltin(name);
         if (handleOf(b) == handle) return b;
     }

@@ -26,7 +26,12 @@ constexpr const char* kUsage =
     "       devmode validate IN OUT\n"
     "       devmode merge [--country N] TARGET CALLER OUT\n"
     "       devmode fields\n"
-    "       devmode dump IN\n";
+    "       devmode dump IN\n"
+    "       devmode set IN NAME=VALUE... OUT   (a private field of `devmode fields`, or wm.FIELD of the\n"
+    "                                           watermark: Index Flag Text Typeface FileName Size Bold\n"
+    "                                           Italic Transparent Border Angle Scale Position Repeat Color\n"
+    "                                           PositionX PositionY BrushSwitch AutoText StampDate StampTime\n"
+    "                                           StampPageNumber StampPrinterName StampComputerName StampUserName)\n";
 
 int usage()
 {
@@ -165,6 +170,93 @@ int dump(const Options& o)
     return 0;
 }
 
+// The watermark's own fields, which the private part holds as one field.
+struct WatermarkField {
+    const char* name;
+    size_t offset;
+    size_t size;  // 2 or 4 for numbers; characters for texts (negative offsets do not occur)
+    bool text;
+};
+#define WM_FIELD(label, member, isText) \
+    {label, offsetof(WatermarkData, member), sizeof(WatermarkData::member) / (isText ? sizeof(WCHAR) : 1), isText}
+const WatermarkField kWatermarkFields[] = {
+    WM_FIELD("Index", PageWMIndex, false), WM_FIELD("Flag", PageWMFlag, false), WM_FIELD("Text", PageWMText, true),
+    WM_FIELD("Typeface", PageWMTypeface, true), WM_FIELD("FileName", PageWMFileName, true),
+    WM_FIELD("Size", PageWMSize, false), WM_FIELD("Bold", PageWMBold, false), WM_FIELD("Italic", PageWMItalic, false),
+    WM_FIELD("Transparent", PageWMTransparent, false), WM_FIELD("Border", PageWMBorder, false),
+    WM_FIELD("Angle", PageWMAngle, false), WM_FIELD("Scale", PageWMScale, false),
+    WM_FIELD("Position", PageWMPosition, false), WM_FIELD("Repeat", PageWMRepeat, false),
+    WM_FIELD("Color", PageWMColor, false), WM_FIELD("PositionX", PositionX, false),
+    WM_FIELD("PositionY", PositionY, false), WM_FIELD("BrushSwitch", BrushSwitch, false),
+    WM_FIELD("AutoText", AutoText, false), WM_FIELD("StampDate", StampDate, false),
+    WM_FIELD("StampTime", StampTime, false), WM_FIELD("StampPageNumber", StampPageNumber, false),
+    WM_FIELD("StampPrinterName", StampPrinterName, false), WM_FIELD("StampComputerName", StampComputerName, false),
+    WM_FIELD("StampUserName", StampUserName, false),
+};
+#undef WM_FIELD
+
+bool parseInteger(const std::string& text, long long& value)
+{
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 0);
+    return !text.empty() && end && *end == '\0';
+}
+
+// Writes a number of `size` bytes or a text of `size` characters at `at`; false for a bad value.
+bool putValue(BYTE* at, size_t size, bool text, const std::string& value)
+{
+    if (text) {
+        std::u16string wide = ps::to_utf16(value);
+        if (wide.size() >= size) return false;
+        std::memset(at, 0, size * 2);
+        std::memcpy(at, wide.data(), wide.size() * 2);
+        return true;
+    }
+    long long number = 0;
+    if (!parseInteger(value, number) || (size != 2 && size != 4)) return false;
+    if (size == 2) {
+        int16_t v = static_cast<int16_t>(number);
+        std::memcpy(at, &v, 2);
+    } else {
+        uint32_t v = static_cast<uint32_t>(number);
+        std::memcpy(at, &v, 4);
+    }
+    return true;
+}
+
+int set(const Options& o)
+{
+    if (o.positional.size() < 3) return usage();
+    auto record = readRecord(o.positional.front());
+    if (!record) return 1;
+    UiContext ctx;
+    BuildOemDevFieldTable(&ctx);
+    auto* privateBytes = reinterpret_cast<BYTE*>(&record->dmPrivate);
+    for (size_t i = 1; i + 1 < o.positional.size(); ++i) {
+        const std::string& item = o.positional[i];
+        size_t eq = item.find('=');
+        if (eq == std::string::npos) return usage();
+        std::string name = item.substr(0, eq), value = item.substr(eq + 1);
+        bool done = false;
+        if (name.rfind("wm.", 0) == 0) {
+            for (const WatermarkField& f : kWatermarkFields)
+                if (name.substr(3) == f.name)
+                    done = putValue(reinterpret_cast<BYTE*>(&record->dmPrivate.WatermarkData) + f.offset, f.size, f.text, value);
+        } else {
+            for (const OEMDEVFIELD& slot : ctx.fieldTable)
+                if (slot.size && name == slot.name) {
+                    done = putValue(privateBytes + slot.offset, slot.size, false, value);
+                    break;
+                }
+        }
+        if (!done) {
+            std::fprintf(stderr, "devmode: cannot set %s\n", item.c_str());
+            return 1;
+        }
+    }
+    return writeFile(o.positional.back(), &*record, sizeof *record) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -179,5 +271,6 @@ int main(int argc, char** argv)
     if (command == "merge") return merge(options);
     if (command == "fields") return options.positional.empty() ? fields() : usage();
     if (command == "dump") return dump(options);
+    if (command == "set") return set(options);
     return usage();
 }

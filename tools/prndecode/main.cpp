@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "page_compare.h"
 #include "page_image.h"
 #include "plane_decoders.h"
 #include "render/stream_records.h"
@@ -19,7 +20,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: prndecode [--check] [--dump] [--png DIR] [--compress-mode 0|1|2] STREAM.prn\n");
+    std::fprintf(stderr,
+                 "usage: prndecode [--check] [--dump] [--png DIR] [--compare REFDIR] [--compress-mode 0|1|2] STREAM.prn\n"
+                 "  --compare: each decoded page against REFDIR/page-NNN.png; exit 1 beyond the tolerance\n");
     return 2;
 }
 
@@ -79,13 +82,14 @@ void dumpRecord(const prn::Record& r)
 int main(int argc, char** argv)
 {
     bool check = false, dump = false;
-    std::string pngDir, input;
+    std::string pngDir, compareDir, input;
     std::optional<prn::PlaneCoding> coding;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--check") check = true;
         else if (a == "--dump") dump = true;
         else if (a == "--png" && i + 1 < argc) pngDir = argv[++i];
+        else if (a == "--compare" && i + 1 < argc) compareDir = argv[++i];
         else if (a == "--compress-mode" && i + 1 < argc) {
             int mode = std::atoi(argv[++i]);
             coding = mode == 2 ? prn::PlaneCoding::Jbig : mode == 1 ? prn::PlaneCoding::RowDelta : prn::PlaneCoding::Raw;
@@ -110,7 +114,7 @@ int main(int argc, char** argv)
     };
     visitor.record = [&](const prn::Record& r) {
         if (dump) dumpRecord(r);
-        if (pngDir.empty()) return;
+        if (pngDir.empty() && compareDir.empty()) return;
         const uint8_t* b = r.bytes.data();
         if (r.code == pl::kPageSettings) pages.emplace_back();
         if (pages.empty()) return;
@@ -118,10 +122,15 @@ int main(int argc, char** argv)
         if (r.code == pl::kRasterFormat) {
             page.monochrome = b[pl::rec12::bColour] == 0;
             page.bitsPerPixel = 1u << (b[pl::rec12::bFormat] & 3);
+            page.width = ps::le16(b + pl::rec12::wWidth);
             page.height = ps::le16(b + pl::rec12::wHeight);
         } else if (r.code == pl::kBandHeader) {
             uint32_t width = ps::le32(b + pl::rec26::dwWidth), lines = ps::le32(b + pl::rec26::dwHeight);
-            if (width > 65535 || lines > 65535 || !width || !lines) return;
+            uint32_t ink = ps::le32(b + pl::rec26::dwPlane);
+            if (width > 65535 || lines > 65535 || !width || !lines || ink > 3) {
+                ++undecoded;
+                return;
+            }
             uint32_t lineBytes = (width * page.bitsPerPixel + 7) / 8;
             bool emptyStripe = r.data.size() == 2 && r.data[0] == 0xFF && r.data[1] == 0x02;
             if (emptyStripe) return;  // a white plane
@@ -130,7 +139,7 @@ int main(int argc, char** argv)
                 ++undecoded;
                 return;
             }
-            page.bands.push_back({ps::le32(b + pl::rec26::dwPlane), ps::le32(b + pl::rec26::dwFirstLine), width, lines,
+            page.bands.push_back({ink, ps::le32(b + pl::rec26::dwFirstLine), width, lines,
                                   prn::unpackRaw(plane->data(), width, lines, page.bitsPerPixel)});
         }
     };
@@ -140,23 +149,53 @@ int main(int argc, char** argv)
         return 1;
     }
     if (check || dump) std::printf("ok: %d pages, %d band planes\n", result.pages, result.bands);
-    if (!pngDir.empty()) {
-        std::filesystem::create_directories(pngDir);
-        for (size_t i = 0; i < pages.size(); ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "page-%03zu.png", i + 1);
-            std::string path = (std::filesystem::path(pngDir) / name).string(), error;
-            if (pages[i].bands.empty()) continue;
-            if (!prn::writePagePng(pages[i], path, error)) {
+    if (pngDir.empty() && compareDir.empty()) return 0;
+    if (!pngDir.empty()) std::filesystem::create_directories(pngDir);
+    bool failed = false;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03zu.png", i + 1);
+        prn::Picture picture = prn::composePage(pages[i]);
+        std::string error;
+        if (!picture.width || !picture.height) {
+            std::fprintf(stderr, "prndecode: page %zu has no raster format\n", i + 1);
+            failed = true;
+            continue;
+        }
+        if (!pngDir.empty()) {
+            std::string path = (std::filesystem::path(pngDir) / name).string();
+            if (!prn::writePng(picture, path, error)) {
                 std::fprintf(stderr, "prndecode: %s\n", error.c_str());
                 return 1;
             }
             std::printf("%s\n", path.c_str());
         }
-        if (undecoded) {
-            std::fprintf(stderr, "prndecode: %d planes did not decode\n", undecoded);
-            return 1;
+        if (compareDir.empty()) continue;
+        prn::Picture reference;
+        if (!prn::readPng((std::filesystem::path(compareDir) / name).string(), reference, error)) {
+            std::fprintf(stderr, "prndecode: %s\n", error.c_str());
+            failed = true;
+            continue;
+        }
+        prn::PageDifference d = prn::comparePages(picture, reference);
+        bool ok = prn::withinTolerance(d);
+        std::printf("%s: mean %.1f %.1f %.1f, worst square %.1f at %u,%u, %s, %s\n", name, d.mean[0], d.mean[1],
+                    d.mean[2], d.worstSquare, d.squareX, d.squareY, d.turned ? "turned" : "upright",
+                    ok ? "ok" : "DIFFERS");
+        failed |= !ok;
+    }
+    if (!compareDir.empty()) {
+        // A reference beyond the decoded pages is a page the printer never got.
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03zu.png", pages.size() + 1);
+        if (std::filesystem::exists(std::filesystem::path(compareDir) / name)) {
+            std::fprintf(stderr, "prndecode: %s has more pages than the stream's %zu\n", compareDir.c_str(), pages.size());
+            failed = true;
         }
     }
-    return 0;
+    if (undecoded) {
+        std::fprintf(stderr, "prndecode: %d planes did not decode\n", undecoded);
+        return 1;
+    }
+    return failed ? 1 : 0;
 }

@@ -47,17 +47,17 @@ std::vector<uint8_t> unpackRaw(const uint8_t* data, uint32_t width, uint32_t lin
     return out;
 }
 
-bool writePagePng(const PageImage& page, const std::string& path, std::string& error)
+Picture composePage(const PageImage& page)
 {
-    uint32_t width = 0, height = page.height;
+    Picture picture;
+    uint32_t width = page.width, height = page.height;
     for (const auto& b : page.bands) {
         width = std::max(width, b.width);
         height = std::max(height, b.firstLine + b.lines);
     }
-    if (!width || !height) {
-        error = "page has no planes";
-        return false;
-    }
+    picture.width = width;
+    picture.height = height;
+    picture.channels = page.monochrome ? 1 : 3;
     // Ink per plane and pixel, 0..255.
     std::vector<uint8_t> ink(static_cast<size_t>(width) * height * 4, 0);
     uint32_t maxLevel = (1u << page.bitsPerPixel) - 1;
@@ -68,21 +68,53 @@ bool writePagePng(const PageImage& page, const std::string& path, std::string& e
                 ink[((static_cast<size_t>(b.firstLine) + y) * width + x) * 4 + b.plane] =
                     static_cast<uint8_t>(level * 255 / maxLevel);
             }
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * (page.monochrome ? 1 : 3));
+    picture.pixels.resize(static_cast<size_t>(width) * height * picture.channels);
     for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
         const uint8_t* p = &ink[i * 4];
         int k = p[3];
         if (page.monochrome) {
-            pixels[i] = static_cast<uint8_t>(255 - k);
+            picture.pixels[i] = static_cast<uint8_t>(255 - k);
         } else {
-            // Subtractive: each ink takes its complement away, black takes all.
-            pixels[3 * i + 0] = static_cast<uint8_t>((255 - p[2]) * (255 - k) / 255);  // cyan takes red
-            pixels[3 * i + 1] = static_cast<uint8_t>((255 - p[1]) * (255 - k) / 255);  // magenta takes green
-            pixels[3 * i + 2] = static_cast<uint8_t>((255 - p[0]) * (255 - k) / 255);  // yellow takes blue
+            picture.pixels[3 * i + 0] = static_cast<uint8_t>((255 - p[2]) * (255 - k) / 255);  // cyan takes red
+            picture.pixels[3 * i + 1] = static_cast<uint8_t>((255 - p[1]) * (255 - k) / 255);  // magenta takes green
+            picture.pixels[3 * i + 2] = static_cast<uint8_t>((255 - p[0]) * (255 - k) / 255);  // yellow takes blue
         }
     }
-    if (!encodePng(path, width, height, page.monochrome ? 1 : 3, pixels)) {
+    return picture;
+}
+
+bool writePng(const Picture& picture, const std::string& path, std::string& error)
+{
+    if (!picture.width || !picture.height) {
+        error = "empty picture for " + path;
+        return false;
+    }
+    if (!encodePng(path, picture.width, picture.height, picture.channels, picture.pixels)) {
         error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool readPng(const std::string& path, Picture& picture, std::string& error)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        error = "cannot read " + path + ": " + image.message;
+        return false;
+    }
+    const bool grey = !(image.format & PNG_FORMAT_FLAG_COLOR);
+    image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.channels = grey ? 1 : 3;
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    // Transparent references are read over white, as paper shows them.
+    png_color white{255, 255, 255};
+    if (!png_image_finish_read(&image, &white, picture.pixels.data(), 0, nullptr)) {
+        error = "cannot read " + path + ": " + image.message;
+        png_image_free(&image);
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-// Composes the decoded planes of one page into an RGB picture and writes it as PNG.
+// Composes the decoded planes of one page into a picture, writes and reads PNG pictures.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,24 @@ struct PlaneBand {
 struct PageImage {
     bool monochrome = false;
     uint32_t bitsPerPixel = 1;
-    uint32_t height = 0;  // image height of the raster format; drawn bands may end above it
+    uint32_t width = 0;   // image size of the raster format; drawn bands may end above it
+    uint32_t height = 0;
     std::vector<PlaneBand> bands;
 };
 
-// Writes the page as PNG (grey for monochrome jobs, subtractive C, M, Y, K otherwise).
-bool writePagePng(const PageImage& page, const std::string& path, std::string& error);
+// An 8-bit picture of one (grey) or three (RGB) channels, rows packed.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    int channels = 1;
+    std::vector<uint8_t> pixels;
+};
+
+// The page as a picture: grey for monochrome jobs, subtractive C, M, Y, K otherwise (each ink takes
+// its complement away, black takes all; levels read as fractions of the deepest level).
+Picture composePage(const PageImage& page);
+
+bool writePng(const Picture& picture, const std::string& path, std::string& error);
+bool readPng(const std::string& path, Picture& picture, std::string& error);
 
 // Unpacks a raw plane of MSB-first pixels of `bits` bits each.
 std::vector<uint8_t> unpackRaw(const uint8_t* data, uint32_t width, uint32_t lines, uint32_t bits);

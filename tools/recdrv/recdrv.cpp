@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/text.h"
+#include "driverui/paper_table.h"
+#include "driverui/printer_escapes.h"
+#include "driverui/settings_record.h"
 #include "ddi/driver.h"
 #include "ddi/engine.h"
 #include "rec_log.h"
@@ -25,6 +28,8 @@ struct Pdev {
     HANDLE printer = nullptr;
     std::string job;        // the lines of the current job, written to the spooler at its end
     bool inJob = false;
+    XPSDEVMODE record{};    // the settings the device was enabled with (zeros beyond what was given)
+    LONG logicalPage = 0;   // counted at each page start, as the graphics driver counts logical pages
 };
 
 std::string fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
@@ -144,7 +149,16 @@ static DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPattern
     SIZEL mm = paperOf(pdm);
     auto* pdev = new Pdev;
     pdev->printer = hPrinter;
+    if (pdm) {
+        size_t given = std::min<size_t>(sizeof(XPSDEVMODE), size_t(pdm->dmSize) + pdm->dmDriverExtra);
+        std::memcpy(&pdev->record, pdm, std::min(given, sizeof(XPSDEVMODE)));
+    }
     pdev->size = SIZEL{static_cast<LONG>((mm.cx * 600 + 127) / 254), static_cast<LONG>((mm.cy * 600 + 127) / 254)};
+    // The printer's own paper table holds the exact 600-dpi page of its papers (A4 is 4960 x 7016).
+    if (const PaperSizeTable* row = pdm && (pdm->dmFields & DM_PAPERSIZE) ? driverui::findPaper(pdm->dmPaperSize) : nullptr) {
+        bool landscape = (pdm->dmFields & DM_ORIENTATION) && pdm->dmOrientation == DMORIENT_LANDSCAPE;
+        pdev->size = landscape ? SIZEL{row->landscapeWidth, row->landscapeHeight} : SIZEL{row->portraitWidth, row->portraitHeight};
+    }
     emit(nullptr, fmt("DrvEnablePDEV device=%s paper=%d orientation=%d size=%dx%d\n",
                       pwszDeviceName ? ps::to_utf8(pwszDeviceName).c_str() : "", pdm ? pdm->dmPaperSize : 0,
                       pdm ? pdm->dmOrientation : 0, pdev->size.cx, pdev->size.cy));
@@ -231,6 +245,7 @@ static BOOL StartDoc(SURFOBJ* pso, LPWSTR name, DWORD)
 
 static BOOL StartPage(SURFOBJ* pso)
 {
+    if (Pdev* pdev = pdevOf(pso)) ++pdev->logicalPage;
     emit(pdevOf(pso), "DrvStartPage\n");
     return !rec::refused("DrvStartPage");
 }
@@ -258,15 +273,85 @@ static BOOL EndDoc(SURFOBJ* pso, FLONG fl)
     return TRUE;
 }
 
-static ULONG Escape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID)
+// The private escapes DriverUi sends, answered from the settings record the device was enabled with,
+// with the graphics driver's rules: exact sizes, and 0 with the output untouched for the codes the
+// driver does not support.
+static ULONG privateEscape(Pdev* pdev, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut, std::string& extra)
 {
-    emit(pdevOf(pso), fmt("DrvEscape code=0x%X in=%u out=%u\n", iEsc, cjIn, cjOut));
+    const XPSDEVMODE& r = pdev->record;
+    switch (iEsc) {
+    case driverui::GETWATERMARKDATA: {
+        if (cjOut != sizeof(WatermarkData) || !pvOut) return 0;
+        const WatermarkData& wm = r.dmPrivate.WatermarkData;
+        bool withheld = r.dmPrivate.FirstPageOnly == 1 &&
+                        (wm.PageWMRepeat ? pdev->logicalPage >= 2 : pdev->logicalPage != 1);
+        if (withheld) std::memset(pvOut, 0, sizeof(SHORT));
+        else std::memcpy(pvOut, &wm, sizeof wm);
+        return 1;
+    }
+    case driverui::STARTWATERMARK:
+    case driverui::STOPWATERMARK: return 1;
+    case driverui::GETPAGENUMBER:
+        if (cjOut != 4 || !pvOut) return 0;
+        std::memcpy(pvOut, &pdev->logicalPage, 4);
+        return 1;
+    case driverui::SETPAGENUMBER:
+        if (cjIn != 4 || !pvIn) return 0;
+        std::memcpy(&pdev->logicalPage, pvIn, 4);
+        pdev->logicalPage = static_cast<SHORT>(pdev->logicalPage);
+        return 1;
+    case driverui::GETORIENTATION: {
+        if (cjOut != 4 || !pvOut) return 0;
+        LONG orientation = r.dmPublic.dmOrientation;
+        std::memcpy(pvOut, &orientation, 4);
+        return 1;
+    }
+    case driverui::GETTRACEMARKINFO: {
+        if (cjOut != sizeof(driverui::TRACEMARKINFO) || !pvOut) return 0;
+        driverui::TRACEMARKINFO info{};
+        std::memcpy(info.MacAddress, r.dmPrivate.MacAddress, sizeof info.MacAddress);
+        info.QROpen = static_cast<WORD>(r.dmPrivate.QROpen);
+        info.QRLocation = static_cast<WORD>(r.dmPrivate.QRLocation);
+        info.QRTrackContent = static_cast<WORD>(r.dmPrivate.QRTrackContent);
+        info.QRNotice = static_cast<WORD>(r.dmPrivate.QRNotice);
+        std::memcpy(pvOut, &info, sizeof info);
+        return 1;
+    }
+    case driverui::SETJOBDATA1:
+    case driverui::SETJOBDATA2:
+    case driverui::SETJOBDATA3: {
+        if (cjIn != driverui::kTrcDataSize || !pvIn) return 0;
+        extra = "  data ";
+        for (ULONG i = 0; i < cjIn; ++i) extra += fmt("%02X", static_cast<const BYTE*>(pvIn)[i]);
+        extra += "\n";
+        return 1;
+    }
+    case driverui::WATERMARKTILE:
+        // Not supported, as by the graphics driver; its payload is logged for the tile layout.
+        if (cjIn == driverui::WatermarkTile::kSize && pvIn) {
+            auto t = driverui::WatermarkTile::parse(static_cast<const BYTE*>(pvIn));
+            extra = fmt("  tile %d %d %d %d %d %d %d %d %d\n", t.tileWidth, t.tileHeight, t.column, t.row, t.offsetX,
+                        t.offsetY, t.stepX, t.stepY, t.step);
+        }
+        return 0;
+    default: return 0;  // GETWATERMARKSKIP, STARTPAGENOTIFY, the trace-mark and plain-source codes
+    }
+}
+
+static ULONG Escape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut)
+{
+    Pdev* pdev = pdevOf(pso);
+    std::string extra;
+    ULONG result = 0;
     if (iEsc == 8 /* QUERYESCSUPPORT */ && cjIn >= 4 && pvIn) {
         ULONG asked;
         std::memcpy(&asked, pvIn, 4);
-        return asked == 0x5001 || asked == 8 ? 1 : 0;
+        result = asked == 0x5001 || asked == 8 ? 1 : 0;
+    } else if (pdev && iEsc >= 0x5001 && iEsc <= 0x5020) {
+        result = privateEscape(pdev, iEsc, cjIn, pvIn, cjOut, pvOut, extra);
     }
-    return iEsc == 0x5001 ? 1 : 0;
+    emit(pdev, fmt("DrvEscape code=0x%X in=%u out=%u\n  result=%u\n", iEsc, cjIn, cjOut, result) + extra);
+    return result;
 }
 
 static ULONG DrawEscape(SURFOBJ* pso, ULONG iEsc, CLIPOBJ*, RECTL*, ULONG cjIn, PVOID)

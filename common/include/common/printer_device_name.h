@@ -1,6 +1,9 @@
 // USB device path of a printer queue's port: the lookup the driver UI, the status monitor and setup share.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "base/records.h"
 #include "base/types.h"
 
@@ -14,3 +17,9 @@ inline constexpr DWORD kDevicePathChars = 260;
 bool GetPrinterDeviceName(LPCWSTR portName, LPWSTR devicePath);
 // The same among the IPP-over-USB interfaces.
 bool GetPrinterDeviceName_IPP(LPCWSTR portName, LPWSTR devicePath);
+
+// Visits the present USB printer interfaces in enumeration order, at most `limit` of them, with each
+// one's device path and its port name "USBnnn" from its "Port Number" (empty when it has none). The
+// visit ends when the visitor answers true; the result is that answer.
+bool VisitUsbPrintInterfaces(DWORD limit,
+                             const std::function<bool(const std::u16string& devicePath, const std::u16string& port)>& visitor);

@@ -8,11 +8,19 @@
 
 namespace ps::gdi {
 
+bool writePngOf(Bitmap& bitmap, const std::filesystem::path& hostPath);
+
 bool writePng(HBITMAP bitmap, const std::filesystem::path& hostPath)
 {
     auto bm = lookupAs<Bitmap>(bitmap);
     if (!bm)
         return fail(false, ERROR_INVALID_HANDLE);
+    return writePngOf(*bm, hostPath);
+}
+
+bool writePngOf(Bitmap& bitmap, const std::filesystem::path& hostPath)
+{
+    Bitmap* bm = &bitmap;
     bm->flush();
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bm->width(), bm->height());
     cairo_surface_flush(s);

@@ -138,6 +138,8 @@ int PrinterSurface::startPage(Dc& dc)
 {
     if (!inDoc_)
         return fail(0, ERROR_INVALID_PARAMETER);
+    if (mirror_)
+        mirror_->startPage();
     if (documentEvent(handleOf(dc), DOCUMENTEVENT_STARTPAGE, 0, nullptr) == DOCUMENTEVENT_FAILURE)
         return fail(0, ERROR_CANCELLED);
     auto f = driver_->fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
@@ -149,6 +151,8 @@ int PrinterSurface::endPage(Dc& dc)
     if (!inDoc_)
         return fail(0, ERROR_INVALID_PARAMETER);
     documentEvent(handleOf(dc), DOCUMENTEVENT_ENDPAGE, 0, nullptr);
+    if (mirror_)
+        mirror_->endPage();
     auto f = driver_->fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
     return f && f(&device_->so) ? 1 : fail(0, ERROR_INVALID_PARAMETER);
 }

@@ -83,6 +83,7 @@ bool PrinterSurface::enable(Dc& dc, const DEVMODEW* devmode)
     dc.dpiX = static_cast<int>(gdiInfo_.ulLogPixelsX ? gdiInfo_.ulLogPixelsX : 600);
     dc.dpiY = static_cast<int>(gdiInfo_.ulLogPixelsY ? gdiInfo_.ulLogPixelsY : 600);
     dc.sizeMm = SIZE{static_cast<LONG>(gdiInfo_.ulHorzSize), static_cast<LONG>(gdiInfo_.ulVertSize)};
+    mirror_ = makePageMirror(dc.size, dc.dpiX, dc.dpiY);
     ++driver_->devices;
     return true;
 }
@@ -226,6 +227,7 @@ bool PrinterSurface::strokePath(Dc& dc, const Path& path)
 {
     if (dc.state.pen->isNull())
         return true;
+    mirror(dc, [&](Surface& s, Dc& d) { s.strokePath(d, path); });
     return stroke(dc, path, true);
 }
 
@@ -233,12 +235,14 @@ bool PrinterSurface::fillPath(Dc& dc, const Path& path)
 {
     if (dc.state.brush->style == BS_NULL)
         return true;
+    mirror(dc, [&](Surface& s, Dc& d) { s.fillPath(d, path); });
     return fill(dc, path, true);
 }
 
 bool PrinterSurface::strokeAndFillPath(Dc& dc, const Path& path)
 {
     bool pen = !dc.state.pen->isNull(), brush = dc.state.brush->style != BS_NULL;
+    mirror(dc, [&](Surface& s, Dc& d) { s.strokeAndFillPath(d, path); });
     if (!pen || !brush)
         return pen ? stroke(dc, path, true) : brush ? fill(dc, path, true) : true;
     if (hooked(HOOK_STROKEANDFILLPATH)) {
@@ -260,6 +264,7 @@ bool PrinterSurface::paintRegion(Dc& dc, const Region& region, const std::shared
 {
     if (!hooked(HOOK_PAINT))
         return fail(false, ERROR_NOT_SUPPORTED);
+    mirror(dc, [&](Surface& s, Dc& d) { s.paintRegion(d, region, brush); });
     Region area = region.intersect(dc.visible());
     if (area.empty())
         return true;
@@ -295,6 +300,7 @@ bool PrinterSurface::textOut(Dc& dc, const TextRun& run)
 {
     if (!hooked(HOOK_TEXTOUT))
         return fail(false, ERROR_NOT_SUPPORTED);
+    mirror(dc, [&](Surface& s, Dc& d) { s.textOut(d, run); });
     if (run.glyphs.empty() && !run.opaque)
         return true;
     EngFont font;
@@ -347,6 +353,7 @@ bool PrinterSurface::textOut(Dc& dc, const TextRun& run)
 
 bool PrinterSurface::blit(Dc& dc, const BlitRequest& q)
 {
+    mirror(dc, [&](Surface& s, Dc& d) { s.blit(d, q); });
     RECT dst = q.dst;
     RECT norm = normalizedRect(dst);
     if (rectEmpty(norm))

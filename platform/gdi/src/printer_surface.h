@@ -12,6 +12,7 @@
 #include "engine_objects.h"
 #include "gdi/printer_seam.h"
 #include "module/library.h"
+#include "page_mirror.h"
 
 namespace ps::gdi {
 
@@ -94,6 +95,12 @@ private:
     bool fill(Dc& dc, const Path& path, bool mayFallBack);
     bool stroke(Dc& dc, const Path& path, bool mayFallBack);
     bool hooked(FLONG hook) const { return device_ && (device_->hooks & hook); }
+    template <class Call>
+    void mirror(const Dc& dc, Call&& call)
+    {
+        if (mirror_)
+            mirror_->draw(dc, call);
+    }
     MIX mix(const Dc& dc) const;
     DWORD spoolStartDoc(const DOCINFOW& info);
     bool spoolEndDoc(bool abort);
@@ -112,6 +119,7 @@ private:
     bool ownsPrinter_ = false;
     DWORD jobId_ = 0;
     std::vector<std::weak_ptr<Brush>> realizedBrushes_;
+    std::unique_ptr<PageMirror> mirror_;
 };
 
 }  // namespace ps::gdi

@@ -147,9 +147,13 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl)
     auto font = dc->realizedFont();
     if (!font)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
-    long width = 0;
-    for (int i = 0; i < c; ++i)
-        width += font->glyph(font->glyphIndex(lpString[i])).advanceX;
+    // The extent runs along the baseline: a turned font's advances are measured along its escapement,
+    // as the text is laid out.
+    double width = 0;
+    for (int i = 0; i < c; ++i) {
+        const GlyphEntry& g = font->glyph(font->glyphIndex(lpString[i]));
+        width += std::hypot(static_cast<double>(g.advanceX), static_cast<double>(g.advanceY));
+    }
     double w = width / 64.0 / std::fabs(dc->scaleX());
     double h = (font->ascent + font->descent) / std::fabs(dc->scaleY());
     *psizl = SIZE{static_cast<LONG>(std::lround(w)), static_cast<LONG>(std::lround(h))};

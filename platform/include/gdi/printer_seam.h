@@ -3,6 +3,7 @@
 // tests that drive a graphics driver without a queue.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "base/types.h"
@@ -23,6 +24,10 @@ HDC createPrinterDc(const PrinterBinding& binding, const DEVMODEW* devmode);
 struct EngineSettings {
     unsigned pathPointsPerRecord = 128; // PATHDATA records hold at most this many points
     bool withholdGlyphPositions = false; // STROBJ.pgp null: the driver must enumerate the string
+    // Page mirror: when set (or PRINTSUITE_PAGE_MIRROR names a host folder), printer DCs made from now
+    // on also draw every GDI call onto a white page-sized bitmap, written as <folder>/page-<n>.png at
+    // each EndPage.
+    std::filesystem::path pageMirrorFolder;
 };
 EngineSettings& engineSettings();
 

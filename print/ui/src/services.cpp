@@ -1,6 +1,7 @@
 // The outside services of the record operations (resource library, custom paper store) and their
 // "nothing there" defaults.
 #include <mutex>
+#include <vector>
 
 #include "base/text.h"
 #include "driverui/setting_stores.h"
@@ -18,6 +19,31 @@ SettingsServices& current()
 }  // namespace
 
 void setSettingsServices(SettingsServices services) { current() = std::move(services); }
+
+namespace {
+std::mutex resourcesLock;
+std::shared_ptr<const UiResources>& processResources()
+{
+    static std::shared_ptr<const UiResources> library;
+    return library;
+}
+}  // namespace
+
+const UiResources* ProcessUiResources()
+{
+    std::lock_guard<std::mutex> g(resourcesLock);
+    return processResources().get();
+}
+
+void SetProcessUiResources(std::shared_ptr<const UiResources> resources)
+{
+    std::lock_guard<std::mutex> g(resourcesLock);
+    // Contexts come and go; the module-wide reference stays until it is replaced, so a pointer
+    // handed out before lives as long as the library does.
+    static std::vector<std::shared_ptr<const UiResources>> kept;
+    if (processResources()) kept.push_back(processResources());
+    processResources() = std::move(resources);
+}
 
 const SettingsServices& settingsServices() { return current(); }
 

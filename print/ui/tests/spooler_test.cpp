@@ -3,10 +3,20 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text.h"
+#include "device/named_pipe.h"
 #include "driverui/exports.h"
 #include "driverui/page_services.h"
 #include "driverui/printer_data.h"
@@ -110,6 +120,83 @@ TEST_F(SandboxQueue, DriverDefaultRecordIsNamedAfterTheDriver)
     EXPECT_EQ(out.dmPrivate.Signature, kOemSignature);
     WCHAR missing[] = u"No such queue";
     EXPECT_FALSE(convert(missing, nullptr, &out.dmPublic, &size, CDM_DRIVER_DEFAULT));
+}
+
+// A pipe server of the print processor's helpers: it keeps the first message it gets.
+class ClosePipe {
+public:
+    ClosePipe(const char16_t* name, std::vector<std::string>& order, std::mutex& lock) : order_(order), lock_(lock), name_(name)
+    {
+        auto path = ps::device::pipeSocketOf(name);
+        fd_ = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(fd_, 4), 0);
+        thread_ = std::thread([this] {
+            for (;;) {
+                int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0) return;
+                unsigned char buffer[64];
+                ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+                ::close(c);
+                if (n <= 0) continue;
+                char hex[3];
+                std::string text;
+                for (ssize_t i = 0; i < n; ++i) std::snprintf(hex, sizeof hex, "%02x", buffer[i]), text += hex;
+                std::lock_guard<std::mutex> g(lock_);
+                order_.push_back(ps::to_utf8(name_) + " " + text);
+                return;
+            }
+        });
+    }
+    ~ClosePipe()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+    }
+
+private:
+    std::vector<std::string>& order_;
+    std::mutex& lock_;
+    std::u16string name_;
+    int fd_ = -1;
+    std::thread thread_;
+};
+
+TEST_F(SandboxQueue, DeletionTellsBothPipeServers)
+{
+    auto event = reinterpret_cast<decltype(DrvPrinterEvent)*>(dlsym(module, "DrvPrinterEvent"));
+    ASSERT_NE(event, nullptr);
+    EXPECT_TRUE(event(queueName.data(), PRINTER_EVENT_DELETE, 0, 0));  // no servers: at once
+    std::vector<std::string> order;
+    std::mutex lock;
+    {
+        ClosePipe xps(u"\\\\.\\pipe\\xpsnamedpipe", order, lock);
+        ClosePipe duplex(u"\\\\.\\pipe\\duplexnamedpipe", order, lock);
+        EXPECT_TRUE(event(queueName.data(), PRINTER_EVENT_DELETE, 0, 0));
+        for (int i = 0; i < 500 && order.size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<std::string>{"\\\\.\\pipe\\duplexnamedpipe 43006c006f00730065000000",
+                                               "\\\\.\\pipe\\xpsnamedpipe 43006c006f00730065000000"}));
+}
+
+TEST_F(SandboxQueue, InitialisationSetsThePrintProcessor)
+{
+    auto event = reinterpret_cast<decltype(DrvPrinterEvent)*>(dlsym(module, "DrvPrinterEvent"));
+    ASSERT_NE(event, nullptr);
+    for (INT kind : {PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_CACHE_REFRESH}) {
+        ASSERT_TRUE(event(queueName.data(), kind, 0, 0));
+        auto info = GetPrinterInfo(printer, 2);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(info.get())->pPrintProcessor),
+                  u"VEXO KRM7300ADN Series Processor");
+    }
+    WCHAR missing[] = u"No such queue";
+    EXPECT_FALSE(event(missing, PRINTER_EVENT_INITIALIZE, 0, 0));
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST_F(Recording, ResetDcEnablesANewInstanceBeforeTheOldOneGoes)
     dm.dmPaperSize = DMPAPER_A4;
     ASSERT_EQ(ResetDCW(dc, &dm), dc);
     EXPECT_EQ(heads(calls()), (std::vector<std::string>{
-                                  "DrvDocumentEvent 3", "DrvEnablePDEV device=Recorder paper=9 orientation=2 size=7016x4961",
-                                  "DrvCompletePDEV", "DrvEnableSurface hooks=0x24FB size=7016x4961", "DrvResetPDEV",
+                                  "DrvDocumentEvent 3", "DrvEnablePDEV device=Recorder paper=9 orientation=2 size=7016x4960",
+                                  "DrvCompletePDEV", "DrvEnableSurface hooks=0x24FB size=7016x4960", "DrvResetPDEV",
                                   "DrvDisableSurface", "DrvDisablePDEV", "DrvDocumentEvent 4"}));
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 7016);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);

@@ -30,7 +30,7 @@ void scriptedDocument(HDC dc)
         SelectObject(dc, old);
         DeleteObject(red);
         char in[4] = {1, 2, 3, 4};
-        EXPECT_EQ(ExtEscape(dc, 0x5001, sizeof in, in, 0, nullptr), 1);
+        EXPECT_EQ(ExtEscape(dc, 0x5002, sizeof in, in, 0, nullptr), 1);
         ASSERT_GT(EndPage(dc), 0);
     }
     ASSERT_GT(EndDoc(dc), 0);

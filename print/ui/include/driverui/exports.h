@@ -12,6 +12,8 @@ extern "C" {
                                                       DWORD mode);
 [[gnu::visibility("default")]] DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability,
                                                            LPVOID output, DEVMODEW* devMode);
+[[gnu::visibility("default")]] int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in,
+                                                    ULONG outSize, PVOID out);
 [[gnu::visibility("default")]] BOOL DrvDriverEvent(DWORD event, DWORD level, LPBYTE info, LPARAM param);
 [[gnu::visibility("default")]] BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM param);
 [[gnu::visibility("default")]] BOOL DrvUpgradePrinter(DWORD level, LPBYTE info);

@@ -27,6 +27,10 @@ struct SettingsServices {
     std::function<bool(DWORD paperCode, CUSTOMPAPER* out)> findCustomPaper;
 };
 void setSettingsServices(SettingsServices services);
+
+// The module-wide UI resource library (the last one a context loaded), or null when none has loaded.
+const UiResources* ProcessUiResources();
+void SetProcessUiResources(std::shared_ptr<const UiResources> resources);
 const SettingsServices& settingsServices();
 
 // The missing-string text of the resource helpers ("id:146 missing!").

@@ -8,9 +8,12 @@
 #include "base/debug.h"
 #include "base/errors.h"
 #include "base/handle.h"
+#include "device/named_pipe.h"
 #include "driverui/exports.h"
 #include "driverui/printer_data.h"
 #include "driverui/settings_file.h"
+#include "driverui/ui_context.h"
+#include "module/library.h"
 #include "fs/files.h"
 #include "fs/folders.h"
 #include "spool/winspool.h"
@@ -19,17 +22,28 @@ using namespace driverui;
 
 namespace {
 
-// The pipe servers of the print processor's helpers learn that the queue is going away. Any failure is
-// theirs to notice; the deletion goes on.
+constexpr DWORD kPipeBusyWaitMs = 20000;
+constexpr char16_t kPrintProcessor[] = u"VEXO KRM7300ADN Series Processor";
+
+// The pipe servers of the print processor's helpers learn that the queue is going away. A busy pipe
+// is waited for; any other failure is theirs to notice, and the deletion goes on.
 void sendClose(const WCHAR* pipe)
 {
-    HANDLE h = CreateFileW(pipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (;;) {
+        h = CreateFileW(pipe, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY) break;
+        if (!WaitNamedPipeW(pipe, kPipeBusyWaitMs)) return;
+    }
     if (h == INVALID_HANDLE_VALUE) return;
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    SetNamedPipeHandleState(h, &mode, nullptr, nullptr);
     static constexpr char16_t kClose[] = u"Close";  // 12 bytes with the terminator
     DWORD written = 0;
     WriteFile(h, kClose, sizeof kClose, &written, nullptr);
     CloseHandle(h);
 }
+
 
 struct PrinterDataHeader {
     WORD driverVersion;
@@ -37,6 +51,35 @@ struct PrinterDataHeader {
     BYTE reserved[4];
 };
 static_assert(sizeof(PrinterDataHeader) == 8);
+
+template <class F>
+F boundExport(HMODULE module, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// A new queue (or a refreshed cache) gets the current user's settings record and the driver's print
+// processor. Without a context the record is not written; the print processor is set all the same.
+BOOL initializeQueue(LPWSTR printerName, const HANDLE* asSpooler)
+{
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    if (!printerName || !OpenPrinterW(printerName, &printer, asSpooler ? nullptr : &all)) return FALSE;
+    if (std::unique_ptr<UiContext> ctx = GetUiContext(printer, nullptr)) {
+        WriteDriverPrinterData(printer, &ctx->settings, sizeof ctx->settings, PrinterDataPair::PrivateDevmode);
+        ReleaseUiContext(std::move(ctx));
+    }
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed, 0);
+    if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+        std::u16string processor(kPrintProcessor);
+        reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPrintProcessor = processor.data();
+        SetPrinterW(printer, 2, info.data(), 0);
+    }
+    ClosePrinter(printer);
+    return TRUE;
+}
 
 }  // namespace
 
@@ -49,7 +92,7 @@ extern "C" BOOL DrvDriverEvent(DWORD event, DWORD, LPBYTE, LPARAM)
     return FALSE;
 }
 
-extern "C" BOOL DrvPrinterEvent(LPWSTR, INT event, DWORD, LPARAM)
+extern "C" BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM)
 {
     switch (event) {
     case PRINTER_EVENT_DELETE:
@@ -57,10 +100,22 @@ extern "C" BOOL DrvPrinterEvent(LPWSTR, INT event, DWORD, LPARAM)
         sendClose(u"\\\\.\\pipe\\duplexnamedpipe");
         return TRUE;
     case PRINTER_EVENT_INITIALIZE:
-    case PRINTER_EVENT_CACHE_REFRESH:
-        // Writing the per-user record needs the UI context of the full library.
-        OutputDebugStringA("DrvPrinterEvent: per-user settings at printer initialisation are not written yet\n");
-        return ps::fail(FALSE, ERROR_CALL_NOT_IMPLEMENTED);
+        return initializeQueue(printerName, nullptr);
+    case PRINTER_EVENT_CACHE_REFRESH: {
+        // The cached queue is refreshed as the spooler itself, then the client is impersonated again.
+        HMODULE spoolss = LoadLibraryW(u"spoolss.dll");
+        auto revert = spoolss ? boundExport<HANDLE (*)()>(spoolss, "RevertToPrinterSelf") : nullptr;
+        auto impersonate = spoolss ? boundExport<BOOL (*)(HANDLE)>(spoolss, "ImpersonatePrinterClient") : nullptr;
+        if (!revert || !impersonate) {
+            if (spoolss) FreeLibrary(spoolss);
+            return FALSE;
+        }
+        HANDLE token = revert();
+        BOOL answer = initializeQueue(printerName, token ? &token : nullptr);
+        if (token) impersonate(token);
+        FreeLibrary(spoolss);
+        return answer;
+    }
     default:
         return TRUE;
     }

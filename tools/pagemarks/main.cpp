@@ -1,0 +1,147 @@
+// pagemarks: prints blank pages through DriverUi's page-end marks on a sandbox queue of the recording
+// driver, and leaves each page as a PNG with the recording log beside it.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "driverui/settings_record.h"
+#include "fs/paths.h"
+#include "gdi/gdi.h"
+#include "gdi/printer_seam.h"
+#include "spool/spool_admin.h"
+#include "spool/winspool.h"
+
+namespace {
+
+constexpr char16_t kDriverName[] = u"VEXO KRM7300ADN Series";
+constexpr char16_t kQueueName[] = u"Page Marks";
+constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: pagemarks [--pages N] [--port PORT] [--driver-file FILE] [--ui-file FILE] SETTINGS OUTDIR\n"
+                 "  SETTINGS  a 5,608-byte print settings record, given to CreateDCW as the DEVMODE\n"
+                 "  OUTDIR    receives page-<n>.png (the mirrored pages) and recdrv.log (the escapes)\n");
+    return 2;
+}
+
+// The build puts the modules in lib/ beside the programs' bin/.
+std::filesystem::path besideProgram(const char* name)
+{
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return program.parent_path().parent_path() / "lib" / name;
+}
+
+// Copies a module into the driver folder under its Windows name; that name, or empty.
+std::u16string installModule(const std::filesystem::path& hostFile)
+{
+    std::string windowsName = hostFile.filename().string();
+    if (windowsName.size() > 3 && windowsName.ends_with(".so")) windowsName.resize(windowsName.size() - 3);
+    auto target = ps::fs::toHostPath(kDriverFolder + ps::to_utf16(windowsName) + u".so");
+    std::error_code ec;
+    if (!target) return {};
+    std::filesystem::create_directories(target->parent_path(), ec);
+    if (!std::filesystem::copy_file(hostFile, *target, std::filesystem::copy_options::overwrite_existing, ec)) {
+        std::fprintf(stderr, "pagemarks: cannot copy %s into the driver folder\n", hostFile.c_str());
+        return {};
+    }
+    return ps::to_utf16(windowsName);
+}
+
+// The queue of an earlier run moves to this run's port.
+bool usePort(const std::u16string& port)
+{
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(const_cast<LPWSTR>(kQueueName), &printer, &all)) return false;
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    bool ok = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+    if (ok) {
+        std::u16string name = port;
+        reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPortName = name.data();
+        ok = SetPrinterW(printer, 2, buffer.data(), 0);
+    }
+    ClosePrinter(printer);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int pages = 1;
+    std::string port = "FILE:";
+    std::filesystem::path driverFile, uiFile;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (a == "--pages" && hasValue) pages = std::atoi(argv[++i]);
+        else if (a == "--port" && hasValue) port = argv[++i];
+        else if (a == "--driver-file" && hasValue) driverFile = argv[++i];
+        else if (a == "--ui-file" && hasValue) uiFile = argv[++i];
+        else if (a.starts_with("--")) return usage();
+        else positional.push_back(a);
+    }
+    if (positional.size() != 2 || pages < 1 || pages > 999) return usage();
+    if (driverFile.empty()) driverFile = besideProgram("RECdrv.dll.so");
+    if (uiFile.empty()) uiFile = besideProgram("krm7300gdiui.dll.so");
+
+    std::ifstream in(positional[0], std::ios::binary);
+    std::vector<char> settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (settings.size() != sizeof(XPSDEVMODE)) {
+        std::fprintf(stderr, "pagemarks: %s is not a 5,608-byte settings record\n", positional[0].c_str());
+        return 1;
+    }
+    XPSDEVMODE record;
+    std::memcpy(&record, settings.data(), sizeof record);
+
+    std::filesystem::path out = positional[1];
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    std::filesystem::path log = std::filesystem::absolute(out / "recdrv.log", ec);
+    std::filesystem::remove(log, ec);
+    setenv("RECDRV_LOG", log.c_str(), 1);
+    ps::gdi::engineSettings().pageMirrorFolder = std::filesystem::absolute(out, ec);
+
+    std::u16string driver = installModule(driverFile), ui = installModule(uiFile);
+    if (driver.empty() || ui.empty()) return 1;
+    ps::spool::addDriver(kDriverName, driver, ui);  // already there from an earlier run is fine
+    std::u16string portName = ps::to_utf16(port);
+    if (!ps::spool::addQueue(kQueueName, kDriverName, portName) && !usePort(portName)) {
+        std::fprintf(stderr, "pagemarks: cannot set up the queue on %s (error %u)\n", port.c_str(), GetLastError());
+        return 1;
+    }
+
+    HDC dc = CreateDCW(nullptr, kQueueName, nullptr, &record.dmPublic);
+    if (!dc) {
+        std::fprintf(stderr, "pagemarks: cannot open the queue (error %u)\n", GetLastError());
+        return 1;
+    }
+    std::u16string output = u"C:\\pagemarks.prn";
+    // The job's bytes (the recording) go to a file whatever the port: the port only decides what
+    // DriverUi finds at document start.
+    DOCINFOW doc{sizeof(DOCINFOW), u"Page marks", output.c_str(), nullptr, 0};
+    int status = 0;
+    if (StartDocW(dc, &doc) <= 0) {
+        std::fprintf(stderr, "pagemarks: StartDoc failed (error %u)\n", GetLastError());
+        status = 1;
+    } else {
+        for (int page = 0; page < pages && status == 0; ++page)
+            if (StartPage(dc) <= 0 || EndPage(dc) <= 0) status = 1;
+        if (EndDoc(dc) <= 0) status = 1;
+    }
+    DeleteDC(dc);
+    if (status == 0) std::printf("pagemarks: %d page(s) in %s\n", pages, out.c_str());
+    return status;
+}
