@@ -287,6 +287,12 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
     size_t libraryPlane = 0;
     const bool library = ConvertBand(dc, objectKind, libraryPlane);
     DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND after ColorTransfer and Halftone\n");
+    if (dc.pfnPlaneTap) {
+        const uint8_t* planes[4] = {};
+        for (int p = 0; p < 4; ++p)
+            if (!isMonochrome(dc) || p == 3) planes[p] = plane(dc, p);
+        dc.pfnPlaneTap(dc.pPlaneTapUser, dc.wCurBandNo, lines, PlaneRowBytes(dc), planes);
+    }
     if (dc.DebugOpt & 0x04) CaptureHalftonePlanes(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
     if (dc.DebugOpt & 0x80) CaptureCmyk4b(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
     if (dc.DebugOpt & 0x08) CaptureRawK(dc, 1);

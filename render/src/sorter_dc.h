@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "band_end.h"
 #include "band_output.h"
 #include "debug_dumps.h"
 #include "global_block.h"
@@ -181,6 +182,8 @@ struct SorterDC {
     render::ColorCacheEntry* pCacheEntries = nullptr;
     int32_t* pCacheBuckets = nullptr;
     uint16_t bColorTransferChosen = 0;
+    render::PlaneTap pfnPlaneTap = nullptr;  // tests and tools; null in normal runs
+    void* pPlaneTapUser = nullptr;
     uint8_t bGroupInked = 0;  // a band with ink was sent (band threads settle the blank page)
     std::shared_ptr<const render::DitherCells> pDitherCells;        // read-only while bands run
     std::shared_ptr<const render::DitherMatrices> pDitherMatrices;

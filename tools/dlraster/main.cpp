@@ -1,6 +1,6 @@
 // dlraster: rasterises one page message (a display list as the graphics driver hands it to the
 // renderer) through the renderer's own job and page set-up and band loop, and writes the bands of
-// 32-bit pixels as the band end received them.
+// 32-bit pixels as the band end received them, the screened ink planes, or the band blocks.
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,7 +32,7 @@ namespace {
 constexpr int kRendered = 0, kNotRendered = 1, kBadInput = 2;
 
 struct Options {
-    std::string job, rgb, page, stream, cms;
+    std::string job, rgb, page, stream, cms, planes;
     std::vector<std::string> cfg;
     std::optional<DWORD> cpus;
 };
@@ -40,8 +40,8 @@ struct Options {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: dlraster [--job FILE] [--cfg KEY=VALUE]... [--rgb OUT.pam] [--stream FILE] [--cpus N]\n"
-                 "                [--cms LIBRARY] PAGE\n");
+                 "usage: dlraster [--job FILE] [--cfg KEY=VALUE]... [--rgb OUT.pam] [--planes PREFIX] [--stream FILE]\n"
+                 "                [--cpus N] [--cms LIBRARY] PAGE\n");
     return kBadInput;
 }
 
@@ -91,6 +91,43 @@ struct PageImage {
         out << "P7\nWIDTH " << width << "\nHEIGHT " << height << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
         out.write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
         return static_cast<bool>(out);
+    }
+};
+
+// The ink planes as band end made them: one level (0 .. 2^bits - 1) a pixel, C, M, Y and K.
+struct PagePlanes {
+    uint32_t width = 0, height = 0, bandHeight = 0, bits = 1;
+    std::vector<uint8_t> level[4];
+
+    static void tap(void* user, uint32_t band, uint32_t lines, uint32_t rowBytes, const uint8_t* const* planes)
+    {
+        auto* page = static_cast<PagePlanes*>(user);
+        for (int p = 0; p < 4; ++p) {
+            if (!planes[p] || page->level[p].empty()) continue;
+            for (uint32_t y = 0; y < lines; ++y) {
+                uint64_t line = static_cast<uint64_t>(band) * page->bandHeight + y;
+                if (line >= page->height) break;
+                const uint8_t* row = planes[p] + static_cast<size_t>(y) * rowBytes;
+                uint8_t* out = page->level[p].data() + line * page->width;
+                for (uint32_t x = 0; x < page->width; ++x) {
+                    uint32_t bit = x * page->bits;
+                    out[x] = static_cast<uint8_t>((row[bit / 8] >> (8 - page->bits - bit % 8)) & ((1u << page->bits) - 1));
+                }
+            }
+        }
+    }
+
+    bool write(const std::string& prefix) const
+    {
+        static constexpr const char* kNames[4] = {"C.pgm", "M.pgm", "Y.pgm", "K.pgm"};
+        for (int p = 0; p < 4; ++p) {
+            if (level[p].empty()) continue;
+            std::ofstream out(prefix + kNames[p], std::ios::binary);
+            out << "P5\n" << width << " " << height << "\n" << ((1u << bits) - 1) << "\n";
+            out.write(reinterpret_cast<const char*>(level[p].data()), static_cast<std::streamsize>(level[p].size()));
+            if (!out) return false;
+        }
+        return true;
     }
 };
 
@@ -146,6 +183,7 @@ int main(int argc, char** argv)
         else if (a == "--cfg" && (v = next())) o.cfg.emplace_back(v);
         else if (a == "--rgb" && (v = next())) o.rgb = v;
         else if (a == "--stream" && (v = next())) o.stream = v;
+        else if (a == "--planes" && (v = next())) o.planes = v;
         else if (a == "--cms" && (v = next())) o.cms = v;
         else if (a == "--cpus" && (v = next())) {
             char* end = nullptr;
@@ -222,6 +260,17 @@ int main(int argc, char** argv)
         dc.pfnBandTap = PageImage::tap;
         dc.pBandTapUser = &image;
     }
+    PagePlanes planes;
+    if (!o.planes.empty()) {
+        planes.width = dc.wBandWidth;
+        planes.height = image.height;
+        planes.bandHeight = dc.wBandHeight;
+        planes.bits = render::bitsPerPixel(dc);
+        for (int p = 0; p < 4; ++p)
+            if (!render::isMonochrome(dc) || p == 3) planes.level[p].assign(size_t(planes.width) * planes.height, 0);
+        dc.pfnPlaneTap = PagePlanes::tap;
+        dc.pPlaneTapUser = &planes;
+    }
     int result = render::Sorter_Raster(dc, 0);
     bool streamWritten = o.stream.empty() || writeBandBlocks(*table, o.stream);
     Sorter_CloseJob(handle);
@@ -231,6 +280,10 @@ int main(int argc, char** argv)
     }
     if (!o.rgb.empty() && !image.writePam(o.rgb)) {
         std::fprintf(stderr, "dlraster: %s: cannot be written\n", o.rgb.c_str());
+        return kBadInput;
+    }
+    if (!o.planes.empty() && !planes.write(o.planes)) {
+        std::fprintf(stderr, "dlraster: %s: the planes cannot be written\n", o.planes.c_str());
         return kBadInput;
     }
     return result ? kRendered : kNotRendered;

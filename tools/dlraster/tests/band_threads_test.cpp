@@ -1,6 +1,7 @@
 // Band threads against the single-thread path: the same band blocks, byte for byte, over a corpus of pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,27 @@ TEST_F(BandThreads, EveryProcessorCountWritesTheSingleThreadBlocks)
             }
         }
     }
+}
+
+TEST_F(BandThreads, PlanesAreWholePageLevelsWithEmptyBandsAtZero)
+{
+    const Fixture f = corpus().back();  // drawn in its first three bands only
+    fs::path page = root.host() / "page.bin";
+    std::ofstream(page, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.page.data()), static_cast<std::streamsize>(f.page.size()));
+    std::vector<uint8_t> k[2];
+    for (int threaded = 0; threaded < 2; ++threaded) {
+        fs::path prefix = root.host() / (threaded ? "threads_" : "single_");
+        render(page, {"--planes", prefix.string(), "--cfg", threaded ? "OpenMultiThread=1" : "OpenMultiThread=0"});
+        auto info = ps::fs::test::run({"/usr/bin/pamfile", prefix.string() + "K.pgm"});
+        EXPECT_NE(info.out.find("640 by 1000  maxval 3"), std::string::npos) << info.out;
+        k[threaded] = readAll(prefix.string() + "K.pgm");
+    }
+    EXPECT_EQ(k[0], k[1]);
+    ASSERT_GT(k[0].size(), size_t(kWidth) * kHeight);
+    std::vector<uint8_t> pixels(k[0].end() - kWidth * kHeight, k[0].end());
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.begin() + 3 * kBand * kWidth, [](uint8_t v) { return v == 3; }));
+    EXPECT_TRUE(std::all_of(pixels.begin() + 3 * kBand * kWidth, pixels.end(), [](uint8_t v) { return v == 0; }));
 }
 
 }  // namespace
