@@ -111,7 +111,7 @@ std::vector<Fixture> corpus()
         DisplayList list(kHeight, kBand);
         uint32_t glyph = list.glyph(16, 16, noise(32, 7));
         for (uint32_t band = 0; band < 3; ++band) {
-            list.colorRop(band, 0xCC, 0x000080);
+            list.colorRop(band, 0xCC, 0x000000);
             list.text(band, glyph, static_cast<uint16_t>(band * kBand + 10), 50);
         }
         add("first bands only", list);
