@@ -301,9 +301,10 @@ int GetBandsData(SorterDC& dc, uint32_t bandEnds, const BandGroup* group)
     if (group) return outputFailed ? 0 : group->first ? result : 1;
     bool manualDuplex = duplexMode(dc) == 3;
     if (manualDuplex ? dc.wCurPageNo % 2 == 0 : layoutCode(dc) == 0) loop.out.PageEnd(dc);
+    // A band that did not go out fails the page on every path, turned and odd pages included.
+    if (outputFailed) return 0;
     if ((manualDuplex && dc.wCurPageNo % 2 == 1) || dc.wRotatePage) return result;
     ++dc.wCurBandNo;
-    if (outputFailed) return 0;
     dc.wLinesDone = static_cast<uint16_t>(dc.wLinesDone + H);
     DbgViewPrint(&dc, 0, "Rdr: GetBandsData leave\n");
     return result;

@@ -158,18 +158,18 @@ void DrawPixelChain(SorterDC& dc, DataReader& data, uint32_t firstLine)
     int64_t W = painter.W(), H = painter.H();
     // Draws the pixel at (x, y); false when the chain ends.
     auto plot = [&]() {
-        if (y < 0 || y >= H) {
-            logCoordinate(dc, kLinePastHeight);
-            return false;
+        int64_t at = x;
+        if (x < 0) {
+            logCoordinate(dc, kStartBelowZero);
+            at = 0;
         }
         if (x >= W) {
             logCoordinate(dc, kStartPastWidth);
             return false;
         }
-        int64_t at = x;
-        if (x < 0) {
-            logCoordinate(dc, kStartBelowZero);
-            at = 0;
+        if (y < 0 || y >= H) {
+            logCoordinate(dc, kLinePastHeight);
+            return false;
         }
         painter.span(static_cast<uint32_t>(y), static_cast<uint32_t>(at), static_cast<uint32_t>(at + 1));
         return true;
@@ -270,16 +270,13 @@ void DrawSpanRun(SorterDC& dc, Painter& painter, DataReader& data, uint32_t firs
 }
 
 // The span list of SCANLINE1: every line's spans in turn.
-void DrawSpanList(SorterDC& dc, Painter& painter, DataReader& data, uint32_t firstLine, uint32_t spans,
+void DrawSpanList(const SorterDC& dc, Painter& painter, DataReader& data, uint32_t firstLine, uint32_t spans,
                   uint32_t lines)
 {
     uint32_t H = painter.H();
     for (uint32_t l = 0; l < lines; ++l) {
         uint32_t y = firstLine + l;
-        if (y >= H) {
-            if (l == 0 && !painter.pattern()) logCoordinate(dc, kLinePastHeight);
-            return;
-        }
+        if (y >= H) return;
         for (uint32_t s = 0; s < spans; ++s) {
             if (!data.has(4)) return;
             int32_t x0 = data.i16(), x1 = data.i16();

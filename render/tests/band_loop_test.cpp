@@ -150,7 +150,7 @@ TEST(BandLoop, PerformanceFlagEndsThePageEmptyAtItsFirstDrawingCommand)
     setup.performanceFlag = 1;
     setup.bandHeight = kBand;
     RasterJob job(setup);
-    ASSERT_TRUE(job.load(pageWith(Content::Bands2And5), 1));
+    ASSERT_TRUE(job.load(pageWith(Content::TrailingEmpty), 1));
     EXPECT_EQ(render::Sorter_Raster(job.dc(), 0), 1);
     EXPECT_EQ(job.recorder.joined(), "E0 E1 E2 E3 E4 E5 E6 E7 P");
 }
@@ -169,6 +169,21 @@ TEST(BandLoop, UnlistedOpcodesAreSkippedAndVertLineCountsAsContent)
     ASSERT_TRUE(job.load(pagebuilder::buildPage(options, list), 1));
     EXPECT_EQ(render::Sorter_Raster(job.dc(), 0), 1);
     EXPECT_EQ(job.recorder.joined(), "E0 E1 E2 B3k2 B4k2 E5 E6 E7 P");
+}
+
+TEST(BandLoop, UnderWhiteReplacementEmptyBandsGoThroughBandEndWhite)
+{
+    for (uint16_t keep : {0, 1}) {
+        RasterJob job(JobSetup{.keepCompatible = keep, .bandHeight = kBand});
+        meta::setU16(job.dc().JobInfo.data(), meta::job::wRedEnhance, 1);
+        meta::setU32(job.dc().JobInfo.data(), meta::job::dwRedTarget, 0x00FFFFFF);
+        ASSERT_TRUE(job.load(pageWith(Content::Bands2And5), 1));
+        EXPECT_EQ(render::Sorter_Raster(job.dc(), 0), 1);
+        EXPECT_EQ(job.recorder.joined(), "B0k1 B1k1 B2k1 B3k1 B4k1 B5k1 B6k1 B7k1 P") << keep;
+        // The white bands sent ahead of band 2 left its drawing alone.
+        EXPECT_EQ(job.image.pixel(10, 2 * kBand + 4), 0x010000FFu) << keep;
+        EXPECT_EQ(job.image.pixel(10, 1 * kBand + 4), 0xFFFFFFFFu) << keep;
+    }
 }
 
 TEST(BandLoop, FailedBandOutputFailsThePage)

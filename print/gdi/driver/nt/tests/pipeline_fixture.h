@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "dl_frame.h"
 #include "fs/folders.h"
 #include "fs/test_root.h"
 #include "page_records.h"
@@ -117,6 +118,11 @@ protected:
         EXPECT_NE(StartDocPrinterW(pdev.hPrinter, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
         const std::u16string temp = u"C:\\tmp\\job\\";
         std::copy(temp.begin(), temp.end(), pdev.szTempDir);
+        // The display list's job, for the blank sheets the pipeline adds; the file format stays as
+        // adjusted, as a SETPRINTFORMAT after the document start leaves it.
+        const WORD format = pdev.enviro.priv.wPrnFileFormat;
+        EXPECT_EQ(driver::DLCMF_OpenJob(&pdev), 1);
+        pdev.enviro.priv.wPrnFileFormat = format;
         return pdev;
     }
     driver::PDEV& open()
@@ -133,15 +139,7 @@ protected:
         std::vector<uint8_t> message = driver::emptyPageMessage(pdev);
         std::vector<uint8_t> job = driver::DLCMF_FillJobInfo(pdev, driver::JobConfig{});
         std::vector<uint8_t> mark(static_cast<size_t>(k), static_cast<uint8_t>(k));
-        driver::PageHandOff page;
-        page.jobInfo = std::span<const uint8_t>(job).subspan(8);
-        page.pageInfo = std::span<uint8_t>(message).subspan(meta::kPageInfoOffsetInHead, meta::kPageInfoSize);
-        size_t at = meta::kPageHeadSize;
-        for (int i = 0; i < meta::kBlockCount; ++i) {
-            const uint32_t size = meta::u32At(message.data(), meta::head::dwBlockSizes + 4 * i);
-            page.blocks[i].first = std::span<const uint8_t>(message).subspan(at, size);
-            at += size;
-        }
+        driver::PageHandOff page = driver::pageHandOff(message, std::span<const uint8_t>(job).subspan(8));
         if (k > 0)
             page.blocks[1].pieces.push_back(mark);
         return driver::PM_AddAPage(&pdev, pdev.hPrinter, page);
@@ -151,7 +149,7 @@ protected:
     SpoolBytes finish(BOOL* closed = nullptr)
     {
         driver::PDEV& pdev = *pdev_;
-        const BOOL ok = driver::PM_CloseJob(&pdev, pdev.hPrinter);
+        const BOOL ok = driver::DLCMF_CloseJob(&pdev, 1);
         if (closed)
             *closed = ok;
         EndDocPrinter(pdev.hPrinter);
