@@ -162,6 +162,7 @@ TEST_P(SpoolerFault, AbortsTheJobAndStillReleasesTheRenderer)
     ps::spool::setWriteFault(1, GetParam().kind);
     EXPECT_FALSE(addSheet(2));
     EXPECT_TRUE(pdev.flPageState & driver::kJobAborted);
+    EXPECT_FALSE(addSheet(3)) << "nothing more goes to the renderer or the spooler";
     BOOL closed = TRUE;
     SpoolBytes spool = finish(&closed);
     EXPECT_FALSE(closed);
