@@ -2,6 +2,7 @@
 #include "pipeline.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/errors.h"
@@ -110,7 +111,7 @@ void releaseRenderer(PDEV* pdev)
         pdev->pfnCloseJob(pdev->hJob);
     pdev->hJob = nullptr;
     if (pdev->pBandTable) {
-        pdev->pBandTable->~BANDBlockData();
+        std::destroy_at(pdev->pBandTable);
         GlobalFree(pdev->pBandTable);
     }
     pdev->pBandTable = nullptr;
