@@ -1,0 +1,39 @@
+# Dialogs for the dialog manager's tests: one control of each standard kind, and a class copy.
+dialog 100 0 0 220 140 caption="Sample" font="MS Shell Dlg",8
+control Button 1 "OK" 110 120 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "Cancel" 165 120 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1010 "&Check" 10 10 80 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_CHECKBOX
+control Button 1011 "&Auto" 10 24 80 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1020 "Radio A" 10 40 60 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1021 "Radio B" 10 52 60 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Button 1022 "Radio C" 10 64 60 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Edit 1030 "" 100 10 60 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|WS_BORDER|ES_AUTOHSCROLL
+control Edit 1031 "fixed" 100 26 60 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|ES_READONLY
+control Static 1040 "Name:" 100 44 60 8
+control Button 1050 "Options" 95 60 120 40 style=WS_CHILD|WS_VISIBLE|BS_GROUPBOX
+end
+
+language 0x0407
+dialog 100 0 0 220 140 caption="Beispiel" font="MS Shell Dlg",8
+control Button 1 "OK" 110 120 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+end
+
+# Two property pages.
+language 0x0409
+dialog 201 0 0 180 100 style=WS_CHILD|DS_CONTROL caption="General" font="MS Shell Dlg",8
+control Edit 2011 "" 10 10 100 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER
+end
+dialog 202 0 0 180 120 style=WS_CHILD|DS_CONTROL caption="Paper" font="MS Shell Dlg",8
+control Button 2021 "Duplex" 10 10 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+end
+
+# A dialog that waits: a progress bar stepped by a timer, ended by another timer or by a worker.
+dialog 300 0 0 160 40 caption="Waiting" font="MS Shell Dlg",8
+control "msctls_progress32" 1105 "" 10 10 140 10
+end
+
+# Lists: a drop-down list and an owner-drawn list box.
+dialog 400 0 0 160 100 caption="Lists" font="MS Shell Dlg",8
+control ComboBox 4001 "" 10 10 100 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST
+control ListBox 4002 "" 10 30 100 50 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|LBS_NOTIFY|LBS_OWNERDRAWFIXED|LBS_HASSTRINGS
+end
