@@ -1,12 +1,7 @@
 // mainjob: the main job. Installs the sandbox printer, prints the built-in documents through the whole
 // road into a printer stream, draws the reference pages on the printer's pixel grid, decodes the stream
 // into PNG pages and compares them with the references; one summary line.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +13,7 @@
 #include "base/text.h"
 #include "fs/paths.h"
 #include "jobsetup/options.h"
-
-extern char** environ;
+#include "jobsetup/run_program.h"
 
 namespace {
 
@@ -40,45 +34,10 @@ fs::path programDir()
     return fs::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
-// Runs a program of the suite with its arguments (no shell between) and gives its exit status; its
-// standard output goes to *output when given.
+// Runs a program of the suite, from our own folder.
 int run(const std::string& program, std::vector<std::string> args, std::string* output = nullptr)
 {
-    const std::string path = (programDir() / program).string();
-    args.insert(args.begin(), path);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int pipeFds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output) {
-        if (pipe(pipeFds) != 0)
-            return -1;
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (output) {
-        close(pipeFds[1]);
-        char buffer[4096];
-        ssize_t n;
-        while (spawned == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            output->append(buffer, static_cast<size_t>(n));
-        close(pipeFds[0]);
-    }
-    if (spawned != 0) {
-        std::fprintf(stderr, "mainjob: cannot start %s\n", path.c_str());
-        return -1;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return jobsetup::runProgram((programDir() / program).string(), std::move(args), output);
 }
 
 struct Worst {

@@ -1,6 +1,7 @@
 // printsample: prints the built-in test documents on a queue, or draws the same pages on memory DCs
 // and writes them as PNG files (at a preview resolution, or on the pixel grid of a printer's page), or
 // as a PDF file.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -188,6 +189,8 @@ int print(const Options& o, const std::vector<printsample::PageDrawer>& pages, c
     std::u16string title = ps::to_utf16("printsample " + doc.name);
     std::u16string output = ps::to_utf16(o.output);
     DOCINFOW di{sizeof(DOCINFOW), title.c_str(), o.output.empty() ? nullptr : output.c_str(), nullptr, 0};
+    // The job's time runs from its first drawing call to the finished stream.
+    const auto start = std::chrono::steady_clock::now();
     int job = StartDocW(dc, &di);
     bool ok = job > 0;
     for (size_t i = 0; ok && i < pages.size(); ++i) {
@@ -203,13 +206,14 @@ int print(const Options& o, const std::vector<printsample::PageDrawer>& pages, c
         ok = EndDoc(dc) > 0;
     else if (job > 0)
         AbortDoc(dc);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     DWORD error = GetLastError();
     DeleteDC(dc);
     if (!ok) {
         std::fprintf(stderr, "printsample: printing failed (error %u)\n", error);
         return 1;
     }
-    std::printf("printed %zu page(s) as job %d\n", pages.size(), job);
+    std::printf("printed %zu page(s) as job %d in %.3f s\n", pages.size(), job, seconds);
     return 0;
 }
 
