@@ -146,7 +146,8 @@ extern "C" BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES)
 {
     auto host = hostOf(name);
     if (!host) return FALSE;
-    if (::mkdir(host->c_str(), 0777) == 0) return TRUE;
+    // Folders are private to their owner: job folders hold the pages of documents being printed.
+    if (::mkdir(host->c_str(), 0700) == 0) return TRUE;
     if (errno == EEXIST) return ps::fail(FALSE, ERROR_ALREADY_EXISTS);
     if (errno == ENOENT) return ps::fail(FALSE, ERROR_PATH_NOT_FOUND);
     return ps::setLastErrorFromErrno(errno), FALSE;

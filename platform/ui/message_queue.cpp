@@ -165,6 +165,17 @@ std::vector<HWND> topLevelWindows()
 
 }  // namespace
 
+namespace ps::ui::detail {
+
+// For modal loops that wait themselves: the thread's idle work (the test driver's steps).
+void runThreadIdleHooks()
+{
+    Lock lock(uiLock());
+    runIdleHooks(lock, currentQueue());
+}
+
+}  // namespace ps::ui::detail
+
 extern "C" LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd == HWND_BROADCAST) {

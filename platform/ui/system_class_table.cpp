@@ -1,11 +1,23 @@
 // The rows of the predefined window classes.
 #include "system_classes.h"
 
+#include "control_base.h"
+#include "ui/dialog.h"
+
 namespace ps::ui::detail {
+
+LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT editProc(HWND, UINT, WPARAM, LPARAM);
 
 std::vector<SystemClass> systemClassTable()
 {
-    return {};
+    return {
+        {u"#32770", DefDlgProcW, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, nullptr},
+        {u"Button", buttonProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"Static", staticProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"Edit", editProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+    };
 }
 
 }  // namespace ps::ui::detail

@@ -22,6 +22,15 @@ struct QueueHolder {
     ~QueueHolder()
     {
         if (!queue) return;
+        // Windows the thread leaves behind are destroyed as it ends, so their procedures free what
+        // they hold.
+        std::vector<HWND> left;
+        {
+            Lock lock(uiLock());
+            for (HWND top : state().topLevel)
+                if (Window* w = find(top); w && w->tid == queue->tid) left.push_back(top);
+        }
+        for (HWND hwnd : left) DestroyWindow(hwnd);
         {
             Lock lock(uiLock());
             retireQueue(*queue);

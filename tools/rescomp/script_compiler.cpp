@@ -408,9 +408,8 @@ private:
         std::string text = quoted(tokens[3], "the control text");
         if (text.size() > 1 && text[0] == '#')
             item.title = ui::TemplateName{true, static_cast<WORD>(number(std::string_view(text).substr(1), 0, 0xFFFF, "image ordinal")), {}};
-        else
-            item.title = ui::TemplateName{true, 0, ps::to_utf16(text)};
-        if (item.title.text.empty() && !item.title.isOrdinal()) item.title = ui::TemplateName{};
+        else if (!text.empty())
+            item.title = ui::TemplateName{true, 0, ps::to_utf16(text)};  // an empty text is written as none
         item.x = static_cast<SHORT>(number(tokens[4], -32768, 32767, "x"));
         item.y = static_cast<SHORT>(number(tokens[5], -32768, 32767, "y"));
         item.cx = static_cast<SHORT>(number(tokens[6], 0, 32767, "cx"));

@@ -1,4 +1,5 @@
 // LoadImageW for bitmap files: the file read through the file layer, then the BMP reader.
+#include <atomic>
 #include <vector>
 
 #include "base/debug.h"
@@ -9,10 +10,22 @@
 
 using namespace ps::gdi;
 
-extern "C" HANDLE LoadImageW(HINSTANCE, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad)
+namespace {
+
+std::atomic<ps::gdi::ResourceImageLoader> g_resourceLoader{nullptr};
+
+}  // namespace
+
+void ps::gdi::setResourceImageLoader(ResourceImageLoader loader) { g_resourceLoader = loader; }
+
+extern "C" HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad)
 {
-    if (type != IMAGE_BITMAP || !(fuLoad & LR_LOADFROMFILE) || !name)
-        return ps::fail<HANDLE>(nullptr, ERROR_INVALID_PARAMETER);  // resources come with the module loader
+    if (!(fuLoad & LR_LOADFROMFILE)) {
+        // A module's resource: the window system serves those, once it is loaded.
+        if (auto loader = g_resourceLoader.load()) return loader(module, name, type, cx, cy, fuLoad);
+        return ps::fail<HANDLE>(nullptr, ERROR_INVALID_PARAMETER);
+    }
+    if (type != IMAGE_BITMAP || !name) return ps::fail<HANDLE>(nullptr, ERROR_INVALID_PARAMETER);
     HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return nullptr;  // the last error is CreateFileW's

@@ -345,3 +345,12 @@ BOOL MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSr
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 
 }  // extern "C"
+
+namespace ps::gdi {
+
+// LoadImageW of a module's resource (no LR_LOADFROMFILE) goes to the window system, which owns icons
+// and cursors; it installs itself here when loaded.
+using ResourceImageLoader = HANDLE (*)(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+void setResourceImageLoader(ResourceImageLoader loader);
+
+}  // namespace ps::gdi

@@ -3,13 +3,16 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "base/debug.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "capabilities.h"
+#include "dl_frame.h"
 #include "ddi/driver.h"
 #include "ddi/engine.h"
 #include "drv_log.h"
@@ -87,6 +90,21 @@ std::u16string programName()
     WCHAR buf[MAX_PATH]{};
     DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
     return lastComponent(std::u16string(buf, std::min<DWORD>(n, MAX_PATH)));
+}
+
+// Copies every member after hPrinter and hands the job's display list to the new instance.
+void moveRunTimeState(PDEV* to, PDEV* from)
+{
+    static_assert(std::is_trivially_copyable_v<PDEV>);
+    constexpr size_t start = offsetof(PDEV, hPrinter) + sizeof(PDEV::hPrinter);
+    std::memcpy(reinterpret_cast<BYTE*>(to) + start, reinterpret_cast<const BYTE*>(from) + start, sizeof(PDEV) - start);
+    to->flPageState &= ~kResetInJob;
+    if (to->pDisplayList)
+        registerDisplayList(to->pDisplayList, to);
+    from->pDisplayList = nullptr;
+    from->hRenderLib = nullptr;
+    from->hJob = nullptr;
+    from->pBandTable = nullptr;
 }
 
 }  // namespace
@@ -198,13 +216,15 @@ BOOL ResetPDEV(DHPDEV oldDev, DHPDEV newDev)
     auto* to = reinterpret_cast<PDEV*>(newDev);
     if (!checkPdev(from, kName) || !checkPdev(to, kName))
         return FALSE;
-    // The run-time state of a job moves to the new instance; its settings stay its own.
-    if (from->flPageState & kJobStarted) {
-        from->flPageState |= kResetInJob;
-        to->flPageState = from->flPageState & ~kResetInJob;
-        to->wLogicalPage = from->wLogicalPage;
-        to->wPhysPageCount = from->wPhysPageCount;
-        std::memcpy(to->szDocName, from->szDocName, sizeof to->szDocName);
+    // The run-time state (every member after hPrinter) moves to the new instance; its settings and page
+    // geometry stay its own. The old instance is about to be released, so it lets go of the job.
+    if (from->wOrientation == 1 || from->wOrientation == 2) {
+        const bool jobStarted = from->flPageState & kJobStarted;
+        if (jobStarted)
+            from->flPageState |= kResetInJob;
+        moveRunTimeState(to, from);
+        if (jobStarted)
+            AdjPageOrigin(to);
     }
     to->enviro.priv.wJobStringSize = from->enviro.priv.wJobStringSize;
     std::memcpy(to->enviro.priv.szJobString, from->enviro.priv.szJobString, sizeof to->enviro.priv.szJobString);

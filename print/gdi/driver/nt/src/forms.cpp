@@ -268,7 +268,8 @@ void DrvPageSetup(PDEV* pdev, const Enviro* settings)
     pdev->SheetForm = p;
     UINT band = GetPrivateProfileIntW(u"RENDER_DEBUG", u"BandHeight", 256, pdev->szCfgPath);
     pdev->wBandHeight = static_cast<SHORT>(band >= 1 && band <= 256 ? band : 256);
-    if (p.wPaperHeight && (p.wPaperHeight + pdev->wBandHeight - 1) / pdev->wBandHeight > 200)
+    // The band list holds 200 bands; a configured height that needs more gives way to 256 lines.
+    if ((p.wPrintHeight + pdev->wBandHeight - 1) / pdev->wBandHeight > 200)
         pdev->wBandHeight = 256;
     (void)isPoster;
 }

@@ -10,6 +10,8 @@
 
 namespace driver {
 
+struct DLCMF_CONTEXT;
+
 inline constexpr DWORD kPdevGuard = 0x5054424A;    // "JBTP"
 
 // flPageState bits owned by the device instance and the job.
@@ -34,6 +36,14 @@ struct DeviceColorFormat {
     DWORD dwValue;
     BYTE* pTable;           // 1,024-byte work table made with the surface
     BYTE bMark;             // 0xFF
+};
+
+// Counters of the path drawing that recognise one page pattern, and the flag the page end derives.
+struct PagePattern {
+    WORD wCircles;
+    WORD wLineHits;
+    WORD wColorCircles[4];
+    DWORD dwFound;          // 1 when the last page end found the pattern
 };
 
 struct PDEV {
@@ -63,7 +73,19 @@ struct PDEV {
     char szDocName[82];
     char szPortName[80];
     char szDriverName[80];
-    void* pDisplayList;     // the job's display-list context
+    // Display-list state of the job and the open sheet.
+    DLCMF_CONTEXT* pDisplayList;    // the job's display-list context
+    BYTE bPageOpen;                 // a logical page is open
+    RECTL rclDrawn;                 // least x, least y, greatest right, greatest bottom drawn on the sheet
+    LONG lPageOrgX;                 // where the logical page's origin falls on the sheet
+    LONG lPageOrgY;
+    DWORD dwBrushOrdinal;           // ordinal the next brush record gets in ColorRop Data, from 1
+    SHORT wHairlineWidth;           // pen width of zero-width lines on this page
+    SHORT wJobHairlineWidth;        // ... and at every page start
+    void* pGlyphCache;              // the sheet's glyph download cache chain
+    SHORT TextState[3];             // text output's state across calls: -1, 0, 1 at job start
+    BYTE* pTextWork[2];             // text output's work buffers (global memory)
+    PagePattern Pattern;            // the page-pattern counters and flag of this instance
     DWORD dwGuardTail;
     // Renderer binding and job pipeline (pipeline.h).
     HMODULE hRenderLib;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "base/debug.h"
@@ -16,6 +17,8 @@
 #include "fs/test_root.h"
 #include "gdi/printer_seam.h"
 #include "profile/profile.h"
+#include "spool/spool_admin.h"
+#include "spool/winspool.h"
 #include "pdev.h"
 
 namespace {
@@ -164,33 +167,48 @@ TEST(DriverInstance, OverwrittenTailGuardIsRefusedByEveryCheckingEntryPoint)
     bad.pdev->dwGuardTail = driver::kPdevGuard;  // let the fixture release it
 }
 
-// The engine loads the driver by its Windows name from a sandbox root of the test's own.
+// The engine loads the driver by its Windows name from a sandbox root of the test's own; the queue's
+// driver folder holds the same driver with the fake renderer beside it, for the pages to go somewhere.
 class ThroughTheEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
         root_ = std::make_unique<ps::fs::ScopedTestRoot>();
         auto folder = ps::fs::toHostPath(u"C:\\drivers");
-        ASSERT_TRUE(folder);
-        std::filesystem::create_directories(*folder);
-        std::filesystem::copy_file(DRIVER_FILE, *folder / std::filesystem::path(DRIVER_FILE).filename());
+        auto spoolFolder = ps::fs::toHostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+        ASSERT_TRUE(folder && spoolFolder);
+        for (const auto& f : {*folder, *spoolFolder}) {
+            std::filesystem::create_directories(f);
+            std::filesystem::copy_file(DRIVER_FILE, f / std::filesystem::path(DRIVER_FILE).filename());
+        }
+        std::filesystem::copy_file(FAKE_RENDERER, *spoolFolder / "KRM7300RDR.DLL.so");
+        std::ofstream(*spoolFolder / "KRM7300ui.dll.so").put('\0');
+        ASSERT_TRUE(ps::spool::addDriver(u"Model", u"KRM7300drv.dll", u"KRM7300ui.dll"));
+        ASSERT_TRUE(ps::spool::addPort({u"C:\\out.prn", ps::spool::PortKind::Path}));
+        ASSERT_TRUE(ps::spool::addQueue(u"Test printer", u"Model", u"C:\\out.prn"));
     }
     void TearDown() override { root_.reset(); }
 
     // Prints one blank page; true when every call succeeded.
     bool printBlankPage()
     {
-        ps::gdi::PrinterBinding binding{u"C:\\drivers\\KRM7300drv.dll", {}, u"Test printer", nullptr};
-        HDC dc = ps::gdi::createPrinterDc(binding, nullptr);
-        if (!dc)
+        std::u16string queue = u"Test printer";
+        HANDLE printer = nullptr;
+        if (!OpenPrinterW(reinterpret_cast<LPWSTR>(queue.data()), &printer, nullptr))
             return false;
-        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4772);
-        EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 577);
-        DOCINFOW doc{};
-        doc.cbSize = sizeof doc;
-        doc.lpszDocName = u"blank";
-        bool ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0 && EndPage(dc) > 0 && EndDoc(dc) > 0;
-        DeleteDC(dc);
+        ps::gdi::PrinterBinding binding{u"C:\\drivers\\KRM7300drv.dll", {}, queue, printer};
+        HDC dc = ps::gdi::createPrinterDc(binding, nullptr);
+        bool ok = false;
+        if (dc) {
+            EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4772);
+            EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 577);
+            DOCINFOW doc{};
+            doc.cbSize = sizeof doc;
+            doc.lpszDocName = u"blank";
+            ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0 && EndPage(dc) > 0 && EndDoc(dc) > 0;
+            DeleteDC(dc);
+        }
+        ClosePrinter(printer);
         return ok;
     }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "dl_frame.h"
 #include "fs/folders.h"
 #include "fs/test_root.h"
 #include "page_records.h"
@@ -117,6 +118,11 @@ protected:
         EXPECT_NE(StartDocPrinterW(pdev.hPrinter, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
         const std::u16string temp = u"C:\\tmp\\job\\";
         std::copy(temp.begin(), temp.end(), pdev.szTempDir);
+        // The display list's job, for the blank sheets the pipeline adds; the file format stays as
+        // adjusted, as a SETPRINTFORMAT after the document start leaves it.
+        const WORD format = pdev.enviro.priv.wPrnFileFormat;
+        EXPECT_EQ(driver::DLCMF_OpenJob(&pdev), 1);
+        pdev.enviro.priv.wPrnFileFormat = format;
         return pdev;
     }
     driver::PDEV& open()
@@ -151,7 +157,7 @@ protected:
     SpoolBytes finish(BOOL* closed = nullptr)
     {
         driver::PDEV& pdev = *pdev_;
-        const BOOL ok = driver::PM_CloseJob(&pdev, pdev.hPrinter);
+        const BOOL ok = driver::DLCMF_CloseJob(&pdev, 1);
         if (closed)
             *closed = ok;
         EndDocPrinter(pdev.hPrinter);

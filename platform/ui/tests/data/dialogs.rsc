@@ -1,0 +1,19 @@
+# Dialogs for the dialog manager's tests: one control of each standard kind, and a class copy.
+dialog 100 0 0 220 140 caption="Sample" font="MS Shell Dlg",8
+control Button 1 "OK" 110 120 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "Cancel" 165 120 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1010 "&Check" 10 10 80 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_CHECKBOX
+control Button 1011 "&Auto" 10 24 80 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1020 "Radio A" 10 40 60 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1021 "Radio B" 10 52 60 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Button 1022 "Radio C" 10 64 60 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Edit 1030 "" 100 10 60 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|WS_BORDER|ES_AUTOHSCROLL
+control Edit 1031 "fixed" 100 26 60 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|ES_READONLY
+control Static 1040 "Name:" 100 44 60 8
+control Button 1050 "Options" 95 60 120 40 style=WS_CHILD|WS_VISIBLE|BS_GROUPBOX
+end
+
+language 0x0407
+dialog 100 0 0 220 140 caption="Beispiel" font="MS Shell Dlg",8
+control Button 1 "OK" 110 120 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+end

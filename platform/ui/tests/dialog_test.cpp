@@ -1,0 +1,247 @@
+// Dialogs from the program's own resources, driven through the input path: creation order, dialog
+// units, the standard buttons and edits, the keyboard interface and modal runs.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/errors.h"
+#include "base/message_box.h"
+#include "fs/test_root.h"
+#include "nls/locale.h"
+#include "ui/controls.h"
+#include "ui/dialog.h"
+#include "ui/geometry.h"
+#include "ui/message_queue.h"
+#include "ui/uitest.h"
+#include "ui/window.h"
+
+namespace test = ps::ui::test;
+
+namespace {
+
+constexpr int kEdit = 1030;
+constexpr int kCheck = 1010;
+constexpr int kAuto = 1011;
+constexpr int kRadioA = 1020, kRadioB = 1021, kRadioC = 1022;
+
+// A dialog procedure that ends the dialog with OK and Cancel, as a plain dialog does.
+INT_PTR plainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, plainProc, 0);
+        ASSERT_NE(dialog_, nullptr) << GetLastError();
+        ShowWindow(dialog_, SW_SHOW);
+        test::pump();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(dialog_)) DestroyWindow(dialog_);
+        test::clearSteps();
+    }
+    HWND item(int id) { return GetDlgItem(dialog_, id); }
+
+    ps::fs::ScopedTestRoot root_;
+    HWND dialog_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Dialogs, ControlsArePlacedByTheTemplateFontsBaseUnits)
+{
+    RECT expected{100, 10, 160, 22};  // the edit's template rectangle
+    MapDialogRect(dialog_, &expected);
+    RECT actual;
+    GetWindowRect(item(kEdit), &actual);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&actual), 2);
+    EXPECT_EQ(actual.left, expected.left);
+    EXPECT_EQ(actual.top, expected.top);
+    EXPECT_EQ(actual.right, expected.right);
+    EXPECT_EQ(actual.bottom, expected.bottom);
+    RECT client;
+    GetClientRect(dialog_, &client);
+    RECT whole{0, 0, 220, 140};
+    MapDialogRect(dialog_, &whole);
+    EXPECT_EQ(client.right, whole.right);
+    EXPECT_EQ(client.bottom, whole.bottom);
+    WCHAR caption[32];
+    GetWindowTextW(dialog_, caption, 32);
+    EXPECT_EQ(std::u16string(caption), u"Sample");
+}
+
+TEST_F(Dialogs, EditTable)
+{
+    HWND edit = item(kEdit);
+    test::Spy spy(dialog_);
+    SendMessageW(edit, EM_LIMITTEXT, 5, 0);
+    test::type(edit, u"abcdefg");
+    EXPECT_EQ(test::text(edit), u"abcde");
+    int maxText = 0, changes = 0;
+    for (auto& s : spy.of(WM_COMMAND)) {
+        maxText += s.code == EN_MAXTEXT;
+        changes += s.code == EN_CHANGE;
+    }
+    EXPECT_EQ(maxText, 2);
+    EXPECT_EQ(changes, 5);
+
+    spy.clear();
+    SetDlgItemTextW(dialog_, kEdit, u"12345678");  // the program is not held to the typing limit
+    changes = 0;
+    for (auto& s : spy.of(WM_COMMAND)) changes += s.code == EN_CHANGE && s.id == kEdit;
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(test::text(edit), u"12345678");
+
+    SendMessageW(edit, EM_SETSEL, 8, 8);
+    SendMessageW(edit, EM_LIMITTEXT, 0, 0);
+    test::type(edit, u"9");
+    test::type(edit, u"0");
+    EXPECT_EQ(test::text(edit), u"1234567890");
+    EXPECT_TRUE(SendMessageW(edit, EM_UNDO, 0, 0));
+    EXPECT_EQ(test::text(edit), u"12345678");  // the text before the last typing
+
+    test::type(item(1031), u"x");  // read-only
+    EXPECT_EQ(test::text(item(1031)), u"fixed");
+}
+
+TEST_F(Dialogs, ButtonTable)
+{
+    test::Spy spy(dialog_);
+    test::click(item(kCheck));
+    ASSERT_EQ(spy.of(WM_COMMAND).size(), 1u);
+    EXPECT_EQ(spy.of(WM_COMMAND)[0].code, BN_CLICKED);
+    EXPECT_EQ(spy.of(WM_COMMAND)[0].id, kCheck);
+    EXPECT_EQ(test::checkState(item(kCheck)), BST_UNCHECKED);  // a plain check box only tells
+
+    test::click(item(kAuto));
+    EXPECT_EQ(test::checkState(item(kAuto)), BST_CHECKED);
+    test::click(item(kAuto));
+    EXPECT_EQ(test::checkState(item(kAuto)), BST_UNCHECKED);
+
+    test::click(item(kRadioA));
+    test::click(item(kRadioC));
+    EXPECT_EQ(test::checkState(item(kRadioA)), BST_UNCHECKED);
+    EXPECT_EQ(test::checkState(item(kRadioC)), BST_CHECKED);
+    SendMessageW(item(kRadioB), BM_SETCHECK, BST_CHECKED, 0);  // never touches siblings
+    EXPECT_EQ(test::checkState(item(kRadioC)), BST_CHECKED);
+
+    // A press that leaves the button before release is no click.
+    spy.clear();
+    RECT r;
+    GetClientRect(item(1), &r);
+    test::press(item(1), POINT{5, 5});
+    test::move(item(1), POINT{r.right + 30, 5});
+    test::release(item(1), POINT{r.right + 30, 5});
+    EXPECT_TRUE(spy.of(WM_COMMAND).empty());
+}
+
+TEST_F(Dialogs, F1OnTheEditSendsHelpUpToTheDialog)
+{
+    test::Spy spy(dialog_);
+    SetFocus(item(kEdit));
+    test::key("F1");
+    auto help = spy.of(WM_HELP);
+    ASSERT_EQ(help.size(), 1u);
+    auto* info = reinterpret_cast<const HELPINFO*>(help[0].lParam);
+    (void)info;  // valid only during the call; the id is checked through the spy's window
+    EXPECT_EQ(help[0].hwnd, dialog_);
+}
+
+TEST_F(Dialogs, TabMovesAmongTabStopsAndArrowsWithinTheGroup)
+{
+    SetFocus(item(kRadioA));
+    test::key("Down");
+    EXPECT_EQ(GetFocus(), item(kRadioB));
+    EXPECT_EQ(test::checkState(item(kRadioB)), BST_CHECKED);
+    test::key("Tab");
+    EXPECT_EQ(GetFocus(), item(kEdit));
+    test::key("Shift+Tab");
+    EXPECT_EQ(GetFocus(), item(kRadioB));
+}
+
+TEST(ModalDialogs, EscapeEndsWithCancelAndEnterWithTheDefaultButton)
+{
+    ps::fs::ScopedTestRoot root;
+    struct Case {
+        const char* key;
+        INT_PTR result;
+    };
+    for (const Case& c : {Case{"Escape", IDCANCEL}, Case{"Enter", IDOK}}) {
+        test::onDialog(100, [&](HWND) { test::key(c.key); });
+        EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, plainProc, 0), c.result) << c.key;
+        test::clearSteps();
+    }
+}
+
+TEST(ModalDialogs, MissingTemplateGivesMinusOneWith1814)
+{
+    SetLastError(0);
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(999), nullptr, plainProc, 0), -1);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_EQ(CreateDialogParamW(nullptr, MAKEINTRESOURCEW(999), nullptr, plainProc, 0), nullptr);
+}
+
+TEST(ModalDialogs, OwnerIsDisabledDuringTheRunAndEnabledAfter)
+{
+    ps::fs::ScopedTestRoot root;
+    HWND owner = CreateWindowExW(0, u"#32770", u"owner", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    bool disabledDuring = false;
+    test::onDialog(100, [&](HWND dialog) {
+        disabledDuring = !IsWindowEnabled(owner);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), owner, plainProc, 0), IDOK);
+    EXPECT_TRUE(disabledDuring);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    test::clearSteps();
+    DestroyWindow(owner);
+}
+
+TEST(ModalDialogs, AThreadInGermanGetsTheGermanTemplate)
+{
+    ps::fs::ScopedTestRoot root;
+    std::u16string caption;
+    std::thread german([&] {
+        SetThreadUILanguage(0x0407);
+        HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, plainProc, 0);
+        WCHAR text[32] = {};
+        GetWindowTextW(dialog, text, 32);
+        caption = text;
+        DestroyWindow(dialog);
+    });
+    german.join();
+    EXPECT_EQ(caption, u"Beispiel");
+}
+
+TEST(DialogItems, GetDlgItemIntReadsSignedNumbersWithBlanks)
+{
+    ps::fs::ScopedTestRoot root;
+    HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, plainProc, 0);
+    struct Case {
+        const char16_t* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL translated;
+    };
+    const Case cases[] = {
+        {u"  42 ", TRUE, 42, TRUE},     {u"-17", TRUE, static_cast<UINT>(-17), TRUE}, {u"-17", FALSE, 0, FALSE},
+        {u"12a", TRUE, 0, FALSE},       {u"", TRUE, 0, FALSE},                       {u"4294967295", FALSE, 4294967295u, TRUE},
+        {u"2147483648", TRUE, 0, FALSE},
+    };
+    for (const Case& c : cases) {
+        SetDlgItemTextW(dialog, kEdit, c.text);
+        BOOL translated = -1;
+        EXPECT_EQ(GetDlgItemInt(dialog, kEdit, &translated, c.isSigned), c.value) << std::string(c.text, c.text + 0);
+        EXPECT_EQ(translated, c.translated);
+    }
+    DestroyWindow(dialog);
+}

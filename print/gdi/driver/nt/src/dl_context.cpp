@@ -1,0 +1,152 @@
+// The block append rule and the release of a sheet's blocks and command chunks.
+#include "dl_context.h"
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "memory/global_memory.h"
+#include "pdev.h"
+
+namespace driver {
+
+int DLCMF_WriteBlock(DLCMF_BLOCK& block, const void* bytes, DWORD length)
+{
+    if (!length)
+        return 1;
+    if (!block.pHead && block.pFirst && block.dwUsed + length < block.dwCapacity) {
+        std::memcpy(block.pFirst + block.dwUsed, bytes, length);
+        block.dwUsed += length;
+        return 1;
+    }
+    BYTE* data = DLCMF_AppendPiece(block, length);
+    if (!data)
+        return 0;
+    std::memcpy(data, bytes, length);
+    return 1;
+}
+
+BYTE* DLCMF_AppendPiece(DLCMF_BLOCK& block, DWORD length)
+{
+    auto* piece = static_cast<DLCMF_PIECE*>(GlobalAlloc(GPTR, sizeof(DLCMF_PIECE)));
+    if (!piece)
+        return nullptr;
+    piece->pData = static_cast<BYTE*>(GlobalAlloc(GPTR, length ? length : 1));
+    if (!piece->pData) {
+        GlobalFree(piece);
+        return nullptr;
+    }
+    piece->dwSize = length;
+    if (block.pTail)
+        block.pTail->pNext = piece;
+    else
+        block.pHead = piece;
+    block.pTail = piece;
+    block.dwChained += length;
+    return piece->pData;
+}
+
+int DLCMF_WriteMetaBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length)
+{
+    return ctx ? DLCMF_WriteBlock(ctx->block(DlBlock::MetaCommand), bytes, length) : 0;
+}
+int DLCMF_WriteColorRopBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length)
+{
+    return ctx ? DLCMF_WriteBlock(ctx->block(DlBlock::ColorRop), bytes, length) : 0;
+}
+int DLCMF_WriteBitBltBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length)
+{
+    return ctx ? DLCMF_WriteBlock(ctx->block(DlBlock::BitBlt), bytes, length) : 0;
+}
+int DLCMF_WriteGraphBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length)
+{
+    return ctx ? DLCMF_WriteBlock(ctx->block(DlBlock::Graph), bytes, length) : 0;
+}
+int DLCMF_WriteFontBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length)
+{
+    return ctx ? DLCMF_WriteBlock(ctx->block(DlBlock::Font), bytes, length) : 0;
+}
+
+void DLCMF_FreeBandChunks(DLCMF_BAND& band)
+{
+    for (DLCMF_CMDCHUNK* chunk = band.pFirstChunk; chunk;) {
+        DLCMF_CMDCHUNK* next = chunk->pNext;
+        GlobalFree(chunk);
+        chunk = next;
+    }
+    band.pFirstChunk = band.pLastChunk = nullptr;
+}
+
+void DLCMF_FreePageBlocks(DLCMF_CONTEXT* ctx, bool dropCommands)
+{
+    if (!ctx)
+        return;
+    for (DLCMF_BLOCK& block : ctx->Blocks) {
+        for (DLCMF_PIECE* piece = block.pHead; piece;) {
+            DLCMF_PIECE* next = piece->pNext;
+            GlobalFree(piece->pData);
+            GlobalFree(piece);
+            piece = next;
+        }
+        if (block.pFirst)
+            GlobalFree(block.pFirst);
+        block = DLCMF_BLOCK{};
+    }
+    if (dropCommands && ctx->Bands)
+        for (int b = 0; b <= ctx->wBandCount; ++b)
+            DLCMF_FreeBandChunks(ctx->Bands[b]);
+}
+
+DLCMF_CONTEXT* displayList(const PDEV* pdev) { return pdev ? pdev->pDisplayList : nullptr; }
+
+namespace {
+
+// Device instances of one process may print on several threads at once.
+struct OpenContexts {
+    std::mutex lock;
+    std::unordered_map<uintptr_t, PDEV*> holders;
+};
+
+OpenContexts& openContexts()
+{
+    static OpenContexts contexts;
+    return contexts;
+}
+
+}  // namespace
+
+void registerDisplayList(DLCMF_CONTEXT* ctx, PDEV* holder)
+{
+    auto& open = openContexts();
+    std::lock_guard guard(open.lock);
+    open.holders[reinterpret_cast<uintptr_t>(ctx)] = holder;
+}
+
+void unregisterDisplayList(DLCMF_CONTEXT* ctx)
+{
+    auto& open = openContexts();
+    std::lock_guard guard(open.lock);
+    open.holders.erase(reinterpret_cast<uintptr_t>(ctx));
+}
+
+bool adoptDisplayList(PDEV* pdev, uint64_t reference)
+{
+    const auto current = reinterpret_cast<uintptr_t>(pdev->pDisplayList);
+    if (reference == current)
+        return true;
+    if (current || reference == 0)
+        return false;
+    auto& open = openContexts();
+    std::lock_guard guard(open.lock);
+    auto it = open.holders.find(static_cast<uintptr_t>(reference));
+    if (it == open.holders.end())
+        return false;
+    PDEV* previous = it->second;
+    if (previous && reinterpret_cast<uintptr_t>(previous->pDisplayList) == reference)
+        previous->pDisplayList = nullptr;
+    it->second = pdev;
+    pdev->pDisplayList = reinterpret_cast<DLCMF_CONTEXT*>(it->first);
+    return true;
+}
+
+}  // namespace driver
