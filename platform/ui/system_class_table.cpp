@@ -9,6 +9,7 @@ namespace ps::ui::detail {
 LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT editProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT tabControlProc(HWND, UINT, WPARAM, LPARAM);
 
 std::vector<SystemClass> systemClassTable()
 {
@@ -17,6 +18,7 @@ std::vector<SystemClass> systemClassTable()
         {u"Button", buttonProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"Static", staticProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"Edit", editProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"SysTabControl32", tabControlProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
     };
 }
 

@@ -21,6 +21,17 @@ std::u16string installModule(const std::filesystem::path& hostFile, const std::s
     std::error_code ec;
     if (!target || !std::filesystem::copy_file(hostFile, *target, std::filesystem::copy_options::overwrite_existing, ec))
         return {};
+    // The module's companions built beside it, its resource libraries "<stem>*.dll.so", go with it: a
+    // UI module looks for them in its own folder.
+    if (windowsName.empty()) {
+        std::string stem = name.substr(0, name.find('.'));
+        for (const auto& entry : std::filesystem::directory_iterator(hostFile.parent_path(), ec)) {
+            std::string sibling = entry.path().filename().string();
+            if (sibling != hostFile.filename().string() && sibling.rfind(stem, 0) == 0 && sibling.ends_with(".dll.so"))
+                std::filesystem::copy_file(entry.path(), target->parent_path() / sibling,
+                                           std::filesystem::copy_options::overwrite_existing, ec);
+        }
+    }
     return ps::to_utf16(name);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,19 +15,19 @@
 #include "fs/paths.h"
 #include "gdi/gdi.h"
 #include "gdi/printer_seam.h"
-#include "spool/spool_admin.h"
+#include "jobsetup/queue_setup.h"
 #include "spool/winspool.h"
 
 namespace {
 
 constexpr char16_t kDriverName[] = u"VEXO KRM7300ADN Series";
 constexpr char16_t kQueueName[] = u"Page Marks";
-constexpr char16_t kDriverFolder[] = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
 
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: pagemarks [--pages N] [--port PORT] [--driver-file FILE] [--ui-file FILE] SETTINGS OUTDIR\n"
+                 "usage: pagemarks [--pages N] [--port PORT] [--attributes N] [--status N] [--driver-file FILE]\n"
+                 "                 [--ui-file FILE] SETTINGS OUTDIR\n"
                  "  SETTINGS  a 5,608-byte print settings record, given to CreateDCW as the DEVMODE\n"
                  "  OUTDIR    receives page-<n>.png (the mirrored pages) and recdrv.log (the escapes)\n");
     return 2;
@@ -40,36 +41,27 @@ std::filesystem::path besideProgram(const char* name)
     return program.parent_path().parent_path() / "lib" / name;
 }
 
-// Copies a module into the driver folder under its Windows name; that name, or empty.
-std::u16string installModule(const std::filesystem::path& hostFile)
-{
-    std::string windowsName = hostFile.filename().string();
-    if (windowsName.size() > 3 && windowsName.ends_with(".so")) windowsName.resize(windowsName.size() - 3);
-    auto target = ps::fs::toHostPath(kDriverFolder + ps::to_utf16(windowsName) + u".so");
-    std::error_code ec;
-    if (!target) return {};
-    std::filesystem::create_directories(target->parent_path(), ec);
-    if (!std::filesystem::copy_file(hostFile, *target, std::filesystem::copy_options::overwrite_existing, ec)) {
-        std::fprintf(stderr, "pagemarks: cannot copy %s into the driver folder\n", hostFile.c_str());
-        return {};
-    }
-    return ps::to_utf16(windowsName);
-}
-
-// The queue of an earlier run moves to this run's port.
-bool usePort(const std::u16string& port)
+// The queue's attributes (work offline is 0x400) and status word, as the spooler would have them.
+bool setQueueState(std::optional<DWORD> attributes, std::optional<DWORD> status)
 {
     HANDLE printer = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     if (!OpenPrinterW(const_cast<LPWSTR>(kQueueName), &printer, &all)) return false;
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    bool ok = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
-    if (ok) {
-        std::u16string name = port;
-        reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pPortName = name.data();
-        ok = SetPrinterW(printer, 2, buffer.data(), 0);
+    bool ok = true;
+    if (attributes) {
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        ok = needed && GetPrinterW(printer, 2, buffer.data(), needed, &needed);
+        if (ok) {
+            reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->Attributes = *attributes;
+            ok = SetPrinterW(printer, 2, buffer.data(), 0);
+        }
+    }
+    if (ok && status) {
+        BYTE bytes[4];
+        std::memcpy(bytes, &*status, 4);
+        ok = SetPrinterW(printer, 0, bytes, PRINTER_CONTROL_SET_STATUS);
     }
     ClosePrinter(printer);
     return ok;
@@ -82,12 +74,15 @@ int main(int argc, char** argv)
     int pages = 1;
     std::string port = "FILE:";
     std::filesystem::path driverFile, uiFile;
+    std::optional<DWORD> attributes, queueStatus;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
         if (a == "--pages" && hasValue) pages = std::atoi(argv[++i]);
         else if (a == "--port" && hasValue) port = argv[++i];
+        else if (a == "--attributes" && hasValue) attributes = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 0));
+        else if (a == "--status" && hasValue) queueStatus = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 0));
         else if (a == "--driver-file" && hasValue) driverFile = argv[++i];
         else if (a == "--ui-file" && hasValue) uiFile = argv[++i];
         else if (a.starts_with("--")) return usage();
@@ -114,12 +109,20 @@ int main(int argc, char** argv)
     setenv("RECDRV_LOG", log.c_str(), 1);
     ps::gdi::engineSettings().pageMirrorFolder = std::filesystem::absolute(out, ec);
 
-    std::u16string driver = installModule(driverFile), ui = installModule(uiFile);
-    if (driver.empty() || ui.empty()) return 1;
-    ps::spool::addDriver(kDriverName, driver, ui);  // already there from an earlier run is fine
-    std::u16string portName = ps::to_utf16(port);
-    if (!ps::spool::addQueue(kQueueName, kDriverName, portName) && !usePort(portName)) {
-        std::fprintf(stderr, "pagemarks: cannot set up the queue on %s (error %u)\n", port.c_str(), GetLastError());
+    jobsetup::QueueSetup setup;
+    setup.queue = kQueueName;
+    setup.driverName = kDriverName;
+    setup.driverModule = driverFile;
+    setup.uiModule = uiFile;
+    setup.port = ps::to_utf16(port);
+    std::string error;
+    if (!jobsetup::setUpQueue(setup, &error)) {
+        std::fprintf(stderr, "pagemarks: %s\n", error.c_str());
+        return 1;
+    }
+
+    if ((attributes || queueStatus) && !setQueueState(attributes, queueStatus)) {
+        std::fprintf(stderr, "pagemarks: cannot set the queue's state (error %u)\n", GetLastError());
         return 1;
     }
 

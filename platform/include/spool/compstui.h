@@ -54,6 +54,13 @@ inline constexpr UINT PSPCB_ADDREF = 0;
 inline constexpr UINT PSPCB_RELEASE = 1;
 inline constexpr UINT PSPCB_CREATE = 2;
 
+// ---- The messages a page sends its sheet, and a page's answers to the sheet's notices (DWLP_MSGRESULT)
+inline constexpr UINT PSM_CHANGED = 0x0400 + 104;    // WM_USER + 104
+inline constexpr UINT PSM_UNCHANGED = 0x0400 + 109;  // WM_USER + 109
+inline constexpr LONG_PTR PSNRET_NOERROR = 0;
+inline constexpr LONG_PTR PSNRET_INVALID = 1;
+inline constexpr LONG_PTR PSNRET_INVALID_NOCHANGEPAGE = 2;
+
 using PFNCOMPROPSHEET = LONG_PTR (*)(HANDLE comPropSheet, UINT function, LPARAM param1, LPARAM param2);
 
 // What a sheet entry (DrvDocumentPropertySheets, DrvDevicePropertySheets) is called with.

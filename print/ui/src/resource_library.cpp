@@ -7,6 +7,7 @@
 #include "driverui/ui_language.h"
 #include "fs/paths.h"
 #include "module/library.h"
+#include "module/resources.h"
 
 namespace driverui {
 
@@ -24,6 +25,28 @@ std::array<std::u16string, 4> UiResourceCandidates(std::u16string_view folder, s
     std::u16string_view shortened = ending.size() > 6 ? ending.substr(0, ending.size() - 6) : std::u16string_view();
     return {base + std::u16string(ending), base + u"ui" + std::u16string(shortened) + u".dll", base + u"enus.dll",
             base + u"zhcn.dll"};
+}
+
+std::optional<std::u16string> ModuleResources::loadString(UINT id) const
+{
+    if (!module_) return std::nullopt;
+    const WCHAR* text = nullptr;
+    int length = LoadStringW(module_, id, reinterpret_cast<LPWSTR>(&text), 0);
+    if (length <= 0 || !text) return std::nullopt;
+    return std::u16string(text, static_cast<size_t>(length));
+}
+
+ModuleResources::~ModuleResources()
+{
+    if (module_) FreeLibrary(module_);
+}
+
+std::unique_ptr<UiResources> OpenUiResources(const WCHAR* name)
+{
+    HMODULE library = nullptr;
+    LoadUiResourceLibrary(name, library);
+    if (!library) return nullptr;
+    return std::make_unique<ModuleResources>(library);
 }
 
 int LoadUiResourceLibrary(const WCHAR* name, HMODULE& library)

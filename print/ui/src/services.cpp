@@ -4,16 +4,18 @@
 #include <vector>
 
 #include "base/text.h"
+#include "driverui/resource_library.h"
 #include "driverui/setting_stores.h"
 #include "driverui/settings.h"
 
 namespace driverui {
 
 namespace {
-// Custom papers come from the user's settings file; the resource library is not looked for yet.
+// Strings come from the resource library the driver name chooses, custom papers from the user's
+// settings file.
 SettingsServices& current()
 {
-    static SettingsServices services{nullptr, FindStoredCustomPaper};
+    static SettingsServices services{OpenUiResources, FindStoredCustomPaper};
     return services;
 }
 }  // namespace

@@ -121,14 +121,14 @@ protected:
     void useAdapters(const std::string& lines) { std::ofstream(adapters_, std::ios::trunc) << lines; }
 
     // Prints `pages` pages with the record; true when pagemarks succeeded.
-    bool print(int pages = 1, const std::string& port = "FILE:")
+    bool print(int pages = 1, const std::string& port = "FILE:", const std::string& options = "")
     {
         fs::remove_all(out_);
         fs::path settings = root_.host() / "settings.bin";
         std::ofstream(settings, std::ios::binary).write(reinterpret_cast<const char*>(&record_), sizeof record_);
         std::ostringstream cmd;
         cmd << "PRINTSUITE_ADAPTERS='" << adapters_.string() << "' PRINTSUITE_CLOCK=virtual:2024-06-17T17:19:30 '"
-            << PAGEMARKS_PROGRAM << "' --pages " << pages << " --port '" << port << "' --driver-file '" << RECDRV_MODULE
+            << PAGEMARKS_PROGRAM << "' " << options << " --pages " << pages << " --port '" << port << "' --driver-file '" << RECDRV_MODULE
             << "' --ui-file '" << DRIVERUI_MODULE << "' '" << settings.string() << "' '" << out_.string() << "' >/dev/null 2>&1";
         return std::system(cmd.str().c_str()) == 0;
     }
@@ -433,21 +433,12 @@ TEST_F(ToneCurves, NoCurvesForAnOfflineOrUnusableQueue)
 {
     serveDevice();
     statusFile("c.trc");
-    ASSERT_TRUE(print(1, "USB001"));
-    ASSERT_EQ(sent().size(), 1u);
-    HANDLE printer = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Page Marks"), &printer, &all));
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
-    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    info->Attributes |= 0x400;  // work offline
-    ASSERT_TRUE(SetPrinterW(printer, 2, buffer.data(), 0));
-    ClosePrinter(printer);
-    ASSERT_TRUE(print(1, "USB001"));
+    ASSERT_TRUE(print(1, "USB001", "--attributes 0x400"));   // work offline
     EXPECT_TRUE(sent().empty());
+    ASSERT_TRUE(print(1, "USB001", "--status 0x80000000"));  // status bit 31
+    EXPECT_TRUE(sent().empty());
+    ASSERT_TRUE(print(1, "USB001", "--status 0x8"));         // another status bit does not stop it
+    EXPECT_EQ(sent().size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "driverui/settings.h"
+#include "fs/paths.h"
 #include "nls/locale.h"
 
 namespace driverui::testing {
@@ -88,5 +89,20 @@ inline XPSDEVMODE defaultRecord()
 }
 
 inline const BYTE* bytesOf(const void* p) { return static_cast<const BYTE*>(p); }
+
+// Installs the built library and its resource libraries (every "krm7300gdiui*.dll.so" beside it) in
+// the sandbox's driver folder, where the spooler keeps a driver package's files; the host path of the
+// installed library.
+inline std::filesystem::path installDriverUi(const std::filesystem::path& built)
+{
+    auto folder = *ps::fs::toHostPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(built.parent_path())) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("krm7300gdiui", 0) == 0 && name.size() > 7 && name.ends_with(".dll.so"))
+            std::filesystem::copy_file(entry.path(), folder / name, std::filesystem::copy_options::overwrite_existing);
+    }
+    return folder / built.filename();
+}
 
 }  // namespace driverui::testing

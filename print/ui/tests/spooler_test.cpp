@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(ps::spool::addQueue(queueName, driver, u"FILE:")) << GetLastError();
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_TRUE(OpenPrinterW(queueName.data(), &printer, &all));
-        module = dlopen(DRIVERUI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        module = dlopen(testing::installDriverUi(DRIVERUI_LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module, nullptr) << dlerror();
     }
     void TearDown() override
@@ -184,12 +184,22 @@ TEST_F(SandboxQueue, DeletionTellsBothPipeServers)
                                                "\\\\.\\pipe\\xpsnamedpipe 43006c006f00730065000000"}));
 }
 
-TEST_F(SandboxQueue, InitialisationSetsThePrintProcessor)
+TEST_F(SandboxQueue, InitialisationStoresTheUsersRecordAndSetsThePrintProcessor)
 {
     auto event = reinterpret_cast<decltype(DrvPrinterEvent)*>(dlsym(module, "DrvPrinterEvent"));
     ASSERT_NE(event, nullptr);
+    auto [sizeName, dataName] = PrinterDataValueNames(PrinterDataPair::PrivateDevmode, GetShortUserName());
     for (INT kind : {PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_CACHE_REFRESH}) {
         ASSERT_TRUE(event(queueName.data(), kind, 0, 0));
+        DWORD type = 0;
+        std::vector<BYTE> size = value(sizeName, type), data = value(dataName, type);
+        ASSERT_EQ(size.size(), 4u) << kind;
+        EXPECT_EQ(size[0] | size[1] << 8, 5608);
+        ASSERT_EQ(data.size(), sizeof(XPSDEVMODE));
+        XPSDEVMODE stored;
+        std::memcpy(&stored, data.data(), sizeof stored);
+        EXPECT_EQ(std::u16string(stored.dmPublic.dmDeviceName), driver);
+        EXPECT_EQ(std::u16string(stored.dmPrivate.FavoriteName), u"Default settings");  // string 202 of the library
         auto info = GetPrinterInfo(printer, 2);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(info.get())->pPrintProcessor),

@@ -1,17 +1,6 @@
 # Prints two blank A4 pages with drvjob in a fresh sandbox root: as the driver's own records (format 1),
 # read back by pmdump, and through the fake renderer, whose spool ends in the driver's 38 job-end bytes.
-set(ROOT ${OUT}/root)
-file(REMOVE_RECURSE ${ROOT})
-file(MAKE_DIRECTORY ${OUT})
-set(ENV{PRINTSUITE_ROOT} ${ROOT})
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${rc}): ${out} ${err}")
-  endif()
-  set(OUTPUT "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_in_root.cmake)
 
 run(${DRVJOB} --format 1 --pages 2 --out ${OUT}/a.spl)
 run(${PMDUMP} ${OUT}/a.spl)

@@ -17,3 +17,12 @@ language 0x0407
 dialog 100 0 0 220 140 caption="Beispiel" font="MS Shell Dlg",8
 control Button 1 "OK" 110 120 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
 end
+
+# Two property pages.
+language 0x0409
+dialog 201 0 0 180 100 style=WS_CHILD|DS_CONTROL caption="General" font="MS Shell Dlg",8
+control Edit 2011 "" 10 10 100 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER
+end
+dialog 202 0 0 180 120 style=WS_CHILD|DS_CONTROL caption="Paper" font="MS Shell Dlg",8
+control Button 2021 "Duplex" 10 10 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+end

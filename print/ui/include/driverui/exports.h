@@ -3,11 +3,14 @@
 
 #include "base/types.h"
 #include "gdi/devmode.h"
+#include "spool/compstui.h"
 #include "spool/winddiui.h"
 
 extern "C" {
 [[gnu::visibility("default")]] BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 [[gnu::visibility("default")]] HRESULT DllCanUnloadNow();
+[[gnu::visibility("default")]] LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM param);
+[[gnu::visibility("default")]] LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM param);
 [[gnu::visibility("default")]] BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* size,
                                                       DWORD mode);
 [[gnu::visibility("default")]] DWORD DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability,

@@ -2,11 +2,30 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "base/types.h"
+#include "driverui/settings.h"
 
 namespace driverui {
+
+// The strings of a loaded resource library; owns one reference to it.
+class ModuleResources : public UiResources {
+public:
+    explicit ModuleResources(HMODULE module) : module_(module) {}
+    ~ModuleResources() override;
+    ModuleResources(const ModuleResources&) = delete;
+    ModuleResources& operator=(const ModuleResources&) = delete;
+    std::optional<std::u16string> loadString(UINT id) const override;
+    HMODULE module() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+// The resource library for a driver name as strings; null when no candidate loads.
+std::unique_ptr<UiResources> OpenUiResources(const WCHAR* name);
 
 // The four names tried for a resource library ending ("enus.dll"), in order: stem + ending, stem + "ui" +
 // ending without its last six characters + ".dll", stem + "enus.dll", stem + "zhcn.dll"; each in the

@@ -9,7 +9,8 @@
 namespace jobsetup {
 
 // Copies a module built as "<Windows name>.so" (or under `windowsName` when given) into the driver
-// folder. Returns its Windows name, empty when the copy failed.
+// folder, with its companions built beside it ("<stem>*.dll.so": a UI module's resource libraries).
+// Returns its Windows name, empty when the copy failed.
 std::u16string installModule(const std::filesystem::path& hostFile, const std::string& windowsName = {});
 
 struct QueueSetup {

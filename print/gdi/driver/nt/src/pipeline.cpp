@@ -28,6 +28,20 @@ size_t PageBlock::total() const
     return n;
 }
 
+PageHandOff pageHandOff(std::span<uint8_t> message, std::span<const uint8_t> jobInfo)
+{
+    PageHandOff page;
+    page.jobInfo = jobInfo;
+    page.pageInfo = message.subspan(meta::kPageInfoOffsetInHead, meta::kPageInfoSize);
+    size_t at = meta::kPageHeadSize;
+    for (int i = 0; i < meta::kBlockCount; ++i) {
+        const uint32_t size = meta::u32At(message.data(), meta::head::dwBlockSizes + 4 * i);
+        page.blocks[i].first = message.subspan(at, size);
+        at += size;
+    }
+    return page;
+}
+
 namespace {
 
 constexpr size_t kPrefixChars = 63;
