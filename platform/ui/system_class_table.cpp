@@ -10,6 +10,7 @@ LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT editProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT tabControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT progressProc(HWND, UINT, WPARAM, LPARAM);
 
 std::vector<SystemClass> systemClassTable()
 {
@@ -19,6 +20,7 @@ std::vector<SystemClass> systemClassTable()
         {u"Static", staticProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"Edit", editProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"SysTabControl32", tabControlProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"msctls_progress32", progressProc, CS_PARENTDC, kControlExtra, nullptr},
     };
 }
 

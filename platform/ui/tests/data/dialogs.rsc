@@ -26,3 +26,8 @@ end
 dialog 202 0 0 180 120 style=WS_CHILD|DS_CONTROL caption="Paper" font="MS Shell Dlg",8
 control Button 2021 "Duplex" 10 10 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
 end
+
+# A dialog that waits: a progress bar stepped by a timer, ended by another timer or by a worker.
+dialog 300 0 0 160 40 caption="Waiting" font="MS Shell Dlg",8
+control "msctls_progress32" 1105 "" 10 10 140 10
+end

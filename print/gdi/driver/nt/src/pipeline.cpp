@@ -2,6 +2,7 @@
 #include "pipeline.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/errors.h"
@@ -110,7 +111,7 @@ void releaseRenderer(PDEV* pdev)
         pdev->pfnCloseJob(pdev->hJob);
     pdev->hJob = nullptr;
     if (pdev->pBandTable) {
-        pdev->pBandTable->~BANDBlockData();
+        std::destroy_at(pdev->pBandTable);
         GlobalFree(pdev->pBandTable);
     }
     pdev->pBandTable = nullptr;
@@ -426,6 +427,8 @@ BOOL PM_AddAPage(PDEV* pdev, HANDLE hPrinter, const PageHandOff& page)
     if (!pdev || page.pageInfo.size() < meta::kPageInfoSize || page.jobInfo.size() < meta::kJobInfoSize)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     pdev->bPageHandedOn = 1;
+    if (pdev->flPageState & kJobAborted)
+        return FALSE;
     const std::vector<uint8_t> jobMessage = pipe::makeJobMessage(*pdev, page.jobInfo);
     const std::vector<uint8_t> head = pipe::makePageHead(page.pageInfo, page.blocks);
     const int format = fileFormat(*pdev);
