@@ -11,6 +11,8 @@ LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT editProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT tabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT progressProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT listBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT comboBoxProc(HWND, UINT, WPARAM, LPARAM);
 
 std::vector<SystemClass> systemClassTable()
 {
@@ -21,6 +23,8 @@ std::vector<SystemClass> systemClassTable()
         {u"Edit", editProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"SysTabControl32", tabControlProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"msctls_progress32", progressProc, CS_PARENTDC, kControlExtra, nullptr},
+        {u"ListBox", listBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"ComboBox", comboBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
     };
 }
 

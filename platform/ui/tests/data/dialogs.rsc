@@ -31,3 +31,9 @@ end
 dialog 300 0 0 160 40 caption="Waiting" font="MS Shell Dlg",8
 control "msctls_progress32" 1105 "" 10 10 140 10
 end
+
+# Lists: a drop-down list and an owner-drawn list box.
+dialog 400 0 0 160 100 caption="Lists" font="MS Shell Dlg",8
+control ComboBox 4001 "" 10 10 100 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST
+control ListBox 4002 "" 10 30 100 50 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|LBS_NOTIFY|LBS_OWNERDRAWFIXED|LBS_HASSTRINGS
+end
