@@ -237,7 +237,7 @@ TEST_F(DlRaster, DebugDumpsAreBmpFilesOfThePage)
     std::string trace = (work() / "trace.txt").string();
     fs::create_directories(*ps::fs::toHostPath(u"C:\\ink2"));
     Ran r = run("PRINTSUITE_DEBUG_OUT=" + trace + " " + DLRASTER_PATH +
-                R"( --cfg BandHeight=100 --cfg DBGView=1 --cfg DebugOpt=2 --cfg 'CMYKPath=C:\ink2\' )" +
+                R"( --cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg DBGView=1 --cfg DebugOpt=2 --cfg 'CMYKPath=C:\ink2\' )" +
                 (work() / "page.bin").string());
     ASSERT_EQ(r.status, 0) << r.output;
     std::vector<uint8_t> traced = readAll(trace);
