@@ -167,6 +167,18 @@ std::string snapshotBytes(HWND topLevel, int scale)
     return bytes;
 }
 
+std::string snapshotOfAnyProcess(HWND topLevel)
+{
+    return isForeign(topLevel) ? link::snapshot(topLevel) : snapshotBytes(topLevel);
+}
+
+std::vector<TopLevelWindow> topLevelWindows()
+{
+    std::vector<TopLevelWindow> out;
+    for (auto& w : link::allWindows()) out.push_back(TopLevelWindow{w.hwnd, w.pid, w.className, w.title, w.visible});
+    return out;
+}
+
 std::vector<std::string> describeTree(HWND topLevel, int scale)
 {
     std::vector<std::string> lines;

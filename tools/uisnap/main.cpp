@@ -16,7 +16,6 @@
 #include "ui/snapshot.h"
 #include "ui/uitest.h"
 #include "ui/window.h"
-#include "../../platform/ui/window_link.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ int snapWindow(const std::string& cls, const std::string* title, const std::stri
     HWND hwnd = FindWindowW(c.c_str(), title ? t.c_str() : nullptr);
     if (!hwnd) return fail("no such window");
     // Asked of the process that owns it: only the PNG bytes cross, no path.
-    std::string png = ps::ui::detail::link::snapshot(hwnd);
+    std::string png = ps::ui::snapshotOfAnyProcess(hwnd);
     if (png.empty()) return fail("the window's process gave no picture");
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file.write(png.data(), static_cast<std::streamsize>(png.size()));
@@ -83,7 +82,7 @@ int snapWindow(const std::string& cls, const std::string* title, const std::stri
 
 int list()
 {
-    for (auto& w : ps::ui::detail::link::allWindows())
+    for (auto& w : ps::ui::topLevelWindows())
         std::printf("hwnd=0x%llx pid=%u class=\"%s\" title=\"%s\" visible=%d\n",
                     static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(w.hwnd)), w.pid, ps::to_utf8(w.className).c_str(),
                     ps::to_utf8(w.title).c_str(), w.visible ? 1 : 0);
