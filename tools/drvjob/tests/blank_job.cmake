@@ -1,6 +1,6 @@
 # Prints two blank A4 pages with drvjob in a fresh sandbox root: as the driver's own records (format 1),
 # read back by pmdump, and through the fake renderer, whose spool ends in the driver's 38 job-end bytes;
-# then a printer that stops taking bytes part-way.
+# then a printer that stops taking bytes part-way, and the real renderer read back by prndecode.
 include(${CMAKE_CURRENT_LIST_DIR}/run_in_root.cmake)
 
 run(${DRVJOB} --format 1 --pages 2 --out ${OUT}/a.spl)
@@ -39,4 +39,11 @@ unset(ENV{PRINTSUITE_SPOOL_WRITE_FAULT})
 file(SIZE ${OUT}/c.spl size)
 if(rc EQUAL 0 OR NOT size EQUAL 3987)
   message(FATAL_ERROR "a short write should fail the job after 3,482 + 505 bytes: exit ${rc}, ${size} bytes")
+endif()
+
+# The same two pages through the real renderer make a printer stream the stream decoder reads whole.
+run(${DRVJOB} --render real --pages 2 --out ${OUT}/r.spl)
+run(${PRNDECODE} --check ${OUT}/r.spl)
+if(NOT OUTPUT MATCHES "^ok: 2 pages")
+  message(FATAL_ERROR "prndecode --check on the real renderer's stream: ${OUTPUT}")
 endif()

@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/message_box.h"
 #include "base/text.h"
+#include "dl_frame.h"
 #include "drv_log.h"
 #include "memory/global_memory.h"
 #include "module/library.h"
@@ -16,10 +17,6 @@
 #include "render/stream_records.h"
 
 namespace driver {
-
-// The display list's logical page start and end (the blank page goes through them like any page).
-int DLCMF_LogicalPageStart(PDEV* pdev);
-int DLCMF_LogicalPageEnd(PDEV* pdev, int sendFlag);
 
 size_t PageBlock::total() const
 {
