@@ -36,6 +36,12 @@ constexpr int kSetJobString = 0x5103;
 constexpr int kSetJobTime = 0x5106;
 constexpr int kSetPrintFormat = 0x5201;
 
+// A ResetDC before page K with some settings changed, named as the options are (without the dashes).
+struct Reset {
+    int page = 0;
+    std::vector<std::pair<std::string, std::string>> changes;
+};
+
 struct Options {
     int pages = 1;
     std::string docName = "drvjob";
@@ -60,6 +66,7 @@ struct Options {
     bool hasJobString = false;
     std::string jobTime;
     int passthrough = 0;
+    std::vector<Reset> resets;
     bool caps = false;
     std::string render = "fake";
     std::string out;
@@ -107,6 +114,8 @@ bool takeCfg(const std::string& v, Options* o)
     return true;
 }
 
+bool takeReset(const std::string& v, Options* o);
+
 jobsetup::OptionParser makeParser(Options* o)
 {
     jobsetup::OptionParser p("drvjob");
@@ -138,10 +147,62 @@ jobsetup::OptionParser makeParser(Options* o)
     });
     p.text("--jobtime", &o->jobTime, "\"YYYY-MM-DD HH:MM:SS\"", "SETJOBTIME before StartDoc");
     p.number("--passthrough", &o->passthrough, 1, 9999, "K", "PASSTHROUGH before page K");
+    p.custom("--reset", "K,NAME=VALUE[,...]", "ResetDC before page K with the settings changed (nup=2, orient=2, booklet=1 ...)",
+             [o](const std::string& v) { return takeReset(v, o); });
     p.flag("--caps", &o->caps, "print the GDIINFO and DEVINFO fields the driver returns, then exit");
     p.text("--render", &o->render, "fake|real|PATH", "the renderer installed beside the driver (fake)");
     p.text("--out", &o->out, "FILE", "where the port's bytes go");
     return p;
+}
+
+// The settings after a reset: flags take 0 or 1, every other name its option's value.
+bool applyChanges(const std::vector<std::pair<std::string, std::string>>& changes, Options* o)
+{
+    const std::pair<const char*, bool Options::*> kFlags[] = {{"collate", &Options::collate}, {"mono", &Options::mono},
+                                                               {"border", &Options::border}, {"booklet", &Options::booklet},
+                                                               {"reverse", &Options::reverse}};
+    const jobsetup::OptionParser parser = makeParser(o);
+    for (const auto& [name, value] : changes) {
+        bool flag = false;
+        for (auto [flagName, member] : kFlags)
+            if (name == flagName) {
+                if (value != "0" && value != "1")
+                    return false;
+                o->*member = value == "1";
+                flag = true;
+            }
+        if (flag)
+            continue;
+        if (name == "reset" || name == "out" || name == "caps" || name == "cfg" || name == "render")
+            return false;
+        std::string option = "--" + name, text = value;
+        char* args[] = {const_cast<char*>("drvjob"), option.data(), text.data()};
+        if (!parser.parse(3, args))
+            return false;
+    }
+    return true;
+}
+
+bool takeReset(const std::string& v, Options* o)
+{
+    Reset reset;
+    size_t at = v.find(',');
+    if (at == std::string::npos || std::sscanf(v.substr(0, at).c_str(), "%d", &reset.page) != 1 || reset.page < 1)
+        return false;
+    while (at != std::string::npos) {
+        const size_t next = v.find(',', at + 1);
+        const std::string item = v.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return false;
+        reset.changes.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+        at = next;
+    }
+    Options scratch;
+    if (!applyChanges(reset.changes, &scratch))
+        return false;
+    o->resets.push_back(std::move(reset));
+    return true;
 }
 
 std::filesystem::path rendererFile(const std::string& choice)
@@ -324,7 +385,13 @@ bool printJob(const Options& o, const XPSDEVMODE& dm)
             check(ExtEscape(dc, kSetPrintFormat, sizeof renderer, reinterpret_cast<LPCSTR>(&renderer), 0, nullptr) > 0,
                   "SETPRINTFORMAT");
         }
+        Options current = o;
         for (int k = 1; ok && k <= o.pages; ++k) {
+            for (const Reset& reset : o.resets)
+                if (reset.page == k && applyChanges(reset.changes, &current)) {
+                    const XPSDEVMODE changed = settingsRecord(current);
+                    check(ResetDCW(dc, &changed.dmPublic) == dc, "ResetDC");
+                }
             if (k == o.passthrough)
                 check(ExtEscape(dc, kPassThrough, 0, nullptr, 0, nullptr) > 0, "PASSTHROUGH");
             if (check(StartPage(dc) > 0, "StartPage"))
