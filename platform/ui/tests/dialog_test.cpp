@@ -13,6 +13,7 @@
 #include "ui/controls.h"
 #include "ui/dialog.h"
 #include "ui/geometry.h"
+#include "ui/menu.h"
 #include "ui/message_queue.h"
 #include "ui/uitest.h"
 #include "ui/window.h"
@@ -323,4 +324,22 @@ TEST(Ranges, TrackbarAndUpDownTable)
     EXPECT_EQ(g_deltas, (std::vector<int>{-1, 1}));
     EXPECT_EQ(test::text(GetDlgItem(dialog, 5002)), u"1");
     DestroyWindow(dialog);
+}
+
+TEST(ModalDialogs, AGreyedCloseMakesAltF4DoNothingAndAQuitEndsTheLoopAndIsPostedAgain)
+{
+    ps::fs::ScopedTestRoot root;
+    int closes = 0;
+    test::onDialog(100, [&](HWND dialog) {
+        EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+        test::key("Alt+F4");
+        closes += IsWindowVisible(dialog) ? 0 : 1;
+        PostQuitMessage(42);
+    });
+    DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, plainProc, 0);
+    EXPECT_EQ(closes, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 42u);
+    test::clearSteps();
 }

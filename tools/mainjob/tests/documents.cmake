@@ -1,0 +1,26 @@
+# Every built-in document printed through the whole road, in colour and with --mono: the decoded pages
+# match the references drawn on the printer's pixel grid, the page counts agree, and a monochrome
+# stream carries black planes only.
+include(${CMAKE_CURRENT_LIST_DIR}/road.cmake)
+
+foreach(doc text lines shapes images glyphs a4text a4colour)
+  foreach(mode colour mono)
+    set(name ${doc}-${mode})
+    set(extra "")
+    if(mode STREQUAL mono)
+      set(extra --mono)
+    endif()
+    print_job(${name} --doc ${doc} ${extra})
+    reference(${name} --doc ${doc} ${extra})
+    decode(${name} COMPARE)
+    file(GLOB refs ${OUT}/${name}-ref/page-*.png)
+    list(LENGTH refs expected)
+    if(NOT PAGES EQUAL expected)
+      message(FATAL_ERROR "${name}: ${PAGES} pages decoded, ${expected} drawn")
+    endif()
+    colour_flags(${name})
+    if(mode STREQUAL mono AND NOT COLOURS MATCHES "^(colour 0;?)+$")
+      message(FATAL_ERROR "${name}: a monochrome stream with colour planes: ${COLOURS}")
+    endif()
+  endforeach()
+endforeach()
