@@ -15,9 +15,12 @@ function(run)
   set(OUTPUT "${out}" PARENT_SCOPE)
 endfunction()
 
-# print_job(NAME ARGS...): prints with printsample on a freshly installed queue; the stream is OUT/NAME.prn.
+# print_job(NAME ARGS...): prints with printsample on a freshly installed queue; the stream is OUT/NAME.prn,
+# the modules' debug output OUT/NAME.log.
 function(print_job name)
+  set(ENV{PRINTSUITE_DEBUG_OUT} ${OUT}/${name}.log)
   run(${PRINTSAMPLE} --printer ${QUEUE} --install --output "C:\\${name}.prn" ${ARGN})
+  unset(ENV{PRINTSUITE_DEBUG_OUT})
   file(COPY_FILE ${ROOT}/c/${name}.prn ${OUT}/${name}.prn)
 endfunction()
 
