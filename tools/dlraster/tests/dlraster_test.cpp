@@ -232,6 +232,27 @@ TEST_F(DlRaster, DebugDumpsAreBmpFilesOfThePage)
                          std::string("--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg DebugOpt=") + opt + prefixes);
         ASSERT_EQ(r.status, 0) << r.output;
     }
+    // The ink dumps of 0x02 get no rows during the page: each is padded to the page height, with a
+    // trace line, and its rows hold no ink.
+    std::string trace = (work() / "trace.txt").string();
+    fs::create_directories(*ps::fs::toHostPath(u"C:\\ink2"));
+    Ran r = run("PRINTSUITE_DEBUG_OUT=" + trace + " " + DLRASTER_PATH +
+                R"( --cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg DBGView=1 --cfg DebugOpt=2 --cfg 'CMYKPath=C:\ink2\' )" +
+                (work() / "page.bin").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<uint8_t> traced = readAll(trace);
+    std::string text(traced.begin(), traced.end());
+    size_t pads = 0, inkFiles = 0;
+    for (size_t at = 0; (at = text.find("Rdr: Sorter_Raster pad 300 lines\n", at)) != std::string::npos; ++at) ++pads;
+    EXPECT_EQ(pads, 5u);
+    for (const auto& entry : fs::directory_iterator(*ps::fs::toHostPath(u"C:\\ink2"))) {
+        ++inkFiles;
+        std::vector<uint8_t> b = readAll(entry.path());
+        uint32_t offset = ps::le32(b.data() + 10);
+        EXPECT_EQ(b.size(), offset + ps::le32(b.data() + 34)) << entry.path();
+        EXPECT_TRUE(std::all_of(b.begin() + offset, b.end(), [](uint8_t v) { return v == 0; })) << entry.path();
+    }
+    EXPECT_EQ(inkFiles, 5u);
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         ++files;
