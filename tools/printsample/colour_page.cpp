@@ -28,13 +28,13 @@ void drawPhotograph(HDC dc, int left, int top, int width, int height)
         for (int x = 0; x < w; ++x) {
             const double fx = x / double(w), fy = y / double(h);
             const double hill = 0.55 + 0.12 * std::sin(fx * 7.0) + 0.05 * std::sin(fx * 23.0);
-            const double sun = std::hypot(fx - 0.75, fy - 0.25);
+            const double sun = std::hypot((fx - 0.75) * w / h, fy - 0.25);  // round on the page
             double r, g, b;
             if (fy > hill) {
                 r = 40 + 60 * fy;
                 g = 110 + 90 * (1 - fy) + 20 * std::sin(fx * 40.0);
                 b = 40;
-            } else if (sun < 0.08) {
+            } else if (sun < 0.1) {
                 r = 255, g = 220, b = 90;
             } else {
                 r = 120 + 100 * fy;

@@ -1,6 +1,6 @@
 # Every built-in document printed through the whole road, in colour and with --mono: the decoded pages
 # match the references drawn on the printer's pixel grid, the page counts agree, and a monochrome
-# stream carries black planes only.
+# stream carries black planes only; a colour job binds the colour library.
 include(${CMAKE_CURRENT_LIST_DIR}/road.cmake)
 
 foreach(doc text lines shapes images glyphs a4text a4colour)
@@ -22,5 +22,10 @@ foreach(doc text lines shapes images glyphs a4text a4colour)
     if(mode STREQUAL mono AND NOT COLOURS MATCHES "^(colour 0;?)+$")
       message(FATAL_ERROR "${name}: a monochrome stream with colour planes: ${COLOURS}")
     endif()
+    file(READ ${OUT}/${name}.log log)
+    if(mode STREQUAL colour AND (NOT log MATCHES "KRM7300CMS.dll" OR log MATCHES "LoadLibrary failed"))
+      message(FATAL_ERROR "${name}: the renderer did not bind the colour library")
+    endif()
   endforeach()
 endforeach()
+expect_clean_temp()

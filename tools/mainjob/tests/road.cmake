@@ -15,9 +15,12 @@ function(run)
   set(OUTPUT "${out}" PARENT_SCOPE)
 endfunction()
 
-# print_job(NAME ARGS...): prints with printsample on a freshly installed queue; the stream is OUT/NAME.prn.
+# print_job(NAME ARGS...): prints with printsample on a freshly installed queue; the stream is OUT/NAME.prn,
+# the modules' debug output OUT/NAME.log.
 function(print_job name)
+  set(ENV{PRINTSUITE_DEBUG_OUT} ${OUT}/${name}.log)
   run(${PRINTSAMPLE} --printer ${QUEUE} --install --output "C:\\${name}.prn" ${ARGN})
+  unset(ENV{PRINTSUITE_DEBUG_OUT})
   file(COPY_FILE ${ROOT}/c/${name}.prn ${OUT}/${name}.prn)
 endfunction()
 
@@ -44,4 +47,12 @@ function(colour_flags name)
   run(${PRNDECODE} --dump ${OUT}/${name}.prn)
   string(REGEX MATCHALL "colour [0-9]+" flags "${OUTPUT}")
   set(COLOURS "${flags}" PARENT_SCOPE)
+endfunction()
+
+# Every job cleans up after itself: nothing is left in the sandbox's temporary folders.
+function(expect_clean_temp)
+  file(GLOB_RECURSE left ${ROOT}/c/Users/*/AppData/Local/Temp/* ${ROOT}/c/ProgramData/*/temp/* ${ROOT}/c/Windows/Temp/*)
+  if(left)
+    message(FATAL_ERROR "files left in the sandbox's temporary folders: ${left}")
+  endif()
 endfunction()
