@@ -18,3 +18,22 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DSANITIZE=thread
 cmake --build "$here/build-tsan" -j "$jobs" --target tsan_tests
 (cd "$here/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L 'platform|threads')
+
+# Short libFuzzer runs (clang) of the parsers named here; new inputs go to a scratch folder, the
+# committed seed corpora are only read.
+cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DSANITIZE=address,undefined -DFUZZ=ON
+fuzz_runs=("fuzz_pmdump pmdump 60" "driver_intake_fuzz driver_intake 20" "driver_escapes_fuzz driver_escapes 20")
+targets=()
+for run in "${fuzz_runs[@]}"; do read -r target _ _ <<<"$run"; targets+=("$target"); done
+cmake --build "$here/build-fuzz" -j "$jobs" --target "${targets[@]}"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for run in "${fuzz_runs[@]}"; do
+    read -r target folder seconds <<<"$run"
+    mkdir -p "$scratch/$target"
+    echo "fuzzing $target for $seconds s"
+    "$here/build-fuzz/bin/$target" "$scratch/$target" "$here/fuzz/$folder/corpus" -max_total_time="$seconds" \
+        -rss_limit_mb=2048 -print_final_stats=1 2>"$scratch/$target.log" || { tail -50 "$scratch/$target.log"; exit 1; }
+    grep -E '^(stat::number_of_executed_units|Done)' "$scratch/$target.log" || true
+done

@@ -75,15 +75,7 @@ uint64_t printJob(const std::vector<uint8_t>& data)
     std::vector<uint8_t> job = driver::DLCMF_FillJobInfo(*pdev, driver::JobConfig{});
     for (int k = 1; k <= kSheets; ++k) {
         ++pdev->wPhysPageCount;
-        driver::PageHandOff page;
-        page.jobInfo = std::span<const uint8_t>(job).subspan(8);
-        page.pageInfo = std::span<uint8_t>(message).subspan(meta::kPageInfoOffsetInHead, meta::kPageInfoSize);
-        size_t at = meta::kPageHeadSize;
-        for (int i = 0; i < meta::kBlockCount; ++i) {
-            const uint32_t size = meta::u32At(message.data(), meta::head::dwBlockSizes + 4 * i);
-            page.blocks[i].first = std::span<const uint8_t>(message).subspan(at, size);
-            at += size;
-        }
+        driver::PageHandOff page = driver::pageHandOff(message, std::span<const uint8_t>(job).subspan(8));
         page.blocks[1].pieces.push_back(data);
         if (!driver::PM_AddAPage(pdev.get(), pdev->hPrinter, page))
             std::abort();

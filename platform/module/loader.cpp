@@ -115,6 +115,20 @@ std::optional<std::filesystem::path> findModuleFile(std::u16string_view name, st
             return host;
         }
     }
+    if (full.find_first_of(u"\\/:") == std::u16string::npos) {
+        // A program that lives outside the root (a build folder) still finds the modules beside it.
+        std::error_code ec;
+        auto folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+        std::u16string wanted = full + u".so";
+        for (auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            std::u16string name = to_utf16(entry.path().filename().string());
+            if (lstrcmpiW(name.c_str(), wanted.c_str()) == 0 && entry.is_regular_file(ec)) {
+                windowsPath = fs::toWindowsPath(entry.path());
+                windowsPath.resize(windowsPath.size() - 3);
+                return entry.path();
+            }
+        }
+    }
     return std::nullopt;
 }
 

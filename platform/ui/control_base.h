@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/format.h"
 #include "gdi/gdi.h"
 #include "ui/controls.h"
 #include "ui/draw.h"

@@ -21,6 +21,7 @@
 #include "ui/paint.h"
 #include "ui/window.h"
 #include "ui/message_loop.h"
+#include "dialog_internal.h"
 #include "window_state.h"
 
 using namespace ps::ui::detail;
@@ -124,8 +125,33 @@ bool answersDirectly(UINT message)
            message == 0x002F /* WM_CHARTOITEM */;
 }
 
+int idOf(LPCWSTR name) { return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0; }
+
+std::optional<ps::ui::DialogTemplate> templateAt(const void* bytes)
+{
+    if (!bytes) return ps::fail<std::optional<ps::ui::DialogTemplate>>(std::nullopt, ERROR_INVALID_PARAMETER);
+    // An in-memory template has no size beside it; its own counts bound the read (callers build it).
+    auto parsed = ps::ui::parseDialogTemplate(std::string_view(static_cast<const char*>(bytes), 1u << 20));
+    if (!parsed) return ps::fail<std::optional<ps::ui::DialogTemplate>>(std::nullopt, ERROR_INVALID_PARAMETER);
+    return parsed;
+}
+
+}  // namespace
+
+namespace ps::ui::detail {
+
+std::optional<ps::ui::DialogTemplate> templateFrom(HINSTANCE module, LPCWSTR name)
+{
+    HRSRC resource = FindResourceW(module, name, RT_DIALOG);
+    if (!resource) return ps::fail<std::optional<ps::ui::DialogTemplate>>(std::nullopt, ERROR_RESOURCE_NAME_NOT_FOUND);
+    std::string_view bytes(static_cast<const char*>(LockResource(LoadResource(module, resource))), SizeofResource(module, resource));
+    auto parsed = ps::ui::parseDialogTemplate(bytes);
+    if (!parsed) return ps::fail<std::optional<ps::ui::DialogTemplate>>(std::nullopt, ERROR_RESOURCE_DATA_NOT_FOUND);
+    return parsed;
+}
+
 HWND createFromTemplate(HINSTANCE module, const ps::ui::DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param,
-                        int templateId = 0)
+                        int templateId)
 {
     HFONT font = makeDialogFont(t);
     SIZE units = baseUnitsOf(font);
@@ -200,27 +226,6 @@ HWND createFromTemplate(HINSTANCE module, const ps::ui::DialogTemplate& t, HWND 
     return hwnd;
 }
 
-int idOf(LPCWSTR name) { return IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(name)) : 0; }
-
-std::optional<ps::ui::DialogTemplate> templateFrom(HINSTANCE module, LPCWSTR name)
-{
-    HRSRC resource = FindResourceW(module, name, RT_DIALOG);
-    if (!resource) return ps::fail<std::optional<ps::ui::DialogTemplate>>(std::nullopt, ERROR_RESOURCE_NAME_NOT_FOUND);
-    std::string_view bytes(static_cast<const char*>(LockResource(LoadResource(module, resource))), SizeofResource(module, resource));
-    auto parsed = ps::ui::parseDialogTemplate(bytes);
-    if (!parsed) return ps::fail<std::optional<ps::ui::DialogTemplate>>(std::nullopt, ERROR_RESOURCE_DATA_NOT_FOUND);
-    return parsed;
-}
-
-std::optional<ps::ui::DialogTemplate> templateAt(const void* bytes)
-{
-    if (!bytes) return ps::fail<std::optional<ps::ui::DialogTemplate>>(std::nullopt, ERROR_INVALID_PARAMETER);
-    // An in-memory template has no size beside it; its own counts bound the read (callers build it).
-    auto parsed = ps::ui::parseDialogTemplate(std::string_view(static_cast<const char*>(bytes), 1u << 20));
-    if (!parsed) return ps::fail<std::optional<ps::ui::DialogTemplate>>(std::nullopt, ERROR_INVALID_PARAMETER);
-    return parsed;
-}
-
 INT_PTR runModal(HWND dialog, HWND owner)
 {
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
@@ -275,10 +280,6 @@ INT_PTR runModal(HWND dialog, HWND owner)
     return result;
 }
 
-}  // namespace
-
-namespace ps::ui::detail {
-
 bool isDialog(HWND hwnd)
 {
     Lock lock(uiLock());
@@ -297,7 +298,7 @@ int dialogTemplate(HWND hwnd)
 extern "C" HWND CreateDialogIndirectParamW(HINSTANCE module, const void* dialogTemplate, HWND owner, DLGPROC proc, LPARAM param)
 {
     auto t = templateAt(dialogTemplate);
-    return t ? createFromTemplate(module, *t, owner, proc, param) : nullptr;
+    return t ? createFromTemplate(module, *t, owner, proc, param, 0) : nullptr;
 }
 
 extern "C" HWND CreateDialogParamW(HINSTANCE module, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param)
@@ -311,7 +312,7 @@ extern "C" INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const void* dialogT
     auto t = templateAt(dialogTemplate);
     if (!t) return -1;
     t->style &= ~WS_VISIBLE;  // shown by the modal run, after WM_INITDIALOG
-    HWND dialog = createFromTemplate(module, *t, owner, proc, param);
+    HWND dialog = createFromTemplate(module, *t, owner, proc, param, 0);
     return dialog ? runModal(dialog, owner) : -1;
 }
 

@@ -23,6 +23,8 @@ uintptr_t g_nextHook = 0x100;
 
 namespace ps::ui::detail {
 
+bool threadHasActivationHook() { return !t_hooks.empty(); }
+
 bool runActivationHook(HWND hwnd)
 {
     if (t_hooks.empty()) return false;

@@ -9,6 +9,10 @@ namespace ps::ui::detail {
 LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT editProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT tabControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT progressProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT listBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT comboBoxProc(HWND, UINT, WPARAM, LPARAM);
 
 std::vector<SystemClass> systemClassTable()
 {
@@ -17,6 +21,10 @@ std::vector<SystemClass> systemClassTable()
         {u"Button", buttonProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"Static", staticProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"Edit", editProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"SysTabControl32", tabControlProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"msctls_progress32", progressProc, CS_PARENTDC, kControlExtra, nullptr},
+        {u"ListBox", listBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"ComboBox", comboBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
     };
 }
 

@@ -21,6 +21,7 @@ std::optional<ULONGLONG> nextTimerDue(const ThreadQueue& queue, HWND filter, UIN
 bool isDialog(HWND hwnd);                                                                          // dialog_manager.cpp
 int dialogTemplate(HWND hwnd);                                                                     // dialog_manager.cpp
 void noteKey(int key, bool down);                                                                  // input.cpp
+UINT userSelectMessage();                                                                          // list_controls.cpp
 }  // namespace ps::ui::detail
 
 namespace ps::ui::test {
@@ -237,6 +238,29 @@ void close(HWND hwnd)
 {
     PostMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
     pump();
+}
+
+bool select(HWND hwnd, int index)
+{
+    WCHAR cls[32];
+    GetClassNameW(hwnd, cls, 32);
+    bool combo = ps::equalNoCase(cls, u"ComboBox");
+    LRESULT count = SendMessageW(hwnd, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    if (index < 0 || index >= count) return false;
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    PostMessageW(hwnd, userSelectMessage(), static_cast<WPARAM>(index), 0);
+    pump();
+    return true;
+}
+
+bool select(HWND hwnd, std::u16string_view text)
+{
+    WCHAR cls[32];
+    GetClassNameW(hwnd, cls, 32);
+    bool combo = ps::equalNoCase(cls, u"ComboBox");
+    std::u16string wanted(text);
+    LRESULT at = SendMessageW(hwnd, combo ? CB_FINDSTRING : LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
+    return at >= 0 && select(hwnd, static_cast<int>(at));
 }
 
 std::u16string text(HWND hwnd)

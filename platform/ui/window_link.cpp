@@ -113,27 +113,20 @@ std::vector<std::string> split(const std::string& line, char separator)
     }
 }
 
-// Reads another process's record: nullopt when that process is gone (its files are then removed).
-std::optional<std::vector<WindowRecord>> readRecord(const fsys::path& dir, DWORD pid)
+}  // namespace
+
+std::optional<ParsedRecord> parseRecord(std::string_view bytes, DWORD pid)
 {
-    std::string bytes;
-    if (!ps::fs::readWholeFile(recordPath(dir, pid), bytes)) return std::nullopt;
-    std::istringstream lines(bytes);
+    std::istringstream lines{std::string(bytes)};
     std::string line;
     if (!std::getline(lines, line)) return std::nullopt;
     auto head = split(line, '\t');
-    auto started = startTime(pid);
-    if (head.size() != 3 || head[0] != "process" || !started || std::to_string(*started) != head[2]) {
-        // The process that wrote it is gone (killed before it could clean up): so are its windows.
-        std::error_code ec;
-        fsys::remove(recordPath(dir, pid), ec);
-        fsys::remove(socketPath(dir, pid), ec);
-        return std::nullopt;
-    }
-    std::vector<WindowRecord> records;
+    if (head.size() != 3 || head[0] != "process" || head[1] != std::to_string(pid)) return std::nullopt;
+    ParsedRecord parsed;
+    parsed.startTime = head[2];
     while (std::getline(lines, line)) {
         auto f = split(line, '\t');
-        if (f.size() != 6) continue;
+        if (f.size() != 6) continue;  // a line cut short by a crash is skipped, not guessed at
         WindowRecord r;
         r.hwnd = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::strtoull(f[0].c_str(), nullptr, 16)));
         r.pid = pid;
@@ -142,9 +135,29 @@ std::optional<std::vector<WindowRecord>> readRecord(const fsys::path& dir, DWORD
         r.created = std::strtoull(f[3].c_str(), nullptr, 10);
         r.className = unescape(f[4]);
         r.title = unescape(f[5]);
-        if (processOf(r.hwnd) == pid) records.push_back(std::move(r));
+        // A record names only its own process's windows.
+        if (processOf(r.hwnd) == pid) parsed.windows.push_back(std::move(r));
     }
-    return records;
+    return parsed;
+}
+
+namespace {
+
+// Reads another process's record: nullopt when that process is gone (its files are then removed).
+std::optional<std::vector<WindowRecord>> readRecord(const fsys::path& dir, DWORD pid)
+{
+    std::string bytes;
+    if (!ps::fs::readWholeFile(recordPath(dir, pid), bytes)) return std::nullopt;
+    auto parsed = parseRecord(bytes, pid);
+    auto started = startTime(pid);
+    if (!parsed || !started || std::to_string(*started) != parsed->startTime) {
+        // The process that wrote it is gone (killed before it could clean up): so are its windows.
+        std::error_code ec;
+        fsys::remove(recordPath(dir, pid), ec);
+        fsys::remove(socketPath(dir, pid), ec);
+        return std::nullopt;
+    }
+    return std::move(parsed->windows);
 }
 
 std::vector<WindowRecord> ownWindows()

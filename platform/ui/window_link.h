@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/types.h"
@@ -20,6 +21,14 @@ struct WindowRecord {
     std::u16string className;
     std::u16string title;
 };
+
+// A process's record as read back: its start time as written and its windows. nullopt for bytes that
+// are no record of that process.
+struct ParsedRecord {
+    std::string startTime;
+    std::vector<WindowRecord> windows;
+};
+std::optional<ParsedRecord> parseRecord(std::string_view bytes, DWORD pid);
 
 // Rewrites this process's record after a top-level window came, went, or changed its title or
 // visibility, and starts serving the socket with the first window. Call without the lock.

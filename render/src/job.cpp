@@ -17,6 +17,8 @@
 #include "platform_calls.h"
 #include "page_flow.h"
 #include "placement.h"
+#include "colour.h"
+#include "dither.h"
 #include "meta_commands.h"
 #include "raster.h"
 #include "render/exports.h"
@@ -367,6 +369,7 @@ extern "C" __attribute__((visibility("default"))) void Sorter_CloseJob(HANDLE jo
     if (meta::u16At(dc->JobInfo.data(), meta::job::wFeedLongEdge)) render::FreePageBandStore(*dc);
     render::FreeDitherCells(*dc);
     render::FreeDitherMatrices(*dc);
+    render::ColorCacheControl(*dc, 0, 0);
     if (dc->hCmsModule) {
         DbgViewPrint(dc, 3, "Rdr: Close tavrin cms module : 0x%p\n", static_cast<void*>(dc->hCmsModule));
         FreeLibrary(dc->hCmsModule);

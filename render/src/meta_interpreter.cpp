@@ -184,7 +184,7 @@ int tileCount(uint16_t layout)
 
 }  // namespace
 
-int GetBandsData(SorterDC& dc, uint32_t bandEnds)
+int GetBandsData(SorterDC& dc, uint32_t bandEnds, const BandGroup* group)
 {
     BlockCursor& commands = dc.blocks[static_cast<int>(meta::Block::MetaCommand)];
     uint32_t W = dc.wBandWidth, H = dc.wBandHeight;
@@ -197,7 +197,7 @@ int GetBandsData(SorterDC& dc, uint32_t bandEnds)
               rowBytes * H,
               W * H,
               H,
-              dc.wBandsInPage,
+              group ? group->end : dc.wBandsInPage,
               static_cast<int16_t>(jobU16(dc, meta::job::wRedEnhance)) > 0 && (replaceTarget & 0xFFFFFF) == 0xFFFFFF};
     if (dc.rgbBand.empty() || dc.rgbBand.size() < static_cast<size_t>(loop.pixels) * 4) return 0;
     dc.bRop = loop.ropOf(dc.wCurBandNo);
@@ -298,6 +298,7 @@ int GetBandsData(SorterDC& dc, uint32_t bandEnds)
 
     // Bands the command stream did not reach are sent empty, after those still pending.
     if (!loop.flushPending() || !loop.emptyRest()) outputFailed = true;
+    if (group) return outputFailed ? 0 : group->first ? result : 1;
     bool manualDuplex = duplexMode(dc) == 3;
     if (manualDuplex ? dc.wCurPageNo % 2 == 0 : layoutCode(dc) == 0) loop.out.PageEnd(dc);
     // A band that did not go out fails the page on every path, turned and odd pages included.

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "band_blocks.h"
+#include "colour.h"
+#include "dither.h"
 #include "diagnostics.h"
 #include "placement.h"
 #include "platform_calls.h"
@@ -87,10 +89,11 @@ int InitMetaBlocks(SorterDC& dc, const uint8_t* pageInfo)
 int SetupPageColor(SorterDC& dc)
 {
     ResetColorState(dc);
-    SetColorAdjust(dc, pageU16(dc, 126), pageU16(dc, 128), pageU16(dc, 130), static_cast<int16_t>(pageU16(dc, 120)),
+    SetColorAdjust(dc, static_cast<int16_t>(pageU16(dc, 126)), static_cast<int16_t>(pageU16(dc, 128)),
+                   static_cast<int16_t>(pageU16(dc, 130)), static_cast<int16_t>(pageU16(dc, 120)),
                    static_cast<int16_t>(pageU16(dc, 122)));
     uint16_t saturation = pageU16(dc, meta::page::wSaturation);
-    dc.wSaturationFlag = saturation == 50 ? 0 : 1;
+    dc.bCacheOn = saturation == 50 ? 0 : 1;
     ColorCacheControl(dc, 1, saturation);
     dc.pfnColorTransfer = ColorTransferAdjusted;
     uint16_t bits = pageU16(dc, meta::page::wBitsMode) & 0x7FFF;
@@ -104,6 +107,7 @@ int LoadPageInfo(SorterDC& dc, const uint8_t* pageInfo)
     std::memcpy(dc.PageInfo.data(), pageInfo, meta::kPageInfoSize);
     meta::setU16(dc.PageInfo.data(), meta::page::bitPerColor, 2);
     dc.wCurBandNo = 0;
+    dc.bColorTransferChosen = 0;  // band end chooses the page's colour routine anew
     ++dc.wCurPageNo;
     if (!InitMetaBlocks(dc, pageInfo)) return 0;
     const uint8_t* colour = pageInfo + meta::page::bColorSettings;

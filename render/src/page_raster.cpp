@@ -1,4 +1,5 @@
 // Sorter_Raster: one page through the band loop, between its band buffers and its debug dumps.
+#include "band_threads.h"
 #include "debug_dumps.h"
 #include "diagnostics.h"
 #include "raster.h"
@@ -9,8 +10,11 @@ namespace render {
 int Sorter_Raster(SorterDC& dc, int)
 {
     DbgViewPrint(&dc, 0, "Rdr: Sorter_Raster invoke GetBandsData\n");
-    // Posters, manual duplex and OpenMultiThread 0 always render on this thread; the band threads
-    // would take the other pages, and until they do every page takes this path.
+    // Posters and manual duplex keep state from band to band; they, and OpenMultiThread 0, render
+    // on this thread. Every other page goes to the band threads.
+    // A recording band output (tests, tools) sees the calls in band order: it keeps this thread too.
+    if (dc.OpenMultiThread && !isPoster(dc) && duplexMode(dc) != 3 && !dc.pBandOutput && dc.pShareMemBlk)
+        return CreateBandThreads(dc);
     if (!AllocBandBuffers(dc)) {
         EndBandBuffers(dc);
         return 0;

@@ -1,5 +1,5 @@
 // What the job side needs of the band rasteriser: rendering a page into band blocks, the job and
-// band buffers, and the colour and dither set-up of a page.
+// band buffers.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,13 @@ int Sorter_Raster(SorterDC& dc, int reserved);
 // band, ending at most `bandEnds` bands. 1 when the page was finished (also after a failing
 // command), 0 when band output failed, the stream held no command, or a poster tile that was not
 // the last one ended.
-int GetBandsData(SorterDC& dc, uint32_t bandEnds);
+// A band thread's group: the loop stops at band `end`, bands it does not reach up to there are sent
+// empty, and the page end is left to the thread that started the group.
+struct BandGroup {
+    uint32_t end;
+    bool first;  // the page's first group: a stream without commands fails the page there
+};
+int GetBandsData(SorterDC& dc, uint32_t bandEnds, const BandGroup* group = nullptr);
 
 // Sends the pending empty bands (those ending just before wCurBandNo) as coded empty planes.
 int RAS_PrevDJZEMPTYBANDS(SorterDC& dc);
@@ -35,14 +41,5 @@ void FreeBandBuffers(SorterDC& dc);
 
 // Row bytes of one ink plane at the job's bits per pixel, rows padded to 32 bits.
 uint32_t PlaneRowBytes(const SorterDC& dc);
-
-void ResetColorState(SorterDC& dc);
-void SetColorAdjust(SorterDC& dc, uint16_t a, uint16_t b, uint16_t c, int16_t d, int16_t e);
-void ColorCacheControl(SorterDC& dc, int create, uint16_t saturation);
-void SetupDither(SorterDC& dc, uint16_t ditherType);
-void FreeDitherCells(SorterDC& dc);
-void FreeDitherMatrices(SorterDC& dc);
-// The default RGB-to-CMYK converter that the page's colour set-up installs.
-void ColorTransferAdjusted(SorterDC* dc, const uint8_t* rgb, uint8_t* cmyk);
 
 }  // namespace render

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "band_end.h"
 #include "band_output.h"
 #include "debug_dumps.h"
 #include "global_block.h"
@@ -34,7 +35,10 @@ struct BlockCursor {
 
 using CmsMainFn = int (*)(void*, void*, void*, void*);
 using CmsVersionFn = uint32_t (*)();
-using ColorTransferFn = void (*)(SorterDC*, const uint8_t* rgb, uint8_t* cmyk);
+using ColorTransferFn = uint32_t (*)(SorterDC*, const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t rows);
+struct ColorCacheEntry;
+struct DitherCells;
+struct DitherMatrices;
 
 inline constexpr uint32_t kStateJobHeaderSent = 0x8;
 
@@ -165,7 +169,24 @@ struct SorterDC {
     uint32_t bTileEndMark = 0;
     uint32_t dwPendingWhiteBands = 0;
     uint32_t dwRemainderLines = 0, dwLastBandIndex = 0;
-    uint16_t wSaturationFlag = 0;
+    // Colour conversion state of the page (colour.cpp); band threads get their own cache storage.
+    uint32_t bAdjustValid = 0;
+    std::array<uint16_t, 3> wLevel{};
+    int32_t nBrightness = 0, nContrast = 0;
+    std::array<uint8_t, 256> ToneCurve{};
+    const uint8_t* pToneCurve = nullptr;
+    std::array<std::array<uint8_t, 256>, 3> ChannelCurve{};
+    uint32_t bCacheOn = 0;
+    uint32_t nCacheNext = 0, nCacheCount = 0;
+    HGLOBAL hCacheEntries = nullptr, hCacheBuckets = nullptr;
+    render::ColorCacheEntry* pCacheEntries = nullptr;
+    int32_t* pCacheBuckets = nullptr;
+    uint16_t bColorTransferChosen = 0;
+    render::PlaneTap pfnPlaneTap = nullptr;  // tests and tools; null in normal runs
+    void* pPlaneTapUser = nullptr;
+    uint8_t bGroupInked = 0;  // a band with ink was sent (band threads settle the blank page)
+    std::shared_ptr<const render::DitherCells> pDitherCells;        // read-only while bands run
+    std::shared_ptr<const render::DitherMatrices> pDitherMatrices;
     // The job's private folder (host form) removed at job end, and the model-prefix folder.
     std::string jobFolderHost;
     std::u16string jobReservation;  // the unique temporary file that reserved the folder's name

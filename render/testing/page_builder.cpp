@@ -53,6 +53,7 @@ DisplayList::DisplayList(uint16_t pageHeight, uint16_t bandHeight)
     graph_.assign(meta::kBlockTags[2].begin(), meta::kBlockTags[2].end());
     colorRop_.assign(meta::kBlockTags[3].begin(), meta::kBlockTags[3].end());
     font_.assign(meta::kBlockTags[4].begin(), meta::kBlockTags[4].end());
+    bitblt_.assign(meta::kBlockTags[1].begin(), meta::kBlockTags[1].end());
 }
 
 void DisplayList::command(uint32_t band, const std::array<uint8_t, 8>& bytes)
@@ -146,6 +147,14 @@ uint32_t DisplayList::brush(uint32_t foreground, uint32_t background, uint16_t w
     return ++brushes_;
 }
 
+void DisplayList::bitblt(uint32_t band, uint8_t layout, const std::vector<uint8_t>& entry)
+{
+    std::array<uint8_t, 8> c{meta::MCMD_OP_BITBLT, layout};
+    ps::put_le32(c.data() + 4, static_cast<uint32_t>(bitblt_.size()));
+    bitblt_.insert(bitblt_.end(), entry.begin(), entry.end());
+    command(band, c);
+}
+
 std::array<std::vector<uint8_t>, 5> DisplayList::blocks() const
 {
     std::vector<uint8_t> metaBlock(meta::kBlockTags[0].begin(), meta::kBlockTags[0].end());
@@ -166,8 +175,7 @@ std::array<std::vector<uint8_t>, 5> DisplayList::blocks() const
         appendCommand(metaBlock, end);
     }
     metaBlock.insert(metaBlock.end(), meta::kPageEndMark.begin(), meta::kPageEndMark.end());
-    std::vector<uint8_t> bitblt(meta::kBlockTags[1].begin(), meta::kBlockTags[1].end());
-    return {std::move(metaBlock), std::move(bitblt), graph_, colorRop_, font_};
+    return {std::move(metaBlock), bitblt_, graph_, colorRop_, font_};
 }
 
 std::vector<uint8_t> buildPage(const PageOptions& o)

@@ -62,6 +62,8 @@ public:
     // Data records; each returns its offset in its block (tag included) or, for brushes, its number.
     uint32_t graphData(const std::vector<uint8_t>& bytes);
     uint32_t glyph(uint16_t width, uint16_t height, const std::vector<uint8_t>& bitmap);
+    // A BitBlt entry (head and source data) and the BITBLT command of its layout that draws it.
+    void bitblt(uint32_t band, uint8_t layout, const std::vector<uint8_t>& entry);
     uint32_t brush(uint32_t foreground, uint32_t background, uint16_t width, uint16_t height, uint16_t rowBytes,
                    uint8_t kind, const std::vector<uint8_t>& bitmap);
 
@@ -71,7 +73,7 @@ public:
 private:
     std::vector<std::vector<uint8_t>> commands_;
     std::vector<uint32_t> ropFlags_;
-    std::vector<uint8_t> graph_, font_, colorRop_;
+    std::vector<uint8_t> graph_, font_, colorRop_, bitblt_;
     uint32_t brushes_ = 0;
     bool noCommands_ = false;
 };

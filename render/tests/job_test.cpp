@@ -339,29 +339,36 @@ TEST_F(RenderJob, EveryCompressModeDecodesToTheSamePages)
 TEST_F(RenderJob, TurnedPageSendsBandsBottomFirstAndTurned)
 {
     // Duplex long edge, portrait sheets: the even page is turned.
-    Job plain("[RENDER_DEBUG]\nCompressMode=0\n"), duplex("[RENDER_DEBUG]\nCompressMode=0\n");
+    Job first("[RENDER_DEBUG]\nCompressMode=0\n"), plain("[RENDER_DEBUG]\nCompressMode=0\n"),
+        duplex("[RENDER_DEBUG]\nCompressMode=0\n");
+    ASSERT_EQ(first.send(jobRecord()), 1);
     ASSERT_EQ(plain.send(jobRecord()), 1);
     ASSERT_EQ(duplex.send(jobRecord({.duplexStyle = 1})), 1);
+    ASSERT_TRUE(first.offer(testPage(1)).accepted);
     for (int p = 1; p <= 2; ++p) {
         ASSERT_TRUE(plain.offer(testPage(p)).accepted);
         ASSERT_TRUE(duplex.offer(testPage(p)).accepted);
     }
+    EXPECT_TRUE(first.end().accepted);
     EXPECT_TRUE(plain.end().accepted);
     EXPECT_TRUE(duplex.end().accepted);
     auto upright = decodedPlanes(plain.stream(), prn::PlaneCoding::Raw);
     auto turned = decodedPlanes(duplex.stream(), prn::PlaneCoding::Raw);
     ASSERT_EQ(upright.size(), turned.size());
     // Page 1 is upright in both. Page 2's bands come bottom band first, each plane turned by 180
-    // degrees at 2 bits per pixel (the planes of a band keep their order K, Y, M, C).
-    size_t half = upright.size() / 2;
-    EXPECT_TRUE(std::equal(upright.begin(), upright.begin() + half, turned.begin()));
-    size_t bands = half / 4;
-    for (size_t b = 0; b < bands; ++b)
-        for (size_t p = 0; p < 4; ++p) {
-            auto expected = std::get<2>(upright[half + (bands - 1 - b) * 4 + p]);
-            render::RotatePlane180(expected.data(), expected.size(), 2);
-            EXPECT_EQ(std::get<2>(turned[half + b * 4 + p]), expected) << "band " << b << " plane " << p;
+    // degrees at 2 bits per pixel; the planes with ink keep their order within a band.
+    size_t page1 = decodedPlanes(first.stream(), prn::PlaneCoding::Raw).size();
+    ASSERT_LT(page1, upright.size());
+    EXPECT_TRUE(std::equal(upright.begin(), upright.begin() + page1, turned.begin()));
+    for (uint32_t plane = 0; plane < 4; ++plane) {
+        std::vector<std::vector<uint8_t>> expected, got;
+        for (size_t i = page1; i < upright.size(); ++i) {
+            if (std::get<0>(upright[i]) == plane) expected.insert(expected.begin(), std::get<2>(upright[i]));
+            if (std::get<0>(turned[i]) == plane) got.push_back(std::get<2>(turned[i]));
         }
+        for (auto& band : expected) render::RotatePlane180(band.data(), band.size(), 2);
+        EXPECT_EQ(got, expected) << "plane " << plane;
+    }
 }
 
 namespace {

@@ -1,11 +1,12 @@
 // dlraster: rasterises one page message (a display list as the graphics driver hands it to the
 // renderer) through the renderer's own job and page set-up and band loop, and writes the bands of
-// 32-bit pixels as the band end received them.
+// 32-bit pixels as the band end received them, the screened ink planes, or the band blocks.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,10 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "base/text.h"
+#include "fs/paths.h"
+#include "job.h"
+#include "sysinfo/sysinfo.h"
 #include "config.h"
 #include "page_flow.h"
 #include "placement.h"
@@ -27,13 +32,16 @@ namespace {
 constexpr int kRendered = 0, kNotRendered = 1, kBadInput = 2;
 
 struct Options {
-    std::string job, rgb, page;
+    std::string job, rgb, page, stream, cms, planes;
     std::vector<std::string> cfg;
+    std::optional<DWORD> cpus;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: dlraster [--job FILE] [--cfg KEY=VALUE]... [--rgb OUT.pam] PAGE\n");
+    std::fprintf(stderr,
+                 "usage: dlraster [--job FILE] [--cfg KEY=VALUE]... [--rgb OUT.pam] [--planes PREFIX] [--stream FILE]\n"
+                 "                [--cpus N] [--cms LIBRARY] PAGE\n");
     return kBadInput;
 }
 
@@ -86,6 +94,43 @@ struct PageImage {
     }
 };
 
+// The ink planes as band end made them: one level (0 .. 2^bits - 1) a pixel, C, M, Y and K.
+struct PagePlanes {
+    uint32_t width = 0, height = 0, bandHeight = 0, bits = 1;
+    std::vector<uint8_t> level[4];
+
+    static void tap(void* user, uint32_t band, uint32_t lines, uint32_t rowBytes, const uint8_t* const* planes)
+    {
+        auto* page = static_cast<PagePlanes*>(user);
+        for (int p = 0; p < 4; ++p) {
+            if (!planes[p] || page->level[p].empty()) continue;
+            for (uint32_t y = 0; y < lines; ++y) {
+                uint64_t line = static_cast<uint64_t>(band) * page->bandHeight + y;
+                if (line >= page->height) break;
+                const uint8_t* row = planes[p] + static_cast<size_t>(y) * rowBytes;
+                uint8_t* out = page->level[p].data() + line * page->width;
+                for (uint32_t x = 0; x < page->width; ++x) {
+                    uint32_t bit = x * page->bits;
+                    out[x] = static_cast<uint8_t>((row[bit / 8] >> (8 - page->bits - bit % 8)) & ((1u << page->bits) - 1));
+                }
+            }
+        }
+    }
+
+    bool write(const std::string& prefix) const
+    {
+        static constexpr const char* kNames[4] = {"C.pgm", "M.pgm", "Y.pgm", "K.pgm"};
+        for (int p = 0; p < 4; ++p) {
+            if (level[p].empty()) continue;
+            std::ofstream out(prefix + kNames[p], std::ios::binary);
+            out << "P5\n" << width << " " << height << "\n" << ((1u << bits) - 1) << "\n";
+            out.write(reinterpret_cast<const char*>(level[p].data()), static_cast<std::streamsize>(level[p].size()));
+            if (!out) return false;
+        }
+        return true;
+    }
+};
+
 // Applies --cfg lines as if they stood in [RENDER_DEBUG] of the configuration file.
 bool applyConfig(SorterDC& dc, const std::vector<std::string>& lines)
 {
@@ -101,6 +146,30 @@ bool applyConfig(SorterDC& dc, const std::vector<std::string>& lines)
     return written;
 }
 
+// The band blocks the page filled, in table order, as the driver would write them to the spooler.
+bool writeBandBlocks(const meta::BANDBlockData& table, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (const meta::BandBlock& block : table.BANDBlockData) {
+        uint32_t kind = block.dwFlag.load(std::memory_order_acquire) & 0xFFFF;
+        if ((kind == meta::BLOCK_BAND || kind == meta::BLOCK_LAST_BAND) && block.pData)
+            out.write(reinterpret_cast<const char*>(block.pData), block.dwSize);
+    }
+    return static_cast<bool>(out);
+}
+
+// Stages a colour library where the job looks for it: the driver folder, under the loader's name.
+bool stageColourLibrary(const std::string& from)
+{
+    auto folder = ps::fs::toHostPath(ps::to_utf16(render::DriverDirectory()));
+    if (!folder) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(*folder, ec);
+    std::filesystem::copy_file(from, *folder / "KRM7300CMS.dll.so", std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    return !ec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +182,15 @@ int main(int argc, char** argv)
         if (a == "--job" && (v = next())) o.job = v;
         else if (a == "--cfg" && (v = next())) o.cfg.emplace_back(v);
         else if (a == "--rgb" && (v = next())) o.rgb = v;
+        else if (a == "--stream" && (v = next())) o.stream = v;
+        else if (a == "--planes" && (v = next())) o.planes = v;
+        else if (a == "--cms" && (v = next())) o.cms = v;
+        else if (a == "--cpus" && (v = next())) {
+            char* end = nullptr;
+            unsigned long n = std::strtoul(v, &end, 10);
+            if (*v == '\0' || *end != '\0' || n > 1024) return usage();
+            o.cpus = static_cast<DWORD>(n);
+        }
         else if (!a.empty() && a[0] != '-' && o.page.empty()) o.page = a;
         else return usage();
     }
@@ -143,6 +221,11 @@ int main(int argc, char** argv)
         return kBadInput;
     }
 
+    if (o.cpus) ps::sysinfo::overrideProcessorCount(o.cpus);
+    if (!o.cms.empty() && !stageColourLibrary(o.cms)) {
+        std::fprintf(stderr, "dlraster: %s: cannot be staged as the colour library\n", o.cms.c_str());
+        return kBadInput;
+    }
     auto table = std::make_unique<meta::BANDBlockData>();
     HANDLE handle = Sorter_OpenJob(table.get(), "KRM7300", 0);
     if (!handle || Sorter_ReceiveMetaData(handle, job.data(), static_cast<uint32_t>(job.size())) != 1) {
@@ -177,10 +260,30 @@ int main(int argc, char** argv)
         dc.pfnBandTap = PageImage::tap;
         dc.pBandTapUser = &image;
     }
+    PagePlanes planes;
+    if (!o.planes.empty()) {
+        planes.width = dc.wBandWidth;
+        planes.height = image.height;
+        planes.bandHeight = dc.wBandHeight;
+        planes.bits = render::bitsPerPixel(dc);
+        for (int p = 0; p < 4; ++p)
+            if (!render::isMonochrome(dc) || p == 3) planes.level[p].assign(size_t(planes.width) * planes.height, 0);
+        dc.pfnPlaneTap = PagePlanes::tap;
+        dc.pPlaneTapUser = &planes;
+    }
     int result = render::Sorter_Raster(dc, 0);
+    bool streamWritten = o.stream.empty() || writeBandBlocks(*table, o.stream);
     Sorter_CloseJob(handle);
+    if (!streamWritten) {
+        std::fprintf(stderr, "dlraster: %s: cannot be written\n", o.stream.c_str());
+        return kBadInput;
+    }
     if (!o.rgb.empty() && !image.writePam(o.rgb)) {
         std::fprintf(stderr, "dlraster: %s: cannot be written\n", o.rgb.c_str());
+        return kBadInput;
+    }
+    if (!o.planes.empty() && !planes.write(o.planes)) {
+        std::fprintf(stderr, "dlraster: %s: the planes cannot be written\n", o.planes.c_str());
         return kBadInput;
     }
     return result ? kRendered : kNotRendered;

@@ -3,7 +3,7 @@
 // exactly what the driver sent. Refusals and a call log are set through the environment:
 //   FAKERENDER_REFUSE_PAGES=n  refuse the first n offers of each page
 //   FAKERENDER_REFUSE_END=n    refuse the first n offers of "GDIJ"
-//   FAKERENDER_LOG=file        one line per call
+//   FAKERENDER_LOG=file        one line per call: export, message kind, size, result, a page's block sizes
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -218,7 +218,8 @@ void Sorter_FreeMemBlock(HANDLE handle)
     auto* job = static_cast<FakeJob*>(handle);
     if (!job)
         return;
-    for (;;) {
+    int freed = 0;
+    for (;; ++freed) {
         meta::BandBlock& entry = job->table->BANDBlockData[job->freePos];
         if (!(entry.dwFlag.load(std::memory_order_acquire) & meta::BLOCK_WRITTEN))
             break;
@@ -228,6 +229,8 @@ void Sorter_FreeMemBlock(HANDLE handle)
         entry.dwFlag.store(meta::BLOCK_FREE, std::memory_order_release);
         job->freePos = job->freePos + 1 >= meta::kBandSlots ? 0 : job->freePos + 1;
     }
+    if (job->log)
+        std::fprintf(job->log, "Sorter_FreeMemBlock %d\n", freed);
 }
 
 __attribute__((visibility("default"))) void Sorter_CloseJob(HANDLE handle)

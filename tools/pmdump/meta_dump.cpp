@@ -248,7 +248,7 @@ bool Reader::page(size_t pos, Item& to, size_t& size)
     }
     if (sum != dataSize)
         return fail(pos + meta::head::dwDataSize, "data size is not the sum of the block sizes");
-    if (!need(pos + meta::kPageHeadSize, dataSize, "the page's blocks"))
+    if (!need(pos + meta::kPageHeadSize, dataSize, "the page data"))
         return false;
     size = meta::kPageHeadSize + dataSize;
 

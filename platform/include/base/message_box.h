@@ -1,6 +1,10 @@
 // Headless message boxes: each box is written to the debug sink and answered from a queue that tests fill.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "base/types.h"
 
 inline constexpr UINT MB_OK = 0x0;
@@ -41,6 +45,7 @@ inline constexpr int IDTRYAGAIN = 10;
 inline constexpr int IDCONTINUE = 11;
 
 extern "C" {
+int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD language);
 // Writes "MessageBox(0x<flags>) <caption>: <text>\n" to the debug sink (flags in upper-case hex
 // without leading zeros; a null caption is "Error", as on the platform) and returns the next queued
 // answer, or the box's first button when the queue is empty.
@@ -56,5 +61,31 @@ void clearAnswers();
 
 // The first button of a box type: the answer when nothing is queued.
 int firstButton(UINT type);
+
+// A box as it was shown: caption and text after any hook changed them, the flags, the button texts
+// (in order) and the answer. Every box of the process is recorded.
+struct Record {
+    HWND owner = nullptr;
+    std::u16string caption;
+    std::u16string text;
+    UINT flags = 0;
+    std::vector<std::u16string> buttons;
+    int answer = 0;
+};
+std::vector<Record> records();
+void clearRecords();
+
+// The buttons of a box type: their ids and texts, in order.
+std::vector<std::pair<int, std::u16string>> buttonsOf(UINT type);
+
+// The window system shows a box as a window when the thread has a computer-based-training hook, so
+// the hook can relabel it; it installs itself here and updates the caption, text and button texts.
+struct Shown {
+    std::u16string caption;
+    std::u16string text;
+    std::vector<std::pair<int, std::u16string>> buttons;
+};
+using Presenter = void (*)(HWND owner, UINT type, Shown& box);
+void setPresenter(Presenter presenter);
 
 }  // namespace ps::message_box

@@ -34,6 +34,10 @@ void type(HWND hwnd, std::u16string_view text);  // focuses the window, then one
 // "Alt+F4", "Delete", "Backspace", "Home", "End"; false for an unknown name. To the focus window.
 bool key(std::string_view name);
 void close(HWND hwnd);  // as the close box does: WM_SYSCOMMAND SC_CLOSE
+// A user's choice in a combo box or list box: by index, or the first item starting with `text`.
+// False when there is no such item.
+bool select(HWND hwnd, int index);
+bool select(HWND hwnd, std::u16string_view text);
 
 // ---- Reading
 std::u16string text(HWND hwnd);

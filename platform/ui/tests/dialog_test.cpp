@@ -2,6 +2,7 @@
 // units, the standard buttons and edits, the keyboard interface and modal runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "base/errors.h"
@@ -243,5 +244,35 @@ TEST(DialogItems, GetDlgItemIntReadsSignedNumbersWithBlanks)
         EXPECT_EQ(GetDlgItemInt(dialog, kEdit, &translated, c.isSigned), c.value) << std::string(c.text, c.text + 0);
         EXPECT_EQ(translated, c.translated);
     }
+    DestroyWindow(dialog);
+}
+
+TEST(Lists, ComboSelectionTableAndTheOwnerDrawnListMeasuresBeforeInit)
+{
+    ps::fs::ScopedTestRoot root;
+    test::Spy everything(nullptr);
+    HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(400), nullptr, plainProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    auto seen = everything.seen();
+    auto measure = std::find_if(seen.begin(), seen.end(), [](auto& s) { return s.message == WM_MEASUREITEM; });
+    auto init = std::find_if(seen.begin(), seen.end(), [](auto& s) { return s.message == WM_INITDIALOG; });
+    ASSERT_NE(measure, seen.end());
+    ASSERT_NE(init, seen.end());
+    EXPECT_LT(measure - seen.begin(), init - seen.begin());
+
+    HWND combo = GetDlgItem(dialog, 4001);
+    for (auto* item : {u"Letter", u"A4", u"Legal"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    test::Spy spy(dialog);
+    EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 9, 0), CB_ERR);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), -1);
+    EXPECT_TRUE(spy.of(WM_COMMAND).empty()) << "CB_SETCURSEL never notifies";
+    ASSERT_TRUE(test::select(combo, u"leg"));
+    std::vector<UINT> codes;
+    for (auto& s : spy.of(WM_COMMAND))
+        if (s.id == 4001) codes.push_back(s.code);
+    EXPECT_EQ(codes, (std::vector<UINT>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+    EXPECT_EQ(test::text(combo), u"Legal");
+    EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"a4")), 1);
     DestroyWindow(dialog);
 }

@@ -226,7 +226,9 @@ TEST_F(DlRaster, DebugDumpsAreBmpFilesOfThePage)
     std::string prefixes = " --cfg RGBPath=C:\\\\dumps\\\\rgb --cfg CMYKPath=C:\\\\dumps\\\\ink"
                            " --cfg CMYKHalftonePath=C:\\\\dumps\\\\ht --cfg CMYK4bPath=C:\\\\dumps\\\\4b";
     for (const char* opt : {"133", "2"}) {
-        Ran r = dlraster(compositePage(), std::string("--cfg BandHeight=100 --cfg DebugOpt=") + opt + prefixes);
+        // Dumps are made on the single-thread path only.
+        Ran r = dlraster(compositePage(),
+                         std::string("--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg DebugOpt=") + opt + prefixes);
         ASSERT_EQ(r.status, 0) << r.output;
     }
     size_t files = 0;

@@ -1,16 +1,5 @@
 # The device drvjob's driver reports for A4 portrait, in a fresh sandbox root, without and with a watermark.
-set(ROOT ${OUT}/root)
-file(REMOVE_RECURSE ${ROOT})
-file(MAKE_DIRECTORY ${OUT})
-set(ENV{PRINTSUITE_ROOT} ${ROOT})
-
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${rc}): ${out} ${err}")
-  endif()
-  set(OUTPUT "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_in_root.cmake)
 
 run(${DRVJOB} --caps)
 foreach(field ulHorzRes=4772 ulVertRes=6828 ulLogPixelsX=577 ulHorzSize=210 ulVertSize=301 ulHTPatternSize=7

@@ -17,3 +17,23 @@ language 0x0407
 dialog 100 0 0 220 140 caption="Beispiel" font="MS Shell Dlg",8
 control Button 1 "OK" 110 120 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
 end
+
+# Two property pages.
+language 0x0409
+dialog 201 0 0 180 100 style=WS_CHILD|DS_CONTROL caption="General" font="MS Shell Dlg",8
+control Edit 2011 "" 10 10 100 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER
+end
+dialog 202 0 0 180 120 style=WS_CHILD|DS_CONTROL caption="Paper" font="MS Shell Dlg",8
+control Button 2021 "Duplex" 10 10 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+end
+
+# A dialog that waits: a progress bar stepped by a timer, ended by another timer or by a worker.
+dialog 300 0 0 160 40 caption="Waiting" font="MS Shell Dlg",8
+control "msctls_progress32" 1105 "" 10 10 140 10
+end
+
+# Lists: a drop-down list and an owner-drawn list box.
+dialog 400 0 0 160 100 caption="Lists" font="MS Shell Dlg",8
+control ComboBox 4001 "" 10 10 100 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST
+control ListBox 4002 "" 10 30 100 50 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|LBS_NOTIFY|LBS_OWNERDRAWFIXED|LBS_HASSTRINGS
+end

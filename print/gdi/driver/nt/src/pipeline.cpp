@@ -2,11 +2,13 @@
 #include "pipeline.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/errors.h"
 #include "base/message_box.h"
 #include "base/text.h"
+#include "dl_frame.h"
 #include "drv_log.h"
 #include "memory/global_memory.h"
 #include "module/library.h"
@@ -16,16 +18,26 @@
 
 namespace driver {
 
-// The display list's logical page start and end (the blank page goes through them like any page).
-int DLCMF_LogicalPageStart(PDEV* pdev);
-int DLCMF_LogicalPageEnd(PDEV* pdev, int sendFlag);
-
 size_t PageBlock::total() const
 {
     size_t n = first.size();
     for (auto piece : pieces)
         n += piece.size();
     return n;
+}
+
+PageHandOff pageHandOff(std::span<uint8_t> message, std::span<const uint8_t> jobInfo)
+{
+    PageHandOff page;
+    page.jobInfo = jobInfo;
+    page.pageInfo = message.subspan(meta::kPageInfoOffsetInHead, meta::kPageInfoSize);
+    size_t at = meta::kPageHeadSize;
+    for (int i = 0; i < meta::kBlockCount; ++i) {
+        const uint32_t size = meta::u32At(message.data(), meta::head::dwBlockSizes + 4 * i);
+        page.blocks[i].first = message.subspan(at, size);
+        at += size;
+    }
+    return page;
 }
 
 namespace {
@@ -96,7 +108,7 @@ void releaseRenderer(PDEV* pdev)
         pdev->pfnCloseJob(pdev->hJob);
     pdev->hJob = nullptr;
     if (pdev->pBandTable) {
-        pdev->pBandTable->~BANDBlockData();
+        std::destroy_at(pdev->pBandTable);
         GlobalFree(pdev->pBandTable);
     }
     pdev->pBandTable = nullptr;
@@ -412,6 +424,8 @@ BOOL PM_AddAPage(PDEV* pdev, HANDLE hPrinter, const PageHandOff& page)
     if (!pdev || page.pageInfo.size() < meta::kPageInfoSize || page.jobInfo.size() < meta::kJobInfoSize)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     pdev->bPageHandedOn = 1;
+    if (pdev->flPageState & kJobAborted)
+        return FALSE;
     const std::vector<uint8_t> jobMessage = pipe::makeJobMessage(*pdev, page.jobInfo);
     const std::vector<uint8_t> head = pipe::makePageHead(page.pageInfo, page.blocks);
     const int format = fileFormat(*pdev);

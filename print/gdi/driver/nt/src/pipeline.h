@@ -30,6 +30,10 @@ struct PageHandOff {
     std::array<PageBlock, meta::kBlockCount> blocks;  // stream order: Meta Command, BitBlt, Graph, ColorRop, Font
 };
 
+// The hand-off form of a whole page message (head, then the five blocks): its page information and each
+// block as a first buffer without pieces, viewed in place.
+PageHandOff pageHandOff(std::span<uint8_t> message, std::span<const uint8_t> jobInfo);
+
 // Binds "<prefix>RDR.DLL" beside the driver file ("<prefix>drv.dll") and its four exports; stores the model
 // prefix in the settings. FALSE (nothing left loaded) when the driver file, the library or an export is missing.
 BOOL LoadWSSORTERLibrary(PDEV* pdev);

@@ -30,7 +30,12 @@ pipeline::RendererBinding binding(const PDEV& pdev)
 
 Drain::Drain(PDEV* pdev, HANDLE hPrinter, const char* blockLine)
     : pdev_(pdev),
-      drain_(*pdev->pBandTable, [hPrinter](const uint8_t* b, uint32_t n) { return deliver(hPrinter, b, n); },
+      // Once the spooler has failed the job, nothing more goes to it: the blocks are only passed on
+      // so the renderer can free them.
+      drain_(*pdev->pBandTable,
+             [hPrinter, aborted = (pdev->flPageState & kJobAborted) != 0](const uint8_t* b, uint32_t n) {
+                 return aborted ? 0u : deliver(hPrinter, b, n);
+             },
              pdev->iBandPos)
 {
     if (blockLine)

@@ -144,14 +144,16 @@ void takePrivate(DEVMODEW* dm, CallerRecord& rec, DrvPrivate* p)
     if (p->wDocStyle == 3 && p->dwBookletPaper == DMPAPER_LEGAL)
         p->dwMargins = 0;
     if (rec.get<SHORT>(OEM(BookletPrintCover)) == 1) {
-        auto copy01 = [&](size_t off, WORD& out) {
-            if (auto v = rec.get<SHORT>(off); v == 0 || v == 1)
-                out = static_cast<WORD>(v);
+        // A switch keeps its default unless the caller's value is 0 or 1 (the fields are packed, so
+        // they are assigned, never bound to references).
+        auto switch01 = [&](size_t off, WORD current) {
+            const SHORT v = rec.get<SHORT>(off);
+            return v == 0 || v == 1 ? static_cast<WORD>(v) : current;
         };
-        copy01(OEM(BookletPrintOnCoverOutside), p->wCoverOutside);
-        copy01(OEM(BoookletPrintOnBackCoverOutside), p->wBackCoverOutside);
-        copy01(OEM(BookletPrintOnCoverInside), p->wCoverInside);
-        copy01(OEM(BoookletPrintOnBackCoverInside), p->wBackCoverInside);
+        p->wCoverOutside = switch01(OEM(BookletPrintOnCoverOutside), p->wCoverOutside);
+        p->wBackCoverOutside = switch01(OEM(BoookletPrintOnBackCoverOutside), p->wBackCoverOutside);
+        p->wCoverInside = switch01(OEM(BookletPrintOnCoverInside), p->wCoverInside);
+        p->wBackCoverInside = switch01(OEM(BoookletPrintOnBackCoverInside), p->wBackCoverInside);
         p->wCoverSource = static_cast<WORD>(rec.get<SHORT>(OEM(BookletCoverSource)));
         p->wCoverType = static_cast<WORD>(rec.get<SHORT>(OEM(BookletCoverType)));
         p->wCoverOn = 1;

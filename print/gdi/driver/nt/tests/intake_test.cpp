@@ -82,6 +82,18 @@ TEST(SettingsIntake, RepairsAndTakeOverFollowTheRules)
          [](const Result& r) { EXPECT_EQ(value(r.env.priv.dwBooklet), 0u); }},
         {"booklet", [](XPSDEVMODE& x) { x.dmPrivate.BookletPrint = 1; x.dmPublic.dmDuplex = 3; },
          [](const Result& r) { EXPECT_EQ(value(r.env.priv.wDocStyle), 3); EXPECT_EQ(value(r.env.priv.dwBookletPaper), 9u); }},
+        {"booklet covers", [](XPSDEVMODE& x) {
+             x.dmPrivate.BookletPrint = 1;
+             x.dmPublic.dmDuplex = 3;
+             x.dmPrivate.BookletPrintCover = 1;
+             x.dmPrivate.BookletPrintOnCoverOutside = 1;
+             x.dmPrivate.BoookletPrintOnBackCoverInside = 7;
+         },
+         [](const Result& r) {
+             EXPECT_EQ(value(r.env.priv.wCoverOn), 1);
+             EXPECT_EQ(value(r.env.priv.wCoverOutside), 1);
+             EXPECT_EQ(value(r.env.priv.wBackCoverInside), 0);   // 7 is no switch value: the default stays
+         }},
         {"duplex 2 portrait", [](XPSDEVMODE& x) { x.dmPublic.dmDuplex = 2; },
          [](const Result& r) { EXPECT_EQ(value(r.env.priv.wDocStyle), 1); }},
         {"duplex 2 with 2-up", [](XPSDEVMODE& x) { x.dmPublic.dmDuplex = 2; x.dmPrivate.MultipleUp = 2; },

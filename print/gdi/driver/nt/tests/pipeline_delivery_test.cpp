@@ -131,6 +131,21 @@ TEST_F(UnboundRenderer, RendererWithoutFreeMemBlockFailsTheJobAndLeavesNothingLo
     EXPECT_FALSE(closed);
 }
 
+class UpperCaseDriverFile : public PipelineFixture {
+protected:
+    void SetUp() override { install(u"xyzDRV.DLL", FAKE_RENDERER, "xyzRDR.DLL.so"); }
+};
+
+TEST_F(UpperCaseDriverFile, BindsTheRendererBesideItWithTheModelPrefix)
+{
+    logRenderer();
+    driver::PDEV& pdev = open();
+    ASSERT_TRUE(addSheet(1));
+    EXPECT_EQ(std::u16string(ps::wview(pdev.enviro.priv.wszModelPrefix)), u"xyz");
+    EXPECT_EQ(logged("Sorter_OpenJob xyz"), 1);
+    EXPECT_EQ(finish().sheets, (std::vector<int>{1}));
+}
+
 struct FaultCase {
     const char* name;
     ps::spool::WriteFault kind;
@@ -147,6 +162,7 @@ TEST_P(SpoolerFault, AbortsTheJobAndStillReleasesTheRenderer)
     ps::spool::setWriteFault(1, GetParam().kind);
     EXPECT_FALSE(addSheet(2));
     EXPECT_TRUE(pdev.flPageState & driver::kJobAborted);
+    EXPECT_FALSE(addSheet(3)) << "nothing more goes to the renderer or the spooler";
     BOOL closed = TRUE;
     SpoolBytes spool = finish(&closed);
     EXPECT_FALSE(closed);

@@ -139,15 +139,7 @@ protected:
         std::vector<uint8_t> message = driver::emptyPageMessage(pdev);
         std::vector<uint8_t> job = driver::DLCMF_FillJobInfo(pdev, driver::JobConfig{});
         std::vector<uint8_t> mark(static_cast<size_t>(k), static_cast<uint8_t>(k));
-        driver::PageHandOff page;
-        page.jobInfo = std::span<const uint8_t>(job).subspan(8);
-        page.pageInfo = std::span<uint8_t>(message).subspan(meta::kPageInfoOffsetInHead, meta::kPageInfoSize);
-        size_t at = meta::kPageHeadSize;
-        for (int i = 0; i < meta::kBlockCount; ++i) {
-            const uint32_t size = meta::u32At(message.data(), meta::head::dwBlockSizes + 4 * i);
-            page.blocks[i].first = std::span<const uint8_t>(message).subspan(at, size);
-            at += size;
-        }
+        driver::PageHandOff page = driver::pageHandOff(message, std::span<const uint8_t>(job).subspan(8));
         if (k > 0)
             page.blocks[1].pieces.push_back(mark);
         return driver::PM_AddAPage(&pdev, pdev.hPrinter, page);

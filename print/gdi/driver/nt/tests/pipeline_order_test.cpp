@@ -118,6 +118,22 @@ TEST_F(PipelineFixture, FormatOneReversedWritesTheRecordOnceThenTheSheetsLastFir
     EXPECT_EQ(spool.tail, (std::vector<uint8_t>{'G', 'D', 'I', 'J'}));
 }
 
+TEST_F(PipelineFixture, StoredSheetThatCannotBeReadBackEndsTheJobAndReleasesEverything)
+{
+    logRenderer();
+    open([](driver::PDEV& pdev) { pdev.enviro.priv.wPrinterType = 1; });
+    ASSERT_TRUE(addSheet(1));
+    ASSERT_TRUE(addSheet(2));
+    std::filesystem::resize_file(host(driver::pageFileName(*pdev_, 1)), 100);
+    BOOL closed = TRUE;
+    SpoolBytes spool = finish(&closed);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(spool.sheets, (Sheets{2})) << "the cut sheet is not offered";
+    EXPECT_TRUE(spool.tail.empty()) << "no job end after a lost sheet";
+    EXPECT_EQ(logged("Sorter_CloseJob"), 1);
+    EXPECT_FALSE(std::filesystem::exists(host(u"C:\\tmp\\job")));
+}
+
 TEST_F(PipelineFixture, JobWithoutSheetsWritesNothingAndLoadsNoRenderer)
 {
     open();

@@ -1,0 +1,199 @@
+// Ternary raster operations and scaled bitmaps against pixman: Rop3Blt24 over 5,000-pixel rows
+// (copy against pixman_blt, solid brush against pixman_fill, the other codes against our own copy)
+// and layout-4 blits at 2:1 and 1:2 against pixman's nearest-neighbour scaling. Prints Mpx/s and
+// the time ratios.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/endian.h"
+#include "blit.h"
+#include "global_block.h"
+#include "meta_commands.h"
+#include "rop3.h"
+#include "sorter_dc.h"
+
+namespace {
+
+constexpr uint32_t kRow = 5000, kRows = 64;
+
+struct Rows {
+    std::vector<uint32_t> src = std::vector<uint32_t>(kRow * kRows), dst = std::vector<uint32_t>(kRow * kRows);
+    uint32_t pattern[8] = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0x112233, 0x445566, 0x778899, 0xAABBCC};
+    Rows()
+    {
+        for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        std::fill(dst.begin(), dst.end(), 0xFFFFFFFF);
+    }
+};
+
+void counters(benchmark::State& state, double pixels)
+{
+    state.counters["Mpx/s"] = benchmark::Counter(pixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_Rop3(benchmark::State& state, uint8_t rop, bool pattern)
+{
+    Rows rows;
+    render::RopBltArgs args;
+    args.rop = rop;
+    args.count = kRow;
+    args.brushColor = pattern ? 0x02000001 : 0x3366CC;
+    args.patternRow = rows.pattern;
+    args.patternWidth = 8;
+    for (auto _ : state) {
+        for (uint32_t r = 0; r < kRows; ++r) {
+            args.source = rows.src.data() + r * kRow;
+            args.destination = rows.dst.data() + r * kRow;
+            render::Rop3Blt24(&args);
+        }
+        benchmark::ClobberMemory();
+    }
+    counters(state, double(kRow) * kRows);
+}
+
+void BM_PixmanBlt(benchmark::State& state)
+{
+    Rows rows;
+    for (auto _ : state) {
+        pixman_blt(rows.src.data(), rows.dst.data(), kRow, kRow, 32, 32, 0, 0, 0, 0, kRow, kRows);
+        benchmark::ClobberMemory();
+    }
+    counters(state, double(kRow) * kRows);
+}
+
+void BM_PixmanFill(benchmark::State& state)
+{
+    Rows rows;
+    for (auto _ : state) {
+        pixman_fill(rows.dst.data(), kRow, 32, 0, 0, kRow, kRows, 0x3366CC);
+        benchmark::ClobberMemory();
+    }
+    counters(state, double(kRow) * kRows);
+}
+
+// A layout-4 blit of kRow x kRows destination pixels from a source scaled by 1 / step.
+struct ScaledBlit {
+    SorterDC dc;
+    std::vector<uint8_t> block;
+    uint32_t srcWidth, srcRows;
+    explicit ScaledBlit(float step)
+        : srcWidth(static_cast<uint32_t>(kRow * step)), srcRows(static_cast<uint32_t>(kRows * step))
+    {
+        dc.wBandWidth = kRow + 24;
+        dc.wBandHeight = kRows;
+        render::AllocBlock(dc.rgbBand, dc.wBandWidth * kRows * 4);
+        render::AllocBlock(dc.rowBuffers[0], 65536);
+        render::AllocBlock(dc.rowBuffers[1], 65536);
+        dc.bRop3 = 0xCC;
+        block.assign(meta::kBlockTags[1].begin(), meta::kBlockTags[1].end());
+        std::vector<uint8_t> head(44, 0);
+        ps::put_le16(&head[4], kRow);
+        ps::put_le16(&head[6], kRows);
+        ps::put_le16(&head[8], static_cast<uint16_t>(srcWidth));
+        ps::put_le16(&head[10], static_cast<uint16_t>(srcRows));
+        ps::put_le32(&head[20], std::bit_cast<uint32_t>(step));
+        ps::put_le32(&head[24], std::bit_cast<uint32_t>(step));
+        block.insert(block.end(), head.begin(), head.end());
+        for (size_t i = 0; i < size_t(srcWidth) * srcRows * 3; ++i) block.push_back(static_cast<uint8_t>(i * 31));
+        dc.blocks[static_cast<int>(meta::Block::BitBlt)] = {block.data(), static_cast<uint32_t>(block.size()), 0};
+    }
+    ~ScaledBlit()
+    {
+        render::FreeBlock(dc.rgbBand);
+        render::FreeBlock(dc.rowBuffers[0]);
+        render::FreeBlock(dc.rowBuffers[1]);
+    }
+};
+
+void BM_ScaledBlit(benchmark::State& state, float step)
+{
+    ScaledBlit blit(step);
+    uint8_t command[8] = {meta::MCMD_OP_BITBLT, render::BLT_LAYOUT_RGB_STRETCH, 0, 0};
+    ps::put_le32(command + 4, meta::kTagSize);
+    for (auto _ : state) {
+        render::McmdBitBlt(blit.dc, command, 0, blit.dc.rgbBand.data());
+        benchmark::ClobberMemory();
+    }
+    counters(state, double(kRow) * kRows);
+}
+
+void BM_PixmanScaled(benchmark::State& state, float step)
+{
+    ScaledBlit blit(step);
+    // The same source rows, on the word boundary pixman wants (3-byte rows here are whole words).
+    std::vector<uint32_t> pixels((blit.block.size() - meta::kTagSize - 44 + 3) / 4);
+    std::memcpy(pixels.data(), blit.block.data() + meta::kTagSize + 44, blit.block.size() - meta::kTagSize - 44);
+    auto* src = pixman_image_create_bits(PIXMAN_r8g8b8, static_cast<int>(blit.srcWidth), static_cast<int>(blit.srcRows),
+                                         pixels.data(), static_cast<int>(blit.srcWidth * 3));
+    auto* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, blit.dc.wBandWidth, kRows,
+                                         reinterpret_cast<uint32_t*>(blit.dc.rgbBand.data()), blit.dc.wBandWidth * 4);
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(step), pixman_double_to_fixed(step));
+    pixman_image_set_transform(src, &scale);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kRow, kRows);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    counters(state, double(kRow) * kRows);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto ratio = [&](const std::string& ours, const std::string& peer, const char* target) {
+            double a = times_[ours], b = times_[peer];
+            if (a > 0 && b > 0) std::printf("  %-26s / %-22s %.2f  (target %s)\n", ours.c_str(), peer.c_str(), a / b, target);
+        };
+        std::printf("\ntime ratios:\n");
+        ratio("Rop3/CC", "PixmanBlt", "<= 1.1");
+        ratio("Rop3/F0/solid", "PixmanFill", "<= 1.1");
+        for (const char* code : {"Rop3/F0/pattern", "Rop3/88", "Rop3/66", "Rop3/5A", "Rop3/B8"})
+            ratio(code, "Rop3/CC", "<= 1.5");
+        ratio("ScaledBlit/2:1", "PixmanScaled/2:1", "<= 1.5");
+        ratio("ScaledBlit/1:2", "PixmanScaled/1:2", "<= 1.5");
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("Rop3/CC", BM_Rop3, uint8_t{0xCC}, false);
+    benchmark::RegisterBenchmark("PixmanBlt", BM_PixmanBlt);
+    benchmark::RegisterBenchmark("Rop3/F0/solid", BM_Rop3, uint8_t{0xF0}, false);
+    benchmark::RegisterBenchmark("PixmanFill", BM_PixmanFill);
+    benchmark::RegisterBenchmark("Rop3/F0/pattern", BM_Rop3, uint8_t{0xF0}, true);
+    for (uint8_t code : {0x88, 0x66, 0x5A, 0xB8}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Rop3/%02X", code);
+        benchmark::RegisterBenchmark(name, BM_Rop3, code, false);
+    }
+    benchmark::RegisterBenchmark("ScaledBlit/2:1", BM_ScaledBlit, 2.0f);
+    benchmark::RegisterBenchmark("PixmanScaled/2:1", BM_PixmanScaled, 2.0f);
+    benchmark::RegisterBenchmark("ScaledBlit/1:2", BM_ScaledBlit, 0.5f);
+    benchmark::RegisterBenchmark("PixmanScaled/1:2", BM_PixmanScaled, 0.5f);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return 0;
+}

@@ -1,0 +1,356 @@
+// Band end processing: a drawn band converted (colour library or the renderer's own path), halftoned,
+// captured, then turned, stored or coded and written into its band block; and the empty bands.
+#include "band_end.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "band_blocks.h"
+#include "band_output.h"
+#include "band_turn.h"
+#include "captures.h"
+#include "cms/records.h"
+#include "colour.h"
+#include "diagnostics.h"
+#include "dither.h"
+#include "jbig_coder.h"
+#include "page_store.h"
+#include "platform_calls.h"
+#include "profile/profile.h"
+#include "raster.h"
+#include "row_delta.h"
+#include "sorter_dc.h"
+#include "stream.h"
+
+namespace render {
+namespace {
+
+// The colour library interface version this renderer is built for.
+constexpr uint32_t kCmsVersion = 0x01000005;
+constexpr size_t kCalibrationBytes = cms::CMSCalibrations::curveBytes;
+
+uint32_t bandLines(const SorterDC& dc, uint32_t band)
+{
+    uint32_t height = pageU16(dc, meta::page::wPageHeight);
+    uint32_t start = band * dc.wBandHeight;
+    return start >= height ? 0 : std::min<uint32_t>(dc.wBandHeight, height - start);
+}
+
+bool composing(const SorterDC& dc) { return duplexMode(dc) == 3 && jobU16(dc, meta::job::wFeedLongEdge) != 0; }
+
+bool turned(const SorterDC& dc) { return dc.wRotatePage || (duplexMode(dc) == 3 && bookletRotate(dc)); }
+
+uint8_t* plane(SorterDC& dc, int p) { return dc.bandPlanes[p].empty() ? nullptr : dc.bandPlanes[p].data(); }
+
+// The calibration file named by the user's calibration index: "<roaming>\tavrin\<p6>\<p6>gdism.dat",
+// section = model name, key "Filename". Only a plain file name inside that folder is taken.
+std::optional<std::u16string> calibrationFile(const SorterDC& dc)
+{
+    std::string p6(dc.szPrefix, std::min<size_t>(6, std::strlen(dc.szPrefix)));
+    std::u16string folder = dc.szAppData + u"\\tavrin\\" + ps::to_utf16(p6) + u"\\";
+    std::u16string index = folder + ps::to_utf16(p6) + u"gdism.dat";
+    const char* model = reinterpret_cast<const char*>(dc.JobInfo.data() + meta::job::szDriverName);
+    std::u16string section = ps::to_utf16(std::string(model, strnlen(model, 80)));
+    WCHAR name[129] = {};
+    GetPrivateProfileStringW(section.c_str(), u"Filename", u"", name, 128, index.c_str());
+    std::u16string file(name);
+    bool plain = !file.empty() && file != u"." && file != u".." &&
+                 file.find_first_of(u"\\/:") == std::u16string::npos && file.find(u"..") == std::u16string::npos;
+    if (!plain) return std::nullopt;
+    return folder + file;
+}
+
+// Reads the current calibration curves (C, M, Y, K) into curves; they stay zero without a file.
+void readCalibration(const SorterDC& dc, uint8_t* curves)
+{
+    auto file = calibrationFile(dc);
+    auto host = file ? ps::fs::toHostPath(*file) : std::nullopt;
+    FILE* f = host ? std::fopen(host->c_str(), "rb") : nullptr;
+    if (!f) {
+        OutputDebugStringW(u"open TRC file failed in render \n");
+        return;
+    }
+    OutputDebugStringW(u"open TRC file OK in render \n");
+    size_t got = std::fread(curves, 1, kCalibrationBytes, f);
+    (void)got;  // a short file leaves the rest zero, which the library refuses
+    std::fclose(f);
+}
+
+// The band through the colour library. False when no library is bound or it refused the band.
+bool convertThroughLibrary(SorterDC& dc, uint16_t objectKind, size_t& planeSize)
+{
+    if (!dc.dwUseCms || !dc.hCmsModule || !dc.pfnGDIPrintCMSmain || !dc.pfnGetCMSDllVersion) return false;
+    uint8_t* job = dc.JobInfo.data();
+    uint8_t* src = job + cms::jobInfoSrcOffset;
+    uint8_t* dst = job + cms::jobInfoDstOffset;
+    const uint16_t W = dc.wBandWidth, H = dc.wBandHeight;
+    const bool lastBand = dc.wCurBandNo + 1 >= dc.wBandsInPage;
+    const uint16_t height = lastBand ? static_cast<uint16_t>(bandLines(dc, dc.wCurBandNo)) : H;
+    cms::CMSSrc::Version::write(src, kCmsVersion);
+    cms::CMSSrc::RecordSize::write(src, cms::CMSSrc::size);
+    cms::CMSSrc::ColorSrcData::write(src, dc.rgbBand.data());
+    cms::CMSSrc::DataSize::write(src, static_cast<uint32_t>(dc.rgbBand.size()));
+    cms::CMSSrc::ObjectType::write(src, objectKind);
+    cms::CMSSrc::InputDataX::write(src, static_cast<uint16_t>(roundUp(pageU16(dc, meta::page::wLeftMargin2), 8)));
+    cms::CMSSrc::InputDataY::write(src, static_cast<uint16_t>(dc.wCurBandNo * H));
+    cms::CMSSrc::InWidth::write(src, W);
+    cms::CMSSrc::InHeight::write(src, height);
+    if (dc.dwRenderState & kStateFourPlanes) {
+        cms::CMSSrc::ColorSpaceMode::write(src, 0);
+        cms::CMSSrc::InputDataLineByte::write(src, 4u * W);
+        cms::CMSSrc::CMSType::write(src, isMonochrome(dc) ? 3 : 0);
+    } else {
+        cms::CMSSrc::ColorSpaceMode::write(src, 1);
+        cms::CMSSrc::InputDataLineByte::write(src, (W + 3u) & ~3u);
+        cms::CMSSrc::CMSType::write(src, 2);
+    }
+    cms::CMSSrc::Cformat::write(src, 1);
+
+    DWORD start = GetTickCount();
+    std::vector<uint8_t> curves(kCalibrationBytes, 0);
+    cms::CMSCalibrations::HalfToneCurve::write(job + cms::jobInfoCalibrationsOffset, curves.data());
+    readCalibration(dc, curves.data());
+    DbgViewPrint(&dc, 0, "Rdr: get trc time is  over after %d ms\n", static_cast<int>(GetTickCount() - start));
+
+    cms::CMSDst::RecordSize::write(dst, cms::CMSDst::size);
+    cms::CMSDst::ColorDstData::write(dst, dc.bandWork.data());
+    cms::CMSDst::BufferLength::write(dst, static_cast<int32_t>(dc.bandWork.size()));
+    cms::CMSDst::X::write(dst, cms::CMSSrc::InputDataX::read(src));
+    cms::CMSDst::Y::write(dst, cms::CMSSrc::InputDataY::read(src));
+    cms::CMSDst::Width::write(dst, W);
+    cms::CMSDst::Height::write(dst, height);
+    cms::CMSDst::LineBytes::write(dst, static_cast<uint16_t>((W + 31) / 32 * 4));
+    cms::CMSDst::BitsExponent::write(dst, 0);
+
+    uint32_t version = dc.pfnGetCMSDllVersion();
+    DbgViewPrint(&dc, 0, "Rdr: cms version is %lu, cms version of render is %lu", static_cast<unsigned long>(version),
+                 static_cast<unsigned long>(kCmsVersion));
+    if (version != kCmsVersion) DbgViewPrint(&dc, 0, "WARNING: CMS VERSION DO NOT MATCH RENDER VERSION");
+    start = GetTickCount();
+    int result = dc.pfnGDIPrintCMSmain(src, job + cms::jobInfoSettingsOffset, job + cms::jobInfoCalibrationsOffset, dst);
+    DbgViewPrint(&dc, 0, "Rdr: CMS_GDIPrintCMSmain return %d after %d ms\n", result,
+                 static_cast<int>(GetTickCount() - start));
+    cms::CMSCalibrations::HalfToneCurve::write(job + cms::jobInfoCalibrationsOffset, nullptr);
+    if (result != 0) {
+        // A refused band is converted by the renderer itself rather than sent with stale planes.
+        DbgLogFile(&dc, 0, "Rdr: colour library refused band %d (%d), converted by the renderer\n", dc.wCurBandNo,
+                   result);
+        return false;
+    }
+    planeSize = static_cast<size_t>(cms::CMSDst::LineBytes::read(dst)) * cms::CMSDst::Height::read(dst);
+    const size_t planes = isMonochrome(dc) ? 1 : 4;
+    for (int p = 0; p < 4; ++p)
+        if ((!isMonochrome(dc) || p == 3) && plane(dc, p) && planeSize > dc.bandPlanes[p].size()) planeSize = 0;
+    if (planeSize == 0 || planeSize * planes > dc.bandWork.size()) {
+        DbgLogFile(&dc, 0, "Rdr: colour library planes do not fit the band, converted by the renderer\n");
+        return false;
+    }
+    start = GetTickCount();
+    const uint8_t* out = dc.bandWork.data();
+    if (isMonochrome(dc)) {
+        if (plane(dc, 3)) std::memcpy(plane(dc, 3), out, planeSize);
+        for (int p = 0; p < 3; ++p)
+            if (plane(dc, p)) std::memset(plane(dc, p), 0, planeSize);
+    } else {
+        for (int p = 0; p < 4; ++p)
+            if (plane(dc, p)) std::memcpy(plane(dc, p), out + p * planeSize, planeSize);
+    }
+    if (PlaneRowBytes(dc) != cms::CMSDst::LineBytes::read(dst))
+        DbgViewPrint(&dc, 0, "Rdr: resort CMYK data after CMS, use %d ms\n", static_cast<int>(GetTickCount() - start));
+    return true;
+}
+
+void convertByRenderer(SorterDC& dc)
+{
+    DWORD start = GetTickCount();
+    ColorTransferFn transfer = dc.pfnColorTransfer ? dc.pfnColorTransfer : ColorTransferPlain;
+    transfer(&dc, dc.rgbBand.data(), dc.bandWork.data(), dc.wBandWidth, dc.wBandHeight);
+    DbgViewPrint(&dc, 0, "Rdr: pfnColorTransfer return after %d ms\n", static_cast<int>(GetTickCount() - start));
+    DbgViewPrint(&dc, 0, "Rdr: DebugCMYKRawData return after %d ms\n", static_cast<int>(GetTickCount() - start));
+    start = GetTickCount();
+    RastHalftone_ben(dc, dc.bandWork.data(), plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
+    DbgViewPrint(&dc, 3, "Rdr: RastHalftone_ben return after %d ms\n", static_cast<int>(GetTickCount() - start));
+}
+
+// Writes one band block: the band header (unless raw), then K, Y, M, C planes with their PL headers.
+int sendBand(SorterDC& dc, const uint8_t* const (&data)[4], const uint32_t (&length)[4], bool bandHeader)
+{
+    const uint32_t planesSent = isMonochrome(dc) ? 1 : 4;
+    uint32_t dataBytes = 0;
+    for (int p = 0; p < 4; ++p)
+        if (!isMonochrome(dc) || p == 3) dataBytes += length[p];
+    // Empty planes in JBIG1 mode carry the two-byte stripe end after their header.
+    dc.dwHeaderChk = kKindBand;
+    dc.dwBlockSize = dataBytes + 48 * planesSent + (dc.CompressMode == 2 ? 2 * planesSent : 0);
+    if (!AllocateShareMEM(dc)) {
+        DbgViewPrint(&dc, 0, "Rdr: RAS_BANDEND return due to ERROR\n");
+        return 0;
+    }
+    if (bandHeader) SendBandHeader(dc, length[0], length[1], length[2], length[3]);
+    struct Out {
+        uint32_t plane;
+        int index;
+        int pattern;
+    };
+    static constexpr Out kOrder[] = {{pl::kBlack, 3, kPatternBlack}, {pl::kYellow, 2, kPatternYellow},
+                                     {pl::kMagenta, 1, kPatternMagenta}, {pl::kCyan, 0, kPatternCyan}};
+    int ok = 1;
+    for (const Out& out : kOrder) {
+        if (isMonochrome(dc) && out.plane != pl::kBlack) continue;
+        ok = ok && sendPLBandHeader(dc, out.plane, length[out.index]);
+        if (length[out.index]) ok = ok && FillOutData(dc, out.pattern, data[out.index], length[out.index]);
+    }
+    FillShareMemBlock(dc);
+    dc.dwBlockSize = 0;
+    return ok;
+}
+
+// Codes one plane by CompressMode into out (room for capacity bytes). 0 when it does not fit.
+uint32_t codePlane(SorterDC& dc, const uint8_t* source, uint8_t* out, size_t capacity, uint32_t rowBytes,
+                   uint32_t lines)
+{
+    auto room = static_cast<uint32_t>(std::min<size_t>(capacity, UINT32_MAX));
+    if (dc.CompressMode == 2)
+        return DJZCompressBand(&dc, source, out, room, static_cast<int>(rowBytes * 8), static_cast<int>(lines));
+    return CompressRowRLE(source, out, room, rowBytes, lines);
+}
+
+// Turns, codes and sends the current band's planes.
+int writeBand(SorterDC& dc)
+{
+    const uint32_t rowBytes = PlaneRowBytes(dc);
+    const uint32_t lines = bandLines(dc, dc.wCurBandNo);
+    const bool turn = turned(dc);
+    if (turn) TurnBand180(dc, false);
+    // A short last band: its lines lie at the bottom of the band once it is turned.
+    const size_t first = turn ? static_cast<size_t>(dc.wBandHeight - lines) * rowBytes : 0;
+    const uint8_t* data[4] = {};
+    uint32_t length[4] = {};
+    const bool raw = (dc.DebugOpt & 0x10) || (dc.CompressMode != 1 && dc.CompressMode != 2);
+    // Coded planes go into the RGB band, free once the band is converted.
+    uint8_t* out = dc.rgbBand.data();
+    size_t room = dc.rgbBand.size();
+    for (int p = 0; p < 4; ++p) {
+        if (!plane(dc, p) || (isMonochrome(dc) && p != 3)) continue;
+        const uint8_t* source = plane(dc, p) + first;
+        if (raw) {
+            data[p] = source;
+            length[p] = rowBytes * lines;
+            continue;
+        }
+        uint32_t coded = codePlane(dc, source, out, room, rowBytes, lines);
+        if (!coded) {
+            DbgLogFile(&dc, 0, "band %d of page %d could not be coded", dc.wCurBandNo, dc.wCurPageNo);
+            return 0;
+        }
+        data[p] = out;
+        length[p] = coded;
+        out += coded;
+        room -= coded;
+    }
+    bool empty = true;
+    for (int p = 0; p < 4; ++p)
+        if ((!isMonochrome(dc) || p == 3) && length[p] != 2) empty = false;
+    if (!empty) dc.bBlankPageMark = 0, dc.bGroupInked = 1;
+    return sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
+}
+
+}  // namespace
+
+bool ConvertBand(SorterDC& dc, uint16_t objectKind, size_t& libraryPlaneBytes)
+{
+    if (convertThroughLibrary(dc, objectKind, libraryPlaneBytes)) return true;
+    convertByRenderer(dc);
+    return false;
+}
+
+int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, uint16_t objectKind)
+{
+    DbgViewPrint(&dc, 0, "Rdr: RAS_BANDEND enter\n");
+    const uint32_t lines = bandLines(dc, dc.wCurBandNo);
+    TapBand(dc, lines);
+    if (!dc.bColorTransferChosen) {
+        SelectColorTransfer(dc, 5);
+        dc.bColorTransferChosen = 1;
+    }
+    DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND enter, wBits %d, bRop %d, wNup %d\n", static_cast<int>(bitsPerPixel(dc)),
+                 static_cast<int>(dc.bRop), layoutCode(dc));
+    DbgViewPrint(&dc, 0, "Rdr: current thread is  %d, and curBandNo is %d\n", static_cast<int>(GetCurrentThreadId()),
+                 dc.wCurBandNo);
+    uint8_t* rgb = dc.rgbBand.data();
+    if (static_cast<int16_t>(jobU16(dc, meta::job::wRedEnhance)) > 0) EnhanceRed(&dc, rgb);
+    if (pageU32(dc, meta::page::dwDocPattern) && dc.wCurBandNo > 1 && dc.wCurBandNo < 5) MarkTestPageEdges(dc, rgb);
+    if (dc.DebugOpt & 0x01) DebugRGBRawData(dc, 1);
+    size_t libraryPlane = 0;
+    const bool library = ConvertBand(dc, objectKind, libraryPlane);
+    DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND after ColorTransfer and Halftone\n");
+    if (dc.pfnPlaneTap) {
+        const uint8_t* planes[4] = {};
+        for (int p = 0; p < 4; ++p)
+            if (!isMonochrome(dc) || p == 3) planes[p] = plane(dc, p);
+        dc.pfnPlaneTap(dc.pPlaneTapUser, dc.wCurBandNo, lines, PlaneRowBytes(dc), planes);
+    }
+    if (dc.DebugOpt & 0x04) CaptureHalftonePlanes(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
+    if (dc.DebugOpt & 0x80) CaptureCmyk4b(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
+    if (dc.DebugOpt & 0x08) CaptureRawK(dc, 1);
+    int ok = 1;
+    if (composing(dc)) {
+        if (dc.dwBookletSide == 1) {
+            StoreBandLeftHalf(dc);  // the left page is sent with the right page
+        } else {
+            StoreBandRightHalf(dc);
+            ok = SendStoredBand(dc);
+        }
+        dc.bBlankPageMark = 0;
+        dc.bGroupInked = 1;
+    } else {
+        DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND simplex with compress\n");
+        ok = writeBand(dc);
+    }
+    // The next band starts on clear planes.
+    const size_t clear = library ? libraryPlane : static_cast<size_t>(rowBytes) * dc.wBandHeight;
+    for (int p = 0; p < 4; ++p)
+        if (plane(dc, p)) std::memset(plane(dc, p), 0, std::min(clear, dc.bandPlanes[p].size()));
+    DbgViewPrint(&dc, 0, "Rdr: RAS_BANDEND exit\n");
+    return ok;
+}
+
+int RAS_PrevDJZEMPTYBANDS(SorterDC& dc)
+{
+    DbgViewPrint(&dc, 3, "Rdr: RAS_PrevDJZEMPTYBANDS enter\n");
+    const uint32_t pending = dc.dwPendingWhiteBands;
+    const uint16_t saved = dc.wCurBandNo;
+    const uint32_t rowBytes = PlaneRowBytes(dc);
+    int ok = 1;
+    std::vector<uint8_t> zero, coded;
+    for (uint32_t i = 0; i < pending && ok; ++i) {
+        dc.wCurBandNo = static_cast<uint16_t>(saved - pending + i);
+        const uint32_t lines = bandLines(dc, dc.wCurBandNo);
+        zero.assign(static_cast<size_t>(rowBytes) * lines, 0);
+        const uint8_t* data[4] = {};
+        uint32_t length[4] = {};
+        const uint8_t* bytes = zero.data();
+        uint32_t size = static_cast<uint32_t>(zero.size());
+        if (dc.CompressMode == 2 && !(dc.DebugOpt & 0x10)) {
+            size = 0;  // JBIG1 sends an empty plane as its two-byte stripe end
+        } else if (dc.CompressMode == 1 && !(dc.DebugOpt & 0x10)) {
+            coded.assign(zero.size() + 8 * lines + 64, 0);
+            size = CompressRowRLE(zero.data(), coded.data(), static_cast<uint32_t>(coded.size()), rowBytes, lines);
+            bytes = coded.data();
+        }
+        for (int p = 0; p < 4; ++p) {
+            data[p] = bytes;
+            length[p] = size;
+        }
+        ok = sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
+    }
+    dc.wCurBandNo = saved;
+    dc.dwPendingWhiteBands = 0;
+    DbgLogFile(&dc, 0, "#2260 memory leak");
+    return ok;
+}
+
+}  // namespace render

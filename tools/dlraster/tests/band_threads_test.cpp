@@ -1,0 +1,177 @@
+// Band threads against the single-thread path: the same band blocks, byte for byte, over a corpus of pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/endian.h"
+#include "fs/test_root.h"
+#include "page_builder.h"
+#include "render/meta_records.h"
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pagebuilder::DisplayList;
+
+constexpr uint16_t kWidth = 640, kHeight = 1000, kBand = 64;  // 16 bands, the last one short
+
+std::vector<uint8_t> readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A BitBlt entry head (44 bytes) followed by its source bytes.
+std::vector<uint8_t> entry(uint16_t x, uint16_t y, uint16_t width, uint16_t rows, uint16_t srcWidth, uint16_t srcRows,
+                           uint32_t a, uint32_t b, float step, const std::vector<uint8_t>& source)
+{
+    std::vector<uint8_t> e(44, 0);
+    ps::put_le16(&e[0], x);
+    ps::put_le16(&e[2], y);
+    ps::put_le16(&e[4], width);
+    ps::put_le16(&e[6], rows);
+    ps::put_le16(&e[8], srcWidth);
+    ps::put_le16(&e[10], srcRows);
+    ps::put_le32(&e[12], a);
+    ps::put_le32(&e[16], b);
+    ps::put_le32(&e[20], std::bit_cast<uint32_t>(step));
+    ps::put_le32(&e[24], std::bit_cast<uint32_t>(step));
+    e.insert(e.end(), source.begin(), source.end());
+    return e;
+}
+
+std::vector<uint8_t> noise(size_t n, uint32_t seed)
+{
+    std::vector<uint8_t> v(n);
+    for (auto& byte : v) byte = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    return v;
+}
+
+struct Fixture {
+    std::string name;
+    std::vector<uint8_t> page;
+};
+
+// Pages that exercise what band threads must reproduce: vectors, every blit layout, brushes, a
+// saturation boost, glyphs, and a page drawn only in its first bands.
+std::vector<Fixture> corpus()
+{
+    pagebuilder::PageOptions options;
+    options.pageWidth = kWidth;
+    options.pageHeight = kHeight;
+    options.bandHeight = kBand;
+    std::vector<Fixture> pages;
+    auto add = [&](const std::string& name, const DisplayList& list, uint16_t saturation = 50) {
+        auto page = pagebuilder::buildPage(options, list);
+        ps::put_le16(page.data() + meta::kPageInfoOffsetInHead + meta::page::wSaturation, saturation);
+        pages.push_back({name, std::move(page)});
+    };
+    {
+        DisplayList list(kHeight, kBand);
+        for (uint32_t band = 0; band < list.bands(); band += 2) {
+            list.colorRop(band, 0xF0, 0x0000FF * (band + 1));
+            list.rectangle(band, static_cast<uint16_t>(10 * band), 4, 200, 40);
+        }
+        add("vectors", list);
+        add("saturation", list, 80);
+    }
+    {
+        DisplayList list(kHeight, kBand);
+        for (uint32_t band = 0; band < list.bands(); ++band) {
+            list.colorRop(band, static_cast<uint8_t>(band % 2 ? 0x66 : 0xCC), 0x000000);
+            uint8_t layout = static_cast<uint8_t>(1 + band % 5);
+            auto src = noise(2000, band + 1);
+            uint16_t srcWidth = layout == 4 ? 40 : 160;
+            list.bitblt(band, layout,
+                        entry(static_cast<uint16_t>(band * 7), 3, 160, 20, srcWidth, 20, 0x1020E0, 0x01F0F0F0,
+                              layout >= 3 ? 0.5f : 1.0f, src));
+        }
+        add("blits", list);
+        add("blits saturated", list, 30);
+    }
+    {
+        DisplayList list(kHeight, kBand);
+        uint32_t brush = list.brush(0x0000FF, 0xFFFFFF, 8, 8, 1, 1, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81});
+        for (uint32_t band = 0; band < list.bands(); ++band) {
+            list.colorRop(band, 0xF0, 0x02000000 | brush);
+            list.rectangle(band, 0, 0, 600, kBand);
+            list.colorRop(band, 0xB8, 0x02000000 | brush);
+            list.bitblt(band, 5, entry(100, 10, 64, 30, 32, 15, 0x00FF00, 0x0000FF, 0.5f, noise(60, band)));
+        }
+        add("brushes", list);
+    }
+    {
+        DisplayList list(kHeight, kBand);
+        uint32_t glyph = list.glyph(16, 16, noise(32, 7));
+        for (uint32_t band = 0; band < 3; ++band) {
+            list.colorRop(band, 0xCC, 0x000000);
+            list.text(band, glyph, static_cast<uint16_t>(band * kBand + 10), 50);
+        }
+        add("first bands only", list);
+    }
+    return pages;
+}
+
+class BandThreads : public testing::Test {
+protected:
+    ps::fs::ScopedTestRoot root;
+
+    std::vector<uint8_t> render(const fs::path& page, const std::vector<std::string>& extra)
+    {
+        fs::path out = root.host() / "stream.bin";
+        fs::remove(out);
+        std::vector<std::string> argv = {DLRASTER_PATH, "--stream", out.string(), "--cfg", "BandHeight=64"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back(page.string());
+        auto ran = ps::fs::test::run(argv);
+        EXPECT_EQ(ran.exitCode, 0) << page;
+        return readAll(out);
+    }
+};
+
+TEST_F(BandThreads, EveryProcessorCountWritesTheSingleThreadBlocks)
+{
+    for (const Fixture& f : corpus()) {
+        fs::path page = root.host() / "page.bin";
+        std::ofstream(page, std::ios::binary)
+            .write(reinterpret_cast<const char*>(f.page.data()), static_cast<std::streamsize>(f.page.size()));
+        for (const char* mode : {"CompressMode=0", "CompressMode=1", "CompressMode=2"}) {
+            auto single = render(page, {"--cfg", "OpenMultiThread=0", "--cfg", mode});
+            ASSERT_FALSE(single.empty()) << f.name;
+            for (const char* cpus : {"1", "2", "4", "8"}) {
+                auto threaded = render(page, {"--cpus", cpus, "--cfg", mode});
+                EXPECT_TRUE(threaded == single) << f.name << ", " << mode << ", " << cpus << " processors";
+            }
+        }
+    }
+}
+
+TEST_F(BandThreads, PlanesAreWholePageLevelsWithEmptyBandsAtZero)
+{
+    const Fixture f = corpus().back();  // drawn in its first three bands only
+    fs::path page = root.host() / "page.bin";
+    std::ofstream(page, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.page.data()), static_cast<std::streamsize>(f.page.size()));
+    std::vector<uint8_t> k[2];
+    for (int threaded = 0; threaded < 2; ++threaded) {
+        fs::path prefix = root.host() / (threaded ? "threads_" : "single_");
+        render(page, {"--planes", prefix.string(), "--cfg", threaded ? "OpenMultiThread=1" : "OpenMultiThread=0"});
+        auto info = ps::fs::test::run({"/usr/bin/pamfile", prefix.string() + "K.pgm"});
+        EXPECT_NE(info.out.find("640 by 1000  maxval 3"), std::string::npos) << info.out;
+        k[threaded] = readAll(prefix.string() + "K.pgm");
+    }
+    EXPECT_EQ(k[0], k[1]);
+    ASSERT_GT(k[0].size(), size_t(kWidth) * kHeight);
+    std::vector<uint8_t> pixels(k[0].end() - kWidth * kHeight, k[0].end());
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.begin() + 3 * kBand * kWidth, [](uint8_t v) { return v == 3; }));
+    EXPECT_TRUE(std::all_of(pixels.begin() + 3 * kBand * kWidth, pixels.end(), [](uint8_t v) { return v == 0; }));
+}
+
+}  // namespace
