@@ -179,7 +179,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    DialogPresser presser;
+    // Only a job whose settings ask for the trace-source notice brings up a dialog.
+    std::optional<DialogPresser> presser;
+    if (record.dmPrivate.QROpen && record.dmPrivate.QRNotice) presser.emplace();
     HDC dc = CreateDCW(nullptr, kQueueName, nullptr, &record.dmPublic);
     if (!dc) {
         std::fprintf(stderr, "pagemarks: cannot open the queue (error %u)\n", GetLastError());
