@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ratio_reporter.h"
 #include "rasgraf.h"
 #include "sorter_dc.h"
 
@@ -122,30 +123,6 @@ void BM_PixmanGlyph(benchmark::State& state)
                                                  benchmark::Counter::kIsRate);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char* ours, const char* peer, const char* target) {
-            double a = times_[ours], b = times_[peer];
-            if (a > 0 && b > 0) std::printf("  %-22s / %-14s %.2f  (target %s)\n", ours, peer, a / b, target);
-        };
-        std::printf("\ntime ratio ours / pixman:\n");
-        ratio("FillRectSolid/copy", "PixmanFill", "<= 1.1");
-        ratio("FillRectSolid/xor", "PixmanFill", "<= 2.0");
-        ratio("DrawGlyph", "PixmanGlyph", "<= 1.0");
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -156,7 +133,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("DrawGlyph", BM_DrawGlyph);
     benchmark::RegisterBenchmark("PixmanGlyph", BM_PixmanGlyph);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("time ratio ours / pixman", {{"FillRectSolid/copy", "PixmanFill", "<= 1.1"},
+                                                        {"FillRectSolid/xor", "PixmanFill", "<= 2.0"},
+                                                        {"DrawGlyph", "PixmanGlyph", "<= 1.0"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }

@@ -39,6 +39,24 @@ struct Items {
         return at;
     }
     bool valid(WPARAM index) const { return index < items.size(); }
+    // LB_GETTEXT and CB_GETLBTEXT: the item's text into the caller's buffer (which the platform
+    // assumes large enough: the callers ask for the length first). -1 for no such item.
+    LRESULT copyText(WPARAM index, LPARAM buffer) const
+    {
+        if (!valid(index) || !buffer) return -1;
+        const std::u16string& text = items[index].text;
+        std::copy(text.begin(), text.end(), reinterpret_cast<LPWSTR>(buffer));
+        reinterpret_cast<LPWSTR>(buffer)[text.size()] = 0;
+        return static_cast<LRESULT>(text.size());
+    }
+    LRESULT textLength(WPARAM index) const { return valid(index) ? static_cast<LRESULT>(items[index].text.size()) : -1; }
+    LRESULT data(WPARAM index) const { return valid(index) ? static_cast<LRESULT>(items[index].data) : -1; }
+    bool setData(WPARAM index, LPARAM value)
+    {
+        if (!valid(index)) return false;
+        items[index].data = static_cast<ULONG_PTR>(value);
+        return true;
+    }
     // Prefix match (or whole match) without regard to case, starting after `start` and wrapping.
     LRESULT find(WPARAM start, LPCWSTR text, bool exact) const
     {
@@ -150,17 +168,10 @@ LRESULT handleList(HWND hwnd, List& l, UINT message, WPARAM wParam, LPARAM lPara
         it.selected = it.valid(wParam) ? static_cast<int>(wParam) : -1;
         InvalidateRect(hwnd, nullptr, TRUE);
         return it.selected < 0 && wParam != static_cast<WPARAM>(-1) ? LB_ERR : it.selected;
-    case LB_GETTEXT:
-        if (!it.valid(wParam) || !lParam) return LB_ERR;
-        std::copy(it.items[wParam].text.begin(), it.items[wParam].text.end(), reinterpret_cast<LPWSTR>(lParam));
-        reinterpret_cast<LPWSTR>(lParam)[it.items[wParam].text.size()] = 0;
-        return static_cast<LRESULT>(it.items[wParam].text.size());
-    case LB_GETTEXTLEN: return it.valid(wParam) ? static_cast<LRESULT>(it.items[wParam].text.size()) : LB_ERR;
-    case LB_GETITEMDATA: return it.valid(wParam) ? static_cast<LRESULT>(it.items[wParam].data) : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!it.valid(wParam)) return LB_ERR;
-        it.items[wParam].data = static_cast<ULONG_PTR>(lParam);
-        return TRUE;
+    case LB_GETTEXT: return it.copyText(wParam, lParam);
+    case LB_GETTEXTLEN: return it.textLength(wParam);
+    case LB_GETITEMDATA: return it.data(wParam);
+    case LB_SETITEMDATA: return it.setData(wParam, lParam) ? TRUE : LB_ERR;
     case LB_FINDSTRING: return it.find(wParam, reinterpret_cast<LPCWSTR>(lParam), false);
     case LB_FINDSTRINGEXACT: return it.find(wParam, reinterpret_cast<LPCWSTR>(lParam), true);
     case LB_SELECTSTRING: {
@@ -316,17 +327,10 @@ LRESULT handleCombo(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lPa
         setComboText(c);
         InvalidateRect(hwnd, nullptr, TRUE);
         return it.selected;
-    case CB_GETLBTEXT:
-        if (!it.valid(wParam) || !lParam) return CB_ERR;
-        std::copy(it.items[wParam].text.begin(), it.items[wParam].text.end(), reinterpret_cast<LPWSTR>(lParam));
-        reinterpret_cast<LPWSTR>(lParam)[it.items[wParam].text.size()] = 0;
-        return static_cast<LRESULT>(it.items[wParam].text.size());
-    case CB_GETLBTEXTLEN: return it.valid(wParam) ? static_cast<LRESULT>(it.items[wParam].text.size()) : CB_ERR;
-    case CB_GETITEMDATA: return it.valid(wParam) ? static_cast<LRESULT>(it.items[wParam].data) : CB_ERR;
-    case CB_SETITEMDATA:
-        if (!it.valid(wParam)) return CB_ERR;
-        it.items[wParam].data = static_cast<ULONG_PTR>(lParam);
-        return CB_OKAY;
+    case CB_GETLBTEXT: return it.copyText(wParam, lParam);
+    case CB_GETLBTEXTLEN: return it.textLength(wParam);
+    case CB_GETITEMDATA: return it.data(wParam);
+    case CB_SETITEMDATA: return it.setData(wParam, lParam) ? CB_OKAY : CB_ERR;
     case CB_FINDSTRING: return it.find(wParam, reinterpret_cast<LPCWSTR>(lParam), false);
     case CB_FINDSTRINGEXACT: return it.find(wParam, reinterpret_cast<LPCWSTR>(lParam), true);
     case CB_SELECTSTRING: {

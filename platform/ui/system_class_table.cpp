@@ -13,6 +13,8 @@ LRESULT tabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT progressProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT listBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT comboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT trackbarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT upDownProc(HWND, UINT, WPARAM, LPARAM);
 
 std::vector<SystemClass> systemClassTable()
 {
@@ -25,6 +27,8 @@ std::vector<SystemClass> systemClassTable()
         {u"msctls_progress32", progressProc, CS_PARENTDC, kControlExtra, nullptr},
         {u"ListBox", listBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"ComboBox", comboBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"msctls_trackbar32", trackbarProc, CS_PARENTDC, kControlExtra, nullptr},
+        {u"msctls_updown32", upDownProc, CS_PARENTDC, kControlExtra, nullptr},
     };
 }
 

@@ -1,6 +1,7 @@
 // The ternary raster-operation engine: a loop per code and brush kind, each generated from the code's truth table.
 #include "rop3.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -55,11 +56,16 @@ void solidLoop(const RopBltArgs& a)
 {
     constexpr bool readsS = ropReadsSource(Rop), readsD = ropReadsDestination(Rop);
     const uint32_t p = a.brushColor;
-    uint32_t* dst = a.destination;
-    const uint32_t* src = a.source;
-    for (uint32_t i = 0; i < a.count; ++i) {
-        uint32_t s = readsS ? src[i] : 0, d = readsD ? dst[i] : 0;
-        dst[i] = combine<Rop>(p, s, d) & kColourBits;
+    // The source row is a row buffer, never the band: the two rows do not overlap.
+    uint32_t* __restrict dst = a.destination;
+    const uint32_t* __restrict src = a.source;
+    if constexpr (!readsS && !readsD) {
+        std::fill_n(dst, a.count, combine<Rop>(p, 0, 0) & kColourBits);  // one colour for the whole row
+    } else {
+        for (uint32_t i = 0; i < a.count; ++i) {
+            uint32_t s = readsS ? src[i] : 0, d = readsD ? dst[i] : 0;
+            dst[i] = combine<Rop>(p, s, d) & kColourBits;
+        }
     }
 }
 
@@ -69,8 +75,8 @@ void patternLoop(const RopBltArgs& a)
     constexpr bool readsS = ropReadsSource(Rop), readsD = ropReadsDestination(Rop);
     const uint32_t width = a.patternWidth;
     const uint32_t* row = a.patternRow;
-    uint32_t* dst = a.destination;
-    const uint32_t* src = a.source;
+    uint32_t* __restrict dst = a.destination;
+    const uint32_t* __restrict src = a.source;
     uint32_t column = a.x % width;
     for (uint32_t i = 0; i < a.count; ++i) {
         uint32_t p = row[column];
@@ -81,15 +87,9 @@ void patternLoop(const RopBltArgs& a)
     }
 }
 
-void blackness(const RopBltArgs& a)
-{
-    for (uint32_t i = 0; i < a.count; ++i) a.destination[i] = 0;
-}
+void blackness(const RopBltArgs& a) { std::fill_n(a.destination, a.count, 0u); }
 
-void whiteness(const RopBltArgs& a)
-{
-    for (uint32_t i = 0; i < a.count; ++i) a.destination[i] = 0xFFFFFFFF;
-}
+void whiteness(const RopBltArgs& a) { std::fill_n(a.destination, a.count, 0xFFFFFFFFu); }
 
 void leaveDestination(const RopBltArgs&) {}
 

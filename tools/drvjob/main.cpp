@@ -15,6 +15,7 @@
 #include "fs/folders.h"
 #include "fs/paths.h"
 #include "gdi/gdi.h"
+#include "jobsetup/job_options.h"
 #include "jobsetup/options.h"
 #include "jobsetup/queue_setup.h"
 #include "module/library.h"
@@ -36,15 +37,18 @@ constexpr int kSetJobString = 0x5103;
 constexpr int kSetJobTime = 0x5106;
 constexpr int kSetPrintFormat = 0x5201;
 
+// A ResetDC before page K with some settings changed, named as the options are (without the dashes).
+struct Reset {
+    int page = 0;
+    std::vector<std::pair<std::string, std::string>> changes;
+};
+
 struct Options {
     int pages = 1;
     std::string docName = "drvjob";
-    int copies = 1;
-    bool collate = false;
+    jobsetup::JobOptions job;
     int orientation = 1;
     int paper = 9;  // A4, whatever the locale
-    int duplex = 1;
-    bool mono = false;
     int nup = 1;
     int order = 0;
     bool border = false;
@@ -53,13 +57,12 @@ struct Options {
     std::vector<int> covers;  // fo, bo, fi, bi
     bool reverse = false;
     int poster = -1;
-    int watermark = 0;
-    std::vector<std::pair<std::string, std::string>> cfg;
     int format = 0;  // 0: as the driver starts a job
     std::string jobString;
     bool hasJobString = false;
     std::string jobTime;
     int passthrough = 0;
+    std::vector<Reset> resets;
     bool caps = false;
     std::string render = "fake";
     std::string out;
@@ -78,46 +81,15 @@ bool takeCovers(const std::string& v, std::vector<int>* covers)
     return true;
 }
 
-// The driver's configuration keys and their sections.
-const char* sectionOf(const std::string& key)
-{
-    static const std::pair<const char*, const char*> kKeys[] = {
-        {"CompressMode", "RENDER_DEBUG"}, {"DebugOpt", "RENDER_DEBUG"}, {"BandHeight", "RENDER_DEBUG"},
-        {"DbgMode", "DRV_DEBUG"},         {"DbgFile", "DRV_DEBUG"},      {"CMSBitMode", "DRV_DEBUG"}};
-    for (auto [name, section] : kKeys)
-        if (key == name)
-            return section;
-    return nullptr;
-}
-
-bool takeCfg(const std::string& v, Options* o)
-{
-    const size_t eq = v.find('=');
-    if (eq == std::string::npos || eq == 0)
-        return false;
-    std::string key = v.substr(0, eq);
-    // "SECTION.KEY=VALUE" names the section; a known key finds its own.
-    if (key.find('.') == std::string::npos) {
-        const char* section = sectionOf(key);
-        if (!section)
-            return false;
-        key = std::string(section) + "." + key;
-    }
-    o->cfg.emplace_back(key, v.substr(eq + 1));
-    return true;
-}
+bool takeReset(const std::string& v, Options* o);
 
 jobsetup::OptionParser makeParser(Options* o)
 {
     jobsetup::OptionParser p("drvjob");
     p.number("--pages", &o->pages, 0, 9999, "N", "blank pages to print (1)");
     p.text("--docname", &o->docName, "S", "document name");
-    p.number("--copies", &o->copies, 1, 9999, "N", "copies");
-    p.flag("--collate", &o->collate, "collate the copies");
     p.number("--orient", &o->orientation, 1, 2, "1|2", "portrait or landscape");
     p.number("--paper", &o->paper, 1, 32767, "CODE", "paper size code (9, A4)");
-    p.number("--duplex", &o->duplex, 1, 3, "1|2|3", "simplex, long edge, short edge");
-    p.flag("--mono", &o->mono, "monochrome");
     p.number("--nup", &o->nup, 1, 16, "N", "pages per sheet (MultipleUp)");
     p.number("--order", &o->order, 0, 5, "T", "N-up page order (PageOrder)");
     p.flag("--border", &o->border, "page borders (PageBorder 1)");
@@ -127,9 +99,7 @@ jobsetup::OptionParser makeParser(Options* o)
              [o](const std::string& v) { return takeCovers(v, &o->covers); });
     p.flag("--reverse", &o->reverse, "last page first (ReversePrint 1)");
     p.number("--poster", &o->poster, 0, 2, "TYPE", "poster printing (PosterPrint 1, PosterType)");
-    p.number("--watermark", &o->watermark, 0, 32767, "INDEX", "watermark (PageWMIndex)");
-    p.custom("--cfg", "KEY=VALUE", "a key of the driver's CFG.INI ([SECTION.]KEY)",
-             [o](const std::string& v) { return takeCfg(v, o); });
+    jobsetup::addJobOptions(p, &o->job);
     p.number("--format", &o->format, 1, 2, "1|2", "SETPRINTFORMAT after StartDoc: 1 records, 2 renderer");
     p.custom("--jobstring", "S", "SETJOBSTRING before StartDoc", [o](const std::string& v) {
         o->jobString = v;
@@ -138,10 +108,62 @@ jobsetup::OptionParser makeParser(Options* o)
     });
     p.text("--jobtime", &o->jobTime, "\"YYYY-MM-DD HH:MM:SS\"", "SETJOBTIME before StartDoc");
     p.number("--passthrough", &o->passthrough, 1, 9999, "K", "PASSTHROUGH before page K");
+    p.custom("--reset", "K,NAME=VALUE[,...]", "ResetDC before page K with the settings changed (nup=2, orient=2, booklet=1 ...)",
+             [o](const std::string& v) { return takeReset(v, o); });
     p.flag("--caps", &o->caps, "print the GDIINFO and DEVINFO fields the driver returns, then exit");
     p.text("--render", &o->render, "fake|real|PATH", "the renderer installed beside the driver (fake)");
     p.text("--out", &o->out, "FILE", "where the port's bytes go");
     return p;
+}
+
+// The settings after a reset: flags take 0 or 1, every other name its option's value.
+bool applyChanges(const std::vector<std::pair<std::string, std::string>>& changes, Options* o)
+{
+    const std::pair<const char*, bool*> kFlags[] = {{"collate", &o->job.collate}, {"mono", &o->job.mono},
+                                                    {"border", &o->border},       {"booklet", &o->booklet},
+                                                    {"reverse", &o->reverse}};
+    const jobsetup::OptionParser parser = makeParser(o);
+    for (const auto& [name, value] : changes) {
+        bool flag = false;
+        for (auto [flagName, member] : kFlags)
+            if (name == flagName) {
+                if (value != "0" && value != "1")
+                    return false;
+                *member = value == "1";
+                flag = true;
+            }
+        if (flag)
+            continue;
+        if (name == "reset" || name == "out" || name == "caps" || name == "cfg" || name == "render")
+            return false;
+        std::string option = "--" + name, text = value;
+        char* args[] = {const_cast<char*>("drvjob"), option.data(), text.data()};
+        if (!parser.parse(3, args))
+            return false;
+    }
+    return true;
+}
+
+bool takeReset(const std::string& v, Options* o)
+{
+    Reset reset;
+    size_t at = v.find(',');
+    if (at == std::string::npos || std::sscanf(v.substr(0, at).c_str(), "%d", &reset.page) != 1 || reset.page < 1)
+        return false;
+    while (at != std::string::npos) {
+        const size_t next = v.find(',', at + 1);
+        const std::string item = v.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return false;
+        reset.changes.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+        at = next;
+    }
+    Options scratch;
+    if (!applyChanges(reset.changes, &scratch))
+        return false;
+    o->resets.push_back(std::move(reset));
+    return true;
 }
 
 std::filesystem::path rendererFile(const std::string& choice)
@@ -154,21 +176,24 @@ std::filesystem::path rendererFile(const std::string& choice)
 }
 
 // The printer's default record as an application gets it, with the chosen settings written into it.
-XPSDEVMODE settingsRecord(const Options& o)
+// False with a message printed for a value a field cannot hold.
+bool settingsRecord(const Options& o, XPSDEVMODE* out)
 {
     XPSDEVMODE dm{};
     driverui::SetPublicDefaults(&dm.dmPublic, reinterpret_cast<const WCHAR*>(kQueue));
     driverui::SetPrivateDefaults(&dm.dmPrivate, nullptr);
+    std::string error;
+    if (!jobsetup::applyJobOptions(o.job, &dm, &error)) {
+        std::fprintf(stderr, "drvjob: %s\n", error.c_str());
+        return false;
+    }
     DEVMODEW& pub = dm.dmPublic;
     OEMDEV& oem = dm.dmPrivate;
-    pub.dmFields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_DUPLEX | DM_COLOR;
+    pub.dmFields |= DM_ORIENTATION | DM_PAPERSIZE;
     pub.dmOrientation = static_cast<SHORT>(o.orientation);
     pub.dmPaperSize = static_cast<SHORT>(o.paper);
-    pub.dmCopies = static_cast<SHORT>(o.copies);
-    pub.dmCollate = o.collate ? 1 : 0;
-    pub.dmDuplex = static_cast<SHORT>(o.booklet ? 3 : o.duplex);
-    pub.dmColor = o.mono ? 1 : 2;
-    oem.ColorMode = o.mono ? 1 : 2;
+    if (o.booklet)
+        pub.dmDuplex = 3;
     oem.MultipleUp = static_cast<SHORT>(o.nup);
     oem.PageOrder = static_cast<SHORT>(o.order);
     oem.PageBorder = o.border ? 1 : 0;
@@ -186,25 +211,7 @@ XPSDEVMODE settingsRecord(const Options& o)
         oem.PosterPrint = 1;
         oem.PosterType = static_cast<SHORT>(o.poster);
     }
-    oem.WatermarkData.PageWMIndex = static_cast<SHORT>(o.watermark);
-    return dm;
-}
-
-// The driver's CFG.INI holds only the keys given.
-bool writeConfig(const Options& o)
-{
-    const std::u16string path = std::u16string(kDriverFolder) + kConfigFile;
-    DeleteFileW(reinterpret_cast<LPCWSTR>(path.c_str()));
-    for (const auto& [key, value] : o.cfg) {
-        const size_t dot = key.find('.');
-        const std::u16string section = ps::to_utf16(key.substr(0, dot)), name = ps::to_utf16(key.substr(dot + 1)),
-                             text = ps::to_utf16(value);
-        if (!WritePrivateProfileStringW(reinterpret_cast<LPCWSTR>(section.c_str()), reinterpret_cast<LPCWSTR>(name.c_str()),
-                                        reinterpret_cast<LPCWSTR>(text.c_str()), reinterpret_cast<LPCWSTR>(path.c_str()))) {
-            std::fprintf(stderr, "drvjob: cannot write %s to the driver's CFG.INI (error %u)\n", key.c_str(), GetLastError());
-            return false;
-        }
-    }
+    *out = dm;
     return true;
 }
 
@@ -324,7 +331,13 @@ bool printJob(const Options& o, const XPSDEVMODE& dm)
             check(ExtEscape(dc, kSetPrintFormat, sizeof renderer, reinterpret_cast<LPCSTR>(&renderer), 0, nullptr) > 0,
                   "SETPRINTFORMAT");
         }
+        Options current = o;
         for (int k = 1; ok && k <= o.pages; ++k) {
+            for (const Reset& reset : o.resets) {
+                XPSDEVMODE changed;
+                if (reset.page == k && applyChanges(reset.changes, &current) && settingsRecord(current, &changed))
+                    check(ResetDCW(dc, &changed.dmPublic) == dc, "ResetDC");
+            }
             if (k == o.passthrough)
                 check(ExtEscape(dc, kPassThrough, 0, nullptr, 0, nullptr) > 0, "PASSTHROUGH");
             if (check(StartPage(dc) > 0, "StartPage"))
@@ -362,9 +375,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "drvjob: %s\n", error.c_str());
         return 1;
     }
-    if (!writeConfig(o))
+    if (!jobsetup::writeDriverConfig(o.job, std::u16string(kDriverFolder) + kConfigFile, &error)) {
+        std::fprintf(stderr, "drvjob: %s\n", error.c_str());
         return 1;
-    XPSDEVMODE dm = settingsRecord(o);
+    }
+    XPSDEVMODE dm;
+    if (!settingsRecord(o, &dm))
+        return 1;
     if (o.caps)
         return printCaps(dm);
 

@@ -17,7 +17,8 @@ struct Document {
     std::vector<PageDrawer> pages;
 };
 
-// The pages of --doc NAME ("text", "lines", "shapes", "images", "glyphs", "all"); empty when unknown.
+// The pages of --doc NAME ("text", "lines", "shapes", "images", "glyphs", "plain", "blank", "a4text",
+// "a4colour", "all": every page of the others but "plain" and "blank"); empty when unknown.
 Document document(const std::string& name);
 
 // Memory DCs report the screen's resolution; previews drawn at another one say so here (0: none).
@@ -36,5 +37,6 @@ void drawShapesPage(HDC dc);
 void drawImagesPage(HDC dc);
 void drawGlyphsPage(HDC dc);
 void drawPlainTextPage(HDC dc, int pageNumber);
+void drawColourPage(HDC dc);
 
 }  // namespace printsample

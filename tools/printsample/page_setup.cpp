@@ -71,6 +71,19 @@ Document document(const std::string& name)
         d.pages.push_back([](HDC dc) { drawPlainTextPage(dc, 1); });
         d.pages.push_back([](HDC dc) { drawPlainTextPage(dc, 2); });
     }
+    // Two plain text pages on their own, for jobs that need pages told apart (copies, duplex).
+    if (name == "plain") {
+        d.pages.push_back([](HDC dc) { drawPlainTextPage(dc, 1); });
+        d.pages.push_back([](HDC dc) { drawPlainTextPage(dc, 2); });
+    }
+    // An empty sheet: the reference of the blank back a duplex job ends in.
+    if (name == "blank")
+        d.pages.push_back([](HDC) {});
+    // The benchmark's two pages: plain A4 text and an A4 colour page.
+    if (name == "a4text" || name == "all")
+        d.pages.push_back([](HDC dc) { drawPlainTextPage(dc, 3); });
+    if (name == "a4colour" || name == "all")
+        d.pages.push_back(drawColourPage);
     return d;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +23,9 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: prndecode [--check] [--dump] [--png DIR] [--compare REFDIR] [--compress-mode 0|1|2] STREAM.prn\n"
+                 "usage: prndecode [--check] [--dump] [--png DIR] [--compare REFDIR] [--planes DIR] [--compress-mode 0|1|2]\n"
+                 "                 STREAM.prn\n"
+                 "  --planes: each JBIG1 plane as DIR/plane-NNNN.jbg and its decoded bits as DIR/plane-NNNN.pbm\n"
                  "  --compare: each decoded page against REFDIR/page-NNN.png; exit 1 beyond the tolerance\n");
     return 2;
 }
@@ -77,12 +81,37 @@ void dumpRecord(const prn::Record& r)
     }
 }
 
+// A JBIG1 plane as it came (a whole BIE) and as decoded, a PBM file of the BIE's own width, so that an
+// outside decoder's reading of the .jbg can be set beside ours.
+bool writeJbigPlane(const std::filesystem::path& dir, int index, std::span<const uint8_t> bie,
+                    const std::vector<uint8_t>& bits, uint32_t lineBytes, uint32_t lines)
+{
+    if (bie.size() < 20)
+        return false;
+    const uint32_t width = ps::be32(bie.data() + 4);
+    const uint32_t rowBytes = (width + 7) / 8;
+    char name[32];
+    std::snprintf(name, sizeof name, "plane-%04d", index);
+    std::ofstream jbg(dir / (std::string(name) + ".jbg"), std::ios::binary);
+    jbg.write(reinterpret_cast<const char*>(bie.data()), static_cast<std::streamsize>(bie.size()));
+    std::ofstream pbm(dir / (std::string(name) + ".pbm"), std::ios::binary);
+    pbm << "P4\n" << width << ' ' << lines << '\n';
+    std::vector<uint8_t> row(rowBytes);
+    for (uint32_t y = 0; y < lines; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        std::copy_n(bits.begin() + static_cast<ptrdiff_t>(y) * lineBytes, std::min(rowBytes, lineBytes), row.begin());
+        pbm.write(reinterpret_cast<const char*>(row.data()), rowBytes);
+    }
+    return jbg.good() && pbm.good();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bool check = false, dump = false;
-    std::string pngDir, compareDir, input;
+    std::string pngDir, compareDir, planesDir, input;
+    int planeCount = 0;
     std::optional<prn::PlaneCoding> coding;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -90,6 +119,7 @@ int main(int argc, char** argv)
         else if (a == "--dump") dump = true;
         else if (a == "--png" && i + 1 < argc) pngDir = argv[++i];
         else if (a == "--compare" && i + 1 < argc) compareDir = argv[++i];
+        else if (a == "--planes" && i + 1 < argc) planesDir = argv[++i];
         else if (a == "--compress-mode" && i + 1 < argc) {
             int mode = std::atoi(argv[++i]);
             coding = mode == 2 ? prn::PlaneCoding::Jbig : mode == 1 ? prn::PlaneCoding::RowDelta : prn::PlaneCoding::Raw;
@@ -114,7 +144,7 @@ int main(int argc, char** argv)
     };
     visitor.record = [&](const prn::Record& r) {
         if (dump) dumpRecord(r);
-        if (pngDir.empty() && compareDir.empty()) return;
+        if (pngDir.empty() && compareDir.empty() && planesDir.empty()) return;
         const uint8_t* b = r.bytes.data();
         if (r.code == pl::kPageSettings) pages.emplace_back();
         if (pages.empty()) return;
@@ -138,6 +168,11 @@ int main(int argc, char** argv)
             if (!plane) {
                 ++undecoded;
                 return;
+            }
+            const bool jbig = r.data.size() >= 22 && r.data[r.data.size() - 2] == 0xFF && r.data.back() == 0x02;
+            if (!planesDir.empty() && jbig && (!coding || *coding == prn::PlaneCoding::Jbig)) {
+                std::filesystem::create_directories(planesDir);
+                if (!writeJbigPlane(planesDir, ++planeCount, r.data, *plane, lineBytes, lines)) ++undecoded;
             }
             page.bands.push_back({ink, ps::le32(b + pl::rec26::dwFirstLine), width, lines,
                                   prn::unpackRaw(plane->data(), width, lines, page.bitsPerPixel)});

@@ -130,6 +130,7 @@ int PrinterSurface::startDoc(Dc& dc, const DOCINFOW& info)
         return fail(0, ERROR_INVALID_PARAMETER);
     }
     inDoc_ = true;
+    docName_ = name;
     documentEvent(hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId_, &jobId_);
     return static_cast<int>(jobId_);
 }
@@ -227,6 +228,10 @@ bool PrinterSurface::reset(Dc& dc, const DEVMODEW* devmode)
     if (auto f = driver_->fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV))
         f(oldPdev);
     --driver_->devices;
+    // A document open across the reset goes on in the new instance, which is told of it as at its start.
+    if (inDoc_)
+        if (auto f = driver_->fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc))
+            f(&device_->so, docName_.empty() ? nullptr : docName_.data(), jobId_);
     documentEvent(hdc, DOCUMENTEVENT_RESETDCPOST, 0, nullptr);
     return true;
 }

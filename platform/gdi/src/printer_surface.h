@@ -118,6 +118,7 @@ private:
     bool inDoc_ = false;
     bool ownsPrinter_ = false;
     DWORD jobId_ = 0;
+    std::u16string docName_;   // of the open document, told again to a new instance after a reset
     std::vector<std::weak_ptr<Brush>> realizedBrushes_;
     std::unique_ptr<PageMirror> mirror_;
 };

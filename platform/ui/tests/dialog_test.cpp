@@ -9,9 +9,11 @@
 #include "base/message_box.h"
 #include "fs/test_root.h"
 #include "nls/locale.h"
+#include "ui/common_controls.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
 #include "ui/geometry.h"
+#include "ui/menu.h"
 #include "ui/message_queue.h"
 #include "ui/uitest.h"
 #include "ui/window.h"
@@ -275,4 +277,69 @@ TEST(Lists, ComboSelectionTableAndTheOwnerDrawnListMeasuresBeforeInit)
     EXPECT_EQ(test::text(combo), u"Legal");
     EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"a4")), 1);
     DestroyWindow(dialog);
+}
+
+std::vector<int> g_deltas;
+
+INT_PTR rangesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS)
+        g_deltas.push_back(reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta);
+    return plainProc(dialog, message, wParam, lParam);
+}
+
+TEST(Ranges, TrackbarAndUpDownTable)
+{
+    ps::fs::ScopedTestRoot root;
+    HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(500), nullptr, rangesProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND track = GetDlgItem(dialog, 5001);
+    SendMessageW(track, TBM_SETRANGE, TRUE, MAKELPARAM(1, 5));
+    SendMessageW(track, TBM_SETPOS, TRUE, 9);
+    EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), 5);  // clamped to the maximum
+
+    SendMessageW(track, TBM_SETPOS, TRUE, 3);
+    test::Spy spy(dialog);
+    RECT r;
+    GetClientRect(track, &r);
+    int thumb = 8 + (3 - 1) * (r.right - 16) / 4;
+    test::drag(track, POINT{thumb, r.bottom / 2}, POINT{thumb + (r.right - 16) / 4, r.bottom / 2});
+    std::vector<WORD> codes;
+    for (auto& s : spy.of(WM_HSCROLL)) {
+        codes.push_back(LOWORD(s.wParam));
+        EXPECT_EQ(reinterpret_cast<HWND>(s.lParam), track);
+    }
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes.front(), TB_THUMBTRACK);
+    EXPECT_EQ(codes[codes.size() - 2], TB_THUMBPOSITION);
+    EXPECT_EQ(codes.back(), TB_ENDTRACK);
+    EXPECT_EQ(SendMessageW(track, TBM_GETPOS, 0, 0), 4);
+
+    // The default range runs from 100 down to 0, so the up arrow's step is -1; after 0..10 it is +1.
+    HWND updown = GetDlgItem(dialog, 5003);
+    g_deltas.clear();
+    test::press(updown, POINT{2, 1});
+    SendMessageW(updown, UDM_SETRANGE32, 0, 10);
+    test::press(updown, POINT{2, 1});
+    EXPECT_EQ(g_deltas, (std::vector<int>{-1, 1}));
+    EXPECT_EQ(test::text(GetDlgItem(dialog, 5002)), u"1");
+    DestroyWindow(dialog);
+}
+
+TEST(ModalDialogs, AGreyedCloseMakesAltF4DoNothingAndAQuitEndsTheLoopAndIsPostedAgain)
+{
+    ps::fs::ScopedTestRoot root;
+    int closes = 0;
+    test::onDialog(100, [&](HWND dialog) {
+        EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+        test::key("Alt+F4");
+        closes += IsWindowVisible(dialog) ? 0 : 1;
+        PostQuitMessage(42);
+    });
+    DialogBoxParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, plainProc, 0);
+    EXPECT_EQ(closes, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 42u);
+    test::clearSteps();
 }

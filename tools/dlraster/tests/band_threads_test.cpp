@@ -1,4 +1,5 @@
-// Band threads against the single-thread path: the same band blocks, byte for byte, over a corpus of pages.
+// Band threads against the single-thread path: the same band blocks, byte for byte, over a corpus of
+// pages, with the renderer's own colour path and with the colour library.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +139,7 @@ protected:
 
 TEST_F(BandThreads, EveryProcessorCountWritesTheSingleThreadBlocks)
 {
+    bool libraryUsed = false;  // pure colours can come out alike on both paths, a photo cannot
     for (const Fixture& f : corpus()) {
         fs::path page = root.host() / "page.bin";
         std::ofstream(page, std::ios::binary)
@@ -150,7 +152,14 @@ TEST_F(BandThreads, EveryProcessorCountWritesTheSingleThreadBlocks)
                 EXPECT_TRUE(threaded == single) << f.name << ", " << mode << ", " << cpus << " processors";
             }
         }
+        // Through the colour library: its screens and curves, the same on every thread.
+        auto single = render(page, {"--cms", HUEMATCH_PATH, "--cfg", "OpenMultiThread=0"});
+        auto own = render(page, {"--cfg", "UseTavrinCMS=0", "--cfg", "OpenMultiThread=0"});
+        libraryUsed = libraryUsed || single != own;
+        for (const char* cpus : {"2", "8"})
+            EXPECT_TRUE(render(page, {"--cms", HUEMATCH_PATH, "--cpus", cpus}) == single) << f.name << ", HueMatch, " << cpus;
     }
+    EXPECT_TRUE(libraryUsed);
 }
 
 TEST_F(BandThreads, PlanesAreWholePageLevelsWithEmptyBandsAtZero)

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -265,3 +266,131 @@ TEST_F(DlRaster, DebugDumpsAreBmpFilesOfThePage)
 }
 
 }  // namespace
+
+namespace {
+
+// Three bands of 100 lines on a 250-line page: nothing drawn in the first band, a red bar across
+// the second and third, so the last band holds only 50 lines.
+constexpr uint16_t kShortHeight = 250;
+
+std::vector<uint8_t> lateInkPage()
+{
+    pagebuilder::DisplayList list(kShortHeight, kBand);
+    list.colorRop(1, kCopy, 0x0000FF);
+    list.rectangle(1, 60, 30, 200, 40);
+    list.colorRop(2, kCopy, 0x0000FF);
+    list.rectangle(2, 0, 30, 200, 20);
+    pagebuilder::PageOptions options;
+    options.pageWidth = kPageWidth;
+    options.pageHeight = kShortHeight;
+    options.bandHeight = kBand;
+    return pagebuilder::buildPage(options, list);
+}
+
+// A job record as dlraster's own default, but for the black-only flag.
+std::vector<uint8_t> jobRecord(bool blackOnly)
+{
+    std::vector<uint8_t> record(meta::kJobHeadSize, 0);
+    ps::put_le32(record.data(), meta::kJobMagic);
+    ps::put_le32(record.data() + 4, meta::kJobHeadSize);
+    uint8_t* info = record.data() + 8;
+    meta::setU16(info, meta::job::wJobInfoSize, meta::kJobInfoSizeWord);
+    info[meta::job::bCMSBitMode] = 1;
+    constexpr size_t kCmsSettings = 3372;
+    meta::setU32(info, kCmsSettings + 4, 30);
+    info[kCmsSettings + 12] = 1;
+    for (size_t index = 19; index <= 25; ++index) info[kCmsSettings + index] = 3;
+    info[meta::job::bMonochrome] = blackOnly ? 1 : 0;
+    return record;
+}
+
+}  // namespace
+
+// The page dumps of a page whose first band never reaches band end and whose last band is short:
+// each file still opens at W by the page height, the empty band as white (RGB) or no ink.
+TEST_F(DlRaster, DumpsOfAPageWithAnEmptyFirstBandAndAShortLastBandCoverThePage)
+{
+    fs::path folder = *ps::fs::toHostPath(u"C:\\dumps");
+    fs::create_directories(folder);
+    Ran r = dlraster(lateInkPage(), "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg DebugOpt=133"
+                                    " --cfg RGBPath=C:\\\\dumps\\\\rgb --cfg CMYKHalftonePath=C:\\\\dumps\\\\ht"
+                                    " --cfg CMYK4bPath=C:\\\\dumps\\\\4b");
+    ASSERT_EQ(r.status, 0) << r.output;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        ++files;
+        std::string name = entry.path().filename().string();
+        EXPECT_EQ(run("identify -format '%w %h' " + entry.path().string()).output, "608 250") << name;
+        std::vector<uint8_t> b = readAll(entry.path());
+        ASSERT_GT(b.size(), 54u) << name;
+        uint32_t offset = ps::le32(b.data() + 10), image = ps::le32(b.data() + 34);
+        ASSERT_EQ(b.size(), offset + image) << name;
+        ASSERT_EQ(image % kShortHeight, 0u) << name;
+        size_t rowBytes = image / kShortHeight;
+        const uint8_t blank = name.find("rgb") == 0 ? 0xFF : 0x00;
+        auto row = [&](uint32_t y) { return b.begin() + static_cast<long>(offset + y * rowBytes); };
+        EXPECT_EQ(std::count(row(0), row(kBand), blank), static_cast<long>(kBand * rowBytes)) << name;
+        // The bar's lines 130 to 169 and 230 to 249 carry ink in the dumps of the planes red prints in.
+        bool yellowOrMagenta = name.find("rgb") == 0 || name.find("4b") == 0 || name.find("_CMYK") != std::string::npos ||
+                               name.find("_M.") != std::string::npos || name.find("_Y.") != std::string::npos;
+        if (yellowOrMagenta) {
+            EXPECT_NE(std::count(row(140), row(141), blank), static_cast<long>(rowBytes)) << name;
+            EXPECT_NE(std::count(row(249), row(250), blank), static_cast<long>(rowBytes)) << name;
+        }
+        EXPECT_EQ(std::count(row(175), row(225), blank), static_cast<long>(50 * rowBytes)) << name;
+    }
+    EXPECT_EQ(files, 1u + 5u + 1u);
+}
+
+// The band blocks of CompressMode 0: per plane (K, Y, M, C; K alone on black-only jobs) a 48-byte
+// band record, sized by the band header the block is built from, and the raw plane, a short last band
+// carrying only its own lines. DebugOpt 0x10 sends the planes raw without building a band header.
+TEST_F(DlRaster, UncodedBandBlocksHoldABandRecordAndTheRawPlaneForEachPlane)
+{
+    struct Case {
+        const char* name;
+        bool blackOnly;
+        const char* config;
+        bool bandHeader;
+    };
+    static constexpr Case kCases[] = {
+        {"colour", false, "--cfg CompressMode=0", true},
+        {"black only", true, "--cfg CompressMode=0", true},
+        {"DebugOpt 0x10", false, "--cfg DebugOpt=16", false},
+    };
+    constexpr uint32_t kRowBytes = kW * 2 / 8;  // 2 bits a pixel
+    constexpr uint32_t kLines[3] = {100, 100, 50};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        writeAll(work() / "job.bin", jobRecord(c.blackOnly));
+        Ran r = dlraster(lateInkPage(), std::string("--cfg OpenMultiThread=0 --cfg BandHeight=100 ") + c.config +
+                                            " --job " + (work() / "job.bin").string() + " --stream " +
+                                            (work() / "bands.bin").string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::vector<uint8_t> s = readAll(work() / "bands.bin");
+        const std::vector<uint32_t> planes =
+            c.blackOnly ? std::vector<uint32_t>{3} : std::vector<uint32_t>{3, 0, 1, 2};  // K, Y, M, C
+        size_t at = 0;
+        for (uint32_t band = 0; band < 3; ++band) {
+            SCOPED_TRACE(band);
+            const uint32_t bytes = kRowBytes * kLines[band];
+            for (uint32_t plane : planes) {
+                ASSERT_LE(at + 48 + bytes, s.size());
+                EXPECT_EQ(ps::le32(s.data() + at + 39), plane);
+                EXPECT_EQ(ps::le32(s.data() + at + 23), bytes);
+                if (c.bandHeader) {
+                    EXPECT_EQ(ps::le32(s.data() + at + 7), kW);
+                    EXPECT_EQ(ps::le32(s.data() + at + 11), kLines[band]);
+                }
+                at += 48;
+                long ink = static_cast<long>(bytes) - std::count(s.begin() + static_cast<long>(at),
+                                                                 s.begin() + static_cast<long>(at + bytes), 0);
+                if (band == 0) {
+                    EXPECT_EQ(ink, 0) << "plane " << plane;
+                }
+                at += bytes;
+            }
+        }
+        EXPECT_EQ(s.size() - at, 10u);  // the page end records close the last band's block
+    }
+}

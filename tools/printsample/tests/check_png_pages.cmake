@@ -1,4 +1,4 @@
-# Runs printsample --doc all --png at 150 dpi and checks every page: seven files, A4 size, pngcheck OK.
+# Runs printsample --doc all --png at 150 dpi and checks every page: nine files, A4 size, pngcheck OK.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${PROGRAM} --doc all --png ${OUT} --dpi 150 RESULT_VARIABLE rc OUTPUT_VARIABLE files)
 if(NOT rc EQUAL 0)
@@ -7,8 +7,8 @@ endif()
 string(STRIP "${files}" files)
 string(REPLACE "\n" ";" files "${files}")
 list(LENGTH files count)
-if(NOT count EQUAL 7)
-  message(FATAL_ERROR "expected 7 pages, got ${count}: ${files}")
+if(NOT count EQUAL 9)
+  message(FATAL_ERROR "expected 9 pages, got ${count}: ${files}")
 endif()
 foreach(f IN LISTS files)
   execute_process(COMMAND pngcheck -v ${f} RESULT_VARIABLE rc OUTPUT_VARIABLE out)

@@ -42,6 +42,21 @@ TEST_F(Recording, ResetDcEnablesANewInstanceBeforeTheOldOneGoes)
     DeleteDC(dc);
 }
 
+TEST_F(Recording, ResetDcInsideADocumentTellsTheNewInstanceOfTheDocument)
+{
+    HDC dc = page();
+    DEVMODEW dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_ORIENTATION;
+    dm.dmOrientation = DMORIENT_LANDSCAPE;
+    ASSERT_EQ(ResetDCW(dc, &dm), dc);
+    const auto h = heads(calls());
+    ASSERT_GE(h.size(), 3u);
+    EXPECT_EQ(h[h.size() - 3], "DrvDisablePDEV");
+    EXPECT_EQ(h[h.size() - 2].rfind("DrvStartDoc", 0), 0u) << h[h.size() - 2];
+    EXPECT_EQ(h.back(), "DrvDocumentEvent 4");
+}
+
 TEST_F(Recording, EscapesReachTheDriverOnPrinterDcsAndAnswerZeroOnMemoryDcs)
 {
     HDC dc = page();

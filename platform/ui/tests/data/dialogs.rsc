@@ -37,3 +37,10 @@ dialog 400 0 0 160 100 caption="Lists" font="MS Shell Dlg",8
 control ComboBox 4001 "" 10 10 100 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST
 control ListBox 4002 "" 10 30 100 50 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|LBS_NOTIFY|LBS_OWNERDRAWFIXED|LBS_HASSTRINGS
 end
+
+# A trackbar and an up-down with its buddy edit.
+dialog 500 0 0 160 60 caption="Ranges" font="MS Shell Dlg",8
+control "msctls_trackbar32" 5001 "" 10 10 120 20 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Edit 5002 "0" 10 35 40 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER
+control "msctls_updown32" 5003 "" 50 35 10 12 style=WS_CHILD|WS_VISIBLE|UDS_AUTOBUDDY|UDS_SETBUDDYINT|UDS_ARROWKEYS
+end

@@ -133,18 +133,47 @@ void GX_ResetTextState(PDEV* pdev)
     }
 }
 
+DLCMF_CONTEXT* DLCMF_NewContext(const PDEV& pdev)
+{
+    const int bands = jobBandCount(pdev);
+    if (bands < 1 || bands > kMaxDlBands)
+        return nullptr;
+    const size_t size = sizeof(DLCMF_CONTEXT) + (bands + 1) * sizeof(DLCMF_BAND);
+    auto* ctx = static_cast<DLCMF_CONTEXT*>(GlobalAlloc(GPTR, size));
+    if (!ctx)
+        return nullptr;
+    ctx->dwSize = static_cast<DWORD>(size);
+    ctx->wBandCount = static_cast<WORD>(bands);
+    ctx->Bands = reinterpret_cast<DLCMF_BAND*>(ctx + 1);
+    return ctx;
+}
+
+void DLCMF_FillJobRecord(DLCMF_CONTEXT* ctx, const PDEV& pdev)
+{
+    const std::vector<uint8_t> record = DLCMF_FillJobInfo(pdev, readJobConfig(pdev));
+    std::memcpy(ctx->JobInfo, record.data() + 8, meta::kJobInfoSize);
+}
+
+void DLCMF_ReleaseContext(DLCMF_CONTEXT* ctx)
+{
+    if (!ctx)
+        return;
+    dropSheet(ctx);
+    unregisterDisplayList(ctx);
+    GlobalFree(ctx);
+}
+
 int DLCMF_OpenJob(PDEV* pdev)
 {
     const int bands = jobBandCount(*pdev);
     if (bands < 1 || bands > kMaxDlBands)
         return 0;
-    const size_t size = sizeof(DLCMF_CONTEXT) + (bands + 1) * sizeof(DLCMF_BAND);
-    auto* ctx = static_cast<DLCMF_CONTEXT*>(GlobalAlloc(GPTR, size));
+    // A reset before the first page leaves the old job's empty context here; the new job replaces it.
+    DLCMF_ReleaseContext(pdev->pDisplayList);
+    pdev->pDisplayList = nullptr;
+    DLCMF_CONTEXT* ctx = DLCMF_NewContext(*pdev);
     if (!ctx)
         return -4;
-    ctx->dwSize = static_cast<DWORD>(size);
-    ctx->wBandCount = static_cast<WORD>(bands);
-    ctx->Bands = reinterpret_cast<DLCMF_BAND*>(ctx + 1);
     pdev->pDisplayList = ctx;
     registerDisplayList(ctx, pdev);
 
@@ -152,8 +181,7 @@ int DLCMF_OpenJob(PDEV* pdev)
         pdev->enviro.priv.wPrnFileFormat = 2;
         pdev->dwDebugOpt = static_cast<INT>(GetPrivateProfileIntW(u"RENDER_DEBUG", u"DebugOpt", 0, pdev->szCfgPath));
     }
-    const std::vector<uint8_t> record = DLCMF_FillJobInfo(*pdev, readJobConfig(*pdev));
-    std::memcpy(ctx->JobInfo, record.data() + 8, meta::kJobInfoSize);
+    DLCMF_FillJobRecord(ctx, *pdev);
     ctx->hPrinter = pdev->hPrinter;
     GX_ResetDrawn(pdev);
     pdev->wJobHairlineWidth = pdev->wHairlineWidth = 3;

@@ -26,6 +26,13 @@ int DLCMF_StartPage(PDEV* pdev);
 // -1 when no page is open or the job was aborted.
 int DLCMF_EndPage(PDEV* pdev, int sendFlag);
 
+// A zero-filled context sized for the instance's sheets (none when it cannot be had or the sheet needs
+// more bands than the list holds), its job record filled from the instance, and its release with
+// whatever sheet it still holds.
+DLCMF_CONTEXT* DLCMF_NewContext(const PDEV& pdev);
+void DLCMF_FillJobRecord(DLCMF_CONTEXT* ctx, const PDEV& pdev);
+void DLCMF_ReleaseContext(DLCMF_CONTEXT* ctx);
+
 // Bands of one sheet of the job: the printable height over the band height, half of it for booklets.
 int jobBandCount(const PDEV& pdev);
 

@@ -20,6 +20,7 @@
 #include "memory/global_memory.h"
 #include "module/library.h"
 #include "module_state.h"
+#include "page_layout.h"
 #include "settings.h"
 #include "spool/winspool.h"
 
@@ -90,21 +91,6 @@ std::u16string programName()
     WCHAR buf[MAX_PATH]{};
     DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
     return lastComponent(std::u16string(buf, std::min<DWORD>(n, MAX_PATH)));
-}
-
-// Copies every member after hPrinter and hands the job's display list to the new instance.
-void moveRunTimeState(PDEV* to, PDEV* from)
-{
-    static_assert(std::is_trivially_copyable_v<PDEV>);
-    constexpr size_t start = offsetof(PDEV, hPrinter) + sizeof(PDEV::hPrinter);
-    std::memcpy(reinterpret_cast<BYTE*>(to) + start, reinterpret_cast<const BYTE*>(from) + start, sizeof(PDEV) - start);
-    to->flPageState &= ~kResetInJob;
-    if (to->pDisplayList)
-        registerDisplayList(to->pDisplayList, to);
-    from->pDisplayList = nullptr;
-    from->hRenderLib = nullptr;
-    from->hJob = nullptr;
-    from->pBandTable = nullptr;
 }
 
 }  // namespace
@@ -216,23 +202,12 @@ BOOL ResetPDEV(DHPDEV oldDev, DHPDEV newDev)
     auto* to = reinterpret_cast<PDEV*>(newDev);
     if (!checkPdev(from, kName) || !checkPdev(to, kName))
         return FALSE;
-    // The run-time state (every member after hPrinter) moves to the new instance; its settings and page
-    // geometry stay its own. The old instance is about to be released, so it lets go of the job.
-    if (from->wOrientation == 1 || from->wOrientation == 2) {
-        const bool jobStarted = from->flPageState & kJobStarted;
-        if (jobStarted)
-            from->flPageState |= kResetInJob;
-        moveRunTimeState(to, from);
-        if (jobStarted)
-            AdjPageOrigin(to);
-    }
+    // The run-time state of a job moves to the new instance; its settings stay its own. The job text and
+    // time came by escape, not with the settings, so they stay the application's too.
+    DLCMF_ResetTransfer(to, from);
     to->enviro.priv.wJobStringSize = from->enviro.priv.wJobStringSize;
     std::memcpy(to->enviro.priv.szJobString, from->enviro.priv.szJobString, sizeof to->enviro.priv.szJobString);
     to->enviro.priv.dwJobTime = from->enviro.priv.dwJobTime;
-    to->enviro.priv.wPrnFileFormat = from->enviro.priv.wPrnFileFormat;
-    std::memcpy(to->JobData1, from->JobData1, sizeof to->JobData1);
-    std::memcpy(to->JobData2, from->JobData2, sizeof to->JobData2);
-    std::memcpy(to->JobData3, from->JobData3, sizeof to->JobData3);
     logLeave(kName);
     return TRUE;
 }

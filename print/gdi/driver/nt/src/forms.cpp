@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "profile/profile.h"
+#include "page_layout.h"
 #include "settings.h"
 
 namespace driver {
@@ -82,8 +83,6 @@ void toDevice(FormMetrics* f, DWORD resX, DWORD resY)
     x(f->wPrintWidth), y(f->wPrintHeight), x(f->wLeftMargin), y(f->wTopMargin), x(f->wPaperWidth);
     y(f->wPaperHeight), x(f->wRightMargin), y(f->wBottomMargin), y(f->wAltHeight), x(f->wAltWidth);
 }
-
-bool isPoster(WORD layout) { return layout == 12 || layout == 22 || layout == 33 || layout == 44; }
 
 }  // namespace
 
@@ -241,7 +240,7 @@ void DrvPageSetup(PDEV* pdev, const Enviro* settings)
     FormMetrics s{}, p{};
     DrvGetFormMetrics(pdev, static_cast<DWORD>(env.dmPublic.dmPaperSize), &s);
     p = s;
-    // Poster enlargement of the sheet comes with the page layout.
+    EnlargeForPoster(layout, &p, &s);
 
     toDevice(&s, pdev->dwResX, pdev->dwResY);
     toDevice(&p, pdev->dwResX, pdev->dwResY);
@@ -271,7 +270,6 @@ void DrvPageSetup(PDEV* pdev, const Enviro* settings)
     // The band list holds 200 bands; a configured height that needs more gives way to 256 lines.
     if ((p.wPrintHeight + pdev->wBandHeight - 1) / pdev->wBandHeight > 200)
         pdev->wBandHeight = 256;
-    (void)isPoster;
 }
 
 }  // namespace driver

@@ -5,6 +5,7 @@
 
 #include "base/types.h"
 #include "ddi/objects.h"
+#include "pending_drawing.h"
 #include "render/exports.h"
 #include "settings_record.h"
 
@@ -86,6 +87,7 @@ struct PDEV {
     SHORT TextState[3];             // text output's state across calls: -1, 0, 1 at job start
     BYTE* pTextWork[2];             // text output's work buffers (global memory)
     PagePattern Pattern;            // the page-pattern counters and flag of this instance
+    DisplayListDrawing Drawing;     // pending pixels and spans of the open sheet
     DWORD dwGuardTail;
     // Renderer binding and job pipeline (pipeline.h).
     HMODULE hRenderLib;

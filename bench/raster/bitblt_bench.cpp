@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "blit.h"
 #include "global_block.h"
 #include "meta_commands.h"
+#include "ratio_reporter.h"
 #include "rop3.h"
 #include "sorter_dc.h"
 
@@ -147,33 +147,6 @@ void BM_PixmanScaled(benchmark::State& state, float step)
     counters(state, double(kRow) * kRows);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const std::string& ours, const std::string& peer, const char* target) {
-            double a = times_[ours], b = times_[peer];
-            if (a > 0 && b > 0) std::printf("  %-26s / %-22s %.2f  (target %s)\n", ours.c_str(), peer.c_str(), a / b, target);
-        };
-        std::printf("\ntime ratios:\n");
-        ratio("Rop3/CC", "PixmanBlt", "<= 1.1");
-        ratio("Rop3/F0/solid", "PixmanFill", "<= 1.1");
-        for (const char* code : {"Rop3/F0/pattern", "Rop3/88", "Rop3/66", "Rop3/5A", "Rop3/B8"})
-            ratio(code, "Rop3/CC", "<= 1.5");
-        ratio("ScaledBlit/2:1", "PixmanScaled/2:1", "<= 1.5");
-        ratio("ScaledBlit/1:2", "PixmanScaled/1:2", "<= 1.5");
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -193,7 +166,15 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("ScaledBlit/1:2", BM_ScaledBlit, 0.5f);
     benchmark::RegisterBenchmark("PixmanScaled/1:2", BM_PixmanScaled, 0.5f);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("time ratios", {{"Rop3/CC", "PixmanBlt", "<= 1.1"},
+                                           {"Rop3/F0/solid", "PixmanFill", "<= 1.1"},
+                                           {"Rop3/F0/pattern", "Rop3/CC", "<= 1.5"},
+                                           {"Rop3/88", "Rop3/CC", "<= 1.5"},
+                                           {"Rop3/66", "Rop3/CC", "<= 1.5"},
+                                           {"Rop3/5A", "Rop3/CC", "<= 1.5"},
+                                           {"Rop3/B8", "Rop3/CC", "<= 1.5"},
+                                           {"ScaledBlit/2:1", "PixmanScaled/2:1", "<= 1.5"},
+                                           {"ScaledBlit/1:2", "PixmanScaled/1:2", "<= 1.5"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }

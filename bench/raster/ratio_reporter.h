@@ -1,0 +1,41 @@
+// The console reporter of the renderer's benchmarks: the usual table, then each row's time ratio
+// against its peer with the target it should meet.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+struct RatioRow {
+    std::string ours, peer, target;
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter(std::string title, std::vector<RatioRow> rows) : title_(std::move(title)), rows_(std::move(rows)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%s:\n", title_.c_str());
+        for (const RatioRow& row : rows_) {
+            double a = times_[row.ours], b = times_[row.peer];
+            if (a > 0 && b > 0)
+                std::printf("  %-26s / %-22s %.2f  (target %s)\n", row.ours.c_str(), row.peer.c_str(), a / b,
+                            row.target.c_str());
+        }
+    }
+
+private:
+    std::string title_;
+    std::vector<RatioRow> rows_;
+    std::map<std::string, double> times_;
+};
