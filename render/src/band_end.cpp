@@ -258,6 +258,116 @@ int writeBand(SorterDC& dc)
     return sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
 }
 
+// The poster tile planes hold the tile's rows at tile row bytes each; they grow to the current tile.
+bool tilePlanesReady(SorterDC& dc, uint32_t tileRow)
+{
+    const size_t need = static_cast<size_t>(tileRow) * dc.wTileHeight;
+    for (int p = 0; p < 4; ++p) {
+        if (!plane(dc, p) || (isMonochrome(dc) && p != 3)) continue;
+        GlobalBlock& tile = dc.tilePlanes[p];
+        if (tile.size() >= need) continue;
+        if (!AllocBlock(tile, static_cast<uint32_t>(need))) return false;
+        std::memset(tile.data(), 0, need);
+    }
+    return true;
+}
+
+// Sends the completed poster tile as its own page of bands, every plane JBIG1 coded whatever
+// CompressMode says: the printer takes tiles only that way.
+int sendTile(SorterDC& dc, uint32_t tileRow)
+{
+    const uint16_t saved = dc.wCurBandNo;
+    const uint32_t H = dc.wBandHeight, bits = bitsPerPixel(dc);
+    // JBIG1 of a band never needs more than its raw size plus its stripe and marker overhead.
+    const size_t room = static_cast<size_t>(tileRow) * H * 2 + 1024;
+    std::vector<uint8_t> scratch[4];
+    uint32_t sent = 0;
+    int ok = 1;
+    for (uint32_t k = 0; k < dc.wTileBands && ok; ++k) {
+        uint32_t lines = H;
+        if (k + 1 == dc.wTileBands) {
+            lines = dc.wTileHeight > sent ? dc.wTileHeight - sent : 0;
+            dc.bTileEndMark = 1;
+        }
+        dc.wCurBandNo = static_cast<uint16_t>(k);
+        const uint8_t* data[4] = {};
+        uint32_t length[4] = {};
+        bool empty = true;
+        for (int p = 0; p < 4; ++p) {
+            if (!plane(dc, p) || (isMonochrome(dc) && p != 3)) continue;
+            scratch[p].resize(room);
+            length[p] = DJZCompressBand(&dc, dc.tilePlanes[p].data() + static_cast<size_t>(sent) * tileRow,
+                                        scratch[p].data(), static_cast<uint32_t>(room),
+                                        static_cast<int>(dc.wTileLineWidth * bits), static_cast<int>(lines));
+            if (!length[p]) {
+                DbgLogFile(&dc, 0, "tile band %u of page %d could not be coded", k, dc.wCurPageNo);
+                ok = 0;
+                break;
+            }
+            data[p] = scratch[p].data();
+            if (length[p] != 2) empty = false;
+        }
+        if (!ok) break;
+        if (!empty) dc.bBlankPageMark = 0, dc.bGroupInked = 1;
+        ok = sendBand(dc, data, length, true);
+        sent += H;
+    }
+    dc.wCurBandNo = saved;
+    dc.wTileComplete = 1;
+    ++dc.wTileIndex;
+    return ok;
+}
+
+// Poster pages: the band's lines inside the tile go into the tile planes; the band that holds the
+// tile's last line sends the tile.
+int posterStep(SorterDC& dc, uint32_t lines)
+{
+    DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND enter poster\n");
+    const uint32_t ppb = 8 / bitsPerPixel(dc), bandRow = PlaneRowBytes(dc), bandTop = dc.wCurBandNo * dc.wBandHeight;
+    const uint32_t tileRow = dc.wTileLineWidth / ppb, left = (dc.wTileX + 7u) / ppb;
+    const uint32_t copy = std::min({(dc.wTileWidth + 7u) / ppb, tileRow, bandRow > left ? bandRow - left : 0u});
+    if (!tilePlanesReady(dc, tileRow)) {
+        DbgLogFile(&dc, 0, "malloc failed");
+        return 0;
+    }
+    int ok = 1;
+    for (uint32_t y = bandTop; y < bandTop + lines; ++y) {
+        if (y < dc.wTileY) continue;
+        for (int p = 0; p < 4; ++p) {
+            if (!plane(dc, p) || (isMonochrome(dc) && p != 3)) continue;
+            std::memcpy(dc.tilePlanes[p].data() + static_cast<size_t>(y - dc.wTileY) * tileRow,
+                        plane(dc, p) + static_cast<size_t>(y - bandTop) * bandRow + left, copy);
+        }
+        if (y + 1 >= dc.wTileBottom) {
+            if (!dc.wTileComplete) ok = sendTile(dc, tileRow);
+            break;
+        }
+    }
+    DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND leave poster\n");
+    return ok;
+}
+
+// Poster pages: the pending empty bands' lines inside the tile clear their tile rows; the band that
+// holds the tile's last line sends the tile.
+int posterEmptyBands(SorterDC& dc)
+{
+    DbgViewPrint(&dc, 3, "Rdr: RAS_PrevDJZEMPTYBANDS poster wBits %d\n", static_cast<int>(bitsPerPixel(dc)));
+    const uint32_t tileRow = dc.wTileLineWidth / (8 / bitsPerPixel(dc));
+    if (!tilePlanesReady(dc, tileRow)) {
+        DbgLogFile(&dc, 0, "malloc failed");
+        return 0;
+    }
+    const uint32_t first = (dc.wCurBandNo - dc.dwPendingWhiteBands) * dc.wBandHeight;
+    const uint32_t end = dc.wCurBandNo * dc.wBandHeight;
+    for (uint32_t y = std::max<uint32_t>(first, dc.wTileY); y < end; ++y) {
+        for (int p = 0; p < 4; ++p)
+            if (plane(dc, p) && (!isMonochrome(dc) || p == 3))
+                std::memset(dc.tilePlanes[p].data() + static_cast<size_t>(y - dc.wTileY) * tileRow, 0, tileRow);
+        if (y + 1 >= dc.wTileBottom) return dc.wTileComplete ? 1 : sendTile(dc, tileRow);
+    }
+    return 1;
+}
+
 }  // namespace
 
 bool ConvertBand(SorterDC& dc, uint16_t objectKind, size_t& libraryPlaneBytes)
@@ -293,22 +403,26 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
             if (!isMonochrome(dc) || p == 3) planes[p] = plane(dc, p);
         dc.pfnPlaneTap(dc.pPlaneTapUser, dc.wCurBandNo, lines, PlaneRowBytes(dc), planes);
     }
-    if (dc.DebugOpt & 0x04) CaptureHalftonePlanes(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
-    if (dc.DebugOpt & 0x80) CaptureCmyk4b(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
-    if (dc.DebugOpt & 0x08) CaptureRawK(dc, 1);
     int ok = 1;
-    if (composing(dc)) {
-        if (dc.dwBookletSide == 1) {
-            StoreBandLeftHalf(dc);  // the left page is sent with the right page
-        } else {
-            StoreBandRightHalf(dc);
-            ok = SendStoredBand(dc);
-        }
-        dc.bBlankPageMark = 0;
-        dc.bGroupInked = 1;
+    if (isPoster(dc)) {
+        ok = posterStep(dc, lines);
     } else {
-        DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND simplex with compress\n");
-        ok = writeBand(dc);
+        if (dc.DebugOpt & 0x04) CaptureHalftonePlanes(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
+        if (dc.DebugOpt & 0x80) CaptureCmyk4b(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
+        if (dc.DebugOpt & 0x08) CaptureRawK(dc, 1);
+        if (composing(dc)) {
+            if (dc.dwBookletSide == 1) {
+                StoreBandLeftHalf(dc);  // the left page is sent with the right page
+            } else {
+                StoreBandRightHalf(dc);
+                ok = SendStoredBand(dc);
+            }
+            dc.bBlankPageMark = 0;
+            dc.bGroupInked = 1;
+        } else {
+            DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND simplex with compress\n");
+            ok = writeBand(dc);
+        }
     }
     // The next band starts on clear planes.
     const size_t clear = library ? libraryPlane : static_cast<size_t>(rowBytes) * dc.wBandHeight;
@@ -321,6 +435,11 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
 int RAS_PrevDJZEMPTYBANDS(SorterDC& dc)
 {
     DbgViewPrint(&dc, 3, "Rdr: RAS_PrevDJZEMPTYBANDS enter\n");
+    if (isPoster(dc)) {
+        int ok = posterEmptyBands(dc);
+        dc.dwPendingWhiteBands = 0;
+        return ok;
+    }
     const uint32_t pending = dc.dwPendingWhiteBands;
     const uint16_t saved = dc.wCurBandNo;
     const uint32_t rowBytes = PlaneRowBytes(dc);

@@ -2,7 +2,7 @@
 // the current band with the current colour, brush and raster code.
 #include "rasgraf.h"
 
-#include <source_location>
+#include <algorithm>
 
 #include "diagnostics.h"
 #include "meta_commands.h"
@@ -11,10 +11,11 @@
 namespace render {
 namespace {
 
-// Coordinate messages name this source and the line of the check that failed.
-void logCoordinate(const SorterDC& dc, const char* message, std::source_location where = std::source_location::current())
+// Coordinate messages name this source and the line of the check that failed (the caller's line:
+// the builtin that std::source_location is made of, which every compiler we build with has).
+void logCoordinate(const SorterDC& dc, const char* message, int line = __builtin_LINE())
 {
-    DbgLogFile(&dc, 0, "render/rasgraf %u %s", static_cast<unsigned>(where.line()), message);
+    DbgLogFile(&dc, 0, "render/rasgraf %d %s", line, message);
 }
 
 constexpr const char* kStartBelowZero = "Error message:Strar X coordinate < 0";

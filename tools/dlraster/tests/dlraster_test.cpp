@@ -232,6 +232,27 @@ TEST_F(DlRaster, DebugDumpsAreBmpFilesOfThePage)
                          std::string("--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg DebugOpt=") + opt + prefixes);
         ASSERT_EQ(r.status, 0) << r.output;
     }
+    // The ink dumps of 0x02 get no rows during the page: each is padded to the page height, with a
+    // trace line, and its rows hold no ink.
+    std::string trace = (work() / "trace.txt").string();
+    fs::create_directories(*ps::fs::toHostPath(u"C:\\ink2"));
+    Ran r = run("PRINTSUITE_DEBUG_OUT=" + trace + " " + DLRASTER_PATH +
+                R"( --cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg DBGView=1 --cfg DebugOpt=2 --cfg 'CMYKPath=C:\ink2\' )" +
+                (work() / "page.bin").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::vector<uint8_t> traced = readAll(trace);
+    std::string text(traced.begin(), traced.end());
+    size_t pads = 0, inkFiles = 0;
+    for (size_t at = 0; (at = text.find("Rdr: Sorter_Raster pad 300 lines\n", at)) != std::string::npos; ++at) ++pads;
+    EXPECT_EQ(pads, 5u);
+    for (const auto& entry : fs::directory_iterator(*ps::fs::toHostPath(u"C:\\ink2"))) {
+        ++inkFiles;
+        std::vector<uint8_t> b = readAll(entry.path());
+        uint32_t offset = ps::le32(b.data() + 10);
+        EXPECT_EQ(b.size(), offset + ps::le32(b.data() + 34)) << entry.path();
+        EXPECT_TRUE(std::all_of(b.begin() + offset, b.end(), [](uint8_t v) { return v == 0; })) << entry.path();
+    }
+    EXPECT_EQ(inkFiles, 5u);
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         ++files;
@@ -288,7 +309,7 @@ std::vector<uint8_t> lateInkPage()
 }
 
 // A job record as dlraster's own default, but for the black-only flag.
-std::vector<uint8_t> jobRecord(bool blackOnly)
+std::vector<uint8_t> jobRecord(bool blackOnly, uint16_t layout = 0)
 {
     std::vector<uint8_t> record(meta::kJobHeadSize, 0);
     ps::put_le32(record.data(), meta::kJobMagic);
@@ -301,6 +322,7 @@ std::vector<uint8_t> jobRecord(bool blackOnly)
     info[kCmsSettings + 12] = 1;
     for (size_t index = 19; index <= 25; ++index) info[kCmsSettings + index] = 3;
     info[meta::job::bMonochrome] = blackOnly ? 1 : 0;
+    meta::setU16(info, meta::job::wLayoutCode, layout);
     return record;
 }
 
@@ -393,4 +415,66 @@ TEST_F(DlRaster, UncodedBandBlocksHoldABandRecordAndTheRawPlaneForEachPlane)
         }
         EXPECT_EQ(s.size() - at, 10u);  // the page end records close the last band's block
     }
+}
+
+// A 2 x 2 poster: the first tile (the page's top-left quarter, 300 x 150 pixels in a 384-pixel tile
+// line) leaves as a page of its own, two tile bands of 100 and 50 lines, every plane JBIG1 coded even
+// under CompressMode 0; the page's bands outside the tile send nothing. jbgtopbm decodes the pieces.
+TEST_F(DlRaster, APosterTileIsSentAsItsOwnJbigBands)
+{
+    pagebuilder::DisplayList list(kPageHeight, kBand);
+    list.colorRop(0, kCopy, 0x000000);
+    list.rectangle(0, 10, 20, 50, 40);  // black, inside the tile
+    list.colorRop(2, kCopy, 0x000000);
+    list.rectangle(2, 400, 20, 50, 40);  // outside the tile
+    pagebuilder::PageOptions options;
+    options.pageWidth = kPageWidth;
+    options.pageHeight = kPageHeight;
+    options.bandHeight = kBand;
+    writeAll(work() / "job.bin", jobRecord(false, 22));
+    Ran r = dlraster(pagebuilder::buildPage(options, list),
+                     "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg CompressMode=0 --job " +
+                         (work() / "job.bin").string() + " --stream " + (work() / "tile.bin").string());
+    // The first of four tiles: the page is played again for the others, so this run is not the page's end.
+    ASSERT_EQ(r.status, 1) << r.output;
+    std::vector<uint8_t> s = readAll(work() / "tile.bin");
+    constexpr uint32_t kTileLine = 384, kLines[2] = {100, 50};
+    size_t at = 0;
+    for (uint32_t band = 0; band < 2; ++band) {
+        for (uint32_t plane : {3u, 0u, 1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "tile band " << band << ", plane " << plane);
+            ASSERT_LE(at + 48, s.size());
+            EXPECT_EQ(ps::le32(s.data() + at + 39), plane);
+            EXPECT_EQ(ps::le32(s.data() + at + 7), kTileLine);
+            EXPECT_EQ(ps::le32(s.data() + at + 11), kLines[band]);
+            uint32_t bytes = ps::le32(s.data() + at + 23);
+            at += 48;
+            ASSERT_LE(at + bytes, s.size());
+            // The printer's pieces carry no BIH: the band record's geometry gives it (one plane, one
+            // stripe, LRLTWO and TPBON).
+            std::vector<uint8_t> jbg(20, 0);
+            jbg[2] = 1;
+            ps::put_be32(jbg.data() + 4, kTileLine * 2);
+            ps::put_be32(jbg.data() + 8, kLines[band]);
+            ps::put_be32(jbg.data() + 12, kLines[band]);
+            jbg[19] = 0x48;
+            jbg.insert(jbg.end(), s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(at + bytes));
+            writeAll(work() / "piece.jbg", jbg);
+            at += bytes;
+            Ran pbm = run("jbgtopbm " + (work() / "piece.jbg").string() + " " + (work() / "piece.pbm").string());
+            ASSERT_EQ(pbm.status, 0) << pbm.output;
+            std::vector<uint8_t> p = readAll(work() / "piece.pbm");
+            unsigned width = 0, height = 0;
+            int consumed = 0;
+            ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(p.data()), "P4 %u %u%n", &width, &height, &consumed), 2);
+            EXPECT_EQ(width, kTileLine * 2);  // 2 bits a pixel
+            EXPECT_EQ(height, kLines[band]);
+            const uint8_t* bits = p.data() + consumed + 1;
+            // The rectangle's bit columns 20 to 119 of lines 20 to 59 carry black only.
+            bool inked = band == 0 && plane == 3;
+            EXPECT_EQ(bits[30 * (width / 8) + 8] != 0, inked);
+            EXPECT_EQ(bits[70 * (width / 8) + 8], 0);
+        }
+    }
+    EXPECT_EQ(s.size() - at, 10u);  // the tile's page end
 }

@@ -48,3 +48,11 @@ function(colour_flags name)
   string(REGEX MATCHALL "colour [0-9]+" flags "${OUTPUT}")
   set(COLOURS "${flags}" PARENT_SCOPE)
 endfunction()
+
+# Every job cleans up after itself: nothing is left in the sandbox's temporary folders.
+function(expect_clean_temp)
+  file(GLOB_RECURSE left ${ROOT}/c/Users/*/AppData/Local/Temp/* ${ROOT}/c/ProgramData/*/temp/* ${ROOT}/c/Windows/Temp/*)
+  if(left)
+    message(FATAL_ERROR "files left in the sandbox's temporary folders: ${left}")
+  endif()
+endfunction()
