@@ -9,6 +9,8 @@
 #include "buffer_packer.h"
 #include "printer_handle.h"
 #include "spool/winspool.h"
+#include "spool/winddiui.h"
+#include "ui_module.h"
 #include "spool_store.h"
 
 using ps::spool::BufferPacker;
@@ -178,13 +180,18 @@ extern "C" HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo
     if (!checkQueue(p)) return nullptr;
     if (ps::spool::findPrinter(p.name)) return ps::fail<HANDLE>(nullptr, ERROR_PRINTER_ALREADY_EXISTS);
     if (!ps::spool::storePrinter(p)) return nullptr;
-    return ps::insertHandle(std::make_shared<PrinterHandle>(PrinterHandle::Kind::Printer, p.name));
+    HANDLE handle = ps::insertHandle(std::make_shared<PrinterHandle>(PrinterHandle::Kind::Printer, p.name));
+    // The driver's UI module sets the new queue up (per-user settings, print processor).
+    ps::spool::raisePrinterEvent(p.name, PRINTER_EVENT_INITIALIZE);
+    return handle;
 }
 
 extern "C" BOOL DeletePrinter(HANDLE printer)
 {
     auto h = ps::spool::printerHandle(printer, PrinterHandle::Kind::Printer);
     if (!h) return FALSE;
+    // The UI module hears of the deletion while the queue and its driver can still be found.
+    ps::spool::raisePrinterEvent(h->name, PRINTER_EVENT_DELETE);
     std::lock_guard guard(h->lock);
     return ps::spool::removePrinter(h->name) ? TRUE : FALSE;
 }

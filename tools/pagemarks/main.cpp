@@ -1,6 +1,7 @@
 // pagemarks: prints blank pages through DriverUi's page-end marks on a sandbox queue of the recording
 // driver, and leaves each page as a PNG with the recording log beside it.
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,12 +12,19 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "clock/time.h"
+#include "base/handle.h"
+#include "sync/event.h"
+#include "sync/wait.h"
 #include "driverui/settings_record.h"
 #include "fs/paths.h"
 #include "gdi/gdi.h"
 #include "gdi/printer_seam.h"
 #include "jobsetup/queue_setup.h"
 #include "spool/winspool.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -66,6 +74,51 @@ bool setQueueState(std::optional<DWORD> attributes, std::optional<DWORD> status)
     ClosePrinter(printer);
     return ok;
 }
+
+// A person at the screen: any dialog that comes up while printing (the trace-source notice) is read
+// out and closed with its button 1573.
+class DialogPresser {
+public:
+    DialogPresser()
+    {
+        thread_ = std::thread([this] {
+            HWND pressed = nullptr;
+            for (;;) {
+                HWND dialog = FindWindowW(u"#32770", nullptr);
+                if (dialog && dialog != pressed) {
+                    // Read with a bounded send: the printing thread may be past its dialog already.
+                    std::u16string title = text(dialog), body = text(GetDlgItem(dialog, 1574));
+                    std::printf("pagemarks: dialog \"%s\": %s\n", ps::to_utf8(title).c_str(), ps::to_utf8(body).c_str());
+                    std::fflush(stdout);
+                    PostMessageW(dialog, WM_COMMAND, 1573, 0);
+                    pressed = dialog;
+                }
+                // On the process clock: under a virtual clock this thread counts as waiting, so the
+                // printing thread's own waits still move time on; the stop event ends the wait at once.
+                if (WaitForSingleObject(stop_, 20) == WAIT_OBJECT_0) break;
+            }
+        });
+    }
+    static std::u16string text(HWND window)
+    {
+        WCHAR buffer[512] = {};
+        DWORD_PTR length = 0;
+        if (window) SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 1000, &length);
+        return std::u16string(ps::wview(buffer));
+    }
+    ~DialogPresser()
+    {
+        SetEvent(stop_);
+        thread_.join();
+        CloseHandle(stop_);
+    }
+    DialogPresser(const DialogPresser&) = delete;
+    DialogPresser& operator=(const DialogPresser&) = delete;
+
+private:
+    HANDLE stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -126,6 +179,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Only a job whose settings ask for the trace-source notice brings up a dialog.
+    std::optional<DialogPresser> presser;
+    if (record.dmPrivate.QROpen && record.dmPrivate.QRNotice) presser.emplace();
     HDC dc = CreateDCW(nullptr, kQueueName, nullptr, &record.dmPublic);
     if (!dc) {
         std::fprintf(stderr, "pagemarks: cannot open the queue (error %u)\n", GetLastError());

@@ -1,4 +1,5 @@
 // spoolctl: installs drivers, ports and queues in the sandbox's spooler and shows queues, ports and jobs.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,10 @@
 #include "base/text.h"
 #include "fs/paths.h"
 #include "jobsetup/queue_setup.h"
+#include "module/library.h"
 #include "registry/registry.h"
+#include "spool/compstui.h"
+#include "spool/winddiui.h"
 #include "spool/spool_admin.h"
 #include "spool/winspool.h"
 
@@ -237,6 +241,156 @@ int setData(const Args& a)
     return 0;
 }
 
+// The queue's UI module, for the calls the spooler makes into it at events a person cannot otherwise
+// cause from a shell.
+class UiModule {
+public:
+    explicit UiModule(HANDLE printer)
+    {
+        DWORD needed = 0;
+        GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        if (needed && GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+            module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pConfigFile);
+    }
+    ~UiModule()
+    {
+        if (module_) FreeLibrary(module_);
+    }
+    UiModule(const UiModule&) = delete;
+    UiModule& operator=(const UiModule&) = delete;
+    template <class F>
+    F entry(const char* name) const
+    {
+        return module_ ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name))) : nullptr;
+    }
+
+private:
+    HMODULE module_ = nullptr;
+};
+
+bool readWhole(const std::string& path, std::vector<BYTE>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    BYTE chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    return true;
+}
+
+int docprops(const Args& a)
+{
+    if (a.empty()) return 2;
+    DWORD mode = DM_OUT_BUFFER;
+    std::string in, out;
+    for (size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == "--mode" && i + 1 < a.size()) {
+            if (!number(a[++i], mode)) return 2;
+        } else if (a[i] == "--in" && i + 1 < a.size()) {
+            in = a[++i];
+            mode |= DM_IN_BUFFER;
+        } else if (a[i] == "--out" && i + 1 < a.size()) {
+            out = a[++i];
+        } else {
+            return 2;
+        }
+    }
+    HANDLE h = openQueue(a[0]);
+    if (!h) return 1;
+    std::u16string name = ps::to_utf16(a[0]);
+    LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+    if (size <= 0) {
+        ClosePrinter(h);
+        return failed("DocumentPropertiesW");
+    }
+    std::vector<BYTE> input, output(static_cast<size_t>(size));
+    if (!in.empty() && (!readWhole(in, input) || input.size() < sizeof(DEVMODEW))) {
+        ClosePrinter(h);
+        std::fprintf(stderr, "spoolctl: cannot read a settings record from %s\n", in.c_str());
+        return 1;
+    }
+    input.resize(std::max(input.size(), output.size()));
+    LONG answer = out.empty() ? size
+                              : DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(output.data()),
+                                                    in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()), mode);
+    ClosePrinter(h);
+    if (answer < 0) return failed("DocumentPropertiesW");
+    if (!out.empty()) {
+        FILE* f = std::fopen(out.c_str(), "wb");
+        if (!f || std::fwrite(output.data(), 1, output.size(), f) != output.size()) {
+            if (f) std::fclose(f);
+            std::fprintf(stderr, "spoolctl: cannot write %s\n", out.c_str());
+            return 1;
+        }
+        std::fclose(f);
+    }
+    std::printf("%ld\n", static_cast<long>(answer));
+    return 0;
+}
+
+int devcaps(const Args& a)
+{
+    DWORD capability = 0;
+    if (a.size() != 2 || !number(a[1], capability) || capability > 0xFFFF) return 2;
+    std::u16string name = ps::to_utf16(a[0]);
+    std::printf("%d\n", DeviceCapabilitiesW(name.c_str(), nullptr, static_cast<WORD>(capability), nullptr, nullptr));
+    return 0;
+}
+
+int event(const Args& a)
+{
+    static const std::map<std::string, INT> kinds = {
+        {"initialize", PRINTER_EVENT_INITIALIZE}, {"cache-refresh", PRINTER_EVENT_CACHE_REFRESH}, {"delete", PRINTER_EVENT_DELETE}};
+    if (a.size() != 2 || !kinds.count(a[1])) return 2;
+    HANDLE h = openQueue(a[0]);
+    if (!h) return 1;
+    BOOL answer = FALSE;
+    {
+        UiModule ui(h);
+        auto f = ui.entry<BOOL (*)(LPWSTR, INT, DWORD, LPARAM)>("DrvPrinterEvent");
+        std::u16string name = ps::to_utf16(a[0]);
+        if (f) answer = f(name.data(), kinds.at(a[1]), 0, 0);
+        else SetLastError(ERROR_PROC_NOT_FOUND);
+    }
+    ClosePrinter(h);
+    std::printf("%s\n", answer ? "TRUE" : "FALSE");
+    return answer ? 0 : 1;
+}
+
+int upgrade(const Args& a)
+{
+    if (a.size() != 1) return 2;
+    HANDLE h = openQueue(a[0]);
+    if (!h) return 1;
+    BOOL answer = FALSE;
+    {
+        UiModule ui(h);
+        std::u16string name = ps::to_utf16(a[0]);
+        DRIVER_UPGRADE_INFO_1 info{name.data(), nullptr};
+        if (auto f = ui.entry<BOOL (*)(DWORD, LPBYTE)>("DrvUpgradePrinter")) answer = f(1, reinterpret_cast<LPBYTE>(&info));
+    }
+    ClosePrinter(h);
+    std::printf("%s\n", answer ? "TRUE" : "FALSE");
+    return answer ? 0 : 1;
+}
+
+int deleteDriver(const Args& a)
+{
+    if (a.size() != 1) return 2;
+    HANDLE h = openQueue(a[0]);
+    if (!h) return 1;
+    BOOL answer = FALSE;
+    {
+        UiModule ui(h);
+        if (auto f = ui.entry<BOOL (*)(DWORD, DWORD, LPBYTE, LPARAM)>("DrvDriverEvent")) answer = f(DRIVER_EVENT_DELETE, 3, nullptr, 0);
+    }
+    ClosePrinter(h);
+    std::printf("%s\n", answer ? "TRUE" : "FALSE");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -253,6 +407,11 @@ int main(int argc, char** argv)
         {"ports", {"ports", ports}},
         {"jobs", {"jobs NAME", jobs}},
         {"status", {"status NAME [ATTRIBUTES] [STATUS]", status}},
+        {"docprops", {"docprops NAME [--mode N] [--in FILE] --out FILE   (without --out: the record's size)", docprops}},
+        {"devcaps", {"devcaps NAME CAP", devcaps}},
+        {"event", {"event NAME initialize|cache-refresh|delete", event}},
+        {"upgrade", {"upgrade NAME", upgrade}},
+        {"delete-driver", {"delete-driver NAME   (the driver event of the queue's driver)", deleteDriver}},
         {"set-data", {"set-data NAME VALUE binary HEX|@FILE | set-data NAME VALUE dword N | set-data NAME VALUE sz TEXT", setData}},
     };
     auto it = argc >= 2 ? commands.find(argv[1]) : commands.end();

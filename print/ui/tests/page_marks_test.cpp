@@ -116,6 +116,7 @@ protected:
         record_ = testing::defaultRecord();
         record_.dmPublic.dmPaperSize = DMPAPER_A4;
         record_.dmPublic.dmOrientation = DMORIENT_PORTRAIT;
+        record_.dmPrivate.QRNotice = 0;  // the notice has tests of its own
     }
 
     void useAdapters(const std::string& lines) { std::ofstream(adapters_, std::ios::trunc) << lines; }

@@ -1,0 +1,100 @@
+// The spooler's calls into a queue's printer-driver UI module: document properties, device
+// capabilities and the printer events, each with the module loaded by name for the call.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/message_box.h"
+#include "base/text.h"
+#include "gdi/devmode.h"
+#include "module/library.h"
+#include "spool/compstui.h"
+#include "spool/winddiui.h"
+#include "spool/winspool.h"
+#include "ui_module.h"
+
+namespace ps::spool {
+
+namespace {
+
+template <class F>
+F bound(HMODULE module, const char* name)
+{
+    return module ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
+}
+
+class UiModule {
+public:
+    explicit UiModule(HANDLE printer)
+    {
+        DWORD needed = 0;
+        GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+        std::vector<BYTE> buffer(needed);
+        if (!needed || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return;
+        const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+        if (driver->pConfigFile && *driver->pConfigFile) module_ = LoadLibraryW(driver->pConfigFile);
+    }
+    ~UiModule()
+    {
+        if (module_) FreeLibrary(module_);
+    }
+    UiModule(const UiModule&) = delete;
+    UiModule& operator=(const UiModule&) = delete;
+    template <class F>
+    F entry(const char* name) const { return bound<F>(module_, name); }
+
+private:
+    HMODULE module_ = nullptr;
+};
+
+using DrvDocumentPropertySheetsFn = LONG (*)(PROPSHEETUI_INFO*, LPARAM);
+using DrvDeviceCapabilitiesFn = DWORD (*)(HANDLE, LPWSTR, WORD, LPVOID, DEVMODEW*);
+using DrvPrinterEventFn = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
+
+}  // namespace
+
+void raisePrinterEvent(std::u16string_view printerName, INT event)
+{
+    std::u16string name(printerName);
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr)) return;
+    {
+        UiModule ui(printer);
+        if (auto f = ui.entry<DrvPrinterEventFn>("DrvPrinterEvent")) f(name.data(), event, 0, 0);
+    }
+    ClosePrinter(printer);
+}
+
+}  // namespace ps::spool
+
+extern "C" LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input, DWORD mode)
+{
+    if (!printer) return ps::fail(-1L, ERROR_INVALID_HANDLE);
+    if (mode & DM_IN_PROMPT) return ps::fail(-1L, ERROR_NOT_SUPPORTED);  // no sheet is shown without a window system
+    ps::spool::UiModule ui(printer);
+    auto sheets = ui.entry<ps::spool::DrvDocumentPropertySheetsFn>("DrvDocumentPropertySheets");
+    if (!sheets) return ps::fail(-1L, ERROR_PROC_NOT_FOUND);
+    DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer, deviceName, (mode & DM_IN_BUFFER) ? input : nullptr, output, 0,
+                                  mode & ~DM_IN_BUFFER};
+    if (mode == 0 || !output) header.fMode = 0;
+    else header.cbOut = 0x7FFFFFFF;  // the caller's buffer holds the size the size query gave
+    LONG answer = sheets(nullptr, reinterpret_cast<LPARAM>(&header));
+    if (mode == 0 || !output) return answer < 0 ? answer : static_cast<LONG>(header.cbOut);
+    return answer < 0 ? answer : IDOK;
+}
+
+extern "C" int DeviceCapabilitiesW(LPCWSTR device, LPCWSTR, WORD capability, LPWSTR output, const DEVMODEW* devMode)
+{
+    std::u16string name(ps::wview(device));
+    HANDLE printer = nullptr;
+    if (!device || !OpenPrinterW(name.data(), &printer, nullptr)) return -1;
+    int answer = -1;
+    {
+        ps::spool::UiModule ui(printer);
+        if (auto f = ui.entry<ps::spool::DrvDeviceCapabilitiesFn>("DrvDeviceCapabilities"))
+            answer = static_cast<int>(f(printer, name.data(), capability, output, const_cast<DEVMODEW*>(devMode)));
+    }
+    ClosePrinter(printer);
+    return answer;
+}
