@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "ddi/caps.h"
 #include "ddi/driver.h"
+#include "drawing.h"
 #include "driverui/settings.h"
 #include "fs/folders.h"
 #include "fs/paths.h"
@@ -66,6 +67,7 @@ struct Options {
     bool caps = false;
     std::string render = "fake";
     std::string out;
+    drvjob::Drawing drawing;
 };
 
 bool takeCovers(const std::string& v, std::vector<int>* covers)
@@ -113,6 +115,7 @@ jobsetup::OptionParser makeParser(Options* o)
     p.flag("--caps", &o->caps, "print the GDIINFO and DEVINFO fields the driver returns, then exit");
     p.text("--render", &o->render, "fake|real|PATH", "the renderer installed beside the driver (fake)");
     p.text("--out", &o->out, "FILE", "where the port's bytes go");
+    drvjob::addDrawingOptions(p, &o->drawing);
     return p;
 }
 
@@ -340,8 +343,10 @@ bool printJob(const Options& o, const XPSDEVMODE& dm)
             }
             if (k == o.passthrough)
                 check(ExtEscape(dc, kPassThrough, 0, nullptr, 0, nullptr) > 0, "PASSTHROUGH");
-            if (check(StartPage(dc) > 0, "StartPage"))
+            if (check(StartPage(dc) > 0, "StartPage")) {
+                ok = drvjob::drawPage(dc, o.drawing) && ok;
                 check(EndPage(dc) > 0, "EndPage");
+            }
         }
         if (ok)
             check(EndDoc(dc) > 0, "EndDoc");

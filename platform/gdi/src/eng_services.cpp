@@ -1,5 +1,6 @@
 // The engine services drivers call back: device surfaces, palettes, the abort check, and the engine's
 // own transfers, which compose into a 24-bit engine bitmap and hand it back through DrvCopyBits.
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -138,6 +139,18 @@ BOOL compose(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, X
 
 }  // namespace
 
+namespace {
+std::atomic<EngFallbackObserver> g_fallbackObserver{nullptr};
+
+void tellFallback(const EngFallbackCall& call)
+{
+    if (auto observer = g_fallbackObserver.load())
+        observer(call);
+}
+}  // namespace
+
+void setEngFallbackObserver(EngFallbackObserver observer) { g_fallbackObserver = observer; }
+
 DeviceSurface* PrinterSurface::deviceOf(HSURF hsurf)
 {
     auto* d = reinterpret_cast<DeviceSurface*>(hsurf);
@@ -219,6 +232,7 @@ BOOL EngCheckAbort(SURFOBJ* pso)
 
 BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor)
 {
+    tellFallback({"EngEraseSurface", 0, 0, false, false, iColor});
     if (!pso || !prcl)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     if (pso->iType != STYPE_BITMAP)
@@ -244,6 +258,7 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor)
 BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4)
 {
+    tellFallback({"EngBitBlt", rop4, 0, psoMask != nullptr, pbo != nullptr, 0});
     if (!prclTrg)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     RECT t = normalizedRect(*prclTrg);
@@ -254,8 +269,9 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
 }
 
 BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                   COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG)
+                   COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode)
 {
+    tellFallback({"EngStretchBlt", 0, iMode, psoMask != nullptr, false, 0});
     if (!prclDest || !prclSrc || !psoSrc)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     // Nearest-pixel sampling serves every stretch mode: the page is printed at device resolution.
@@ -264,9 +280,10 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 }
 
 BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                      COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG,
+                      COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
                       BRUSHOBJ* pbo, DWORD rop4)
 {
+    tellFallback({"EngStretchBltROP", rop4, iMode, psoMask != nullptr, pbo != nullptr, 0});
     if (!prclDest || !prclSrc)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     return compose(psoDest, psoSrc, psoMask, pco, pxlo, *prclDest, prclSrc, pptlMask, pbo, nullptr, rop4);

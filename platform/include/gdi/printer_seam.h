@@ -31,6 +31,19 @@ struct EngineSettings {
 };
 EngineSettings& engineSettings();
 
+// A test hook that sees every call a graphics driver hands back to the engine's own transfers, with
+// the arguments that decide what the engine does.
+struct EngFallbackCall {
+    const char* name;                   // "EngBitBlt", "EngStretchBlt", "EngStretchBltROP", "EngEraseSurface"
+    ULONG rop4;                         // the ROP4 (0 for the stretch and erase calls)
+    ULONG mode;                         // the stretch mode of the stretch calls
+    bool mask;                          // a mask surface came along
+    bool brush;                         // a brush object came along
+    ULONG color;                        // the erase colour
+};
+using EngFallbackObserver = void (*)(const EngFallbackCall& call);
+void setEngFallbackObserver(EngFallbackObserver observer);
+
 // Makes EngCheckAbort answer TRUE for the DC's surface from now on (a test hook for a cancelled job).
 void requestAbort(HDC hdc);
 

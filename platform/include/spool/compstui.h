@@ -1,12 +1,13 @@
 // The common property sheet a printer driver's UI module fills: the records its sheet entries get
-// (PROPSHEETUI_INFO, the document and device property headers), the sheet's service function and the
-// page description it adds (PROPSHEETPAGEW), with the platform's sizes.
+// (PROPSHEETUI_INFO, the document and device property headers) and the sheet's service function, with
+// the platform's sizes. The page description it adds (PROPSHEETPAGEW) is ui/propsheet.h's.
 #pragma once
 
 #include <cstddef>
 
 #include "base/types.h"
 #include "gdi/devmode.h"
+#include "ui/propsheet.h"
 
 // ---- Reasons of a sheet entry's call
 inline constexpr WORD PROPSHEETUI_REASON_INIT = 0;
@@ -35,31 +36,11 @@ inline constexpr WORD PSUIHDRF_EXACT_PTITLE = 0x0020;
 inline constexpr DWORD DM_NOPERMISSION = 0x0020;
 inline constexpr WORD DPS_NOPERMISSION = 0x0001;
 
-// ---- PROPSHEETPAGEW flags and page callback messages
-inline constexpr DWORD PSP_DEFAULT = 0x00000000;
-inline constexpr DWORD PSP_DLGINDIRECT = 0x00000001;
-inline constexpr DWORD PSP_USEHICON = 0x00000002;
-inline constexpr DWORD PSP_USEICONID = 0x00000004;
-inline constexpr DWORD PSP_USETITLE = 0x00000008;
-inline constexpr DWORD PSP_RTLREADING = 0x00000010;
-inline constexpr DWORD PSP_HASHELP = 0x00000020;
-inline constexpr DWORD PSP_USEREFPARENT = 0x00000040;
-inline constexpr DWORD PSP_USECALLBACK = 0x00000080;
-inline constexpr DWORD PSP_PREMATURE = 0x00000400;
+// ---- PROPSHEETPAGEW flags beyond ui/propsheet.h's, which holds the page record itself
 inline constexpr DWORD PSP_HIDEHEADER = 0x00000800;
 inline constexpr DWORD PSP_USEHEADERTITLE = 0x00001000;
 inline constexpr DWORD PSP_USEHEADERSUBTITLE = 0x00002000;
 inline constexpr DWORD PSP_USEFUSIONCONTEXT = 0x00004000;
-inline constexpr UINT PSPCB_ADDREF = 0;
-inline constexpr UINT PSPCB_RELEASE = 1;
-inline constexpr UINT PSPCB_CREATE = 2;
-
-// ---- The messages a page sends its sheet, and a page's answers to the sheet's notices (DWLP_MSGRESULT)
-inline constexpr UINT PSM_CHANGED = 0x0400 + 104;    // WM_USER + 104
-inline constexpr UINT PSM_UNCHANGED = 0x0400 + 109;  // WM_USER + 109
-inline constexpr LONG_PTR PSNRET_NOERROR = 0;
-inline constexpr LONG_PTR PSNRET_INVALID = 1;
-inline constexpr LONG_PTR PSNRET_INVALID_NOCHANGEPAGE = 2;
 
 using PFNCOMPROPSHEET = LONG_PTR (*)(HANDLE comPropSheet, UINT function, LPARAM param1, LPARAM param2);
 
@@ -121,27 +102,3 @@ struct DEVICEPROPERTYHEADER {
     LPWSTR pszPrinterName;
 };
 static_assert(sizeof(DEVICEPROPERTYHEADER) == 24 && offsetof(DEVICEPROPERTYHEADER, hPrinter) == 8);
-
-struct PROPSHEETPAGEW;
-using LPFNPSPCALLBACKW = UINT (*)(HWND hwnd, UINT message, PROPSHEETPAGEW* page);
-using PSP_DLGPROC = INT_PTR (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// One page of a property sheet.
-struct PROPSHEETPAGEW {
-    DWORD dwSize;
-    DWORD dwFlags;                // PSP_*
-    HINSTANCE hInstance;          // the module holding the template
-    LPCWSTR pszTemplate;          // also the template itself with PSP_DLGINDIRECT
-    LPCWSTR pszIcon;              // also hIcon with PSP_USEHICON
-    LPCWSTR pszTitle;
-    PSP_DLGPROC pfnDlgProc;
-    LPARAM lParam;                // the page's parameter, in WM_INITDIALOG's PROPSHEETPAGEW
-    LPFNPSPCALLBACKW pfnCallback;
-    UINT* pcRefParent;
-    LPCWSTR pszHeaderTitle;
-    LPCWSTR pszHeaderSubTitle;
-    HANDLE hActCtx;               // with PSP_USEFUSIONCONTEXT
-    LPCWSTR pszbmHeader;          // also hbmHeader
-};
-static_assert(sizeof(PROPSHEETPAGEW) == 104 && offsetof(PROPSHEETPAGEW, pfnDlgProc) == 40);
-static_assert(offsetof(PROPSHEETPAGEW, lParam) == 48 && offsetof(PROPSHEETPAGEW, hActCtx) == 88);

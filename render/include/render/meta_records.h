@@ -189,6 +189,32 @@ enum : uint8_t {
     MCMD_OP_TEXT = 0x80,
 };
 
+// BITBLT_RECORD: one bitmap entry of the BitBlt Data block, a 44-byte header followed by its rows.
+inline constexpr size_t kBitBltHeadSize = 44;
+namespace bitblt {
+inline constexpr size_t wX = 0;             // device column of the first pixel
+inline constexpr size_t wY = 2;             // first line within the band
+inline constexpr size_t wWidth = 4;         // destination pixels
+inline constexpr size_t wHeight = 6;        // destination lines in this band
+inline constexpr size_t wUnits = 8;         // source units per stored row (kind 5: bits)
+inline constexpr size_t wRows = 10;         // stored rows
+inline constexpr size_t dwColorOne = 12;    // two-colour entries: colour of 1-bits
+inline constexpr size_t dwColorZero = 16;   // two-colour entries: colour of 0-bits
+inline constexpr size_t fScaleX = 20;       // f32 source units per destination pixel
+inline constexpr size_t fScaleY = 24;       // f32 source rows per destination line
+inline constexpr size_t fStartX = 28;       // f32 fraction where the first pixel samples
+inline constexpr size_t fStartY = 32;
+inline constexpr size_t wKindWord = 36;     // 2 two-colour, 4 colour rows
+inline constexpr size_t wColorFlag = 38;
+inline constexpr size_t dwDataSize = 40;
+}  // namespace bitblt
+// Entry kinds, in byte 1 of MCMD_OP_BITBLT.
+enum : uint8_t {
+    BITBLT_KIND_MONO = 1,       // 1-bit rows padded to even bytes, colours 0x00RRGGBB
+    BITBLT_KIND_RGB = 4,        // blue, green, red pixels
+    BITBLT_KIND_MONO_BYTES = 5, // whole source bytes, colours 0x00BBGGRR
+};
+
 // MCMD_RECORD fields by opcode (little-endian; byte 0 is the opcode).
 namespace mcmd {
 inline constexpr size_t bOpcode = 0;

@@ -14,7 +14,7 @@ namespace driverui {
 struct PageDef {
     WORD templateId;
     UINT titleId;
-    PSP_DLGPROC dialogProc;
+    DLGPROC dialogProc;
 };
 
 // The pages' procedures; placeholders that keep their defaults until the pages are built.

@@ -169,6 +169,26 @@ void destroy(PROPSHEETUI_INFO& info, bool releasePages)
     ReleaseUiContext(std::move(ctx));
 }
 
+// A new sheet's context with its pages added: 1, or -1 without a context or without any page.
+template <size_t N>
+LONG initSheet(PROPSHEETUI_INFO& info, void* header, std::unique_ptr<UiContext> ctx, bool deviceSheet, bool noPermission,
+               const std::array<PageDef, N>& table, int limit)
+{
+    if (!ctx) return -1;
+    ctx->deviceSheet = deviceSheet ? 1 : 0;
+    ctx->noPermission = noPermission ? 1 : 0;
+    ctx->sheet = info.hComPropSheet;
+    ctx->sheetFunction = reinterpret_cast<void*>(info.pfnComPropSheet);
+    if (addPages(*ctx, info, table, limit) == 0) {
+        ReleaseUiContext(std::move(ctx));
+        return -1;
+    }
+    ctx->propertyHeader = header;
+    info.UserData = reinterpret_cast<ULONG_PTR>(ctx.release());
+    info.Result = 0;
+    return 1;
+}
+
 }  // namespace
 
 extern "C" LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM param)
@@ -183,22 +203,9 @@ extern "C" LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM param)
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
     if (!header) return -1;
     switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: {
-        std::unique_ptr<UiContext> ctx = GetUiContext(header->hPrinter, header->pdmIn);
-        if (!ctx) return -1;
-        ctx->deviceSheet = 0;
-        ctx->noPermission = (header->fMode & DM_NOPERMISSION) ? 1 : 0;
-        ctx->sheet = info->hComPropSheet;
-        ctx->sheetFunction = reinterpret_cast<void*>(info->pfnComPropSheet);
-        if (addPages(*ctx, *info, kDocumentPages, static_cast<int>(kDocumentPages.size())) == 0) {
-            ReleaseUiContext(std::move(ctx));
-            return -1;
-        }
-        ctx->propertyHeader = header;
-        info->UserData = reinterpret_cast<ULONG_PTR>(ctx.release());
-        info->Result = 0;
-        return 1;
-    }
+    case PROPSHEETUI_REASON_INIT:
+        return initSheet(*info, header, GetUiContext(header->hPrinter, header->pdmIn), false,
+                         (header->fMode & DM_NOPERMISSION) != 0, kDocumentPages, static_cast<int>(kDocumentPages.size()));
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
         fillHeader(*info, param, header->pszPrinterName, contextOf(*info));
         return 1;
@@ -220,22 +227,9 @@ extern "C" LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM param)
     auto* header = reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit);
     if (!header) return -1;
     switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: {
-        std::unique_ptr<UiContext> ctx = GetUiContext(header->hPrinter, nullptr);
-        if (!ctx) return -1;
-        ctx->deviceSheet = 1;
-        ctx->noPermission = (header->Flags & DPS_NOPERMISSION) ? 1 : 0;
-        ctx->sheet = info->hComPropSheet;
-        ctx->sheetFunction = reinterpret_cast<void*>(info->pfnComPropSheet);
-        if (addPages(*ctx, *info, kDevicePages, kMaxDevicePages) == 0) {
-            ReleaseUiContext(std::move(ctx));
-            return -1;
-        }
-        ctx->propertyHeader = header;
-        info->UserData = reinterpret_cast<ULONG_PTR>(ctx.release());
-        info->Result = 0;
-        return 1;
-    }
+    case PROPSHEETUI_REASON_INIT:
+        return initSheet(*info, header, GetUiContext(header->hPrinter, nullptr), true,
+                         (header->Flags & DPS_NOPERMISSION) != 0, kDevicePages, kMaxDevicePages);
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
         fillHeader(*info, param, header->pszPrinterName, contextOf(*info));
         return 1;

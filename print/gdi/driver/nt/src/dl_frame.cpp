@@ -226,6 +226,7 @@ int DLCMF_LogicalPageStart(PDEV* pdev)
     if (pdev->bPageOpen)
         return 1;
     pdev->wHairlineWidth = pdev->wJobHairlineWidth;
+    pdev->Pattern = {};     // the page pattern is counted afresh on every page
     const int n = pagesPerSheet(*pdev);
     int result = 1;
     if (pdev->wLogicalPage % n != 0) {

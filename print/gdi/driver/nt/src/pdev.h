@@ -4,8 +4,14 @@
 #include <cstdint>
 
 #include "base/types.h"
+#include "brush_records.h"
 #include "ddi/objects.h"
+#include "glyph_cache.h"
+#include "lines.h"
+#include "paths.h"
 #include "pending_drawing.h"
+#include "polygon_fill.h"
+#include "region_fill.h"
 #include "render/exports.h"
 #include "settings_record.h"
 
@@ -20,6 +26,7 @@ enum PageState : DWORD {
     kJobStarted = 1u << 0,
     kJobAborted = 1u << 1,
     kResetInJob = 1u << 2,
+    kSourceInverted = 1u << 5,   // the current transfer's ROP inverts the source
     kInPage = 1u << 7,
     kPageSent = 1u << 8,
     kFirstLandscape = 1u << 9,
@@ -37,6 +44,7 @@ struct DeviceColorFormat {
     DWORD dwValue;
     BYTE* pTable;           // 1,024-byte work table made with the surface
     BYTE bMark;             // 0xFF
+    COLORADJUSTMENT caHalftone;   // handed to the halftone stretch; nothing fills it
 };
 
 // Counters of the path drawing that recognise one page pattern, and the flag the page end derives.
@@ -109,6 +117,28 @@ struct PDEV {
     BYTE JobData1[1036];
     BYTE JobData2[1036];
     BYTE JobData3[1036];
+    // Drawing state.
+    INT bSrcSwapRB;         // per transfer: the source's pixels are red-first
+    INT bSrcTopDown;        // per stretch: source rows are read forwards from the memory start
+    INT bSrcFromTop;        // per stretch: the first row read is the source rectangle's top row
+    DWORD pdmDataCount;     // scaled bitmap entries of the page
+    REALBRUSH CurBrush;
+    BrushKey CurBrushKey;
+    DWORD dwBrushChanged;
+    DWORD dwLastMix;
+    PatternNode* pPatternList;
+    DWORD dwBitBltCount;
+    DWORD dwPaintCount;
+    PolygonPool polygonPool;
+    PendingRow pendingRow;
+    DWORD dwDrawCalls;      // drawing calls handled by the path and area entry points
+    DWORD dwStrokePathCount;
+    DWORD dwFillPathCount;
+    DWORD dwCircleFills;    // "CirFill"
+    LineState lineState;
+    PolygonVertexPoint polygonPoints[kBuiltInPolygonPoints];
+    DWORD dwUsedChars;      // "TEXT: used chars"
+    DWORD dwDownloadChars;  // "TEXT: download chars"
 };
 
 // True for a live instance: both guard words intact.
