@@ -79,8 +79,13 @@ function(ps_test target)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_TEST_PREFIX}"
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_TEST_PREFIX}" PROPERTIES TIMEOUT 300)
+  # gtest_discover_tests flattens a list of labels into separate arguments, so the labels are set
+  # by a file of our own that CTest reads after the discovered list (<target>_TESTS).
+  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  file(WRITE ${label_file}
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
   if("platform" IN_LIST ARG_LABELS OR "threads" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY PS_TSAN_TARGETS ${target})
   endif()

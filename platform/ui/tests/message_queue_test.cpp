@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -197,6 +198,11 @@ TEST_F(MessageQueue, SentMessagesOvertakeEarlierPosts)
         workerTid = GetCurrentThreadId();
         theirs = makeWindow(u"order");
         SetEvent(ready);
+        // The queue holds the post and the send before the loop looks at it, however the threads
+        // are scheduled.
+        const DWORD both = QS_POSTMESSAGE | QS_SENDMESSAGE;
+        for (int i = 0; i < 5000 && (LOWORD(GetQueueStatus(both)) & both) != both; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
         for (auto& s : g_log) order.push_back(s.message);

@@ -24,7 +24,8 @@ constexpr DWORD kNetworkAttribute = 0x10;  // PRINTER_ATTRIBUTE_NETWORK
 constexpr UINT kFavouriteNameId = 202;
 
 std::mutex defaultLock;
-UiContext* defaultContext = nullptr;  // kept for the process's life, as the general page reads it any time
+// Kept for the library's life, as the general page reads it any time; released when the library goes.
+std::unique_ptr<UiContext> defaultContext;
 
 void clearCustomPapers(UiContext& ctx) { std::memset(ctx.settings.dmPrivate.CustomPaperSize, 0, sizeof ctx.settings.dmPrivate.CustomPaperSize); }
 
@@ -38,7 +39,7 @@ void InitUiContextDefaults(UiContext& ctx)
     if (ctx.settings.dmPublic.dmDriverExtra == sizeof(OEMDEV)) SetPrivateDefaults(&ctx.settings.dmPrivate, ctx.driverName);
     {
         std::lock_guard<std::mutex> g(defaultLock);
-        if (!defaultContext) defaultContext = new (std::nothrow) UiContext();
+        if (!defaultContext) defaultContext.reset(new (std::nothrow) UiContext());
         if (defaultContext) {
             defaultContext->settings = ctx.settings;
             defaultContext->fieldTable = ctx.fieldTable;
@@ -52,7 +53,7 @@ void InitUiContextDefaults(UiContext& ctx)
 const UiContext* DefaultUiContext()
 {
     std::lock_guard<std::mutex> g(defaultLock);
-    return defaultContext;
+    return defaultContext.get();
 }
 
 std::unique_ptr<UiContext> GetUiContext(HANDLE printer, const DEVMODEW* callerDevMode)

@@ -177,7 +177,11 @@ TEST_F(SandboxQueue, DeletionTellsBothPipeServers)
         ClosePipe xps(u"\\\\.\\pipe\\xpsnamedpipe", order, lock);
         ClosePipe duplex(u"\\\\.\\pipe\\duplexnamedpipe", order, lock);
         EXPECT_TRUE(event(queueName.data(), PRINTER_EVENT_DELETE, 0, 0));
-        for (int i = 0; i < 500 && order.size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        auto told = [&] {
+            std::lock_guard<std::mutex> g(lock);
+            return order.size();
+        };
+        for (int i = 0; i < 500 && told() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::sort(order.begin(), order.end());
     EXPECT_EQ(order, (std::vector<std::string>{"\\\\.\\pipe\\duplexnamedpipe 43006c006f00730065000000",
