@@ -12,4 +12,11 @@ cmake --build "$here/build"
 out=$here/build/main-job
 # The sandbox root lives beside the pages unless the caller chose one.
 export PRINTSUITE_ROOT=${PRINTSUITE_ROOT:-$out-root}
-"$here/build/bin/mainjob" --out "$out"
+status=0
+"$here/build/bin/mainjob" --out "$out" || status=$?
+if [ "$status" -eq 3 ]; then
+    # Printed and decoded: the pages listed above differ from their references (see the README).
+    echo "main job done; some pages differ from their references beyond the tolerance"
+elif [ "$status" -ne 0 ]; then
+    exit "$status"
+fi

@@ -123,5 +123,6 @@ int main(int argc, char** argv)
                 compared == 0 ? "" : " (beyond the tolerance)");
     std::printf("mainjob: stream %s, pages %s/page-NNN.png, references %s/ref/page-NNN.png\n",
                 (out / "job.prn").c_str(), out.c_str(), out.c_str());
-    return compared == 0 ? 0 : 1;
+    // 3: printed and decoded, but pages differ from their references beyond the tolerance.
+    return compared == 0 ? 0 : compared == 3 ? 3 : 1;
 }

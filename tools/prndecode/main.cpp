@@ -20,13 +20,17 @@
 
 namespace {
 
+// Exit status of a stream that decoded but whose pages differ from their references.
+constexpr int kPagesDiffer = 3;
+
 int usage()
 {
     std::fprintf(stderr,
                  "usage: prndecode [--check] [--dump] [--png DIR] [--compare REFDIR] [--planes DIR] [--compress-mode 0|1|2]\n"
                  "                 STREAM.prn\n"
                  "  --planes: each JBIG1 plane as DIR/plane-NNNN.jbg and its decoded bits as DIR/plane-NNNN.pbm\n"
-                 "  --compare: each decoded page against REFDIR/page-NNN.png; exit 1 beyond the tolerance\n");
+                 "  --compare: each decoded page against REFDIR/page-NNN.png; exit 3 when a page differs\n"
+                 "  beyond the tolerance, 1 when the stream does not decode\n");
     return 2;
 }
 
@@ -232,5 +236,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "prndecode: %d planes did not decode\n", undecoded);
         return 1;
     }
-    return failed ? 1 : 0;
+    return failed ? kPagesDiffer : 0;
 }
