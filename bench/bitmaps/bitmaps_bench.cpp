@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "bitmap_recorder.h"
 #include "dl_frame.h"
 #include "pdev.h"
@@ -110,37 +111,13 @@ BENCHMARK(BM_PixmanTurn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecordUpright)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each run's time per iteration for the ratios printed at the end.
-class Ratios : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char* a, const char* b) {
-            return times_.count(a) && times_.count(b) && times_[b] > 0 ? times_[a] / times_[b] : 0.0;
-        };
-        std::printf("turned recording / pixman turn: %.2f (target <= 1.0)\n",
-                    ratio("BM_RecordTurned/real_time", "BM_PixmanTurn/real_time"));
-        std::printf("upright recording / memcpy:     %.2f (target <= 1.5)\n",
-                    ratio("BM_RecordUpright/real_time", "BM_Memcpy/real_time"));
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Ratios reporter;
+    RatioReporter reporter("time ratios", {{"BM_RecordTurned/real_time", "BM_PixmanTurn/real_time", "<= 1.0"},
+                                                {"BM_RecordUpright/real_time", "BM_Memcpy/real_time", "<= 1.5"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -15,7 +15,7 @@
 #include "blit.h"
 #include "global_block.h"
 #include "meta_commands.h"
-#include "ratio_reporter.h"
+#include "bench/ratio_reporter.h"
 #include "rop3.h"
 #include "sorter_dc.h"
 

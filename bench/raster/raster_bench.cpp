@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ratio_reporter.h"
+#include "bench/ratio_reporter.h"
 #include "rasgraf.h"
 #include "sorter_dc.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "ddi/objects.h"
 #include "display_list.h"
 #include "engine_objects.h"
@@ -205,34 +206,13 @@ BENCHMARK(BM_CairoPolygons)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DriverText)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CairoText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class Ratios : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char* a, const char* b) { return times_[b] > 0 ? times_[a] / times_[b] : 0.0; };
-        std::printf("polygons, driver / cairo: %.2f (target <= 1.0)\n",
-                    ratio("BM_DriverPolygons/real_time", "BM_CairoPolygons/real_time"));
-        std::printf("text, driver / cairo:     %.2f (target <= 1.0)\n",
-                    ratio("BM_DriverText/real_time", "BM_CairoText/real_time"));
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Ratios reporter;
+    RatioReporter reporter("time ratios driver / cairo", {{"BM_DriverPolygons/real_time", "BM_CairoPolygons/real_time", "<= 1.0"},
+                                                {"BM_DriverText/real_time", "BM_CairoText/real_time", "<= 1.0"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,6 @@
-// The console reporter of the renderer's benchmarks: the usual table, then each row's time ratio
-// against its peer with the target it should meet.
+// The console reporter of the benchmarks that compare with a peer: the usual table, then each row's
+// time ratio against its peer with the target it should meet. Runs timed in real time
+// (UseRealTime) are compared by real time, the others by CPU time.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,9 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs)
+            times_[run.benchmark_name()] = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
+                                                                          : run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
