@@ -256,8 +256,9 @@ bool PrinterSurface::strokeAndFillPath(Dc& dc, const Path& path)
               mode))
             return true;
     }
-    // Refused: the fill, then the stroke; neither starts a fallback of its own.
-    return fill(dc, path, false) && stroke(dc, path, false);
+    // Refused: the fill, then the stroke, each as if asked alone, so a wide pen the driver refuses
+    // still reaches it widened into an area.
+    return fill(dc, path, true) && stroke(dc, path, true);
 }
 
 bool PrinterSurface::paintRegion(Dc& dc, const Region& region, const std::shared_ptr<Brush>& brush)

@@ -56,6 +56,25 @@ TEST_F(Recording, RefusedStrokeAndFillIsAFillThenAStroke)
     EXPECT_EQ(names(calls()), (std::vector<std::string>{"DrvStrokeAndFillPath", "DrvFillPath", "DrvStrokePath"}));
 }
 
+TEST_F(Recording, RefusedStrokeAndFillStillWidensAWidePenTheDriverRefuses)
+{
+    // The outline of a filled shape drawn with a wide pen must not be lost when both the combined
+    // call and the plain stroke are refused: the stroke arrives as its widened area.
+    setenv("RECDRV_REFUSE", "DrvStrokeAndFillPath,DrvStrokePath:geometric", 1);
+    HDC dc = page();
+    LOGBRUSH lb{BS_SOLID, RGB(0, 0, 255), 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 24, &lb, 0, nullptr);
+    SelectObject(dc, pen);
+    EXPECT_TRUE(Rectangle(dc, 100, 100, 300, 200));
+    auto c = calls();
+    EXPECT_EQ(names(c), (std::vector<std::string>{"DrvStrokeAndFillPath", "DrvFillPath", "DrvStrokePath", "DrvFillPath"}));
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_TRUE(c[3].has("mode=2"));
+    EXPECT_TRUE(c[3].has("brush solid 0000FF"));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+}
+
 TEST_F(Recording, StretchBltHandedToTheEngineComesBackAs24BitCopyBitsOfTheTargetSize)
 {
     setenv("RECDRV_REFUSE", "DrvStretchBlt:engine", 1);
