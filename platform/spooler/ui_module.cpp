@@ -10,43 +10,29 @@
 #include "gdi/devmode.h"
 #include "module/library.h"
 #include "spool/compstui.h"
+#include "spool/ui_module.h"
 #include "spool/winddiui.h"
 #include "spool/winspool.h"
 #include "ui_module.h"
 
 namespace ps::spool {
 
-namespace {
-
-template <class F>
-F bound(HMODULE module, const char* name)
+UiModule::UiModule(HANDLE printer)
 {
-    return module ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name))) : nullptr;
+    DWORD needed = 0;
+    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (!needed || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return;
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+    if (driver->pConfigFile && *driver->pConfigFile) module_ = LoadLibraryW(driver->pConfigFile);
 }
 
-class UiModule {
-public:
-    explicit UiModule(HANDLE printer)
-    {
-        DWORD needed = 0;
-        GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-        std::vector<BYTE> buffer(needed);
-        if (!needed || !GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return;
-        const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
-        if (driver->pConfigFile && *driver->pConfigFile) module_ = LoadLibraryW(driver->pConfigFile);
-    }
-    ~UiModule()
-    {
-        if (module_) FreeLibrary(module_);
-    }
-    UiModule(const UiModule&) = delete;
-    UiModule& operator=(const UiModule&) = delete;
-    template <class F>
-    F entry(const char* name) const { return bound<F>(module_, name); }
+UiModule::~UiModule()
+{
+    if (module_) FreeLibrary(module_);
+}
 
-private:
-    HMODULE module_ = nullptr;
-};
+namespace {
 
 using DrvDocumentPropertySheetsFn = LONG (*)(PROPSHEETUI_INFO*, LPARAM);
 using DrvDeviceCapabilitiesFn = DWORD (*)(HANDLE, LPWSTR, WORD, LPVOID, DEVMODEW*);

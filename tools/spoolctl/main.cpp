@@ -19,6 +19,7 @@
 #include "spool/compstui.h"
 #include "spool/winddiui.h"
 #include "spool/spool_admin.h"
+#include "spool/ui_module.h"
 #include "spool/winspool.h"
 
 namespace {
@@ -241,34 +242,6 @@ int setData(const Args& a)
     return 0;
 }
 
-// The queue's UI module, for the calls the spooler makes into it at events a person cannot otherwise
-// cause from a shell.
-class UiModule {
-public:
-    explicit UiModule(HANDLE printer)
-    {
-        DWORD needed = 0;
-        GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-        std::vector<BYTE> buffer(needed);
-        if (needed && GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
-            module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data())->pConfigFile);
-    }
-    ~UiModule()
-    {
-        if (module_) FreeLibrary(module_);
-    }
-    UiModule(const UiModule&) = delete;
-    UiModule& operator=(const UiModule&) = delete;
-    template <class F>
-    F entry(const char* name) const
-    {
-        return module_ ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name))) : nullptr;
-    }
-
-private:
-    HMODULE module_ = nullptr;
-};
-
 bool readWhole(const std::string& path, std::vector<BYTE>& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -348,7 +321,7 @@ int event(const Args& a)
     if (!h) return 1;
     BOOL answer = FALSE;
     {
-        UiModule ui(h);
+        ps::spool::UiModule ui(h);
         auto f = ui.entry<BOOL (*)(LPWSTR, INT, DWORD, LPARAM)>("DrvPrinterEvent");
         std::u16string name = ps::to_utf16(a[0]);
         if (f) answer = f(name.data(), kinds.at(a[1]), 0, 0);
@@ -366,7 +339,7 @@ int upgrade(const Args& a)
     if (!h) return 1;
     BOOL answer = FALSE;
     {
-        UiModule ui(h);
+        ps::spool::UiModule ui(h);
         std::u16string name = ps::to_utf16(a[0]);
         DRIVER_UPGRADE_INFO_1 info{name.data(), nullptr};
         if (auto f = ui.entry<BOOL (*)(DWORD, LPBYTE)>("DrvUpgradePrinter")) answer = f(1, reinterpret_cast<LPBYTE>(&info));
@@ -383,7 +356,7 @@ int deleteDriver(const Args& a)
     if (!h) return 1;
     BOOL answer = FALSE;
     {
-        UiModule ui(h);
+        ps::spool::UiModule ui(h);
         if (auto f = ui.entry<BOOL (*)(DWORD, DWORD, LPBYTE, LPARAM)>("DrvDriverEvent")) answer = f(DRIVER_EVENT_DELETE, 3, nullptr, 0);
     }
     ClosePrinter(h);
