@@ -12,7 +12,9 @@
 #include "compstui/sheet_host.h"
 #include "driverui/exports.h"
 #include "fs/test_root.h"
+#include "module/library.h"
 #include "record_fixture.h"
+#include "registry/registry.h"
 #include "spool/spool_admin.h"
 #include "base/message_box.h"
 #include "spool/winspool.h"
@@ -200,6 +202,41 @@ TEST_F(PropertySheets, MissingLibrariesRefuseTheSheets)
     EXPECT_EQ(noPictures.init(), -1);
     EXPECT_TRUE(noPictures.pages().empty());
 }
+
+// Setup's "Suffix" names a language whose library is missing: the sheet's library is the first of the
+// four candidates present, in order.
+class ResourceFallback : public PropertySheets, public ::testing::WithParamInterface<std::vector<const char*>> {};
+
+TEST_P(ResourceFallback, FirstPresentCandidateServesTheSheet)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\VEXO KRM7300ADN Series", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string suffix = u"ru";
+    RegSetValueExW(key, u"Suffix", 0, REG_SZ, reinterpret_cast<const BYTE*>(suffix.c_str()), 6);
+    RegCloseKey(key);
+    std::filesystem::path folder = library.parent_path();
+    std::filesystem::rename(folder / "krm7300gdiuienus.dll.so", folder / "texts.so");
+    std::filesystem::remove(folder / "krm7300gdiuide.dll.so");
+    for (const char* present : GetParam()) std::filesystem::copy_file(folder / "texts.so", folder / (std::string(present) + ".so"));
+
+    DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer, queue.data(), nullptr, nullptr, 0, 0};
+    SheetHost host(documentSheets, of(header));
+    ASSERT_EQ(host.init(), 1);
+    PROPSHEETUI_INFO_HEADER info{};
+    host.infoHeader(info);
+    WCHAR path[260];
+    ASSERT_GT(GetModuleFileNameW(reinterpret_cast<HMODULE>(info.hInst), path, 260), 0u);
+    std::u16string loaded(path);
+    EXPECT_EQ(ps::to_utf8(loaded.substr(loaded.find_last_of(u'\\') + 1)), GetParam().front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Russian, ResourceFallback,
+                         ::testing::Values(std::vector<const char*>{"krm7300gdiuiru.dll", "krm7300gdiuiui.dll", "krm7300gdiuienus.dll"},
+                                           std::vector<const char*>{"krm7300gdiuiui.dll", "krm7300gdiuienus.dll", "krm7300gdiuizhcn.dll"},
+                                           std::vector<const char*>{"krm7300gdiuienus.dll", "krm7300gdiuizhcn.dll"},
+                                           std::vector<const char*>{"krm7300gdiuizhcn.dll"}));
 
 }  // namespace
 }  // namespace driverui

@@ -1,9 +1,9 @@
 #!/bin/sh
-# A sandbox queue "Test Queue" with DriverUi as its UI module, through spoolctl and sheethost as a
-# person types them: the settings record, a capability, both sheets listed, the size query, and the
-# sheets of a package whose resource libraries are gone.
+# A sandbox queue "Test Queue" with DriverUi as its UI module, through spoolctl, winroot and sheethost
+# as a person types them: the print processor set at installation, the settings record, a capability,
+# both sheets listed, the size query, and the sheets of a package whose resource libraries are gone.
 set -eu
-spoolctl=$1 sheethost=$2 driverui=$3
+spoolctl=$1 sheethost=$2 driverui=$3 winroot=$4
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 export PRINTSUITE_ROOT="$root/root"
@@ -12,6 +12,10 @@ touch "$root/KRM7300drv.dll.so"
 "$spoolctl" add-printer "Test Queue" "VEXO KRM7300ADN Series" FILE: >/dev/null
 
 fail() { echo "FAILED: $*"; exit 1; }
+
+# Adding the printer raised PRINTER_EVENT_INITIALIZE, which set the driver's print processor.
+"$winroot" reg get 'HKLM\SYSTEM\CurrentControlSet\Control\Print\Printers\Test Queue' 'Print Processor' |
+    grep -qx '"Print Processor"=sz:"VEXO KRM7300ADN Series Processor"' || fail "print processor"
 
 # The record: 5,608 bytes, named after the driver, with the private part's signature at offset 220.
 "$spoolctl" docprops "Test Queue" --out "$root/rec.bin" >/dev/null
