@@ -93,12 +93,15 @@ bool searchChildren(HWND parent, int id, HWND& found)
     return false;
 }
 
-// A control by id: a child of the window first, else anywhere below it (the pages of a sheet).
+// A control by id: a child of the window first, else anywhere below it (the pages of a sheet), else
+// anywhere in its top-level window (a sheet's buttons, seen from one of its pages).
 HWND findControl(HWND window, int id)
 {
     if (HWND direct = GetDlgItem(window, id)) return direct;
     HWND found = nullptr;
-    searchChildren(window, id, found);
+    if (searchChildren(window, id, found)) return found;
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (root && root != window) searchChildren(root, id, found);
     return found;
 }
 
