@@ -18,6 +18,7 @@
 #include "fs/paths.h"
 #include "sync/thread.h"
 #include "ui/common_controls.h"
+#include "ui/common_dialogs.h"
 #include "ui/controls.h"
 #include "ui/message_loop.h"
 #include "ui/message_queue.h"
@@ -162,10 +163,13 @@ void act(const Step& step, HWND target)
         GetClassNameW(c, cls, 64);
         bool ok;
         if (ps::wview(cls) == u"SysTabControl32") {
-            ok = !step.hasText && step.number < SendMessageW(c, TCM_GETITEMCOUNT, 0, 0);
+            // A tab is chosen as the user does: a click on it, so the owner hears TCN_SELCHANGING first.
+            RECT r{};
+            ok = !step.hasText && SendMessageW(c, TCM_GETITEMRECT, static_cast<WPARAM>(step.number), reinterpret_cast<LPARAM>(&r));
             if (ok) {
-                SendMessageW(c, TCM_SETCURSEL, static_cast<WPARAM>(step.number), 0);
-                test::pump();
+                POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                test::press(c, at);
+                test::release(c, at);
             }
         } else {
             ok = step.hasText ? test::select(c, step.text) : test::select(c, static_cast<int>(step.number));
@@ -173,16 +177,10 @@ void act(const Step& step, HWND target)
         if (!ok) fail(step, "no such item in control " + std::to_string(step.id));
         break;
     }
-    case Action::Tick: {
-        HWND c = control();
-        LVITEMW item{};
-        item.stateMask = LVIS_STATEIMAGEMASK;
-        item.state = INDEXTOSTATEIMAGEMASK(step.text == u"1" ? 2 : 1);
-        if (!SendMessageW(c, LVM_SETITEMSTATE, static_cast<WPARAM>(step.number), reinterpret_cast<LPARAM>(&item)))
-            fail(step, "no row " + std::to_string(step.number) + " in control " + std::to_string(step.id));
-        test::pump();
+    case Action::Tick:
+        if (!test::tick(control(), static_cast<int>(step.number), step.text == u"1"))
+            fail(step, "no row " + std::to_string(step.number) + " with a tick box in control " + std::to_string(step.id));
         break;
-    }
     case Action::Expect: {
         std::u16string got = test::text(control());
         if (got != step.text) fail(step, "expected " + quote(step.text) + " in control " + std::to_string(step.id) + ", found " + quote(got));
@@ -293,8 +291,10 @@ bool tryNext()
         return take(index);
     case Action::Answer:
         if (!take(index)) return false;
-        if (step.hasText) fail(step, "no common dialog takes answers in this process");
-        ps::message_box::queueAnswer(static_cast<int>(step.number));
+        // A path or `cancel` answers the next file or folder dialog; a button id the next message box.
+        if (!step.hasText) ps::message_box::queueAnswer(static_cast<int>(step.number));
+        else if (step.text.empty()) ps::ui::common_dialog::queueCancel();
+        else ps::ui::common_dialog::queuePath(step.text);
         return true;
     default: break;
     }

@@ -72,7 +72,7 @@ void WaitDialog::finish(UINT why)
     endedBy = why;
     endedAfter = ::GetTickCount64() - started_;
     progress = bar_.GetPos();
-    report("wait ended by %u after %llu ms progress=%d", endedBy, endedAfter, progress);
+    report("wait ended by %u after %llu ms progress=%d", endedBy, static_cast<unsigned long long>(endedAfter), progress);
     EndDialog(static_cast<int>(why));
     if (worker_) {
         // The worker only sleeps and posts: it is left to end on its own, its handle let go.
