@@ -1,8 +1,10 @@
 // The UI script reader: one step a line, words and quoted strings, "#" comments.
 #include <charconv>
+#include <vector>
 
 #include "base/message_box.h"
 #include "base/text.h"
+#include "ui/script_text.h"
 #include "ui/ui_script.h"
 
 namespace ps::ui::script {
@@ -18,55 +20,6 @@ struct Failure {
     std::string what;
 };
 
-void appendCodePoint(std::string& out, uint32_t c)
-{
-    std::u16string units;
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        units = {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
-    } else {
-        units = {static_cast<char16_t>(c)};
-    }
-    out += ps::to_utf8(units);
-}
-
-// A quoted string from just after its opening quote; `i` ends after the closing one.
-std::string quotedText(std::string_view line, size_t& i)
-{
-    std::string text;
-    while (i < line.size()) {
-        char c = line[i++];
-        if (c == '"') return text;
-        if (c != '\\') {
-            text += c;
-            continue;
-        }
-        if (i >= line.size()) break;
-        char e = line[i++];
-        switch (e) {
-        case '\\': text += '\\'; break;
-        case '"': text += '"'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
-        case 'u': {
-            size_t close = line.find('}', i);
-            if (i >= line.size() || line[i] != '{' || close == std::string_view::npos || close - i > 7)
-                throw Failure{"\\u needs {HEX}"};
-            uint32_t code = 0;
-            auto [end, ec] = std::from_chars(line.data() + i + 1, line.data() + close, code, 16);
-            if (ec != std::errc() || end != line.data() + close || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-                throw Failure{"\\u{...} is no character"};
-            appendCodePoint(text, code);
-            i = close + 1;
-            break;
-        }
-        default: throw Failure{std::string("unknown escape \\") + e};
-        }
-    }
-    throw Failure{"unterminated string"};
-}
-
 std::vector<Word> words(std::string_view line)
 {
     std::vector<Word> out;
@@ -76,7 +29,10 @@ std::vector<Word> words(std::string_view line)
         if (i >= line.size() || line[i] == '#') return out;
         if (line[i] == '"') {
             ++i;
-            out.push_back(Word{quotedText(line, i), true});
+            std::string error;
+            auto text = script_text::readQuoted(line, i, &error);
+            if (!text) throw Failure{error};
+            out.push_back(Word{std::move(*text), true});
             if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') throw Failure{"a string must be followed by a space"};
             continue;
         }

@@ -95,6 +95,8 @@ const afx::MessageMap* DemoDialog::GetThisMessageMap()
         afx::OnControl<&DemoDialog::OnTrayChosen>(LBN_SELCHANGE, kTrays),
         afx::OnNotify<&DemoDialog::OnSpin>(kCountSpin, UDN_DELTAPOS),
         afx::OnNotify<&DemoDialog::OnTabChanged>(kTabs, TCN_SELCHANGE),
+        afx::OnNotify<&DemoDialog::OnJobChanged>(kJobs, LVN_ITEMCHANGED),
+        afx::OnNotify<&DemoDialog::OnLinkClicked>(kManualLink, NM_CLICK),
         afx::On<WM_HSCROLL, &DemoDialog::OnHScroll>(),
         afx::On<WM_HELP, &DemoDialog::OnHelpInfo>(),
         afx::On<WM_MEASUREITEM, &DemoDialog::OnMeasureItem>(),
@@ -116,6 +118,9 @@ void DemoDialog::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kToner, toner_);
     DDX_Control(dx, kCountSpin, countSpin_);
     DDX_Control(dx, kTabs, tabs_);
+    DDX_Control(dx, kJobs, jobs_);
+    DDX_Control(dx, kManualLink, manualLink_);
+    DDX_Control(dx, kLicence, licence_);
     DDX_Check(dx, kDuplex, m_duplex);
     DDX_Radio(dx, kPortrait, m_orientation);
     DDX_Text(dx, kCopies, m_copies);
@@ -151,8 +156,70 @@ BOOL DemoDialog::OnInitDialog()
         tabs_.InsertItem(static_cast<int>(i), tab);
     }
     CheckDlgButton(kNotify, BST_CHECKED);
+    fillJobs();
+    loadLicence();
+    initialised_ = true;
     report("initdialog %u", m_nIDHelp);
     return TRUE;
+}
+
+void DemoDialog::fillJobs()
+{
+    jobs_.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    for (int column = 0; column < 2; ++column) {
+        CString heading;
+        heading.LoadString(kFirstColumn + static_cast<unsigned>(column == 0 ? 0 : 2));
+        jobs_.InsertColumn(column, heading, 0, column == 0 ? 150 : 70);
+    }
+    int row = 0;
+    for (const auto& job : kJobRows) {
+        jobs_.InsertItem(row, job.name);
+        jobs_.SetItemText(row, 1, job.pages);
+        ++row;
+    }
+    jobs_.SetCheck(0, TRUE);
+}
+
+namespace {
+
+// The licence arrives as RTF in small pieces, as it would from a file.
+DWORD readLicence(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done)
+{
+    auto* rest = reinterpret_cast<std::string_view*>(cookie);
+    size_t n = std::min<size_t>({rest->size(), static_cast<size_t>(std::max<LONG>(size, 0)), 64});
+    std::copy_n(rest->data(), n, buffer);
+    rest->remove_prefix(n);
+    *done = static_cast<LONG>(n);
+    return 0;
+}
+
+}  // namespace
+
+void DemoDialog::loadLicence()
+{
+    std::string_view rtf = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Licence\\par "
+                           "This sample may be copied freely.\\par \\'a9 2026 Printer Team}";
+    EDITSTREAM stream{};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
+    stream.pfnCallback = readLicence;
+    licence_.StreamIn(SF_RTF, stream);
+    licence_.SetReadOnly(TRUE);
+}
+
+void DemoDialog::OnJobChanged(NMHDR* header, LRESULT* result)
+{
+    auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+    UINT oldImage = (change->uOldState & LVIS_STATEIMAGEMASK) >> 12, newImage = (change->uNewState & LVIS_STATEIMAGEMASK) >> 12;
+    if (initialised_ && (change->uChanged & LVIF_STATE) && oldImage != newImage)
+        report("job %d ticked=%d", change->iItem, newImage == 2 ? 1 : 0);
+    *result = 0;
+}
+
+void DemoDialog::OnLinkClicked(NMHDR* header, LRESULT* result)
+{
+    auto* link = reinterpret_cast<NMLINK*>(header);
+    report("link %s", utf8(CString(link->item.szUrl)).c_str());
+    *result = 0;
 }
 
 BOOL DemoDialog::PreTranslateMessage(MSG* msg)

@@ -58,6 +58,10 @@ private:
     void OnTrayChosen();
     void OnSpin(NMHDR* header, LRESULT* result);
     void OnTabChanged(NMHDR* header, LRESULT* result);
+    void OnJobChanged(NMHDR* header, LRESULT* result);
+    void OnLinkClicked(NMHDR* header, LRESULT* result);
+    void fillJobs();
+    void loadLicence();
     void OnHScroll(UINT code, UINT position, CWnd* bar);
     BOOL OnHelpInfo(HELPINFO* help);
     // The owner-drawn list is measured while the dialog is made, before its object is tied to it.
@@ -73,6 +77,10 @@ private:
     CProgressCtrl toner_;
     CSpinButtonCtrl countSpin_;
     CTabCtrl tabs_;
+    CListCtrl jobs_;
+    CLinkCtrl manualLink_;
+    CRichEditCtrl licence_;
+    bool initialised_ = false;  // list-view changes are the user's only once the dialog is up
 };
 
 }  // namespace uidemo

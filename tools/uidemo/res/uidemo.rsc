@@ -42,6 +42,9 @@ control "msctls_trackbar32" 1018 "" 180 64 145 18 style=WS_CHILD|WS_VISIBLE|WS_T
 control "msctls_progress32" 1019 "" 180 88 145 10 style=WS_CHILD|WS_VISIBLE
 control Static 1027 "Toner level" 180 100 145 8
 control "SysTabControl32" 1023 "" 7 114 160 34 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control "SysListView32" 1024 "" 175 112 150 56 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|LVS_REPORT|LVS_SINGLESEL|LVS_SHOWSELALWAYS
+control "SysLink" 1025 "Read <a href=\"https://printer.example/help\" id=\"help\">the manual</a>" 7 152 160 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control "RichEdit20W" 1026 "" 7 166 160 38 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|ES_MULTILINE|ES_READONLY
 control Button 1001 "&Apply" 7 210 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 control Button 1002 "Colour" 62 210 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 control Button 1 "OK" 218 210 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
@@ -100,6 +103,9 @@ control "msctls_trackbar32" 1018 "" 180 64 145 18 style=WS_CHILD|WS_VISIBLE|WS_T
 control "msctls_progress32" 1019 "" 180 88 145 10 style=WS_CHILD|WS_VISIBLE
 control Static 1027 "F\u{FC}llstand" 180 100 145 8
 control "SysTabControl32" 1023 "" 7 114 160 34 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control "SysListView32" 1024 "" 175 112 150 56 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|LVS_REPORT|LVS_SINGLESEL|LVS_SHOWSELALWAYS
+control "SysLink" 1025 "Lesen Sie <a href=\"https://printer.example/help\" id=\"help\">das Handbuch</a>" 7 152 160 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control "RichEdit20W" 1026 "" 7 166 160 38 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|ES_MULTILINE|ES_READONLY
 control Button 1001 "\u{DC}&bernehmen" 7 210 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 control Button 1002 "Farbe" 62 210 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 control Button 1 "OK" 218 210 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON

@@ -4,6 +4,7 @@
 set -u
 uidemo=$1
 winmsg=$2
+uisnap=$3
 root=$(mktemp -d)
 export PRINTSUITE_ROOT=$root
 trap 'kill -9 $sent 2>/dev/null; rm -rf "$root"' EXIT
@@ -24,6 +25,7 @@ expect-check 1004 0
 click 1007
 select 1015 2
 select 1016 "Tray 2"
+tick 1024 2 1
 click 1003
 expect-check 1003 0
 key Escape
@@ -44,6 +46,7 @@ has "copies full"
 has "notify 0"
 has "paper 2"
 has "tray 1"
+has "job 2 ticked=1"
 has "escape kept"
 has 'apply duplex=0 orientation=2 copies="abcde" paper=2'
 has 'messagebox caption="Apply settings" buttons="&Apply","&No" answer=6'
@@ -96,4 +99,19 @@ status=$?
 [ $status -eq 1 ] || fail "the monitored run ended with $status"
 grep -q "^copydata from=0x[0-9a-f]* dwdata=9 cbdata=32 data=4f006600660069006300650020005000720069006e0074006500720000000000$" "$root/out.txt" ||
     fail "the monitor did not print the WM_COPYDATA"
+
+# The monitor of a running uidemo, pictured from another process, then closed from a third.
+"$uidemo" --monitor > "$root/out.txt" 2> "$root/err.txt" &
+demo=$!
+i=0
+while ! "$winmsg" find UiDemoMonitor > /dev/null; do
+    i=$((i + 1)); [ $i -lt 400 ] || fail "the monitor never appeared"; sleep 0.05
+done
+"$uisnap" --window UiDemoMonitor --out "$root/monitor.png" || fail "uisnap of the monitor"
+pngcheck -q "$root/monitor.png" || fail "pngcheck refused the monitor's picture"
+"$winmsg" post UiDemoMonitor 16 | grep -qx "result=1" || fail "WM_CLOSE to the monitor"
+wait $demo
+status=$?
+[ $status -eq 0 ] || fail "the monitor run ended with $status"
+has "monitor closed"
 echo ok
