@@ -23,7 +23,8 @@ CString g_appName;
 
 struct Start {
     CWinThread* thread;
-    HANDLE started;
+    HANDLE handleStored;  // the starter has stored the thread's handle in the object
+    HANDLE started;       // the thread has its queue
 };
 
 bool dispatchThreadMessage(CWinThread* thread, MSG* msg)
@@ -88,6 +89,8 @@ DWORD CWinThread::threadMain(LPVOID parameter)
 {
     auto start = *static_cast<Start*>(parameter);
     CWinThread* self = start.thread;
+    // An object that deletes itself must not go before its starter has written its handle into it.
+    ::WaitForSingleObject(start.handleStored, INFINITE);
     t_thread = self;
     self->m_nThreadID = ::GetCurrentThreadId();
     MSG msg;
@@ -101,13 +104,18 @@ DWORD CWinThread::threadMain(LPVOID parameter)
 
 BOOL CWinThread::CreateThread()
 {
-    Start start{this, ::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    if (!start.started) return FALSE;
-    DWORD id = 0;
-    m_hThread = ::CreateThread(nullptr, 0, &CWinThread::threadMain, &start, 0, &id);
-    if (m_hThread) ::WaitForSingleObject(start.started, INFINITE);
-    ::CloseHandle(start.started);
-    return m_hThread != nullptr;
+    Start start{this, ::CreateEventW(nullptr, TRUE, FALSE, nullptr), ::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    bool ok = start.handleStored && start.started;
+    if (ok) {
+        DWORD id = 0;
+        m_hThread = ::CreateThread(nullptr, 0, &CWinThread::threadMain, &start, 0, &id);
+        ok = m_hThread != nullptr;
+        ::SetEvent(start.handleStored);
+        if (ok) ::WaitForSingleObject(start.started, INFINITE);
+    }
+    for (HANDLE event : {start.handleStored, start.started})
+        if (event) ::CloseHandle(event);
+    return ok;
 }
 
 CWinApp::CWinApp(const WCHAR* appName) : m_pszAppName(appName)

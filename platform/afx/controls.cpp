@@ -79,7 +79,8 @@ TTTOOLINFOW toolFor(CWnd* tool, const WCHAR* text)
 {
     TTTOOLINFOW info{};
     info.cbSize = sizeof(info);
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    // As the class library adds tools: the owner passes the tool's mouse messages on with RelayEvent.
+    info.uFlags = TTF_IDISHWND;
     info.hwnd = ::GetParent(tool->m_hWnd);
     info.uId = reinterpret_cast<UINT_PTR>(tool->m_hWnd);
     info.lpszText = const_cast<LPWSTR>(text);

@@ -12,6 +12,7 @@
 #include "base/errors.h"
 #include "base/message_box.h"
 #include "handle_maps.h"
+#include "ui/common_controls.h"
 
 namespace {
 
@@ -225,7 +226,12 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (!header) return FALSE;
     CWnd* child = header->hwndFrom && header->hwndFrom != m_hWnd ? FromHandlePermanent(header->hwndFrom) : nullptr;
     if (child && child->OnChildNotify(WM_NOTIFY, wParam, lParam, result)) return TRUE;
-    return dispatch(afx::EntryKind::Notify, WM_NOTIFY, header->code, static_cast<UINT>(header->idFrom), wParam, lParam, result);
+    UINT id = static_cast<UINT>(header->idFrom);
+    if (header->code == TTN_GETDISPINFOW && (reinterpret_cast<const NMTTDISPINFOW*>(lParam)->uFlags & TTF_IDISHWND)) {
+        // A tool named by its window asks for its text under the control's id, as the class library's tables expect.
+        id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
+    }
+    return dispatch(afx::EntryKind::Notify, WM_NOTIFY, header->code, id, wParam, lParam, result);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

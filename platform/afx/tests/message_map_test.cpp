@@ -6,6 +6,7 @@
 #include "afx/afxwin.h"
 #include "base/errors.h"
 #include "base/handle.h"
+#include "clock/time.h"
 #include "fs/test_root.h"
 #include "sync/thread.h"
 #include "sync/wait.h"
@@ -316,4 +317,62 @@ TEST(DataExchange, TextThatIsNoNumberKeepsTheDialogOpenWithABox)
     auto boxes = ps::message_box::records();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Please enter an integer.");
+}
+
+namespace {
+
+constexpr int kStartButton = 88;
+
+// A window whose tip learns of the pointer only through RelayEvent in PreTranslateMessage, and whose
+// table answers the tip's question for the button under the button's id.
+class TipOwner : public CWnd {
+public:
+    CButton start;
+    CToolTipCtrl tip;
+    int relayed = 0;
+
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONUP) {
+            ++relayed;
+            tip.RelayEvent(msg);
+        }
+        return FALSE;
+    }
+    static const afx::MessageMap* GetThisMessageMap()
+    {
+        static constexpr afx::MessageEntry entries[] = {afx::OnNotify<&TipOwner::OnTipText>(kStartButton, TTN_GETDISPINFOW)};
+        static constexpr afx::MessageMap map{&CWnd::GetThisMessageMap, entries};
+        return &map;
+    }
+    const afx::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+
+private:
+    void OnTipText(NMHDR* header, LRESULT*)
+    {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+        info->lpszText = const_cast<LPWSTR>(u"Starts the job");
+    }
+};
+
+constexpr ps::clock::FileTime kStart = 133'631'183'700'000'000ULL;
+
+}  // namespace
+
+TEST_F(MessageMaps, ATipFedByRelayEventAsksTheTableUnderTheToolsId)
+{
+    ps::clock::useVirtual(kStart, ps::clock::Mode::Manual);
+    {
+        TipOwner owner;
+        ASSERT_TRUE(owner.CreateEx(0, kClass, u"owner", WS_POPUP | WS_VISIBLE, CRect(10, 10, 210, 110), nullptr, 0));
+        ASSERT_TRUE(owner.start.Create(u"Button", u"Start", WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 90, 40), &owner, kStartButton));
+        ASSERT_TRUE(owner.tip.Create(&owner));
+        ASSERT_TRUE(owner.tip.AddTool(&owner.start));
+        test::hover(owner.start.m_hWnd);
+        test::advance(1000);
+        EXPECT_GT(owner.relayed, 0);
+        EXPECT_EQ(test::tooltipText(), u"Starts the job");
+        owner.DestroyWindow();
+    }
+    ps::clock::useReal();
 }

@@ -209,7 +209,8 @@ public:
 class CToolTipCtrl : public CWnd {
 public:
     BOOL Create(CWnd* parent, DWORD style = 0);
-    // A tool for a window; without text the tip asks the window's parent with TTN_GETDISPINFOW.
+    // A tool for a window; without text the tip asks the window's parent with TTN_GETDISPINFOW, which
+    // a table answers under the tool's control id. The owner relays the tool's mouse messages.
     BOOL AddTool(CWnd* tool, const WCHAR* text = LPSTR_TEXTCALLBACKW);
     void DelTool(CWnd* tool);
     void UpdateTipText(const WCHAR* text, CWnd* tool);
