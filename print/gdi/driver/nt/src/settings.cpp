@@ -143,6 +143,12 @@ void takePrivate(DEVMODEW* dm, CallerRecord& rec, DrvPrivate* p)
     p->dwMargins = rec.get<SHORT>(OEM(ZeroMargin)) == 0;
     if (p->wDocStyle == 3 && p->dwBookletPaper == DMPAPER_LEGAL)
         p->dwMargins = 0;
+    // The trace-source mark: DriverUi asks the driver for these at every page end.
+    p->QROpen = static_cast<WORD>(rec.get<SHORT>(OEM(QROpen)));
+    p->QRLocation = static_cast<WORD>(rec.get<SHORT>(OEM(QRLocation)));
+    p->QRTrackContent = static_cast<WORD>(rec.get<SHORT>(OEM(QRTrackContent)));
+    p->QRNotice = static_cast<WORD>(rec.get<SHORT>(OEM(QRNotice)));
+    std::memcpy(p->MacAddress, rec.at(OEM(MacAddress)), sizeof p->MacAddress);
     if (rec.get<SHORT>(OEM(BookletPrintCover)) == 1) {
         // A switch keeps its default unless the caller's value is 0 or 1 (the fields are packed, so
         // they are assigned, never bound to references).

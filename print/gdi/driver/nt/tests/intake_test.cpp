@@ -102,6 +102,18 @@ TEST(SettingsIntake, RepairsAndTakeOverFollowTheRules)
          [](const Result& r) { EXPECT_EQ(value(r.env.priv.wLayoutCode), 33); EXPECT_EQ(value(r.env.priv.dwPagesPerSheet), 1u); }},
         {"monochrome", [](XPSDEVMODE& x) { x.dmPublic.dmColor = 1; },
          [](const Result& r) { EXPECT_EQ(value(r.env.dmPublic.dmColor), 2); EXPECT_EQ(value(r.env.priv.dwColorMode), 1u); }},
+        {"trace-source mark", [](XPSDEVMODE& x) {
+             x.dmPrivate.QROpen = 1;
+             x.dmPrivate.QRLocation = 2;
+             x.dmPrivate.QRTrackContent = 1;
+             std::memcpy(x.dmPrivate.MacAddress, u"0A1B2C3D4E5F", 13 * sizeof(char16_t));
+         },
+         [](const Result& r) {
+             EXPECT_EQ(value(r.env.priv.QROpen), 1);
+             EXPECT_EQ(value(r.env.priv.QRLocation), 2);
+             EXPECT_EQ(value(r.env.priv.QRTrackContent), 1);
+             EXPECT_EQ(std::memcmp(r.env.priv.MacAddress, u"0A1B2C3D4E5F", 13 * sizeof(char16_t)), 0);
+         }},
         {"custom paper 300", [](XPSDEVMODE& x) { x.dmPublic.dmPaperSize = 300; x.dmPublic.dmPaperWidth = 1000; x.dmPublic.dmPaperLength = 2000; },
          [](const Result& r) {
              EXPECT_EQ(value(r.env.priv.dwCustomWidthUm), 100000u);
