@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/endian.h"
 #include "base/errors.h"
@@ -122,6 +123,7 @@ void addJobOptions(OptionParser& p, JobOptions* o)
     p.number("--duplex", &o->duplex, 1, 3, "1|2|3", "simplex, long edge, short edge");
     p.flag("--mono", &o->mono, "monochrome");
     p.number("--watermark", &o->watermark, 0, 32767, "INDEX", "watermark (PageWMIndex)");
+    p.text("--watermark-text", &o->watermarkText, "TEXT", "the watermark's text (SAMPLE)");
     p.custom("--cfg", "KEY=VALUE", "a key of the driver's CFG.INI ([SECTION.]KEY)",
              [o](const std::string& v) { return takeCfg(v, o); });
     p.custom("--set", "FIELD=VALUE", "a named private field of the settings record",
@@ -138,7 +140,23 @@ bool applyJobOptions(const JobOptions& o, XPSDEVMODE* dm, std::string* error)
     pub.dmDuplex = static_cast<SHORT>(o.duplex);
     pub.dmColor = o.mono ? 1 : 2;
     oem.ColorMode = o.mono ? 1 : 2;
-    oem.WatermarkData.PageWMIndex = static_cast<SHORT>(o.watermark);
+    WatermarkData& wm = oem.WatermarkData;
+    wm.PageWMIndex = static_cast<SHORT>(o.watermark);
+    // A watermark chosen by index but without a text of its own (the sandbox has no stored
+    // watermarks) is a text watermark, light grey across the page, so that it shows and leaves the
+    // page readable.
+    if (o.watermark != 0 && wm.PageWMFlag != 2 && (wm.PageWMText[0] == 0 || !o.watermarkText.empty())) {
+        const std::u16string text = ps::to_utf16(o.watermarkText.empty() ? "SAMPLE" : o.watermarkText);
+        if (text.size() >= std::size(wm.PageWMText)) {
+            *error = "the watermark text is longer than " + std::to_string(std::size(wm.PageWMText) - 1) + " characters";
+            return false;
+        }
+        std::memset(wm.PageWMText, 0, sizeof wm.PageWMText);
+        std::memcpy(wm.PageWMText, text.data(), text.size() * sizeof(char16_t));
+        wm.PageWMFlag = 1;
+        wm.PageWMAngle = 45;
+        wm.PageWMColor = 0x00C0C0C0;
+    }
     for (const auto& [name, value] : o.fields)
         if (!writeField(name, value, &oem, error))
             return false;

@@ -38,6 +38,28 @@ TEST(JobOptions, NamedFieldsLandAtTheirOffsetsInTheRecord)
     EXPECT_EQ(dm.dmPublic.dmDuplex, 2);
 }
 
+TEST(JobOptions, AWatermarkChosenByIndexIsAText)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::u16string text;
+    };
+    for (const Case& c : {Case{{"--watermark", "1"}, u"SAMPLE"},
+                          Case{{"--watermark", "2", "--watermark-text", "DRAFT"}, u"DRAFT"}, Case{{}, u""}}) {
+        jobsetup::JobOptions o;
+        ASSERT_TRUE(parse(&o, c.args));
+        XPSDEVMODE dm{};
+        std::string error;
+        ASSERT_TRUE(jobsetup::applyJobOptions(o, &dm, &error)) << error;
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dm.dmPrivate.WatermarkData.PageWMText)), c.text);
+    }
+    jobsetup::JobOptions o;
+    ASSERT_TRUE(parse(&o, {"--watermark", "1", "--watermark-text", std::string(65, 'W')}));
+    XPSDEVMODE dm{};
+    std::string error;
+    EXPECT_FALSE(jobsetup::applyJobOptions(o, &dm, &error));
+}
+
 TEST(JobOptions, UnknownNamesAndValuesAFieldCannotHoldAreRefused)
 {
     jobsetup::JobOptions o;

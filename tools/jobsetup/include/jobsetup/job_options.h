@@ -17,11 +17,13 @@ struct JobOptions {
     int duplex = 1;      // 1 simplex, 2 long edge, 3 short edge
     bool mono = false;
     int watermark = 0;   // PageWMIndex; 0 none
+    std::string watermarkText;   // the text of a watermark chosen by index; "SAMPLE" when not given
     std::vector<std::pair<std::string, std::string>> cfg;     // "SECTION.KEY", value
     std::vector<std::pair<std::string, std::string>> fields;  // a named private field, its value
 };
 
-// Adds --copies, --collate, --duplex, --mono, --watermark, --cfg and --set to a tool's parser.
+// Adds --copies, --collate, --duplex, --mono, --watermark, --watermark-text, --cfg and --set to a tool's
+// parser.
 void addJobOptions(OptionParser& parser, JobOptions* options);
 
 // Writes the options into a settings record (public fields and OEMDEV); false with a message in *error
