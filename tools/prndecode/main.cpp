@@ -87,29 +87,20 @@ void dumpRecord(const prn::Record& r)
 
 // A JBIG1 plane as it came (a whole BIE) and as decoded, a PBM file of the BIE's own width, so that an
 // outside decoder's reading of the .jbg can be set beside ours.
-bool writeJbigPlane(const std::filesystem::path& dir, int index, std::span<const uint8_t> bie,
+// Writes a JBIG1 plane of the stream as a whole JBIG file (the BIH the band's geometry gives, then the
+// stream's data) beside the plane prndecode read from it, so an outside decoder can be held against it.
+bool writeJbigPlane(const std::filesystem::path& dir, int index, std::span<const uint8_t> data,
                     const std::vector<uint8_t>& bits, uint32_t lineBytes, uint32_t lines)
 {
-    if (bie.size() < 20)
-        return false;
-    const uint32_t width = ps::be32(bie.data() + 4);
-    const uint32_t rowBytes = (width + 7) / 8;
-    // The header's width is the stream's word: one wider than the band's rows would have us write
-    // gigabytes of rows that were never decoded.
-    if (width == 0 || rowBytes > lineBytes)
-        return false;
     char name[32];
     std::snprintf(name, sizeof name, "plane-%04d", index);
+    const std::vector<uint8_t> bih = prn::makeBih(lineBytes * 8, lines);
     std::ofstream jbg(dir / (std::string(name) + ".jbg"), std::ios::binary);
-    jbg.write(reinterpret_cast<const char*>(bie.data()), static_cast<std::streamsize>(bie.size()));
+    jbg.write(reinterpret_cast<const char*>(bih.data()), static_cast<std::streamsize>(bih.size()));
+    jbg.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     std::ofstream pbm(dir / (std::string(name) + ".pbm"), std::ios::binary);
-    pbm << "P4\n" << width << ' ' << lines << '\n';
-    std::vector<uint8_t> row(rowBytes);
-    for (uint32_t y = 0; y < lines; ++y) {
-        std::fill(row.begin(), row.end(), 0);
-        std::copy_n(bits.begin() + static_cast<ptrdiff_t>(y) * lineBytes, std::min(rowBytes, lineBytes), row.begin());
-        pbm.write(reinterpret_cast<const char*>(row.data()), rowBytes);
-    }
+    pbm << "P4\n" << lineBytes * 8 << ' ' << lines << '\n';
+    pbm.write(reinterpret_cast<const char*>(bits.data()), static_cast<std::streamsize>(static_cast<size_t>(lineBytes) * lines));
     return jbg.good() && pbm.good();
 }
 
@@ -162,6 +153,8 @@ int main(int argc, char** argv)
             page.bitsPerPixel = 1u << (b[pl::rec12::bFormat] & 3);
             page.width = ps::le16(b + pl::rec12::wWidth);
             page.height = ps::le16(b + pl::rec12::wHeight);
+        } else if (r.code == pl::kPageSize) {
+            page.pageWidth = ps::le16(b + pl::rec19::wPageWidth);
         } else if (r.code == pl::kBandHeader) {
             uint32_t width = ps::le32(b + pl::rec26::dwWidth), lines = ps::le32(b + pl::rec26::dwHeight);
             uint32_t ink = ps::le32(b + pl::rec26::dwPlane);

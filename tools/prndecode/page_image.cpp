@@ -68,9 +68,11 @@ Picture composePage(const PageImage& page)
                 ink[((static_cast<size_t>(b.firstLine) + y) * width + x) * 4 + b.plane] =
                     static_cast<uint8_t>(level * 255 / maxLevel);
             }
-    picture.pixels.resize(static_cast<size_t>(width) * height * picture.channels);
-    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
-        const uint8_t* p = &ink[i * 4];
+    // The words the rows are padded to carry no page.
+    if (page.pageWidth && page.pageWidth < width) picture.width = page.pageWidth;
+    picture.pixels.resize(static_cast<size_t>(picture.width) * height * picture.channels);
+    for (size_t i = 0, n = static_cast<size_t>(picture.width) * height; i < n; ++i) {
+        const uint8_t* p = &ink[((i / picture.width) * width + i % picture.width) * 4];
         int k = p[3];
         if (page.monochrome) {
             picture.pixels[i] = static_cast<uint8_t>(255 - k);

@@ -20,6 +20,7 @@ struct PageImage {
     uint32_t bitsPerPixel = 1;
     uint32_t width = 0;   // image size of the raster format; drawn bands may end above it
     uint32_t height = 0;
+    uint32_t pageWidth = 0;   // the printable width of the page size record (0: not given); rows run on to whole words
     std::vector<PlaneBand> bands;
 };
 
@@ -30,7 +31,8 @@ struct Picture {
     std::vector<uint8_t> pixels;
 };
 
-// The page as a picture: grey for monochrome jobs, subtractive C, M, Y, K otherwise (each ink takes
+// The page as a picture, as wide as its printable area when that is known (a page turned for the back
+// of a sheet is turned within it): grey for monochrome jobs, subtractive C, M, Y, K otherwise (each ink takes
 // its complement away, black takes all; levels read as fractions of the deepest level).
 Picture composePage(const PageImage& page);
 

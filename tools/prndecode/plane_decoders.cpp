@@ -9,9 +9,6 @@ extern "C" {
 }
 
 namespace prn {
-namespace {
-
-// The printer's JBIG1 planes carry no BIH: the band's geometry supplies it.
 std::vector<uint8_t> makeBih(uint32_t width, uint32_t lines)
 {
     std::vector<uint8_t> bih(20, 0);
@@ -25,6 +22,8 @@ std::vector<uint8_t> makeBih(uint32_t width, uint32_t lines)
     bih[19] = JBG_LRLTWO | JBG_TPBON;
     return bih;
 }
+
+namespace {
 
 struct RowReader {
     std::span<const uint8_t> data;

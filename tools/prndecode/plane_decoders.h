@@ -10,6 +10,10 @@ namespace prn {
 
 enum class PlaneCoding { Raw = 0, RowDelta = 1, Jbig = 2, WordLz = 3 };
 
+// The printer's JBIG1 planes carry no BIH: the band's geometry supplies it (width in pixels of one bit,
+// one stripe per band).
+std::vector<uint8_t> makeBih(uint32_t width, uint32_t lines);
+
 // Each returns the plane as lines of lineBytes bytes, or nullopt when the data does not decode to
 // exactly that many lines.
 std::optional<std::vector<uint8_t>> decodeJbigPlane(std::span<const uint8_t> data, uint32_t lineBytes, uint32_t lines);

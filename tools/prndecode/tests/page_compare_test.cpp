@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "page_compare.h"
+#include "page_image.h"
 
 namespace {
 
@@ -80,4 +81,22 @@ TEST(PageCompare, WrongColourFailsGreyCountsAsThreeChannels)
     EXPECT_EQ(d.mean[0] + d.mean[1] + d.mean[2], 0.0);
     // Only the common area counts: a reference larger than the page is cut to the page.
     EXPECT_TRUE(prn::withinTolerance(prn::comparePages(grey(100, 100, 0), grey(300, 300, 0))));
+}
+
+TEST(PageCompose, PageIsCutToItsPrintableWidthSoATurnedBackMatchesItsReference)
+{
+    // A back side turned within its 40-pixel printable width, on rows padded to 64: the ink of column
+    // 0 of the upright page lands in column 39, not 63.
+    prn::PageImage page;
+    page.width = 64;
+    page.height = 1;
+    page.pageWidth = 40;
+    page.monochrome = true;
+    std::vector<uint8_t> levels(64, 0);
+    levels[39] = 1;
+    page.bands.push_back({3, 0, 64, 1, levels});
+    prn::Picture picture = prn::composePage(page);
+    ASSERT_EQ(picture.width, 40u);
+    EXPECT_EQ(picture.pixels[39], 0);
+    EXPECT_EQ(picture.pixels[0], 255);
 }
