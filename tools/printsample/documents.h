@@ -34,6 +34,8 @@ void useTenthsOfMillimetres(HDC dc);
 HFONT makeFont(const char16_t* face, double points, LONG weight = 400, bool italic = false, bool underline = false,
                LONG escapement = 0);
 void drawTitle(HDC dc, const char16_t* title);
+// A hatch brush; on a preview the printer's coarser hatch, drawn in the DC's text colour (which it sets).
+HBRUSH createHatch(HDC dc, int style, COLORREF colour);
 
 void drawTextPage(HDC dc);
 void drawLinesPage(HDC dc);

@@ -139,6 +139,20 @@ std::optional<PageGrid> printerGrid(const Options& o)
     return grid;
 }
 
+// A monochrome job prints every colour as its grey: the page turned to luminance, as the printer's
+// colour library weighs red, green and blue, so that the reference shows what the sheet will.
+void toGrey(BYTE* bits, int width, int height)
+{
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    for (int y = 0; y < height; ++y) {
+        BYTE* p = bits + y * stride;
+        for (int x = 0; x < width; ++x, p += 3) {
+            const BYTE grey = static_cast<BYTE>((28 * p[0] + 151 * p[1] + 77 * p[2]) >> 8);   // B, G, R
+            p[0] = p[1] = p[2] = grey;
+        }
+    }
+}
+
 // Draws the pages on memory DCs of the grid's size and writes each as a PNG file.
 int writePngs(const Options& o, const std::vector<printsample::PageDrawer>& pages, const printsample::Document& doc,
               const PageGrid& grid)
@@ -156,6 +170,8 @@ int writePngs(const Options& o, const std::vector<printsample::PageDrawer>& page
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         pages[i](dc);
         GdiFlush();
+        if (o.job.mono)
+            toGrey(static_cast<BYTE*>(bits), grid.width, grid.height);
         auto file = std::filesystem::path(o.pngDir) / grid.name(doc, i);
         bool ok = ps::gdi::writePng(page, file);
         SelectObject(dc, old);

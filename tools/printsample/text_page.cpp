@@ -54,7 +54,7 @@ void drawTextPage(HDC dc)
     y += 750;
     HFONT big = makeFont(u"Arial", 60, FW_BOLD);
     HGDIOBJ oldFont = SelectObject(dc, big);
-    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 128, 0));
+    HBRUSH hatch = createHatch(dc, HS_DIAGCROSS, RGB(0, 128, 0));
     HGDIOBJ oldBrush = SelectObject(dc, hatch);
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, RGB(255, 255, 255));
