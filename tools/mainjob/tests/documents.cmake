@@ -1,9 +1,9 @@
-# Every built-in document printed through the whole road, in colour and with --mono: the decoded pages
-# match the references drawn on the printer's pixel grid, the page counts agree, and a monochrome
-# stream carries black planes only; a colour job binds the colour library.
+# One built-in document (DOC) printed through the whole road, in colour and with --mono: the decoded
+# pages match the references drawn on the printer's pixel grid, the page counts agree, and a monochrome
+# stream carries black planes only; a colour job binds the colour library and calls it for its bands.
 include(${CMAKE_CURRENT_LIST_DIR}/road.cmake)
 
-foreach(doc text lines shapes images glyphs a4text a4colour)
+foreach(doc ${DOC})
   foreach(mode colour mono)
     set(name ${doc}-${mode})
     set(extra "")
@@ -25,6 +25,10 @@ foreach(doc text lines shapes images glyphs a4text a4colour)
     file(READ ${OUT}/${name}.log log)
     if(mode STREQUAL colour AND (NOT log MATCHES "KRM7300CMS.dll" OR log MATCHES "LoadLibrary failed"))
       message(FATAL_ERROR "${name}: the renderer did not bind the colour library")
+    endif()
+    # The library says so for every band it converts and screens.
+    if(mode STREQUAL colour AND NOT log MATCHES "cms: GDI_ht complete!")
+      message(FATAL_ERROR "${name}: the colour library was bound but never called for a band")
     endif()
   endforeach()
 endforeach()
