@@ -172,6 +172,15 @@ TEST_F(CommonControls, ListViewKeepsRowsCellsAndTheirOrder)
     ASSERT_TRUE(send(kList, LVM_GETITEMW, 0, &param));
     EXPECT_EQ(param.lParam, 102);
 
+    // A row's position is where its bounds start, below the one before it.
+    POINT first{}, second{};
+    ASSERT_TRUE(send(kList, LVM_GETITEMPOSITION, 0, &first));
+    ASSERT_TRUE(send(kList, LVM_GETITEMPOSITION, 1, &second));
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(send(kList, LVM_GETITEMRECT, 1, &bounds));
+    EXPECT_EQ(second.y, bounds.top);
+    EXPECT_GT(second.y, first.y);
+
     // Rows out of range are refused.
     LVITEMW text{};
     text.pszText = const_cast<LPWSTR>(u"none");
