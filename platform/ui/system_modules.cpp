@@ -26,7 +26,7 @@ namespace {
 using ps::module::BuiltinExport;
 
 const BuiltinExport kUser32[] = {
-    PS_BUILTIN_EXPORT(AdjustWindowRect), PS_BUILTIN_EXPORT(AdjustWindowRectEx), PS_BUILTIN_EXPORT(AppendMenuW),
+    PS_BUILTIN_EXPORT(AdjustWindowRect), PS_BUILTIN_EXPORT(AnimateWindow), PS_BUILTIN_EXPORT(AdjustWindowRectEx), PS_BUILTIN_EXPORT(AppendMenuW),
     PS_BUILTIN_EXPORT(BeginPaint), PS_BUILTIN_EXPORT(BringWindowToTop), PS_BUILTIN_EXPORT(CallNextHookEx),
     PS_BUILTIN_EXPORT(CallWindowProcW), PS_BUILTIN_EXPORT(ChangeWindowMessageFilter),
     PS_BUILTIN_EXPORT(ChangeWindowMessageFilterEx), PS_BUILTIN_EXPORT(CheckDlgButton),
