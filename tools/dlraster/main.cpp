@@ -247,6 +247,8 @@ int main(int argc, char** argv)
         Sorter_CloseJob(handle);
         return kBadInput;
     }
+    // A job printed upside down turns its pages, as the page flow decides outside booklets.
+    if (dc.JobInfo[meta::job::bRotate180] && render::duplexMode(dc) != 3) dc.wRotatePage = 1;
     if (render::isPoster(dc)) render::SetPosterTile(dc);
     render::BuildBandOrder(dc);
     dc.wCurPageStartBlkNo = static_cast<uint16_t>((dc.dwStartPosition + 1) % meta::kBandSlots);

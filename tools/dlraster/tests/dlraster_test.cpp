@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -309,7 +310,7 @@ std::vector<uint8_t> lateInkPage()
 }
 
 // A job record as dlraster's own default, but for the black-only flag.
-std::vector<uint8_t> jobRecord(bool blackOnly, uint16_t layout = 0)
+std::vector<uint8_t> jobRecord(bool blackOnly, uint16_t layout = 0, bool upsideDown = false)
 {
     std::vector<uint8_t> record(meta::kJobHeadSize, 0);
     ps::put_le32(record.data(), meta::kJobMagic);
@@ -323,6 +324,7 @@ std::vector<uint8_t> jobRecord(bool blackOnly, uint16_t layout = 0)
     for (size_t index = 19; index <= 25; ++index) info[kCmsSettings + index] = 3;
     info[meta::job::bMonochrome] = blackOnly ? 1 : 0;
     meta::setU16(info, meta::job::wLayoutCode, layout);
+    info[meta::job::bRotate180] = upsideDown ? 1 : 0;
     return record;
 }
 
@@ -420,7 +422,9 @@ TEST_F(DlRaster, UncodedBandBlocksHoldABandRecordAndTheRawPlaneForEachPlane)
 // A 2 x 2 poster: the first tile (the page's top-left quarter, 300 x 150 pixels in a 384-pixel tile
 // line) leaves as a page of its own, two tile bands of 100 and 50 lines, every plane JBIG1 coded even
 // under CompressMode 0; the page's bands outside the tile send nothing. jbgtopbm decodes the pieces.
-TEST_F(DlRaster, APosterTileIsSentAsItsOwnJbigBands)
+// Printed upside down, the whole tile is turned before it is cut into bands: the rectangle's lines
+// 20-59 become tile lines 90-129 and its columns end up mirrored within the tile's 304 pixels.
+TEST_F(DlRaster, APosterTileIsSentAsItsOwnJbigBandsTurnedWithThePage)
 {
     pagebuilder::DisplayList list(kPageHeight, kBand);
     list.colorRop(0, kCopy, 0x000000);
@@ -431,50 +435,88 @@ TEST_F(DlRaster, APosterTileIsSentAsItsOwnJbigBands)
     options.pageWidth = kPageWidth;
     options.pageHeight = kPageHeight;
     options.bandHeight = kBand;
-    writeAll(work() / "job.bin", jobRecord(false, 22));
-    Ran r = dlraster(pagebuilder::buildPage(options, list),
-                     "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg CompressMode=0 --job " +
-                         (work() / "job.bin").string() + " --stream " + (work() / "tile.bin").string());
-    // The first of four tiles: the page is played again for the others, so this run is not the page's end.
-    ASSERT_EQ(r.status, 1) << r.output;
-    std::vector<uint8_t> s = readAll(work() / "tile.bin");
-    constexpr uint32_t kTileLine = 384, kLines[2] = {100, 50};
-    size_t at = 0;
-    for (uint32_t band = 0; band < 2; ++band) {
-        for (uint32_t plane : {3u, 0u, 1u, 2u}) {
-            SCOPED_TRACE(testing::Message() << "tile band " << band << ", plane " << plane);
+    struct Probe {
+        uint32_t band, line, byte;
+        bool inked;  // in the K plane; the others stay empty
+    };
+    struct Case {
+        bool upsideDown;
+        std::vector<Probe> probes;
+    };
+    // Pixel x of the rectangle (10-59) is bit 2x at two bits a pixel; turned it is pixel 303 - x.
+    const Case cases[] = {{false, {{0, 30, 8, true}, {0, 70, 8, false}, {1, 10, 65, false}}},
+                          {true, {{0, 95, 65, true}, {1, 10, 65, true}, {1, 10, 8, false}, {0, 30, 8, false}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upsideDown ? "upside down" : "upright");
+        writeAll(work() / "job.bin", jobRecord(false, 22, c.upsideDown));
+        Ran r = dlraster(pagebuilder::buildPage(options, list),
+                         "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg CompressMode=0 --job " +
+                             (work() / "job.bin").string() + " --stream " + (work() / "tile.bin").string());
+        // The first of four tiles: the page is played again for the others, so this run is not the page's end.
+        ASSERT_EQ(r.status, 1) << r.output;
+        std::vector<uint8_t> s = readAll(work() / "tile.bin");
+        // The blocks come in table order, which a turned page fills last band first: the pieces are
+        // told apart by their first line, and within a band the planes follow in the order K, Y, M, C.
+        struct Piece {
+            uint32_t firstLine, plane, width, lines;
+            std::vector<uint8_t> data;
+        };
+        std::vector<Piece> pieces;
+        size_t pageEndBytes = 0;
+        for (size_t at = 0; at + 3 <= s.size();) {
+            ASSERT_EQ(s[at], 0x0B) << "record mark at " << at;
+            if (s[at + 2] != 0x1A) {  // the page end records
+                pageEndBytes += s[at + 1];
+                at += s[at + 1];
+                continue;
+            }
             ASSERT_LE(at + 48, s.size());
-            EXPECT_EQ(ps::le32(s.data() + at + 39), plane);
-            EXPECT_EQ(ps::le32(s.data() + at + 7), kTileLine);
-            EXPECT_EQ(ps::le32(s.data() + at + 11), kLines[band]);
             uint32_t bytes = ps::le32(s.data() + at + 23);
-            at += 48;
-            ASSERT_LE(at + bytes, s.size());
-            // The printer's pieces carry no BIH: the band record's geometry gives it (one plane, one
-            // stripe, LRLTWO and TPBON).
-            std::vector<uint8_t> jbg(20, 0);
-            jbg[2] = 1;
-            ps::put_be32(jbg.data() + 4, kTileLine * 2);
-            ps::put_be32(jbg.data() + 8, kLines[band]);
-            ps::put_be32(jbg.data() + 12, kLines[band]);
-            jbg[19] = 0x48;
-            jbg.insert(jbg.end(), s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(at + bytes));
-            writeAll(work() / "piece.jbg", jbg);
-            at += bytes;
-            Ran pbm = run("jbgtopbm " + (work() / "piece.jbg").string() + " " + (work() / "piece.pbm").string());
-            ASSERT_EQ(pbm.status, 0) << pbm.output;
-            std::vector<uint8_t> p = readAll(work() / "piece.pbm");
-            unsigned width = 0, height = 0;
-            int consumed = 0;
-            ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(p.data()), "P4 %u %u%n", &width, &height, &consumed), 2);
-            EXPECT_EQ(width, kTileLine * 2);  // 2 bits a pixel
-            EXPECT_EQ(height, kLines[band]);
-            const uint8_t* bits = p.data() + consumed + 1;
-            // The rectangle's bit columns 20 to 119 of lines 20 to 59 carry black only.
-            bool inked = band == 0 && plane == 3;
-            EXPECT_EQ(bits[30 * (width / 8) + 8] != 0, inked);
-            EXPECT_EQ(bits[70 * (width / 8) + 8], 0);
+            ASSERT_LE(at + 48 + bytes, s.size());
+            pieces.push_back({ps::le32(s.data() + at + 35), ps::le32(s.data() + at + 39), ps::le32(s.data() + at + 7),
+                              ps::le32(s.data() + at + 11),
+                              std::vector<uint8_t>(s.begin() + static_cast<long>(at + 48),
+                                                   s.begin() + static_cast<long>(at + 48 + bytes))});
+            at += 48 + bytes;
+        }
+        EXPECT_EQ(pageEndBytes, 10u);  // the tile's page end
+        ASSERT_EQ(pieces.size(), 8u);
+        constexpr uint32_t kTileLine = 384, kLines[2] = {100, 50};
+        for (uint32_t band = 0; band < 2; ++band) {
+            auto first = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.firstLine == band * 100; });
+            ASSERT_LE(first + 4, pieces.end());
+            for (uint32_t i = 0; i < 4; ++i) {
+                const Piece& piece = first[i];
+                const uint32_t plane = piece.plane;
+                SCOPED_TRACE(testing::Message() << "tile band " << band << ", plane " << plane);
+                EXPECT_EQ(plane, (std::array<uint32_t, 4>{3, 0, 1, 2}[i]));
+                EXPECT_EQ(piece.width, kTileLine);
+                EXPECT_EQ(piece.lines, kLines[band]);
+                // The printer's pieces carry no BIH: the band record's geometry gives it (one plane, one
+                // stripe, LRLTWO and TPBON).
+                std::vector<uint8_t> jbg(20, 0);
+                jbg[2] = 1;
+                ps::put_be32(jbg.data() + 4, kTileLine * 2);
+                ps::put_be32(jbg.data() + 8, kLines[band]);
+                ps::put_be32(jbg.data() + 12, kLines[band]);
+                jbg[19] = 0x48;
+                jbg.insert(jbg.end(), piece.data.begin(), piece.data.end());
+                writeAll(work() / "piece.jbg", jbg);
+                Ran pbm = run("jbgtopbm " + (work() / "piece.jbg").string() + " " + (work() / "piece.pbm").string());
+                ASSERT_EQ(pbm.status, 0) << pbm.output;
+                std::vector<uint8_t> p = readAll(work() / "piece.pbm");
+                unsigned width = 0, height = 0;
+                int consumed = 0;
+                ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(p.data()), "P4 %u %u%n", &width, &height, &consumed),
+                          2);
+                EXPECT_EQ(width, kTileLine * 2);  // 2 bits a pixel
+                EXPECT_EQ(height, kLines[band]);
+                const uint8_t* bits = p.data() + consumed + 1;
+                for (const Probe& probe : c.probes)
+                    if (probe.band == band)
+                        EXPECT_EQ(bits[probe.line * (width / 8) + probe.byte] != 0, probe.inked && plane == 3)
+                            << "line " << probe.line << ", byte " << probe.byte;
+            }
         }
     }
-    EXPECT_EQ(s.size() - at, 10u);  // the tile's page end
 }
