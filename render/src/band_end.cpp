@@ -255,7 +255,14 @@ int writeBand(SorterDC& dc)
     for (int p = 0; p < 4; ++p)
         if ((!isMonochrome(dc) || p == 3) && length[p] != 2) empty = false;
     if (!empty) dc.bBlankPageMark = 0, dc.bGroupInked = 1;
-    return sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
+    int ok = sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
+    // Stored-page mode keeps the page a quarter turn round, from the upright band. The band has gone
+    // out first: uncoded output sends the planes themselves, which turning back would change.
+    if (dc.turnedStore && !(dc.DebugOpt & 0x10)) {
+        if (turn) TurnBand180(dc, false);
+        StoreBandTurned90(dc);
+    }
+    return ok;
 }
 
 // The poster tile planes hold the tile's rows at tile row bytes each; they grow to the current tile.
@@ -419,6 +426,7 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
     size_t libraryPlane = 0;
     const bool library = ConvertBand(dc, objectKind, libraryPlane);
     DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND after ColorTransfer and Halftone\n");
+    if (dc.dumps.compressed) GatherPagePlanes(dc, lines);
     if (dc.pfnPlaneTap) {
         const uint8_t* planes[4] = {};
         for (int p = 0; p < 4; ++p)

@@ -18,6 +18,7 @@
 #include "fs/paths.h"
 #include "fs/test_root.h"
 #include "page_builder.h"
+#include "plane_decoders.h"
 #include "render/meta_records.h"
 
 namespace {
@@ -364,6 +365,80 @@ TEST_F(DlRaster, DumpsOfAPageWithAnEmptyFirstBandAndAShortLastBandCoverThePage)
         EXPECT_EQ(std::count(row(175), row(225), blank), static_cast<long>(50 * rowBytes)) << name;
     }
     EXPECT_EQ(files, 1u + 5u + 1u);
+}
+
+// The body of a P5 file: its last width x height bytes.
+std::vector<uint8_t> pgmBody(const fs::path& path, size_t pixels)
+{
+    std::vector<uint8_t> b = readAll(path);
+    return b.size() < pixels ? std::vector<uint8_t>{} : std::vector<uint8_t>(b.end() - static_cast<long>(pixels), b.end());
+}
+
+// Stored-page mode keeps the page a quarter turn clockwise: each store is pamflip -cw of the plane
+// band end made, whether the bands went out upright or turned, raw or JBIG1 coded.
+TEST_F(DlRaster, TurnedPageStoresHoldThePlanesAQuarterTurnRound)
+{
+    if (run("command -v pamflip").status != 0) GTEST_SKIP() << "netpbm not installed";
+    struct Case {
+        bool upsideDown;
+        int compressMode;
+    };
+    for (Case c : {Case{false, 0}, Case{true, 0}, Case{true, 2}}) {
+        SCOPED_TRACE(testing::Message() << (c.upsideDown ? "upside down" : "upright") << ", mode " << c.compressMode);
+        writeAll(work() / "job.bin", jobRecord(false, 0, c.upsideDown));
+        Ran r = dlraster(lateInkPage(), "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg CompressMode=" +
+                                            std::to_string(c.compressMode) + " --job " + (work() / "job.bin").string() +
+                                            " --planes " + (work() / "p").string() + " --turned " +
+                                            (work() / "t").string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        for (const char* plane : {"C", "M", "Y", "K"}) {
+            SCOPED_TRACE(plane);
+            fs::path planes = work() / (std::string("p") + plane + ".pgm");
+            ASSERT_EQ(run("pamflip -cw " + planes.string() + " > " + (work() / "flipped.pgm").string()).status, 0);
+            std::vector<uint8_t> stored = pgmBody(work() / (std::string("t") + plane + ".pgm"), size_t{kW} * kShortHeight);
+            ASSERT_FALSE(stored.empty());
+            EXPECT_EQ(stored, pgmBody(work() / "flipped.pgm", size_t{kW} * kShortHeight));
+            const bool red = std::string(plane) == "M" || std::string(plane) == "Y";  // the bars print in these
+            EXPECT_EQ(std::count(stored.begin(), stored.end(), 0) != static_cast<long>(stored.size()), red);
+        }
+    }
+}
+
+// DebugOpt 0x10 captures the page: "d:\UnCompress.raw" holds the C, M, Y and K planes raw (2 bits a
+// pixel, 152 bytes a line, the page's 250 lines), equal to the planes band end made, and
+// "d:\DJZCompress.raw" the same planes band by band (100, 100, 50 lines) in the word-delta coding,
+// which prndecode's own decoder reads back.
+TEST_F(DlRaster, PageCaptureHoldsThePlanesRawAndWordCoded)
+{
+    Ran r = dlraster(lateInkPage(), "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg DebugOpt=16 --planes " +
+                                        (work() / "p").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    constexpr uint32_t kRowBytes = kW * 2 / 8, kPlaneBytes = kRowBytes * kShortHeight;
+    std::vector<uint8_t> raw = readAll(*ps::fs::toHostPath(u"d:\\UnCompress.raw"));
+    std::vector<uint8_t> coded = readAll(*ps::fs::toHostPath(u"d:\\DJZCompress.raw"));
+    ASSERT_EQ(raw.size(), 4u * kPlaneBytes);
+    size_t at = 0;
+    const char* names[4] = {"C", "M", "Y", "K"};
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(names[p]);
+        const uint8_t* plane = raw.data() + static_cast<size_t>(p) * kPlaneBytes;
+        std::vector<uint8_t> levels(size_t{kW} * kShortHeight);
+        for (size_t i = 0; i < levels.size(); ++i) levels[i] = (plane[i / 4] >> (6 - 2 * (i % 4))) & 3;
+        EXPECT_EQ(levels, pgmBody(work() / (std::string("p") + names[p] + ".pgm"), levels.size()));
+        for (uint32_t top = 0; top < kShortHeight; top += kBand) {
+            const uint32_t lines = std::min<uint32_t>(kBand, kShortHeight - top);
+            // A band's records: a head word giving the words that follow, one record a line.
+            size_t end = at;
+            for (uint32_t y = 0; y < lines && end + 2 <= coded.size(); ++y) end += 2 + 2 * size_t{ps::le16(coded.data() + end)};
+            ASSERT_LE(end, coded.size());
+            auto decoded = prn::decodeWordLzPlane(std::span(coded.data() + at, end - at), kRowBytes, lines);
+            ASSERT_TRUE(decoded) << "band at line " << top;
+            EXPECT_TRUE(std::equal(decoded->begin(), decoded->end(), plane + size_t{top} * kRowBytes))
+                << "band at line " << top;
+            at = end;
+        }
+    }
+    EXPECT_EQ(at, coded.size());
 }
 
 // The band blocks of CompressMode 0: per plane (K, Y, M, C; K alone on black-only jobs) a 48-byte
