@@ -587,10 +587,11 @@ TEST_F(DlRaster, APosterTileIsSentAsItsOwnJbigBandsTurnedWithThePage)
                 EXPECT_EQ(width, kTileLine * 2);  // 2 bits a pixel
                 EXPECT_EQ(height, kLines[band]);
                 const uint8_t* bits = p.data() + consumed + 1;
-                for (const Probe& probe : c.probes)
-                    if (probe.band == band)
-                        EXPECT_EQ(bits[probe.line * (width / 8) + probe.byte] != 0, probe.inked && plane == 3)
-                            << "line " << probe.line << ", byte " << probe.byte;
+                for (const Probe& probe : c.probes) {
+                    if (probe.band != band) continue;
+                    EXPECT_EQ(bits[probe.line * (width / 8) + probe.byte] != 0, probe.inked && plane == 3)
+                        << "line " << probe.line << ", byte " << probe.byte;
+                }
             }
         }
     }
