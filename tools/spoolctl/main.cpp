@@ -11,6 +11,7 @@
 
 #include "base/endian.h"
 #include "base/errors.h"
+#include "base/message_box.h"
 #include "base/text.h"
 #include "fs/paths.h"
 #include "jobsetup/queue_setup.h"
@@ -21,6 +22,7 @@
 #include "spool/spool_admin.h"
 #include "spool/ui_module.h"
 #include "spool/winspool.h"
+#include "ui/ui_script.h"
 
 namespace {
 
@@ -257,7 +259,8 @@ int docprops(const Args& a)
 {
     if (a.empty()) return 2;
     DWORD mode = DM_OUT_BUFFER;
-    std::string in, out;
+    std::string in, out, script;
+    bool prompt = false;
     for (size_t i = 1; i < a.size(); ++i) {
         if (a[i] == "--mode" && i + 1 < a.size()) {
             if (!number(a[++i], mode)) return 2;
@@ -266,9 +269,19 @@ int docprops(const Args& a)
             mode |= DM_IN_BUFFER;
         } else if (a[i] == "--out" && i + 1 < a.size()) {
             out = a[++i];
+        } else if (a[i] == "--prompt") {
+            prompt = true;
+        } else if (a[i] == "--script" && i + 1 < a.size()) {
+            script = a[++i];
         } else {
             return 2;
         }
+    }
+    if (!script.empty() && !prompt) return 2;
+    if (prompt) mode |= DM_IN_PROMPT;
+    if (!script.empty() && !ps::ui::script::start(script)) {
+        std::fprintf(stderr, "spoolctl: cannot run the script %s (error %u)\n", script.c_str(), GetLastError());
+        return ps::ui::script::kFailedExitCode;
     }
     HANDLE h = openQueue(a[0]);
     if (!h) return 1;
@@ -285,12 +298,12 @@ int docprops(const Args& a)
         return 1;
     }
     input.resize(std::max(input.size(), output.size()));
-    LONG answer = out.empty() ? size
+    LONG answer = out.empty() && !prompt ? size
                               : DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(output.data()),
                                                     in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()), mode);
     ClosePrinter(h);
     if (answer < 0) return failed("DocumentPropertiesW");
-    if (!out.empty()) {
+    if (!out.empty() && (!prompt || answer == IDOK)) {  // a cancelled sheet leaves the caller's record alone
         FILE* f = std::fopen(out.c_str(), "wb");
         if (!f || std::fwrite(output.data(), 1, output.size(), f) != output.size()) {
             if (f) std::fclose(f);
@@ -380,7 +393,8 @@ int main(int argc, char** argv)
         {"ports", {"ports", ports}},
         {"jobs", {"jobs NAME", jobs}},
         {"status", {"status NAME [ATTRIBUTES] [STATUS]", status}},
-        {"docprops", {"docprops NAME [--mode N] [--in FILE] --out FILE   (without --out: the record's size)", docprops}},
+        {"docprops", {"docprops NAME [--mode N] [--in FILE] [--prompt [--script FILE]] --out FILE   (without --out: the record's\n"
+                      "             size; --prompt shows the document sheet and answers 1 for OK, 2 for Cancel)", docprops}},
         {"devcaps", {"devcaps NAME CAP", devcaps}},
         {"event", {"event NAME initialize|cache-refresh|delete", event}},
         {"upgrade", {"upgrade NAME", upgrade}},
