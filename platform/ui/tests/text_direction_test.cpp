@@ -154,11 +154,15 @@ TEST(TextDirection, MirroredWindowsDrawFromTheRightAndKeepTheirTextReadable)
     }();
     ASSERT_TRUE(registered);
     for (DWORD layout : {DWORD{0}, WS_EX_LAYOUTRTL}) {
+        bool rtl = layout != 0;
         HWND top = CreateWindowExW(layout, u"SquarePanel", u"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 80, nullptr, nullptr, nullptr, nullptr);
         // The child inherits the layout and lays its own text out from its right edge.
         HWND label = CreateWindowExW(0, u"Static", u"Wi", WS_CHILD | WS_VISIBLE, 40, 40, 120, 20, top, nullptr, nullptr, nullptr);
+        HWND link = CreateWindowExW(0, u"SysLink", u"<a>Wi</a>", WS_CHILD | WS_VISIBLE, 40, 60, 120, 18, top, nullptr, nullptr, nullptr);
         UpdateWindow(top);
-        bool rtl = layout != 0;
+        auto [linkFirst, linkLast] = inkColumns(inkOf(link));
+        if (rtl) EXPECT_GT(linkFirst, 60) << "the link's text at its right edge";
+        else EXPECT_LT(linkLast, 60);
         Ink square = inkOf(top);
         EXPECT_EQ(square.at(rtl ? 190 : 5, 5), true) << "the square at the " << (rtl ? "right" : "left");
         EXPECT_EQ(square.at(rtl ? 5 : 190, 5), false);
