@@ -107,7 +107,10 @@ extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT for
         if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
         else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
     }
-    UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    // On a mirrored DC a text still reads left to right: it ends, in device pixels, where its
+    // logical left edge falls, so its reference point is its right end.
+    bool mirrored = (GetLayout(dc) & LAYOUT_RTL) != 0 && GetLayout(dc) != GDI_ERROR;
+    UINT oldAlign = SetTextAlign(dc, (mirrored ? TA_RIGHT : TA_LEFT) | TA_TOP);
     int saved = SaveDC(dc);
     if (!(format & DT_NOCLIP)) IntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     for (auto& l : lines) {
@@ -115,7 +118,9 @@ extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT for
         int x = (format & DT_CENTER) ? rect->left + (rect->right - rect->left - w) / 2
                 : (format & DT_RIGHT) ? rect->right - w
                                       : rect->left;
-        if (!l.text.empty()) TextOutW(dc, x, y, l.text.data(), static_cast<int>(l.text.size()));
+        // Right-to-left reading lays the characters out from the right, as the text's own order asks.
+        if (!l.text.empty())
+            ExtTextOutW(dc, x, y, (format & DT_RTLREADING) ? ETO_RTLREADING : 0, nullptr, l.text.data(), static_cast<UINT>(l.text.size()), nullptr);
         if (l.underline >= 0 && !(format & DT_HIDEPREFIX)) {
             int ux = x + widthOf(dc, std::u16string_view(l.text).substr(0, static_cast<size_t>(l.underline)));
             int uw = widthOf(dc, std::u16string_view(l.text).substr(static_cast<size_t>(l.underline), 1));
