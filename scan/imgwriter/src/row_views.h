@@ -37,7 +37,8 @@ public:
     RowViews(const RowViews&) = delete;
     RowViews& operator=(const RowViews&) = delete;
 
-    // The bytes of row `row`, or null when the row lies beyond the mapping's size or cannot be mapped.
+    // The bytes of row `row`, or null when the row lies beyond the mapping's size or cannot be mapped. They
+    // stay readable until the next call: the window they lie in may then be unmapped.
     const BYTE* row(int row);
 
 private:
