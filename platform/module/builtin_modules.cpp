@@ -1,5 +1,9 @@
-// kernel32.dll, shell32.dll and spoolss.dll: the stand-in functions a module may bind by name at run time.
+// kernel32.dll, shell32.dll and spoolss.dll: the stand-in functions a module may bind by name at run time,
+// and the system modules other platform libraries add (the window system's user32.dll and its kin).
 #include "builtin_modules.h"
+
+#include <deque>
+#include <mutex>
 
 #include "base/debug.h"
 #include "base/errors.h"
@@ -87,17 +91,69 @@ const BuiltinModule kBuiltins[] = {
     {u"spoolss.dll", kSpoolss, std::size(kSpoolss)},
 };
 
+// Modules other libraries added; a deque keeps each entry (and the handle made from its address) in
+// place as more are added.
+struct Added {
+    std::u16string name;
+    BuiltinModule module;
+};
+struct Registry {
+    std::mutex lock;
+    std::deque<Added> added;
+};
+Registry& registry()
+{
+    static auto* r = new Registry;  // never destroyed: modules may be looked up from static destructors
+    return *r;
+}
+
+std::u16string lowerCase(std::u16string_view name)
+{
+    std::u16string lower(name);
+    for (auto& c : lower)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return lower;
+}
+
 }  // namespace
+
+void addBuiltinModule(std::u16string_view fileName, const BuiltinExport* exports, size_t count)
+{
+    std::u16string name = lowerCase(fileName);
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    for (auto& a : r.added)
+        if (a.name == name) {
+            a.module.exports = exports;
+            a.module.count = count;
+            return;
+        }
+    Added& a = r.added.emplace_back();
+    a.name = std::move(name);
+    a.module = BuiltinModule{a.name, exports, count};
+}
 
 const BuiltinModule* findBuiltin(std::u16string_view fileName)
 {
-    std::u16string lower(fileName);
-    for (auto& c : lower)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    std::u16string lower = lowerCase(fileName);
     if (lower.find(u'.') == std::u16string::npos) lower += u".dll";
     for (const auto& module : kBuiltins)
         if (module.fileName == lower) return &module;
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    for (const auto& a : r.added)
+        if (a.name == lower) return &a.module;
     return nullptr;
+}
+
+std::vector<const BuiltinModule*> allBuiltins()
+{
+    std::vector<const BuiltinModule*> all;
+    for (const auto& module : kBuiltins) all.push_back(&module);
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    for (const auto& a : r.added) all.push_back(&a.module);
+    return all;
 }
 
 }  // namespace ps::module
