@@ -84,6 +84,17 @@ std::vector<Line> layout(HDC dc, std::u16string_view text, UINT format, int widt
     return lines;
 }
 
+// DT_END_ELLIPSIS: a line wider than the rectangle loses characters from its end until it fits
+// with "..." after it (the underline of a prefix that goes is dropped).
+void endEllipsis(HDC dc, Line& line, int width)
+{
+    if (widthOf(dc, line.text) <= width) return;
+    std::u16string shown = line.text;
+    while (!shown.empty() && widthOf(dc, shown + u"...") > width) shown.pop_back();
+    if (line.underline >= static_cast<int>(shown.size())) line.underline = -1;
+    line.text = shown + u"...";
+}
+
 }  // namespace
 
 extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
@@ -94,6 +105,8 @@ extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT for
     GetTextMetricsW(dc, &tm);
     int lineHeight = tm.tmHeight ? tm.tmHeight : 13;
     auto lines = layout(dc, s, format, rect->right - rect->left);
+    if (format & DT_END_ELLIPSIS)
+        for (auto& l : lines) endEllipsis(dc, l, rect->right - rect->left);
     int height = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
         int width = 0;
@@ -107,7 +120,10 @@ extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT for
         if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
         else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
     }
-    UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    // On a mirrored DC a text still reads left to right: it ends, in device pixels, where its
+    // logical left edge falls, so its reference point is its right end.
+    bool mirrored = (GetLayout(dc) & LAYOUT_RTL) != 0 && GetLayout(dc) != GDI_ERROR;
+    UINT oldAlign = SetTextAlign(dc, (mirrored ? TA_RIGHT : TA_LEFT) | TA_TOP);
     int saved = SaveDC(dc);
     if (!(format & DT_NOCLIP)) IntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     for (auto& l : lines) {
@@ -115,7 +131,9 @@ extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT for
         int x = (format & DT_CENTER) ? rect->left + (rect->right - rect->left - w) / 2
                 : (format & DT_RIGHT) ? rect->right - w
                                       : rect->left;
-        if (!l.text.empty()) TextOutW(dc, x, y, l.text.data(), static_cast<int>(l.text.size()));
+        // Right-to-left reading lays the characters out from the right, as the text's own order asks.
+        if (!l.text.empty())
+            ExtTextOutW(dc, x, y, (format & DT_RTLREADING) ? ETO_RTLREADING : 0, nullptr, l.text.data(), static_cast<UINT>(l.text.size()), nullptr);
         if (l.underline >= 0 && !(format & DT_HIDEPREFIX)) {
             int ux = x + widthOf(dc, std::u16string_view(l.text).substr(0, static_cast<size_t>(l.underline)));
             int uw = widthOf(dc, std::u16string_view(l.text).substr(static_cast<size_t>(l.underline), 1));

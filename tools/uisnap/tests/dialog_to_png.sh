@@ -22,4 +22,9 @@ printf 'wait dialog 100\nclick 1003\nclick 1006\ntype 1009 "3"\nexpect 1009 "3"\
 pngcheck -q "$root/de.png" || fail "pngcheck refused the scripted picture"
 grep -q '"UI-Demo"$' "$root/tree.txt" || fail "the German dialog was not used"
 grep -q '^  Edit id=1009 .*"3"$' "$root/tree.txt" || fail "the typed text is not in the tree"
+# Enlarged, the picture keeps its colours: the caption's blue and the window's grey, not one bit.
+"$uisnap" --module UiDemoRes.dll --dialog 100 --scale 2 --out "$root/big.png" > "$root/tree.txt" || fail "uisnap --scale 2"
+grep -q '^#32770 id=0 rect=0,0,1002,754 ' "$root/tree.txt" || fail "the tree is not scaled"
+colours=$(identify -format '%k' "$root/big.png") || fail "identify refused the enlarged picture"
+[ "$colours" -gt 8 ] || fail "the enlarged picture has $colours colours"
 echo ok
