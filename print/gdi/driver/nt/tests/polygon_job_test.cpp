@@ -1,6 +1,5 @@
 // Polygons printed whole through drvjob at 600 dpi and read back from the spool with pmdump's reader,
 // against cairo filling the same polygons without antialiasing, by both fill rules.
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cairo_coverage.h"
 #include "meta_dump.h"
 
 extern char** environ;
@@ -123,31 +123,6 @@ Page readPage(const fs::path& spool)
     return page;
 }
 
-std::vector<unsigned char> fillWithCairo(const std::vector<Polygon>& all, int width, int height, bool winding)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    for (const Polygon& p : all) {
-        cairo_move_to(cr, p[0].x, p[0].y);
-        for (size_t i = 1; i < p.size(); ++i)
-            cairo_line_to(cr, p[i].x, p[i].y);
-        cairo_close_path(cr);
-        cairo_fill(cr);
-    }
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    std::vector<unsigned char> out(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            out[static_cast<size_t>(y) * width + x] = data[static_cast<size_t>(y) * stride + x] != 0;
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return out;
-}
-
 // True when the pixel's centre lies within a pixel of some polygon's outline.
 bool nearAnOutline(const std::vector<Polygon>& all, int x, int y)
 {
@@ -187,7 +162,7 @@ TEST_P(PolygonJob, CoversWhatCairoFillsAwayFromTheOutlines)
     ASSERT_EQ(run(args), 0);
     const Page page = readPage(work / "job.spl");
     ASSERT_GT(page.width, 0);
-    const std::vector<unsigned char> want = fillWithCairo(all, page.width, page.height, winding);
+    const std::vector<unsigned char> want = drawtest::cairoCoverage(all, page.width, page.height, winding, true);
 
     long missing = 0, outside = 0, filled = 0;
     for (int y = 0; y < page.height; ++y)

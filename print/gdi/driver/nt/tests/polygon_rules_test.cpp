@@ -1,5 +1,4 @@
 // The polygon filler's even-odd and winding rules, pixel for pixel against cairo's aliased fill.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cairo_coverage.h"
 #include "pdev.h"
 #include "polygon_fill.h"
 
@@ -43,29 +43,7 @@ std::vector<unsigned char> fillWithDriver(const Figure& figure, DWORD flags)
 // whose centres lie between the edges. Cairo samples pixel centres, so the figure is moved down by
 // half a row less one step of cairo's 24.8 grid: its samples land just below the filler's rows, with
 // the same edges active.
-std::vector<unsigned char> fillWithCairo(const Figure& figure, bool winding)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kSize, kSize);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_fill_rule(cr, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_translate(cr, 0, 0.5 - 1.0 / 256);
-    cairo_move_to(cr, figure[0].x, figure[0].y);
-    for (size_t i = 1; i < figure.size(); ++i)
-        cairo_line_to(cr, figure[i].x, figure[i].y);
-    cairo_close_path(cr);
-    cairo_fill(cr);
-    cairo_surface_flush(surface);
-    std::vector<unsigned char> out(kSize * kSize);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            out[static_cast<size_t>(y) * kSize + x] = data[y * stride + x] != 0;
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return out;
-}
+constexpr double kCairoShift = 0.5 - 1.0 / 256;
 
 // The smallest distance, over every row and every edge crossing it, between the edge and a column
 // centre. Where an edge runs through a centre the two fills may settle the tie differently, so the
@@ -118,7 +96,7 @@ TEST_P(FillRules, EveryPixelMatchesCairo)
     ASSERT_GT(clearance(c.figure), 0.02) << "an edge runs through a column centre";
     const bool winding = c.flags & driver::WindingRule;
     const auto got = fillWithDriver(c.figure, c.flags);
-    const auto want = fillWithCairo(c.figure, winding);
+    const auto want = drawtest::cairoCoverage(std::vector<Figure>{c.figure}, kSize, kSize, winding, false, kCairoShift);
     int differing = 0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
