@@ -15,6 +15,10 @@ LRESULT listBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT comboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT trackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT upDownProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT listViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT tooltipProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT linkProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT richEditProc(HWND, UINT, WPARAM, LPARAM);
 
 std::vector<SystemClass> systemClassTable()
 {
@@ -29,6 +33,11 @@ std::vector<SystemClass> systemClassTable()
         {u"ComboBox", comboBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"msctls_trackbar32", trackbarProc, CS_PARENTDC, kControlExtra, nullptr},
         {u"msctls_updown32", upDownProc, CS_PARENTDC, kControlExtra, nullptr},
+        {u"SysListView32", listViewProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"tooltips_class32", tooltipProc, CS_DBLCLKS | CS_SAVEBITS, kControlExtra, nullptr},
+        {u"SysLink", linkProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"RichEdit20W", richEditProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"RICHEDIT50W", richEditProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
     };
 }
 

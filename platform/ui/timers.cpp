@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "clock/time.h"
+#include "ui/input.h"
 #include "window_state.h"
 
 using namespace ps::ui::detail;
@@ -15,13 +16,51 @@ namespace {
 
 bool timerMatches(const Timer& t, HWND filter, UINT min, UINT max)
 {
-    if ((min || max) && (WM_TIMER < min || WM_TIMER > max)) return false;
+    if ((min || max) && (t.message < min || t.message > max)) return false;
     if (!filter) return true;
     if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) return t.hwnd == nullptr;
     return t.hwnd == filter || isSelfOrDescendant(filter, t.hwnd);
 }
 
+// The pointer rested on a tracked window for its hover time: WM_MOUSEHOVER with the key state and
+// the pointer in client coordinates; hover tracking ends with it, leave tracking stays.
+std::optional<MSG> takeHover(ThreadQueue& queue, const Timer& due, bool remove)
+{
+    HWND hwnd = due.hwnd;
+    POINT p = state().cursor;
+    ULONGLONG now = GetTickCount64();
+    if (Window* w = find(hwnd)) {
+        POINT origin = clientOrigin(*w);
+        p.x -= origin.x;
+        p.y -= origin.y;
+    }
+    WPARAM keys = 0;
+    if (GetKeyState(VK_LBUTTON) < 0) keys |= MK_LBUTTON;
+    if (GetKeyState(VK_RBUTTON) < 0) keys |= MK_RBUTTON;
+    MSG msg{hwnd, WM_MOUSEHOVER, keys, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)), static_cast<DWORD>(now), state().cursor, 0};
+    if (remove) {
+        std::erase_if(queue.timers, [&](const Timer& t) { return t.hwnd == hwnd && t.message == WM_MOUSEHOVER; });
+        queue.tracking.flags &= ~TME_HOVER;
+        if (!queue.tracking.flags) queue.tracking.hwnd = nullptr;
+    }
+    return msg;
+}
+
 }  // namespace
+
+// (Re)starts the one-shot hover timer of a tracked window. Call with the lock held.
+void startHoverTimer(ThreadQueue& queue, HWND hwnd, DWORD ms)
+{
+    std::erase_if(queue.timers, [&](const Timer& t) { return t.message == WM_MOUSEHOVER; });
+    Timer timer{hwnd, 0, std::max<UINT>(ms, 1), GetTickCount64(), 0, nullptr, WM_MOUSEHOVER};
+    timer.nextDue = timer.start + timer.period;
+    queue.timers.push_back(timer);
+}
+
+void stopHoverTimer(ThreadQueue& queue)
+{
+    std::erase_if(queue.timers, [&](const Timer& t) { return t.message == WM_MOUSEHOVER; });
+}
 
 // A WM_TIMER for the timer that fell due first. Taking it moves the timer to its next period after
 // now, so periods missed while nobody read the queue give one message, not a burst.
@@ -32,6 +71,7 @@ std::optional<MSG> takeTimerMessage(ThreadQueue& queue, HWND filter, UINT min, U
     for (auto& t : queue.timers)
         if (t.nextDue <= now && timerMatches(t, filter, min, max) && (!due || t.nextDue < due->nextDue)) due = &t;
     if (!due) return std::nullopt;
+    if (due->message == WM_MOUSEHOVER) return takeHover(queue, *due, remove);
     MSG msg{due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc), static_cast<DWORD>(now), state().cursor, 0};
     if (remove) due->nextDue = due->start + ((now - due->start) / due->period + 1) * due->period;
     return msg;
@@ -62,8 +102,9 @@ extern "C" UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC pr
         if (w->tid != queue->tid) return ps::fail<UINT_PTR>(0, ERROR_ACCESS_DENIED);
     }
     UINT period = std::clamp<UINT>(elapseMs, USER_TIMER_MINIMUM, 0x7FFFFFFF);
-    auto existing = std::find_if(queue->timers.begin(), queue->timers.end(),
-                                 [&](const Timer& t) { return t.hwnd == hwnd && t.id == id && (hwnd || id); });
+    auto existing = std::find_if(queue->timers.begin(), queue->timers.end(), [&](const Timer& t) {
+        return t.hwnd == hwnd && t.id == id && (hwnd || id) && t.message == WM_TIMER;
+    });
     if (!hwnd && existing == queue->timers.end()) {
         // A thread timer gets an id of its own choosing, never one in use.
         do id = 0x7FF0 + queue->nextThreadTimerId++;
@@ -87,7 +128,7 @@ extern "C" BOOL KillTimer(HWND hwnd, UINT_PTR id)
         if (!w) return ps::fail(FALSE, ERROR_INVALID_WINDOW_HANDLE);
         queue = w->queue.get();
     }
-    auto removed = std::erase_if(queue->timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto removed = std::erase_if(queue->timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id && t.message == WM_TIMER; });
     // A WM_TIMER already taken into the posted list cannot exist: timer messages are made when read.
     return removed ? TRUE : ps::fail(FALSE, ERROR_INVALID_PARAMETER);
 }

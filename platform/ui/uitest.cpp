@@ -7,6 +7,8 @@
 
 #include "base/case_map.h"
 #include "clock/time.h"
+#include "list_view_layout.h"
+#include "ui/common_controls.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
 #include "ui/geometry.h"
@@ -22,6 +24,8 @@ bool isDialog(HWND hwnd);                                                       
 int dialogTemplate(HWND hwnd);                                                                     // dialog_manager.cpp
 void noteKey(int key, bool down);                                                                  // input.cpp
 UINT userSelectMessage();                                                                          // list_controls.cpp
+bool linkCentre(HWND hwnd, int index, POINT& centre);                                              // link_control.cpp
+void pointerMoved(HWND target, POINT screen);                                                      // input.cpp
 }  // namespace ps::ui::detail
 
 namespace ps::ui::test {
@@ -71,6 +75,15 @@ void installHook()
     currentQueue().idleHooks.push_back(runSteps);
 }
 
+// The geometry a report list view draws with, read through its messages.
+ListViewGeometry listGeometry(HWND list)
+{
+    ListViewGeometry g;
+    g.header = (GetWindowLongPtrW(list, GWL_STYLE) & LVS_NOCOLUMNHEADER) ? 0 : kListHeaderHeight;
+    g.checkboxes = (SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES) != 0;
+    return g;
+}
+
 POINT center(HWND hwnd)
 {
     RECT r;
@@ -86,6 +99,7 @@ void mouse(HWND hwnd, UINT message, POINT client, WPARAM keys)
     ClientToScreen(hwnd, &screenPoint);
     SetCursorPos(screenPoint.x, screenPoint.y);
     HWND target = GetCapture() ? GetCapture() : hwnd;
+    pointerMoved(target, screenPoint);
     POINT p = screenPoint;
     ScreenToClient(target, &p);
     LPARAM screenLp = MAKELPARAM(static_cast<WORD>(screenPoint.x), static_cast<WORD>(screenPoint.y));
@@ -118,6 +132,8 @@ constexpr KeyName kKeys[] = {
 };
 
 }  // namespace
+
+bool clickRow(HWND list, int row, bool onTickBox);
 
 HWND control(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 
@@ -154,7 +170,9 @@ void pump()
 
 void click(HWND hwnd)
 {
+    // A user clicks a link control on its first link, not on the text around it.
     POINT c = center(hwnd);
+    if (ps::equalNoCase(classOf(hwnd), WC_LINK)) linkCentre(hwnd, 0, c);
     mouse(hwnd, WM_LBUTTONDOWN, c, MK_LBUTTON);
     pump();
     mouse(hwnd, WM_LBUTTONUP, c, 0);
@@ -242,6 +260,7 @@ void close(HWND hwnd)
 
 bool select(HWND hwnd, int index)
 {
+    if (ps::equalNoCase(classOf(hwnd), WC_LISTVIEWW)) return clickRow(hwnd, index, false);
     WCHAR cls[32];
     GetClassNameW(hwnd, cls, 32);
     bool combo = ps::equalNoCase(cls, u"ComboBox");
@@ -255,12 +274,77 @@ bool select(HWND hwnd, int index)
 
 bool select(HWND hwnd, std::u16string_view text)
 {
+    if (ps::equalNoCase(classOf(hwnd), WC_LISTVIEWW)) {
+        auto rows = static_cast<int>(SendMessageW(hwnd, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row)
+            if (cell(hwnd, row, 0).starts_with(text)) return select(hwnd, row);
+        return false;
+    }
     WCHAR cls[32];
     GetClassNameW(hwnd, cls, 32);
     bool combo = ps::equalNoCase(cls, u"ComboBox");
     std::u16string wanted(text);
     LRESULT at = SendMessageW(hwnd, combo ? CB_FINDSTRING : LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
     return at >= 0 && select(hwnd, static_cast<int>(at));
+}
+
+bool clickRow(HWND list, int row, bool onTickBox)
+{
+    if (row < 0 || row >= SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) return false;
+    ListViewGeometry g = listGeometry(list);
+    RECT box = onTickBox ? g.tickBox(row) : g.row(row, 0);
+    POINT at = onTickBox ? POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2}
+                         : POINT{g.tickBox(row).right + 8, (box.top + box.bottom) / 2};
+    press(list, at);
+    release(list, at);
+    return true;
+}
+
+bool tick(HWND list, int row, bool ticked)
+{
+    if (row < 0 || row >= SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) || !listGeometry(list).checkboxes) return false;
+    if (isTicked(list, row) == ticked) return true;
+    return clickRow(list, row, true) && isTicked(list, row) == ticked;
+}
+
+bool isTicked(HWND list, int row) { return ListView_GetCheckState(list, static_cast<UINT>(row)) != FALSE; }
+
+std::u16string cell(HWND list, int row, int column)
+{
+    WCHAR buffer[1024];
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 1024;
+    auto n = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return std::u16string(buffer, static_cast<size_t>(std::max<LRESULT>(n, 0)));
+}
+
+void hover(HWND hwnd)
+{
+    move(hwnd, center(hwnd));
+}
+
+bool clickLink(HWND link, int index)
+{
+    POINT at;
+    if (!ps::equalNoCase(classOf(link), WC_LINK) || !linkCentre(link, index, at)) return false;
+    press(link, at);
+    release(link, at);
+    return true;
+}
+
+std::u16string tooltipText()
+{
+    std::u16string shown;
+    EnumWindows(
+        [](HWND hwnd, LPARAM out) -> BOOL {
+            if (!IsWindowVisible(hwnd) || !ps::equalNoCase(classOf(hwnd), TOOLTIPS_CLASSW)) return TRUE;
+            *reinterpret_cast<std::u16string*>(out) = text(hwnd);
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown;
 }
 
 std::u16string text(HWND hwnd)

@@ -102,6 +102,17 @@ struct Timer {
     ULONGLONG start = 0;    // tick count at SetTimer
     ULONGLONG nextDue = 0;  // start + k * period
     TIMERPROC proc = nullptr;
+    // The message the timer makes: WM_TIMER, or WM_MOUSEHOVER for the one-shot hover timer of
+    // TrackMouseEvent, which the queue hands out as the window's WM_MOUSEHOVER.
+    UINT message = WM_TIMER;
+};
+
+// What TrackMouseEvent asked for the window under the pointer (one window per thread).
+struct MouseTracking {
+    HWND hwnd = nullptr;
+    DWORD flags = 0;      // TME_HOVER | TME_LEAVE still to come
+    DWORD hoverTime = 0;  // in ms
+    POINT hoverOrigin{};  // screen point where the pointer came to rest
 };
 
 struct ThreadQueue {
@@ -118,6 +129,7 @@ struct ThreadQueue {
     HWND active = nullptr;
     HWND focus = nullptr;
     HWND capture = nullptr;
+    MouseTracking tracking;
     // Called each time a message call of this thread finds nothing to do (the test driver's steps).
     std::vector<std::function<void()>> idleHooks;
     int modalDepth = 0;

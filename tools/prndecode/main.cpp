@@ -94,6 +94,10 @@ bool writeJbigPlane(const std::filesystem::path& dir, int index, std::span<const
         return false;
     const uint32_t width = ps::be32(bie.data() + 4);
     const uint32_t rowBytes = (width + 7) / 8;
+    // The header's width is the stream's word: one wider than the band's rows would have us write
+    // gigabytes of rows that were never decoded.
+    if (width == 0 || rowBytes > lineBytes)
+        return false;
     char name[32];
     std::snprintf(name, sizeof name, "plane-%04d", index);
     std::ofstream jbg(dir / (std::string(name) + ".jbg"), std::ios::binary);
@@ -188,7 +192,11 @@ int main(int argc, char** argv)
         return 1;
     }
     if (check || dump) std::printf("ok: %d pages, %d band planes\n", result.pages, result.bands);
-    if (pngDir.empty() && compareDir.empty()) return 0;
+    if (pngDir.empty() && compareDir.empty()) {
+        if (!undecoded) return 0;
+        std::fprintf(stderr, "prndecode: %d planes did not decode\n", undecoded);
+        return 1;
+    }
     if (!pngDir.empty()) std::filesystem::create_directories(pngDir);
     bool failed = false;
     for (size_t i = 0; i < pages.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include "base/records.h"
 #include "base/types.h"
+#include "ui/message_queue.h"
 #include "ui/messages.h"
 
 inline constexpr const char16_t* WC_LISTVIEWW = u"SysListView32";
@@ -16,6 +17,7 @@ inline constexpr const char16_t* WC_TABCONTROLW = u"SysTabControl32";
 inline constexpr const char16_t* TOOLTIPS_CLASSW = u"tooltips_class32";
 inline constexpr const char16_t* WC_LINK = u"SysLink";
 inline constexpr const char16_t* RICHEDIT_CLASSW = u"RichEdit20W";
+inline constexpr const char16_t* MSFTEDIT_CLASS = u"RICHEDIT50W";
 
 // ---- Generic notifications
 inline constexpr UINT NM_FIRST = 0;
@@ -35,6 +37,14 @@ inline constexpr DWORD CDDS_ITEM = 0x00010000;
 inline constexpr DWORD CDDS_SUBITEM = 0x00020000;
 inline constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
 inline constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+inline constexpr UINT CDIS_SELECTED = 0x0001;
+inline constexpr UINT CDIS_GRAYED = 0x0002;
+inline constexpr UINT CDIS_DISABLED = 0x0004;
+inline constexpr UINT CDIS_CHECKED = 0x0008;
+inline constexpr UINT CDIS_FOCUS = 0x0010;
+inline constexpr UINT CDIS_HOT = 0x0040;
+inline constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+inline constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 inline constexpr LRESULT CDRF_DODEFAULT = 0x00000000;
 inline constexpr LRESULT CDRF_NEWFONT = 0x00000002;
 inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x00000004;
@@ -94,6 +104,7 @@ inline constexpr DWORD LVS_EX_ONECLICKACTIVATE = 0x00000040;
 inline constexpr DWORD LVS_EX_DOUBLEBUFFER = 0x00010000;
 
 inline constexpr UINT LVM_FIRST = 0x1000;
+inline constexpr UINT LVM_GETBKCOLOR = LVM_FIRST + 0;
 inline constexpr UINT LVM_SETBKCOLOR = LVM_FIRST + 1;
 inline constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
 inline constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
@@ -103,11 +114,15 @@ inline constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
 inline constexpr UINT LVM_HITTEST = LVM_FIRST + 18;
 inline constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
 inline constexpr UINT LVM_SCROLL = LVM_FIRST + 20;
+inline constexpr UINT LVM_DELETECOLUMN = LVM_FIRST + 28;
 inline constexpr UINT LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;
 inline constexpr UINT LVM_SETCOLUMNWIDTH = LVM_FIRST + 30;
 inline constexpr UINT LVM_SETTEXTCOLOR = LVM_FIRST + 36;
 inline constexpr UINT LVM_SETTEXTBKCOLOR = LVM_FIRST + 38;
 inline constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
+inline constexpr UINT LVM_GETCOUNTPERPAGE = LVM_FIRST + 40;
+inline constexpr UINT LVM_GETTEXTCOLOR = LVM_FIRST + 35;
+inline constexpr UINT LVM_GETTEXTBKCOLOR = LVM_FIRST + 37;
 inline constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
 inline constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
 inline constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
@@ -117,6 +132,8 @@ inline constexpr UINT LVM_SUBITEMHITTEST = LVM_FIRST + 57;
 inline constexpr UINT LVM_GETITEMW = LVM_FIRST + 75;
 inline constexpr UINT LVM_SETITEMW = LVM_FIRST + 76;
 inline constexpr UINT LVM_INSERTITEMW = LVM_FIRST + 77;
+inline constexpr UINT LVM_GETCOLUMNW = LVM_FIRST + 95;
+inline constexpr UINT LVM_SETCOLUMNW = LVM_FIRST + 96;
 inline constexpr UINT LVM_INSERTCOLUMNW = LVM_FIRST + 97;
 inline constexpr UINT LVM_GETITEMTEXTW = LVM_FIRST + 115;
 inline constexpr UINT LVM_SETITEMTEXTW = LVM_FIRST + 116;
@@ -127,6 +144,8 @@ inline constexpr UINT LVIF_PARAM = 0x0004;
 inline constexpr UINT LVIF_STATE = 0x0008;
 inline constexpr UINT LVIS_FOCUSED = 0x0001;
 inline constexpr UINT LVIS_SELECTED = 0x0002;
+inline constexpr UINT LVIS_CUT = 0x0004;
+inline constexpr UINT LVIS_DROPHILITED = 0x0008;
 inline constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
 constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
 inline constexpr UINT LVNI_ALL = 0x0000;
@@ -143,11 +162,17 @@ inline constexpr UINT LVHT_ONITEMLABEL = 0x0004;
 inline constexpr UINT LVHT_ONITEMSTATEICON = 0x0008;
 inline constexpr UINT LVHT_ONITEM = 0x000E;
 inline constexpr UINT LVHT_NOWHERE = 0x0001;
+inline constexpr int LVCFMT_LEFT = 0x0000;
+inline constexpr int LVCFMT_RIGHT = 0x0001;
+inline constexpr int LVCFMT_CENTER = 0x0002;
 
 inline constexpr UINT LVN_FIRST = static_cast<UINT>(-100);
 inline constexpr UINT LVN_ITEMCHANGING = LVN_FIRST - 0;
 inline constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
+inline constexpr UINT LVN_INSERTITEM = LVN_FIRST - 2;
 inline constexpr UINT LVN_DELETEITEM = LVN_FIRST - 3;
+inline constexpr UINT LVN_DELETEALLITEMS = LVN_FIRST - 4;
+inline constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
 inline constexpr UINT LVN_ITEMACTIVATE = LVN_FIRST - 14;
 
 struct LVITEMW {
@@ -367,6 +392,13 @@ inline constexpr int TTDT_INITIAL = 3;
 inline constexpr UINT TTM_ACTIVATE = WM_USER + 1;
 inline constexpr UINT TTM_SETDELAYTIME = WM_USER + 3;
 inline constexpr UINT TTM_RELAYEVENT = WM_USER + 7;
+inline constexpr UINT TTM_GETTOOLCOUNT = WM_USER + 13;
+inline constexpr UINT TTM_TRACKACTIVATE = WM_USER + 17;
+inline constexpr UINT TTM_TRACKPOSITION = WM_USER + 18;
+inline constexpr UINT TTM_GETDELAYTIME = WM_USER + 21;
+inline constexpr UINT TTM_GETTIPBKCOLOR = WM_USER + 22;
+inline constexpr UINT TTM_GETTIPTEXTCOLOR = WM_USER + 23;
+inline constexpr UINT TTM_GETMAXTIPWIDTH = WM_USER + 25;
 inline constexpr UINT TTM_SETTIPBKCOLOR = WM_USER + 19;
 inline constexpr UINT TTM_SETTIPTEXTCOLOR = WM_USER + 20;
 inline constexpr UINT TTM_SETMAXTIPWIDTH = WM_USER + 24;
@@ -374,10 +406,13 @@ inline constexpr UINT TTM_POP = WM_USER + 28;
 inline constexpr UINT TTM_ADDTOOLW = WM_USER + 50;
 inline constexpr UINT TTM_DELTOOLW = WM_USER + 51;
 inline constexpr UINT TTM_NEWTOOLRECTW = WM_USER + 52;
+inline constexpr UINT TTM_GETTOOLINFOW = WM_USER + 53;
+inline constexpr UINT TTM_SETTOOLINFOW = WM_USER + 54;
 inline constexpr UINT TTM_GETTEXTW = WM_USER + 56;
 inline constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
 inline constexpr UINT TTN_FIRST = static_cast<UINT>(-520);
 inline constexpr UINT TTN_GETDISPINFOW = TTN_FIRST - 10;
+inline constexpr UINT TTN_NEEDTEXTW = TTN_GETDISPINFOW;
 inline constexpr UINT TTN_SHOW = TTN_FIRST - 1;
 inline constexpr UINT TTN_POP = TTN_FIRST - 2;
 inline const LPWSTR LPSTR_TEXTCALLBACKW = reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1));
@@ -406,6 +441,22 @@ static_assert(sizeof(NMTTDISPINFOW) == 216 && offsetof(NMTTDISPINFOW, szText) ==
 
 // ---- Links
 inline constexpr DWORD LWS_TRANSPARENT = 0x0001;
+inline constexpr DWORD LWS_IGNORERETURN = 0x0002;
+inline constexpr DWORD LWS_NOPREFIX = 0x0004;
+inline constexpr DWORD LWS_USEVISUALSTYLE = 0x0008;
+inline constexpr DWORD LWS_USECUSTOMTEXT = 0x0010;
+inline constexpr DWORD LWS_RIGHT = 0x0020;
+inline constexpr UINT LM_HITTEST = WM_USER + 0x300;
+inline constexpr UINT LM_GETIDEALHEIGHT = WM_USER + 0x301;
+inline constexpr UINT LM_SETITEM = WM_USER + 0x302;
+inline constexpr UINT LM_GETITEM = WM_USER + 0x303;
+inline constexpr UINT LIF_ITEMINDEX = 0x00000001;
+inline constexpr UINT LIF_STATE = 0x00000002;
+inline constexpr UINT LIF_ITEMID = 0x00000004;
+inline constexpr UINT LIF_URL = 0x00000008;
+inline constexpr UINT LIS_FOCUSED = 0x00000001;
+inline constexpr UINT LIS_ENABLED = 0x00000002;
+inline constexpr UINT LIS_VISITED = 0x00000004;
 inline constexpr int L_MAX_URL_LENGTH = 2048 + 32 + 4;  // 2048 + 32 + sizeof("://")
 inline constexpr int MAX_LINKID_TEXT = 48;
 struct LITEM {
@@ -422,19 +473,69 @@ struct NMLINK {
     LITEM item;
 };
 static_assert(sizeof(NMLINK) == 4304);
+struct LHITTESTINFO {
+    POINT pt;
+    LITEM item;
+};
+static_assert(sizeof(LHITTESTINFO) == 4288);
 
 // ---- Rich edit
 inline constexpr UINT EM_EXGETSEL = WM_USER + 52;
+inline constexpr UINT EM_EXLIMITTEXT = WM_USER + 53;
 inline constexpr UINT EM_EXSETSEL = WM_USER + 55;
+inline constexpr UINT EM_GETCHARFORMAT = WM_USER + 58;
+inline constexpr UINT EM_GETEVENTMASK = WM_USER + 59;
+inline constexpr UINT EM_HIDESELECTION = WM_USER + 63;
 inline constexpr UINT EM_SETBKGNDCOLOR = WM_USER + 67;
+inline constexpr UINT EM_SETCHARFORMAT = WM_USER + 68;
+inline constexpr UINT EM_SETEVENTMASK = WM_USER + 69;
+inline constexpr UINT EM_SETTARGETDEVICE = WM_USER + 72;
 inline constexpr UINT EM_STREAMIN = WM_USER + 73;
 inline constexpr UINT EM_STREAMOUT = WM_USER + 74;
-inline constexpr UINT EM_SETEVENTMASK = WM_USER + 69;
+inline constexpr UINT EM_GETTEXTRANGE = WM_USER + 75;
+inline constexpr UINT EM_SETOPTIONS = WM_USER + 77;
+inline constexpr UINT EM_GETOPTIONS = WM_USER + 78;
 inline constexpr UINT EM_AUTOURLDETECT = WM_USER + 91;
+inline constexpr UINT EM_GETAUTOURLDETECT = WM_USER + 92;
+inline constexpr UINT EM_GETTEXTEX = WM_USER + 94;
+inline constexpr UINT EM_GETTEXTLENGTHEX = WM_USER + 95;
+inline constexpr UINT EM_SETTEXTEX = WM_USER + 97;
+inline constexpr WORD EN_MSGFILTER = 0x0700;
+inline constexpr WORD EN_SELCHANGE = 0x0702;
+inline constexpr WORD EN_LINK = 0x070B;
+inline constexpr DWORD ENM_NONE = 0x00000000;
+inline constexpr DWORD ENM_CHANGE = 0x00000001;
+inline constexpr DWORD ENM_UPDATE = 0x00000002;
+inline constexpr DWORD ENM_SCROLL = 0x00000004;
+inline constexpr DWORD ENM_KEYEVENTS = 0x00010000;
+inline constexpr DWORD ENM_MOUSEEVENTS = 0x00020000;
+inline constexpr DWORD ENM_SELCHANGE = 0x00080000;
+inline constexpr DWORD ENM_LINK = 0x04000000;
+inline constexpr DWORD ES_SAVESEL = 0x00008000;
+inline constexpr DWORD ES_SUNKEN = 0x00004000;
+inline constexpr DWORD ES_DISABLENOSCROLL = 0x00002000;
 inline constexpr UINT SF_TEXT = 0x0001;
 inline constexpr UINT SF_RTF = 0x0002;
 inline constexpr UINT SF_UNICODE = 0x0010;
 inline constexpr UINT SFF_SELECTION = 0x8000;
+inline constexpr DWORD AURL_ENABLEURL = 1;
+inline constexpr DWORD GT_DEFAULT = 0;
+inline constexpr DWORD GT_USECRLF = 1;
+inline constexpr DWORD GT_SELECTION = 2;
+inline constexpr DWORD GT_RAWTEXT = 4;
+inline constexpr DWORD GT_NOHIDDENTEXT = 8;
+inline constexpr DWORD GTL_DEFAULT = 0;
+inline constexpr DWORD GTL_USECRLF = 1;
+inline constexpr DWORD GTL_PRECISE = 2;
+inline constexpr DWORD GTL_CLOSE = 4;
+inline constexpr DWORD GTL_NUMCHARS = 8;
+inline constexpr DWORD GTL_NUMBYTES = 16;
+inline constexpr DWORD ST_DEFAULT = 0;
+inline constexpr DWORD ST_KEEPUNDO = 1;
+inline constexpr DWORD ST_SELECTION = 2;
+inline constexpr DWORD ST_NEWCHARS = 4;
+inline constexpr DWORD ST_UNICODE = 8;
+inline constexpr UINT CP_UNICODE = 1200;  // the text is UTF-16, not bytes of a code page
 struct CHARRANGE {
     LONG cpMin;
     LONG cpMax;
@@ -446,8 +547,59 @@ struct EDITSTREAM {
     EDITSTREAMCALLBACK pfnCallback;
 };
 static_assert(sizeof(EDITSTREAM) == 24 && offsetof(EDITSTREAM, pfnCallback) == 16);
+struct GETTEXTEX {
+    DWORD cb;             // bytes in the buffer, terminator included
+    DWORD flags;          // GT_*
+    UINT codepage;        // CP_UNICODE for UTF-16
+    LPCSTR lpDefaultChar;
+    LPBOOL lpUsedDefChar;
+};
+static_assert(sizeof(GETTEXTEX) == 32 && offsetof(GETTEXTEX, lpDefaultChar) == 16);
+struct GETTEXTLENGTHEX {
+    DWORD flags;  // GTL_*
+    UINT codepage;
+};
+static_assert(sizeof(GETTEXTLENGTHEX) == 8);
+struct SETTEXTEX {
+    DWORD flags;  // ST_*
+    UINT codepage;
+};
+static_assert(sizeof(SETTEXTEX) == 8);
+struct ENLINK {
+    NMHDR nmhdr;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    CHARRANGE chrg;
+};
+static_assert(sizeof(ENLINK) == 56 && offsetof(ENLINK, wParam) == 32 && offsetof(ENLINK, chrg) == 48);
+struct SELCHANGE {
+    NMHDR nmhdr;
+    CHARRANGE chrg;
+    WORD seltyp;
+};
+static_assert(sizeof(SELCHANGE) == 40 && offsetof(SELCHANGE, seltyp) == 32);
+struct TEXTRANGEW {
+    CHARRANGE chrg;
+    LPWSTR lpstrText;
+};
+static_assert(sizeof(TEXTRANGEW) == 16);
 
 extern "C" {
 void InitCommonControls();
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+}
+
+// A list view's tick box is its state image: 1 unticked, 2 ticked.
+inline BOOL ListView_GetCheckState(HWND list, UINT item)
+{
+    return ((static_cast<UINT>(SendMessageW(list, LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK)) >> 12) - 1) == 1;
+}
+
+inline void ListView_SetCheckState(HWND list, UINT item, BOOL ticked)
+{
+    LVITEMW change{};
+    change.stateMask = LVIS_STATEIMAGEMASK;
+    change.state = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
+    SendMessageW(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&change));
 }

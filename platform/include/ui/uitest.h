@@ -34,14 +34,26 @@ void type(HWND hwnd, std::u16string_view text);  // focuses the window, then one
 // "Alt+F4", "Delete", "Backspace", "Home", "End"; false for an unknown name. To the focus window.
 bool key(std::string_view name);
 void close(HWND hwnd);  // as the close box does: WM_SYSCOMMAND SC_CLOSE
-// A user's choice in a combo box or list box: by index, or the first item starting with `text`.
-// False when there is no such item.
+// A user's choice in a combo box, list box or list view: by index, or the first item starting with
+// `text`. False when there is no such item.
 bool select(HWND hwnd, int index);
 bool select(HWND hwnd, std::u16string_view text);
+// Clicks a list-view row's tick box when its tick is not already `ticked`; false without such a row
+// or tick boxes.
+bool tick(HWND list, int row, bool ticked);
+// The pointer comes to rest on the window's centre (one WM_MOUSEMOVE); tooltips then wait for
+// their delay on the clock.
+void hover(HWND hwnd);
+// Clicks link `index` of a link control; false when it has no such link.
+bool clickLink(HWND link, int index);
 
 // ---- Reading
 std::u16string text(HWND hwnd);
 UINT checkState(HWND hwnd);
+bool isTicked(HWND list, int row);
+std::u16string cell(HWND list, int row, int column);
+// The text of the tooltip shown now, empty when none shows.
+std::u16string tooltipText();
 
 // ---- Time
 // Runs the calling thread's queue until nothing is left, without time passing.

@@ -44,3 +44,12 @@ control "msctls_trackbar32" 5001 "" 10 10 120 20 style=WS_CHILD|WS_VISIBLE|WS_TA
 control Edit 5002 "0" 10 35 40 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER
 control "msctls_updown32" 5003 "" 50 35 10 12 style=WS_CHILD|WS_VISIBLE|UDS_AUTOBUDDY|UDS_SETBUDDYINT|UDS_ARROWKEYS
 end
+
+# The common controls: a report list view, a link, a rich edit and a button that has a tooltip.
+# 0x0009 is LVS_REPORT|LVS_SHOWSELALWAYS; 0x0804 is ES_MULTILINE|ES_READONLY.
+dialog 600 0 0 240 160 caption="Controls" font="MS Shell Dlg",8
+control "SysListView32" 6001 "" 10 10 150 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|0x0009
+control "SysLink" 6002 "Read the <a href=\"https://example.org/licence\" id=\"lic\">licence</a> or <a>privacy</a>" 10 75 200 10
+control "RichEdit20W" 6003 "" 10 90 150 50 style=WS_CHILD|WS_VISIBLE|WS_BORDER|0x0804
+control Button 6004 "Help" 170 10 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
