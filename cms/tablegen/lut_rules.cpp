@@ -38,10 +38,15 @@ Bytes makeLut(LutKind kind, bool dpi1200)
                     black = std::max(0.0, 2.0 * (k0 - 0.5));
                     under = 0.6;
                 }
+                // Toner layers filter the light one after the other, so what reaches the paper is
+                // (1 - c')(1 - k): the black taken out of a colour ink is a share of what is left of it,
+                // not a plain difference, or every colour with some grey in it would print paler.
+                const double removed = under * black;
+                auto remaining = [removed](double v) { return removed < 1.0 ? (v - removed) / (1.0 - removed) : 0.0; };
                 std::uint8_t* node = &lut[4 * (289 * i + 17 * j + k)];
-                node[0] = ink(c - under * black, dpi1200);
-                node[1] = ink(m - under * black, dpi1200);
-                node[2] = ink(y - under * black, dpi1200);
+                node[0] = ink(remaining(c), dpi1200);
+                node[1] = ink(remaining(m), dpi1200);
+                node[2] = ink(remaining(y), dpi1200);
                 node[3] = ink(black, dpi1200);
             }
     return lut;

@@ -91,8 +91,15 @@ std::vector<std::int64_t> blueNoiseKeys(int size)
 
 Bytes makeScreen(int size, int levels, int p, int q)
 {
-    std::vector<std::int64_t> keys = (p == 0) ? blueNoiseKeys(size) : roundDotKeys(size, p, q);
+    std::vector<std::int64_t> keys = blueNoiseKeys(size);
     const std::size_t n = keys.size();
+    if (p != 0) {
+        // Every dot of the cell has the same distances, so a tone that fills part of one ring of
+        // distances must spread that part over all the dots: ties go by the dispersed order. Taken in
+        // reading order they would grow the top dots first, and the cell would print as bands.
+        const std::vector<std::int64_t> distance = roundDotKeys(size, p, q);
+        for (std::size_t i = 0; i < n; ++i) keys[i] += distance[i] * std::int64_t(n);
+    }
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });

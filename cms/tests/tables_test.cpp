@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "tables.h"
 
@@ -39,6 +40,22 @@ TEST(GeneratedLookupTables, WhiteIsNoInkAndBlackHasFullK)
     }
     EXPECT_FALSE(std::equal(lutImage600, lutImage600 + kLutBytes, lutImage1200));
     EXPECT_FALSE(std::equal(lutText600, lutText600 + kLutBytes, lutText1200));
+}
+
+TEST(GeneratedLookupTables, BlackGenerationKeepsTheToneOfEveryTextColour)
+{
+    // Toner filters multiply: each ink with K over it lets through (1 - ink)(1 - K), which must be
+    // what the node's RGB asks for, or mixed colours such as a dark green print pale.
+    for (int i = 0; i <= 16; ++i)
+        for (int j = 0; j <= 16; ++j)
+            for (int k = 0; k <= 16; ++k) {
+                const std::uint8_t* n = node(lutText600, i, j, k);
+                const int rgb[3] = {i, j, k};
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double light = (255 - n[ch]) * (255 - n[3]) / 255.0;
+                    EXPECT_NEAR(light, rgb[ch] * 255 / 16.0, 2.0) << i << ' ' << j << ' ' << k << " channel " << ch;
+                }
+            }
 }
 
 struct NamedCurve {
@@ -106,6 +123,22 @@ TEST(GeneratedScreens, EveryValueReachesItsShareOfThresholdsOverACell)
         for (int v = 0; v <= 255; ++v) {
             reached += atMost[v];
             ASSERT_EQ(reached, (long(v) * total + 254) / 255) << "value " << v;
+        }
+    }
+}
+
+TEST(GeneratedScreens, FlatTonesPrintAlikeInTheTopAndBottomHalvesOfACell)
+{
+    // Clustered dots all grow together: a flat tone puts as much ink in one half of the cell as in
+    // the other, so the cell does not print as bands.
+    for (const auto* s : {&screenK2A, &screenC2A, &screenM2A, &screenY2A, &screenK1}) {
+        const int levels = (1 << s->bits) - 1;
+        const long half = long(levels) * s->size * s->size / 2;
+        for (int v = 8; v < 255; v += 8) {
+            long top = 0, bottom = 0;
+            for (long i = 0; i < 2 * half; ++i)
+                if (v >= s->thresholds[i]) ++(i < half ? top : bottom);
+            EXPECT_LE(std::abs(top - bottom), half / 50) << "size " << s->size << ", value " << v;
         }
     }
 }

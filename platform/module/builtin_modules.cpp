@@ -1,5 +1,9 @@
-// kernel32.dll, shell32.dll and spoolss.dll: the stand-in functions a module may bind by name at run time.
+// kernel32.dll, shell32.dll and spoolss.dll: the stand-in functions a module may bind by name at run time,
+// and the system modules other platform libraries add (the window system's user32.dll and its kin).
 #include "builtin_modules.h"
+
+#include <deque>
+#include <mutex>
 
 #include "base/debug.h"
 #include "base/errors.h"
@@ -26,57 +30,52 @@ namespace ps::module {
 
 namespace {
 
-template <class F>
-FARPROC entry(F* function)
-{
-    // Through a data pointer: the caller casts back to the real type, as with any GetProcAddress result.
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));
-}
-
-#define PS_EXPORT_ENTRY(name) {#name, entry(&name)}
-
 const BuiltinExport kKernel32[] = {
-    PS_EXPORT_ENTRY(CloseHandle), PS_EXPORT_ENTRY(GetLastError), PS_EXPORT_ENTRY(SetLastError),
-    PS_EXPORT_ENTRY(OutputDebugStringA), PS_EXPORT_ENTRY(OutputDebugStringW), PS_EXPORT_ENTRY(MultiByteToWideChar),
-    PS_EXPORT_ENTRY(WideCharToMultiByte), PS_EXPORT_ENTRY(GetTickCount), PS_EXPORT_ENTRY(GetTickCount64),
-    PS_EXPORT_ENTRY(GetLocalTime), PS_EXPORT_ENTRY(GetSystemTime), PS_EXPORT_ENTRY(GetSystemTimeAsFileTime),
-    PS_EXPORT_ENTRY(FileTimeToSystemTime), PS_EXPORT_ENTRY(SystemTimeToFileTime), PS_EXPORT_ENTRY(Sleep),
-    PS_EXPORT_ENTRY(CreateThread), PS_EXPORT_ENTRY(ResumeThread), PS_EXPORT_ENTRY(GetCurrentThreadId),
-    PS_EXPORT_ENTRY(GetCurrentProcessId), PS_EXPORT_ENTRY(GetCurrentProcess), PS_EXPORT_ENTRY(GetCurrentThread),
-    PS_EXPORT_ENTRY(GetExitCodeThread), PS_EXPORT_ENTRY(SetThreadPriority), PS_EXPORT_ENTRY(GetThreadPriority),
-    PS_EXPORT_ENTRY(CreateEventW), PS_EXPORT_ENTRY(CreateEventA), PS_EXPORT_ENTRY(OpenEventW), PS_EXPORT_ENTRY(SetEvent),
-    PS_EXPORT_ENTRY(ResetEvent), PS_EXPORT_ENTRY(CreateMutexW), PS_EXPORT_ENTRY(CreateMutexA), PS_EXPORT_ENTRY(OpenMutexW),
-    PS_EXPORT_ENTRY(OpenMutexA), PS_EXPORT_ENTRY(ReleaseMutex), PS_EXPORT_ENTRY(WaitForSingleObject),
-    PS_EXPORT_ENTRY(WaitForMultipleObjects), PS_EXPORT_ENTRY(InitializeCriticalSection),
-    PS_EXPORT_ENTRY(InitializeCriticalSectionAndSpinCount), PS_EXPORT_ENTRY(EnterCriticalSection),
-    PS_EXPORT_ENTRY(TryEnterCriticalSection), PS_EXPORT_ENTRY(LeaveCriticalSection),
-    PS_EXPORT_ENTRY(DeleteCriticalSection), PS_EXPORT_ENTRY(CreateProcessW), PS_EXPORT_ENTRY(GetExitCodeProcess),
-    PS_EXPORT_ENTRY(TerminateProcess), PS_EXPORT_ENTRY(ExitProcess), PS_EXPORT_ENTRY(GetCommandLineW),
-    PS_EXPORT_ENTRY(GetCommandLineA), PS_EXPORT_ENTRY(GetStartupInfoW), PS_EXPORT_ENTRY(LoadLibraryW),
-    PS_EXPORT_ENTRY(LoadLibraryA), PS_EXPORT_ENTRY(LoadLibraryExW), PS_EXPORT_ENTRY(GetProcAddress),
-    PS_EXPORT_ENTRY(FreeLibrary), PS_EXPORT_ENTRY(GetModuleHandleW), PS_EXPORT_ENTRY(GetModuleFileNameW),
-    PS_EXPORT_ENTRY(CreateFileW), PS_EXPORT_ENTRY(CreateFileA), PS_EXPORT_ENTRY(ReadFile), PS_EXPORT_ENTRY(WriteFile),
-    PS_EXPORT_ENTRY(SetFilePointer), PS_EXPORT_ENTRY(SetFilePointerEx), PS_EXPORT_ENTRY(GetFileSize),
-    PS_EXPORT_ENTRY(GetFileSizeEx), PS_EXPORT_ENTRY(SetEndOfFile), PS_EXPORT_ENTRY(FlushFileBuffers),
-    PS_EXPORT_ENTRY(DeleteFileW), PS_EXPORT_ENTRY(CopyFileW), PS_EXPORT_ENTRY(MoveFileExW),
-    PS_EXPORT_ENTRY(CreateDirectoryW), PS_EXPORT_ENTRY(RemoveDirectoryW), PS_EXPORT_ENTRY(GetFileAttributesW),
-    PS_EXPORT_ENTRY(SetFileAttributesW), PS_EXPORT_ENTRY(GetFullPathNameW), PS_EXPORT_ENTRY(GetCurrentDirectoryW),
-    PS_EXPORT_ENTRY(SetCurrentDirectoryW), PS_EXPORT_ENTRY(GetTempPathW), PS_EXPORT_ENTRY(GetTempFileNameW),
-    PS_EXPORT_ENTRY(GetWindowsDirectoryW), PS_EXPORT_ENTRY(GetSystemDirectoryW), PS_EXPORT_ENTRY(GlobalAlloc),
-    PS_EXPORT_ENTRY(GlobalReAlloc), PS_EXPORT_ENTRY(GlobalLock), PS_EXPORT_ENTRY(GlobalUnlock), PS_EXPORT_ENTRY(GlobalFree),
-    PS_EXPORT_ENTRY(GlobalSize), PS_EXPORT_ENTRY(GlobalHandle), PS_EXPORT_ENTRY(LocalAlloc), PS_EXPORT_ENTRY(LocalFree),
-    PS_EXPORT_ENTRY(GetPrivateProfileStringW), PS_EXPORT_ENTRY(GetPrivateProfileIntW),
-    PS_EXPORT_ENTRY(GetPrivateProfileSectionW), PS_EXPORT_ENTRY(WritePrivateProfileStringW),
-    PS_EXPORT_ENTRY(GetSystemInfo), PS_EXPORT_ENTRY(GetVersionExW), PS_EXPORT_ENTRY(GetComputerNameW),
+    PS_BUILTIN_EXPORT(CloseHandle), PS_BUILTIN_EXPORT(GetLastError), PS_BUILTIN_EXPORT(SetLastError),
+    PS_BUILTIN_EXPORT(OutputDebugStringA), PS_BUILTIN_EXPORT(OutputDebugStringW),
+    PS_BUILTIN_EXPORT(MultiByteToWideChar), PS_BUILTIN_EXPORT(WideCharToMultiByte), PS_BUILTIN_EXPORT(GetTickCount),
+    PS_BUILTIN_EXPORT(GetTickCount64), PS_BUILTIN_EXPORT(GetLocalTime), PS_BUILTIN_EXPORT(GetSystemTime),
+    PS_BUILTIN_EXPORT(GetSystemTimeAsFileTime), PS_BUILTIN_EXPORT(FileTimeToSystemTime),
+    PS_BUILTIN_EXPORT(SystemTimeToFileTime), PS_BUILTIN_EXPORT(Sleep), PS_BUILTIN_EXPORT(CreateThread),
+    PS_BUILTIN_EXPORT(ResumeThread), PS_BUILTIN_EXPORT(GetCurrentThreadId), PS_BUILTIN_EXPORT(GetCurrentProcessId),
+    PS_BUILTIN_EXPORT(GetCurrentProcess), PS_BUILTIN_EXPORT(GetCurrentThread), PS_BUILTIN_EXPORT(GetExitCodeThread),
+    PS_BUILTIN_EXPORT(SetThreadPriority), PS_BUILTIN_EXPORT(GetThreadPriority), PS_BUILTIN_EXPORT(CreateEventW),
+    PS_BUILTIN_EXPORT(CreateEventA), PS_BUILTIN_EXPORT(OpenEventW), PS_BUILTIN_EXPORT(SetEvent),
+    PS_BUILTIN_EXPORT(ResetEvent), PS_BUILTIN_EXPORT(CreateMutexW), PS_BUILTIN_EXPORT(CreateMutexA),
+    PS_BUILTIN_EXPORT(OpenMutexW), PS_BUILTIN_EXPORT(OpenMutexA), PS_BUILTIN_EXPORT(ReleaseMutex),
+    PS_BUILTIN_EXPORT(WaitForSingleObject), PS_BUILTIN_EXPORT(WaitForMultipleObjects),
+    PS_BUILTIN_EXPORT(InitializeCriticalSection), PS_BUILTIN_EXPORT(InitializeCriticalSectionAndSpinCount),
+    PS_BUILTIN_EXPORT(EnterCriticalSection), PS_BUILTIN_EXPORT(TryEnterCriticalSection),
+    PS_BUILTIN_EXPORT(LeaveCriticalSection), PS_BUILTIN_EXPORT(DeleteCriticalSection),
+    PS_BUILTIN_EXPORT(CreateProcessW), PS_BUILTIN_EXPORT(GetExitCodeProcess), PS_BUILTIN_EXPORT(TerminateProcess),
+    PS_BUILTIN_EXPORT(ExitProcess), PS_BUILTIN_EXPORT(GetCommandLineW), PS_BUILTIN_EXPORT(GetCommandLineA),
+    PS_BUILTIN_EXPORT(GetStartupInfoW), PS_BUILTIN_EXPORT(LoadLibraryW), PS_BUILTIN_EXPORT(LoadLibraryA),
+    PS_BUILTIN_EXPORT(LoadLibraryExW), PS_BUILTIN_EXPORT(GetProcAddress), PS_BUILTIN_EXPORT(FreeLibrary),
+    PS_BUILTIN_EXPORT(GetModuleHandleW), PS_BUILTIN_EXPORT(GetModuleFileNameW), PS_BUILTIN_EXPORT(CreateFileW),
+    PS_BUILTIN_EXPORT(CreateFileA), PS_BUILTIN_EXPORT(ReadFile), PS_BUILTIN_EXPORT(WriteFile),
+    PS_BUILTIN_EXPORT(SetFilePointer), PS_BUILTIN_EXPORT(SetFilePointerEx), PS_BUILTIN_EXPORT(GetFileSize),
+    PS_BUILTIN_EXPORT(GetFileSizeEx), PS_BUILTIN_EXPORT(SetEndOfFile), PS_BUILTIN_EXPORT(FlushFileBuffers),
+    PS_BUILTIN_EXPORT(DeleteFileW), PS_BUILTIN_EXPORT(CopyFileW), PS_BUILTIN_EXPORT(MoveFileExW),
+    PS_BUILTIN_EXPORT(CreateDirectoryW), PS_BUILTIN_EXPORT(RemoveDirectoryW), PS_BUILTIN_EXPORT(GetFileAttributesW),
+    PS_BUILTIN_EXPORT(SetFileAttributesW), PS_BUILTIN_EXPORT(GetFullPathNameW),
+    PS_BUILTIN_EXPORT(GetCurrentDirectoryW), PS_BUILTIN_EXPORT(SetCurrentDirectoryW), PS_BUILTIN_EXPORT(GetTempPathW),
+    PS_BUILTIN_EXPORT(GetTempFileNameW), PS_BUILTIN_EXPORT(GetWindowsDirectoryW),
+    PS_BUILTIN_EXPORT(GetSystemDirectoryW), PS_BUILTIN_EXPORT(GlobalAlloc), PS_BUILTIN_EXPORT(GlobalReAlloc),
+    PS_BUILTIN_EXPORT(GlobalLock), PS_BUILTIN_EXPORT(GlobalUnlock), PS_BUILTIN_EXPORT(GlobalFree),
+    PS_BUILTIN_EXPORT(GlobalSize), PS_BUILTIN_EXPORT(GlobalHandle), PS_BUILTIN_EXPORT(LocalAlloc),
+    PS_BUILTIN_EXPORT(LocalFree), PS_BUILTIN_EXPORT(GetPrivateProfileStringW),
+    PS_BUILTIN_EXPORT(GetPrivateProfileIntW), PS_BUILTIN_EXPORT(GetPrivateProfileSectionW),
+    PS_BUILTIN_EXPORT(WritePrivateProfileStringW), PS_BUILTIN_EXPORT(GetSystemInfo), PS_BUILTIN_EXPORT(GetVersionExW),
+    PS_BUILTIN_EXPORT(GetComputerNameW),
 };
 
 const BuiltinExport kShell32[] = {
-    PS_EXPORT_ENTRY(SHGetSpecialFolderPathW), PS_EXPORT_ENTRY(SHGetFolderPathW), PS_EXPORT_ENTRY(ShellExecuteW),
-    PS_EXPORT_ENTRY(ShellExecuteExW), PS_EXPORT_ENTRY(CommandLineToArgvW),
+    PS_BUILTIN_EXPORT(SHGetSpecialFolderPathW), PS_BUILTIN_EXPORT(SHGetFolderPathW), PS_BUILTIN_EXPORT(ShellExecuteW),
+    PS_BUILTIN_EXPORT(ShellExecuteExW), PS_BUILTIN_EXPORT(CommandLineToArgvW),
 };
 
 const BuiltinExport kSpoolss[] = {
-    PS_EXPORT_ENTRY(RevertToPrinterSelf), PS_EXPORT_ENTRY(ImpersonatePrinterClient),
+    PS_BUILTIN_EXPORT(RevertToPrinterSelf), PS_BUILTIN_EXPORT(ImpersonatePrinterClient),
 };
 
 #undef PS_EXPORT_ENTRY
@@ -87,17 +86,69 @@ const BuiltinModule kBuiltins[] = {
     {u"spoolss.dll", kSpoolss, std::size(kSpoolss)},
 };
 
+// Modules other libraries added; a deque keeps each entry (and the handle made from its address) in
+// place as more are added.
+struct Added {
+    std::u16string name;
+    BuiltinModule module;
+};
+struct Registry {
+    std::mutex lock;
+    std::deque<Added> added;
+};
+Registry& registry()
+{
+    static auto* r = new Registry;  // never destroyed: modules may be looked up from static destructors
+    return *r;
+}
+
+std::u16string lowerCase(std::u16string_view name)
+{
+    std::u16string lower(name);
+    for (auto& c : lower)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return lower;
+}
+
 }  // namespace
+
+void addBuiltinModule(std::u16string_view fileName, const BuiltinExport* exports, size_t count)
+{
+    std::u16string name = lowerCase(fileName);
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    for (auto& a : r.added)
+        if (a.name == name) {
+            a.module.exports = exports;
+            a.module.count = count;
+            return;
+        }
+    Added& a = r.added.emplace_back();
+    a.name = std::move(name);
+    a.module = BuiltinModule{a.name, exports, count};
+}
 
 const BuiltinModule* findBuiltin(std::u16string_view fileName)
 {
-    std::u16string lower(fileName);
-    for (auto& c : lower)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    std::u16string lower = lowerCase(fileName);
     if (lower.find(u'.') == std::u16string::npos) lower += u".dll";
     for (const auto& module : kBuiltins)
         if (module.fileName == lower) return &module;
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    for (const auto& a : r.added)
+        if (a.name == lower) return &a.module;
     return nullptr;
+}
+
+std::vector<const BuiltinModule*> allBuiltins()
+{
+    std::vector<const BuiltinModule*> all;
+    for (const auto& module : kBuiltins) all.push_back(&module);
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    for (const auto& a : r.added) all.push_back(&a.module);
+    return all;
 }
 
 }  // namespace ps::module

@@ -2,15 +2,12 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "module/builtin.h"
 #include "module/library.h"
 
 namespace ps::module {
-
-struct BuiltinExport {
-    const char* name;
-    FARPROC function;
-};
 
 struct BuiltinModule {
     std::u16string_view fileName;  // lower-case, as System32 holds it
@@ -20,5 +17,8 @@ struct BuiltinModule {
 
 // The built-in module a file name (with or without ".dll") stands for, or null.
 const BuiltinModule* findBuiltin(std::u16string_view fileName);
+
+// Every built-in module: the loader's own and those other libraries added.
+std::vector<const BuiltinModule*> allBuiltins();
 
 }  // namespace ps::module

@@ -59,10 +59,8 @@ HMODULE handleOf(const void* p) { return reinterpret_cast<HMODULE>(const_cast<vo
 
 const BuiltinModule* builtinOf(HMODULE handle)
 {
-    for (const char16_t* name : {u"kernel32.dll", u"shell32.dll", u"spoolss.dll"}) {
-        const BuiltinModule* b = findBuiltin(name);
+    for (const BuiltinModule* b : allBuiltins())
         if (handleOf(b) == handle) return b;
-    }
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 // The spooler's calls into a queue's printer-driver UI module: document properties, device
 // capabilities and the printer events, each with the module loaded by name for the call.
+#include <dlfcn.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,14 @@ namespace {
 using DrvDocumentPropertySheetsFn = LONG (*)(PROPSHEETUI_INFO*, LPARAM);
 using DrvDeviceCapabilitiesFn = DWORD (*)(HANDLE, LPWSTR, WORD, LPVOID, DEVMODEW*);
 using DrvPrinterEventFn = BOOL (*)(LPWSTR, INT, DWORD, LPARAM);
+using CommonPropertySheetUIFn = LONG (*)(HWND, DrvDocumentPropertySheetsFn, LPARAM, DWORD*);
+
+// The common property sheet belongs to the window system, above the spooler: it is bound by name when
+// the process has it, as the spooler reaches compstui.dll. Null in a process without windows.
+CommonPropertySheetUIFn commonPropertySheet()
+{
+    return reinterpret_cast<CommonPropertySheetUIFn>(dlsym(RTLD_DEFAULT, "CommonPropertySheetUIW"));
+}
 
 }  // namespace
 
@@ -54,10 +64,11 @@ void raisePrinterEvent(std::u16string_view printerName, INT event)
 
 }  // namespace ps::spool
 
-extern "C" LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input, DWORD mode)
+extern "C" LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input, DWORD mode)
 {
     if (!printer) return ps::fail(-1L, ERROR_INVALID_HANDLE);
-    if (mode & DM_IN_PROMPT) return ps::fail(-1L, ERROR_NOT_SUPPORTED);  // no sheet is shown without a window system
+    auto prompt = (mode & DM_IN_PROMPT) ? ps::spool::commonPropertySheet() : nullptr;
+    if ((mode & DM_IN_PROMPT) && !prompt) return ps::fail(-1L, ERROR_NOT_SUPPORTED);  // no sheet without a window system
     ps::spool::UiModule ui(printer);
     auto sheets = ui.entry<ps::spool::DrvDocumentPropertySheetsFn>("DrvDocumentPropertySheets");
     if (!sheets) return ps::fail(-1L, ERROR_PROC_NOT_FOUND);
@@ -65,6 +76,10 @@ extern "C" LONG DocumentPropertiesW(HWND, HANDLE printer, LPWSTR deviceName, DEV
                                   mode & ~DM_IN_BUFFER};
     if (mode == 0 || !output) header.fMode = 0;
     else header.cbOut = 0x7FFFFFFF;  // the caller's buffer holds the size the size query gave
+    if (prompt) {
+        LONG shown = prompt(window, sheets, reinterpret_cast<LPARAM>(&header), nullptr);
+        return shown < 0 ? -1 : shown == CPSUI_OK ? IDOK : IDCANCEL;
+    }
     LONG answer = sheets(nullptr, reinterpret_cast<LPARAM>(&header));
     if (mode == 0 || !output) return answer < 0 ? answer : static_cast<LONG>(header.cbOut);
     return answer < 0 ? answer : IDOK;

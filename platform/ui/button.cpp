@@ -109,7 +109,7 @@ void paint(HWND hwnd, Button& b)
         DrawEdge(dc, &edge, (b.pushed || b.check == BST_CHECKED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
         RECT textRect = r;
         if (b.pushed) OffsetRect(&textRect, 1, 1);
-        DrawTextW(dc, text.c_str(), -1, &textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        DrawTextW(dc, text.c_str(), -1, &textRect, textDirection(hwnd, DT_CENTER | DT_VCENTER | DT_SINGLELINE));
         if (b.focused) {
             InflateRect(&edge, -3, -3);
             DrawFocusRect(dc, &edge);
@@ -139,7 +139,7 @@ void paint(HWND hwnd, Button& b)
             FillRect(dc, &tick, GetSysColorBrush(b.check == BST_INDETERMINATE ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
         }
         RECT label{leftText ? r.left : mark.right + 4, r.top, leftText ? mark.left - 4 : r.right, r.bottom};
-        DrawTextW(dc, text.c_str(), -1, &label, DT_VCENTER | DT_SINGLELINE);
+        DrawTextW(dc, text.c_str(), -1, &label, textDirection(hwnd, DT_VCENTER | DT_SINGLELINE));
         if (b.focused) DrawFocusRect(dc, &label);
     }
     SelectObject(dc, oldFont);

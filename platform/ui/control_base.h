@@ -89,6 +89,16 @@ inline std::u16string windowText(HWND hwnd)
 
 inline LONG_PTR styleOf(HWND hwnd) { return GetWindowLongPtrW(hwnd, GWL_STYLE); }
 
+// The text flags a window's extended styles ask for: WS_EX_RTLREADING reads right to left, and
+// WS_EX_RIGHT puts a left-aligned text on the right.
+inline UINT textDirection(HWND hwnd, UINT format)
+{
+    LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    if (ex & WS_EX_RTLREADING) format |= DT_RTLREADING;
+    if ((ex & WS_EX_RIGHT) && !(format & DT_CENTER)) format |= DT_RIGHT;
+    return format;
+}
+
 // Font handling every control shares: WM_SETFONT stores, WM_GETFONT answers.
 struct FontHolder {
     HFONT font = nullptr;

@@ -115,7 +115,9 @@ extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT for
         int x = (format & DT_CENTER) ? rect->left + (rect->right - rect->left - w) / 2
                 : (format & DT_RIGHT) ? rect->right - w
                                       : rect->left;
-        if (!l.text.empty()) TextOutW(dc, x, y, l.text.data(), static_cast<int>(l.text.size()));
+        // Right-to-left reading lays the characters out from the right, as the text's own order asks.
+        if (!l.text.empty())
+            ExtTextOutW(dc, x, y, (format & DT_RTLREADING) ? ETO_RTLREADING : 0, nullptr, l.text.data(), static_cast<UINT>(l.text.size()), nullptr);
         if (l.underline >= 0 && !(format & DT_HIDEPREFIX)) {
             int ux = x + widthOf(dc, std::u16string_view(l.text).substr(0, static_cast<size_t>(l.underline)));
             int uw = widthOf(dc, std::u16string_view(l.text).substr(static_cast<size_t>(l.underline), 1));

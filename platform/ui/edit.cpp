@@ -111,6 +111,7 @@ void paint(HWND hwnd, Edit& e)
     if (style & ES_CENTER) format |= DT_CENTER;
     else if (style & ES_RIGHT) format |= DT_RIGHT;
     if (!(style & ES_MULTILINE)) format |= DT_VCENTER;
+    format = textDirection(hwnd, format);
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &textRect, format);
     if (style & WS_BORDER) FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     SelectObject(dc, oldFont);

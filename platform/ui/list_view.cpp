@@ -447,6 +447,14 @@ LRESULT handle(HWND hwnd, ListView& l, UINT message, WPARAM wParam, LPARAM lPara
                                                          : g.row(static_cast<int>(wParam), client.right);
         return TRUE;
     }
+    case LVM_GETITEMPOSITION: {
+        // Where the row's item starts: the left edge of its first column and the row's top.
+        auto* p = reinterpret_cast<POINT*>(lParam);
+        if (!p || !validRow(l, wParam)) return FALSE;
+        RECT row = geometryOf(hwnd, l).row(static_cast<int>(wParam), 0);
+        *p = POINT{row.left, row.top};
+        return TRUE;
+    }
     case LVM_HITTEST:
     case LVM_SUBITEMHITTEST: {
         auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);

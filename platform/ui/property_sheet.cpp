@@ -111,7 +111,9 @@ bool createPage(Sheet& s, int index)
     t->x = 0;
     t->y = 0;
     // WM_INITDIALOG gets the page's record; its lParam is the page's own parameter.
-    sp.window = ps::ui::detail::createFromTemplate(p.hInstance, *t, s.window, p.pfnDlgProc, reinterpret_cast<LPARAM>(&p), 0);
+    // A page named by ordinal keeps its template id, so the test driver finds it like any dialog.
+    int id = !(p.dwFlags & PSP_DLGINDIRECT) && IS_INTRESOURCE(p.pszTemplate) ? static_cast<int>(reinterpret_cast<ULONG_PTR>(p.pszTemplate)) : 0;
+    sp.window = ps::ui::detail::createFromTemplate(p.hInstance, *t, s.window, p.pfnDlgProc, reinterpret_cast<LPARAM>(&p), id);
     if (!sp.window) {
         sp.dropped = true;
         return false;

@@ -117,8 +117,10 @@ HBITMAP scaled(HBITMAP source, int scale)
     GetObjectW(source, sizeof info, &info);
     HDC from = CreateCompatibleDC(nullptr);
     HDC to = CreateCompatibleDC(nullptr);
-    HBITMAP big = CreateCompatibleBitmap(from, info.bmWidth * scale, info.bmHeight * scale);
+    // Compatible with the window's own bitmap, not with the DC's initial one-bit bitmap, so the
+    // enlarged picture keeps its colours.
     HGDIOBJ oldFrom = SelectObject(from, source);
+    HBITMAP big = CreateCompatibleBitmap(from, info.bmWidth * scale, info.bmHeight * scale);
     HGDIOBJ oldTo = SelectObject(to, big);
     StretchBlt(to, 0, 0, info.bmWidth * scale, info.bmHeight * scale, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     SelectObject(from, oldFrom);

@@ -98,7 +98,8 @@ void paint(HWND hwnd, Static& s)
         if (styleOf(hwnd) & SS_NOPREFIX) format |= DT_NOPREFIX;
         if (styleOf(hwnd) & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
         // Mirrored or right-aligned windows put their text on the right.
-        if (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_RIGHT) format = (format & ~DT_CENTER) | DT_RIGHT;
+        if (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_RIGHT) format &= ~DT_CENTER;
+        format = textDirection(hwnd, format);
         std::u16string text = windowText(hwnd);
         DrawTextW(dc, text.c_str(), -1, &r, format);
         SelectObject(dc, oldFont);

@@ -10,6 +10,7 @@
 #include "system_classes.h"
 #include "ui/geometry.h"
 #include "ui/message_queue.h"
+#include "ui/ui_script.h"
 #include "window_link.h"
 #include "window_state.h"
 
@@ -51,6 +52,8 @@ void unlinkWindow(State& s, Window& w)
 extern "C" HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                                 int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
+    // A process run under PRINTSUITE_UI_SCRIPT plays its script on the threads that make windows.
+    ps::ui::script::attachThread();
     HWND hwnd = nullptr;
     bool topLevel = false;
     bool show = (style & WS_VISIBLE) != 0;

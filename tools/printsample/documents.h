@@ -23,6 +23,10 @@ Document document(const std::string& name);
 
 // Memory DCs report the screen's resolution; previews drawn at another one say so here (0: none).
 void setPreviewDpi(int dpi);
+// Whether dc is a preview (a memory DC drawn at the preview resolution), and the page's horizontal
+// resolution, the preview's or the device's.
+bool isPreview(HDC dc);
+int pageDpiX(HDC dc);
 
 // Page helpers shared by the documents.
 // Logical units of 0.1 mm with y down over the whole page, whatever the device's resolution.

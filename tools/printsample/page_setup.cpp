@@ -17,14 +17,23 @@ void setPreviewDpi(int dpi)
     previewDpi = dpi;
 }
 
+bool isPreview(HDC dc)
+{
+    return GetObjectType(dc) == OBJ_MEMDC && previewDpi > 0;
+}
+
+int pageDpiX(HDC dc)
+{
+    return isPreview(dc) ? previewDpi : GetDeviceCaps(dc, LOGPIXELSX);
+}
+
 void useTenthsOfMillimetres(HDC dc)
 {
     SetMapMode(dc, MM_ANISOTROPIC);
     // The page's own size in 0.1 mm, from the device: a 600-dpi printer and a 150-dpi preview agree.
     int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
-    bool preview = GetObjectType(dc) == OBJ_MEMDC && previewDpi > 0;
-    int dpiX = preview ? previewDpi : GetDeviceCaps(dc, LOGPIXELSX);
-    int dpiY = preview ? previewDpi : GetDeviceCaps(dc, LOGPIXELSY);
+    int dpiX = pageDpiX(dc);
+    int dpiY = isPreview(dc) ? previewDpi : GetDeviceCaps(dc, LOGPIXELSY);
     SetWindowExtEx(dc, static_cast<int>(std::lround(w * 254.0 / dpiX)), static_cast<int>(std::lround(h * 254.0 / dpiY)),
                    nullptr);
     SetViewportExtEx(dc, w, h, nullptr);

@@ -1,9 +1,48 @@
 // The shapes page: rectangles, ellipses, polygons in both fill modes, solid, hatch and pattern
 // brushes, regions and clip regions.
+#include <algorithm>
+#include <vector>
+
 #include "documents.h"
 #include "gdi/gdi.h"
 
 namespace printsample {
+
+namespace {
+
+// Hatches as the printer lays them down: two lines of eight in each cell, the cell eight dots of
+// 150 dpi. A screen's hatch lines are one device pixel in eight, so on a preview the printer's hatch
+// is drawn as a pattern brush of that size, or a preview would show its hatched areas at half their
+// printed tone. 0-bits are the lines (the text colour of a monochrome pattern).
+constexpr BYTE kPrinterHatch[6][8] = {
+    {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},   // horizontal
+    {0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F},   // vertical
+    {0x3F, 0x9F, 0xCF, 0xE7, 0xF3, 0xF9, 0xFC, 0x7E},   // forward diagonal
+    {0xFC, 0xF9, 0xF3, 0xE7, 0xCF, 0x9F, 0x3F, 0x7E},   // backward diagonal
+    {0x00, 0x00, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F},   // cross
+    {0x27, 0x8F, 0x8F, 0x27, 0x72, 0xF8, 0xF8, 0x72},   // diagonal cross
+};
+
+// The hatch brush of the given style; on a preview the printer's hatch, drawn in the DC's text colour.
+HBRUSH createHatch(HDC dc, int style, COLORREF colour)
+{
+    if (!isPreview(dc))
+        return CreateHatchBrush(style, colour);
+    const int scale = std::max(1, pageDpiX(dc) / 150), size = 8 * scale;
+    const int rowBytes = (size + 15) / 16 * 2;   // monochrome bitmap rows are whole words
+    std::vector<BYTE> bits(static_cast<size_t>(rowBytes) * size, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (kPrinterHatch[style][y / scale] & (0x80 >> (x / scale)))
+                bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    HBITMAP cell = CreateBitmap(size, size, 1, 1, bits.data());
+    HBRUSH brush = CreatePatternBrush(cell);
+    DeleteObject(cell);
+    SetTextColor(dc, colour);
+    return brush;
+}
+
+}  // namespace
 
 void drawShapesPage(HDC dc)
 {
@@ -30,7 +69,7 @@ void drawShapesPage(HDC dc)
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, RGB(255, 255, 255));
     for (int h = HS_HORIZONTAL; h <= HS_DIAGCROSS; ++h) {
-        HBRUSH hatch = CreateHatchBrush(h, RGB(0, 0, 160));
+        HBRUSH hatch = createHatch(dc, h, RGB(0, 0, 160));
         SelectObject(dc, hatch);
         Rectangle(dc, 150 + h * 260, 1450, 370 + h * 260, 1700);
         SelectObject(dc, solid);

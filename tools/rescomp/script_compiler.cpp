@@ -12,6 +12,7 @@
 #include "module/resources.h"
 #include "ui/dialog.h"
 #include "ui/dialog_template.h"
+#include "ui/script_text.h"
 #include "ui/window.h"
 
 namespace ps::rescomp {
@@ -33,19 +34,6 @@ struct Failure {
     std::string what;
 };
 
-// Appends the UTF-8 form of a code point.
-void appendUtf8(std::string& out, uint32_t c)
-{
-    std::u16string units;
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        units = {static_cast<char16_t>(0xD800 + (c >> 10)), static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
-    } else {
-        units = {static_cast<char16_t>(c)};
-    }
-    out += ps::to_utf8(units);
-}
-
 std::vector<Token> tokenize(std::string_view line)
 {
     std::vector<Token> tokens;
@@ -56,44 +44,11 @@ std::vector<Token> tokenize(std::string_view line)
         Token token;
         while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
             if (line[i] == '"') {
-                Piece piece{"", true};
                 ++i;
-                bool closed = false;
-                while (i < line.size()) {
-                    char c = line[i++];
-                    if (c == '"') {
-                        closed = true;
-                        break;
-                    }
-                    if (c != '\\') {
-                        piece.text += c;
-                        continue;
-                    }
-                    if (i >= line.size()) throw Failure{"a string ends in a backslash"};
-                    char e = line[i++];
-                    switch (e) {
-                    case '\\': piece.text += '\\'; break;
-                    case '"': piece.text += '"'; break;
-                    case 'n': piece.text += '\n'; break;
-                    case 'r': piece.text += '\r'; break;
-                    case 't': piece.text += '\t'; break;
-                    case 'u': {
-                        size_t close = line.find('}', i);
-                        if (i >= line.size() || line[i] != '{' || close == std::string_view::npos || close - i > 7)
-                            throw Failure{"\\u needs {HEX}"};
-                        uint32_t code = 0;
-                        auto [end, ec] = std::from_chars(line.data() + i + 1, line.data() + close, code, 16);
-                        if (ec != std::errc() || end != line.data() + close || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000) || code == 0)
-                            throw Failure{"\\u{...} is no character"};
-                        appendUtf8(piece.text, code);
-                        i = close + 1;
-                        break;
-                    }
-                    default: throw Failure{std::string("unknown escape \\") + e};
-                    }
-                }
-                if (!closed) throw Failure{"unterminated string"};
-                token.push_back(std::move(piece));
+                std::string error;
+                auto text = ps::ui::script_text::readQuoted(line, i, &error);
+                if (!text) throw Failure{error};
+                token.push_back(Piece{std::move(*text), true});
             } else {
                 Piece piece;
                 while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"') {

@@ -257,7 +257,8 @@ int docprops(const Args& a)
 {
     if (a.empty()) return 2;
     DWORD mode = DM_OUT_BUFFER;
-    std::string in, out;
+    std::string in, out, script;
+    bool prompt = false;
     for (size_t i = 1; i < a.size(); ++i) {
         if (a[i] == "--mode" && i + 1 < a.size()) {
             if (!number(a[++i], mode)) return 2;
@@ -266,10 +267,18 @@ int docprops(const Args& a)
             mode |= DM_IN_BUFFER;
         } else if (a[i] == "--out" && i + 1 < a.size()) {
             out = a[++i];
+        } else if (a[i] == "--prompt") {
+            prompt = true;
+        } else if (a[i] == "--script" && i + 1 < a.size()) {
+            script = a[++i];
         } else {
             return 2;
         }
     }
+    if (!script.empty() && !prompt) return 2;
+    if (prompt) mode |= DM_IN_PROMPT;
+    // The sheet's script runner starts with the first window of the process.
+    if (!script.empty()) setenv("PRINTSUITE_UI_SCRIPT", script.c_str(), 1);
     HANDLE h = openQueue(a[0]);
     if (!h) return 1;
     std::u16string name = ps::to_utf16(a[0]);
@@ -285,7 +294,7 @@ int docprops(const Args& a)
         return 1;
     }
     input.resize(std::max(input.size(), output.size()));
-    LONG answer = out.empty() ? size
+    LONG answer = out.empty() && !prompt ? size
                               : DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(output.data()),
                                                     in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()), mode);
     ClosePrinter(h);
@@ -380,7 +389,8 @@ int main(int argc, char** argv)
         {"ports", {"ports", ports}},
         {"jobs", {"jobs NAME", jobs}},
         {"status", {"status NAME [ATTRIBUTES] [STATUS]", status}},
-        {"docprops", {"docprops NAME [--mode N] [--in FILE] --out FILE   (without --out: the record's size)", docprops}},
+        {"docprops", {"docprops NAME [--mode N] [--in FILE] [--prompt [--script FILE]] --out FILE   (without --out: the record's\n"
+                      "             size; --prompt shows the document sheet and answers 1 for OK, 2 for Cancel)", docprops}},
         {"devcaps", {"devcaps NAME CAP", devcaps}},
         {"event", {"event NAME initialize|cache-refresh|delete", event}},
         {"upgrade", {"upgrade NAME", upgrade}},

@@ -14,6 +14,7 @@
 #include "ui/dialog.h"
 #include "ui/message_queue.h"
 #include "ui/snapshot.h"
+#include "ui/ui_script.h"
 #include "ui/uitest.h"
 #include "ui/window.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: uisnap --module WINNAME --dialog ID [--lang 0xLLLL] [--scale N] --out FILE.png\n"
+    std::fputs("usage: uisnap --module WINNAME --dialog ID [--lang 0xLLLL] [--script FILE] [--scale N] --out FILE.png\n"
                "       uisnap --window CLASS [TITLE] --out FILE.png\n"
                "       uisnap --list\n",
                stderr);
@@ -52,7 +53,8 @@ int fail(const char* what)
     return 1;
 }
 
-int snapDialog(const std::string& module, unsigned long id, unsigned long language, unsigned long scale, const std::string& out)
+int snapDialog(const std::string& module, unsigned long id, unsigned long language, const std::string& script, unsigned long scale,
+               const std::string& out)
 {
     if (language) SetThreadUILanguage(static_cast<LANGID>(language));
     std::u16string name = ps::to_utf16(module);
@@ -60,6 +62,19 @@ int snapDialog(const std::string& module, unsigned long id, unsigned long langua
     if (!handle) return fail("cannot load the module");
     HWND dialog = CreateDialogParamW(handle, MAKEINTRESOURCEW(id), nullptr, defaultProc, 0);
     if (!dialog) return fail("cannot create the dialog");
+    if (!script.empty()) {
+        ShowWindow(dialog, SW_SHOW);
+        // The script acts on the dialog as a user would before the picture is taken; a failed check
+        // ends the program with the script's exit code.
+        if (!ps::ui::script::start(script)) return fail("cannot run the script");
+        MSG msg;
+        while (!ps::ui::script::finished() && IsWindow(dialog) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (IsDialogMessageW(dialog, &msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!IsWindow(dialog)) return fail("the script closed the dialog");
+    }
     ps::ui::test::pump();
     if (!ps::ui::snapshot(dialog, out, static_cast<int>(scale))) return fail("cannot write the PNG");
     for (auto& line : ps::ui::describeTree(dialog, static_cast<int>(scale))) std::printf("%s\n", line.c_str());
@@ -94,7 +109,7 @@ int list()
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::string module, out, windowClass, windowTitle;
+    std::string module, out, windowClass, windowTitle, script;
     bool haveTitle = false, listing = false;
     unsigned long dialog = 0, language = 0, scale = 1;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -106,6 +121,7 @@ int main(int argc, char** argv)
         else if (a == "--lang" && more && number(args[i + 1], language)) ++i;
         else if (a == "--scale" && more && number(args[i + 1], scale) && scale >= 1 && scale <= 8) ++i;
         else if (a == "--out" && more) out = args[++i];
+        else if (a == "--script" && more) script = args[++i];
         else if (a == "--window" && more) {
             windowClass = args[++i];
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
@@ -115,7 +131,7 @@ int main(int argc, char** argv)
         } else return usage();
     }
     if (listing) return list();
-    if (!module.empty() && dialog && !out.empty()) return snapDialog(module, dialog, language, scale, out);
+    if (!module.empty() && dialog && !out.empty()) return snapDialog(module, dialog, language, script, scale, out);
     if (!windowClass.empty() && !out.empty()) return snapWindow(windowClass, haveTitle ? &windowTitle : nullptr, out);
     return usage();
 }

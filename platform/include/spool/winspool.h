@@ -235,7 +235,9 @@ BOOL AbortPrinter(HANDLE printer);
 
 // Through the queue's UI module (DrvDocumentPropertySheets without a sheet): mode 0 answers the size of
 // the driver's settings record; DM_OUT_BUFFER (with DM_IN_BUFFER) writes the settings into `output`,
-// which holds that size, and answers IDOK. DM_IN_PROMPT shows no sheet here (ERROR_NOT_SUPPORTED).
+// which holds that size, and answers IDOK. DM_IN_PROMPT shows the document sheet through the common
+// property sheet (CommonPropertySheetUIW) and answers IDOK or IDCANCEL; in a process without the window
+// system it fails with ERROR_NOT_SUPPORTED.
 // -1 for a queue whose driver has no UI module or refuses.
 LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input, DWORD mode);
 // Through the queue's UI module (DrvDeviceCapabilities); -1 for an unknown queue or capability.

@@ -111,6 +111,7 @@ inline constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
 inline constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 inline constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
 inline constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+inline constexpr UINT LVM_GETITEMPOSITION = LVM_FIRST + 16;
 inline constexpr UINT LVM_HITTEST = LVM_FIRST + 18;
 inline constexpr UINT LVM_ENSUREVISIBLE = LVM_FIRST + 19;
 inline constexpr UINT LVM_SCROLL = LVM_FIRST + 20;
@@ -536,6 +537,9 @@ inline constexpr DWORD ST_SELECTION = 2;
 inline constexpr DWORD ST_NEWCHARS = 4;
 inline constexpr DWORD ST_UNICODE = 8;
 inline constexpr UINT CP_UNICODE = 1200;  // the text is UTF-16, not bytes of a code page
+// The rich edit control's records are packed to 4 bytes, as its platform header declares them, so
+// a pointer after a DWORD sits at offset 12, not 16.
+#pragma pack(push, 4)
 struct CHARRANGE {
     LONG cpMin;
     LONG cpMax;
@@ -546,7 +550,7 @@ struct EDITSTREAM {
     DWORD dwError;
     EDITSTREAMCALLBACK pfnCallback;
 };
-static_assert(sizeof(EDITSTREAM) == 24 && offsetof(EDITSTREAM, pfnCallback) == 16);
+static_assert(sizeof(EDITSTREAM) == 20 && offsetof(EDITSTREAM, pfnCallback) == 12);
 struct GETTEXTEX {
     DWORD cb;             // bytes in the buffer, terminator included
     DWORD flags;          // GT_*
@@ -554,7 +558,7 @@ struct GETTEXTEX {
     LPCSTR lpDefaultChar;
     LPBOOL lpUsedDefChar;
 };
-static_assert(sizeof(GETTEXTEX) == 32 && offsetof(GETTEXTEX, lpDefaultChar) == 16);
+static_assert(sizeof(GETTEXTEX) == 28 && offsetof(GETTEXTEX, lpDefaultChar) == 12);
 struct GETTEXTLENGTHEX {
     DWORD flags;  // GTL_*
     UINT codepage;
@@ -572,18 +576,19 @@ struct ENLINK {
     LPARAM lParam;
     CHARRANGE chrg;
 };
-static_assert(sizeof(ENLINK) == 56 && offsetof(ENLINK, wParam) == 32 && offsetof(ENLINK, chrg) == 48);
+static_assert(sizeof(ENLINK) == 52 && offsetof(ENLINK, wParam) == 28 && offsetof(ENLINK, chrg) == 44);
 struct SELCHANGE {
     NMHDR nmhdr;
     CHARRANGE chrg;
     WORD seltyp;
 };
-static_assert(sizeof(SELCHANGE) == 40 && offsetof(SELCHANGE, seltyp) == 32);
+static_assert(sizeof(SELCHANGE) == 36 && offsetof(SELCHANGE, seltyp) == 32);
 struct TEXTRANGEW {
     CHARRANGE chrg;
     LPWSTR lpstrText;
 };
 static_assert(sizeof(TEXTRANGEW) == 16);
+#pragma pack(pop)
 
 extern "C" {
 void InitCommonControls();

@@ -73,6 +73,8 @@ inline constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
 inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 // ---- Folder browser
+// Item lists are byte-packed, as the shell declares them.
+#pragma pack(push, 1)
 struct SHITEMID {
     USHORT cb;    // bytes of this item, cb included
     BYTE abID[1];
@@ -80,6 +82,8 @@ struct SHITEMID {
 struct ITEMIDLIST {
     SHITEMID mkid;
 };
+#pragma pack(pop)
+static_assert(sizeof(SHITEMID) == 3 && sizeof(ITEMIDLIST) == 3);
 using LPITEMIDLIST = ITEMIDLIST*;
 using PIDLIST_ABSOLUTE = ITEMIDLIST*;
 using PCIDLIST_ABSOLUTE = const ITEMIDLIST*;

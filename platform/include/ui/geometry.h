@@ -89,12 +89,26 @@ struct WINDOWPLACEMENT {
 };
 static_assert(sizeof(WINDOWPLACEMENT) == 44 && offsetof(WINDOWPLACEMENT, rcNormalPosition) == 28);
 
+// ---- AnimateWindow
+inline constexpr DWORD AW_HOR_POSITIVE = 0x00000001;
+inline constexpr DWORD AW_HOR_NEGATIVE = 0x00000002;
+inline constexpr DWORD AW_VER_POSITIVE = 0x00000004;
+inline constexpr DWORD AW_VER_NEGATIVE = 0x00000008;
+inline constexpr DWORD AW_CENTER = 0x00000010;
+inline constexpr DWORD AW_HIDE = 0x00010000;
+inline constexpr DWORD AW_ACTIVATE = 0x00020000;
+inline constexpr DWORD AW_SLIDE = 0x00040000;
+inline constexpr DWORD AW_BLEND = 0x00080000;
+
 extern "C" {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 // FALSE with ERROR_INVALID_PARAMETER unless length is sizeof(WINDOWPLACEMENT) (44).
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
+// Shows (or with AW_HIDE hides) the window once the animation's time has passed on the clock; no
+// frames are drawn in between. Showing a visible window or hiding a hidden one fails.
+BOOL AnimateWindow(HWND hwnd, DWORD milliseconds, DWORD flags);
 BOOL GetWindowRect(HWND hwnd, LPRECT rect);  // screen coordinates, frame included
 BOOL GetClientRect(HWND hwnd, LPRECT rect);  // 0, 0, width, height
 BOOL ClientToScreen(HWND hwnd, LPPOINT point);

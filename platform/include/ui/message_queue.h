@@ -29,8 +29,12 @@ inline constexpr DWORD QS_PAINT = 0x0020;
 inline constexpr DWORD QS_SENDMESSAGE = 0x0040;
 inline constexpr DWORD QS_HOTKEY = 0x0080;
 inline constexpr DWORD QS_ALLPOSTMESSAGE = 0x0100;
+inline constexpr DWORD QS_RAWINPUT = 0x0400;
+inline constexpr DWORD QS_TOUCH = 0x0800;
+inline constexpr DWORD QS_POINTER = 0x1000;
 inline constexpr DWORD QS_MOUSE = QS_MOUSEMOVE | QS_MOUSEBUTTON;
-inline constexpr DWORD QS_INPUT = QS_MOUSE | QS_KEY;
+// Raw, touch and pointer input never arrive here, but the mask keeps the platform's value.
+inline constexpr DWORD QS_INPUT = QS_MOUSE | QS_KEY | QS_RAWINPUT | QS_TOUCH | QS_POINTER;
 inline constexpr DWORD QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY;
 inline constexpr DWORD QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
 inline constexpr DWORD MWMO_WAITALL = 0x0001;

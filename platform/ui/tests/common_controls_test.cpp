@@ -172,6 +172,15 @@ TEST_F(CommonControls, ListViewKeepsRowsCellsAndTheirOrder)
     ASSERT_TRUE(send(kList, LVM_GETITEMW, 0, &param));
     EXPECT_EQ(param.lParam, 102);
 
+    // A row's position is where its bounds start, below the one before it.
+    POINT first{}, second{};
+    ASSERT_TRUE(send(kList, LVM_GETITEMPOSITION, 0, &first));
+    ASSERT_TRUE(send(kList, LVM_GETITEMPOSITION, 1, &second));
+    RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(send(kList, LVM_GETITEMRECT, 1, &bounds));
+    EXPECT_EQ(second.y, bounds.top);
+    EXPECT_GT(second.y, first.y);
+
     // Rows out of range are refused.
     LVITEMW text{};
     text.pszText = const_cast<LPWSTR>(u"none");
@@ -404,7 +413,31 @@ DWORD readSource(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done)
     return 0;
 }
 
+DWORD writeSink(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done)
+{
+    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
+    *done = size;
+    return 0;
+}
+
 }  // namespace
+
+TEST_F(CommonControls, RichEditStreamsOutWhatStreamsBackIn)
+{
+    SetDlgItemTextW(dialog_, kRich, u"Grüße {braces} \\ and\r\nlines");
+    std::string text, rtf;
+    EDITSTREAM out{reinterpret_cast<DWORD_PTR>(&text), 0, writeSink};
+    send(kRich, EM_STREAMOUT, SF_TEXT, &out);
+    EXPECT_EQ(text, ps::to_utf8(u"Grüße {braces} \\ and\r\nlines"));
+    out.dwCookie = reinterpret_cast<DWORD_PTR>(&rtf);
+    send(kRich, EM_STREAMOUT, SF_RTF, &out);
+    SetDlgItemTextW(dialog_, kRich, u"");
+    Source back{rtf};
+    EDITSTREAM in{reinterpret_cast<DWORD_PTR>(&back), 0, readSource};
+    send(kRich, EM_STREAMIN, SF_RTF, &in);
+    EXPECT_EQ(in.dwError, 0u) << rtf;
+    EXPECT_EQ(test::text(item(kRich)), u"Grüße {braces} \\ and\r\nlines");
+}
 
 TEST_F(CommonControls, RichEditStreamsInRtfAndPlainText)
 {

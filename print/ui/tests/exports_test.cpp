@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/endian.h"
@@ -125,6 +129,52 @@ TEST_F(DriverUiLibrary, DeviceCapabilitiesIncludeTheUsersCustomPapers)
     EXPECT_TRUE(std::filesystem::exists(*host));
     EXPECT_FALSE(driverEvent(DRIVER_EVENT_DELETE, 1, nullptr, 0));
     EXPECT_FALSE(std::filesystem::exists(*host));
+}
+
+TEST_F(DriverUiLibrary, CapabilityAnswersWithoutAnOutputBuffer)
+{
+    auto caps = entry<decltype(DrvDeviceCapabilities)>("DrvDeviceCapabilities");
+    ASSERT_NE(caps, nullptr);
+    struct Case {
+        WORD capability;
+        const char16_t* device;
+        DWORD answer;
+    };
+    const char16_t* colour = u"VEXO KRM7300ADN Series";
+    const char16_t* special = u"Tavrin KQP3310 Series PCL";
+    for (const Case& c : {Case{DC_PAPERS, colour, 28}, Case{DC_MINEXTENT, colour, 0x04F602FA},
+                          Case{DC_MAXEXTENT, colour, 0x0DE4086F}, Case{DC_BINS, colour, 3}, Case{DC_DUPLEX, colour, 1},
+                          Case{DC_DUPLEX, special, 0}, Case{DC_NUP + 1, colour, 0xFFFFFFFF},
+                          Case{0xFFFF, colour, 0xFFFFFFFF}}) {
+        std::u16string device(c.device);
+        EXPECT_EQ(caps(nullptr, device.data(), c.capability, nullptr, nullptr), c.answer) << c.capability;
+    }
+}
+
+// The sizes of A4, Letter and Legal, in tenths of a millimetre, against Debian's paper table.
+TEST_F(DriverUiLibrary, PaperSizesAgreeWithPaperconf)
+{
+    if (std::system("paperconf -p a4 >/dev/null 2>&1") != 0) GTEST_SKIP() << "libpaper-utils";
+    auto caps = entry<decltype(DrvDeviceCapabilities)>("DrvDeviceCapabilities");
+    ASSERT_NE(caps, nullptr);
+    WCHAR device[] = u"VEXO KRM7300ADN Series";
+    std::vector<BYTE> codes(2 * 64), sizes(8 * 64);
+    DWORD count = caps(nullptr, device, DC_PAPERS, codes.data(), nullptr);
+    ASSERT_EQ(caps(nullptr, device, DC_PAPERSIZE, sizes.data(), nullptr), count);
+    for (auto [code, name] : {std::pair<WORD, const char*>{9, "a4"}, {1, "letter"}, {5, "legal"}}) {
+        DWORD i = 0;
+        while (i < count && ps::le16(codes.data() + 2 * i) != code) ++i;
+        ASSERT_LT(i, count) << name;
+        std::string command = std::string("paperconf -p ") + name + " -s -m";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        double width = 0, height = 0;
+        int read = std::fscanf(pipe, "%lf mm %lf mm", &width, &height);
+        pclose(pipe);
+        ASSERT_EQ(read, 2) << name;
+        EXPECT_NEAR(ps::le32(sizes.data() + 8 * i) / 10.0, width, 0.1) << name;
+        EXPECT_NEAR(ps::le32(sizes.data() + 8 * i + 4) / 10.0, height, 0.1) << name;
+    }
 }
 
 TEST_F(DriverUiLibrary, DevQueryPrintExRefusesRecordsTheMergeRefuses)

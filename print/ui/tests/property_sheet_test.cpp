@@ -1,5 +1,5 @@
-// The two property sheets against a recording sheet host: the pages each adds, the header, the
-// result, and the document settings without a sheet.
+// The two property sheets through the common property sheet's host: the pages each adds, the header,
+// the result, the sheet shown and driven, and the document settings without a sheet.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 
@@ -9,44 +9,23 @@
 #include <vector>
 
 #include "base/text.h"
+#include "compstui/sheet_host.h"
 #include "driverui/exports.h"
 #include "fs/test_root.h"
+#include "module/library.h"
 #include "record_fixture.h"
+#include "registry/registry.h"
 #include "spool/spool_admin.h"
+#include "base/message_box.h"
 #include "spool/winspool.h"
+#include "ui/dialog.h"
+#include "ui/uitest.h"
 
 namespace driverui {
 namespace {
 
-struct AddedPage {
-    ULONG_PTR templateId;
-    std::u16string title;
-    DWORD flags;
-    bool operator==(const AddedPage&) const = default;
-};
-
-// The common property sheet's part: it collects the pages and may refuse the n-th.
-struct SheetHost {
-    std::vector<AddedPage> pages;
-    int refuseFrom = 1000;
-    LONG_PTR result = -1;
-
-    static LONG_PTR service(HANDLE sheet, UINT function, LPARAM param1, LPARAM param2)
-    {
-        auto* host = static_cast<SheetHost*>(sheet);
-        if (function == CPSFUNC_SET_RESULT) {
-            host->result = param2;
-            return 1;
-        }
-        if (function != CPSFUNC_ADD_PROPSHEETPAGEW) return -1;
-        if (static_cast<int>(host->pages.size()) >= host->refuseFrom) return 0;
-        auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(param1);
-        EXPECT_EQ(page->dwSize, sizeof(PROPSHEETPAGEW));
-        host->pages.push_back({reinterpret_cast<ULONG_PTR>(page->pszTemplate),
-                               (page->dwFlags & PSP_USETITLE) ? std::u16string(page->pszTitle) : u"", page->dwFlags});
-        return static_cast<LONG_PTR>(host->pages.size());
-    }
-};
+using ps::compstui::AddedPage;
+using ps::compstui::SheetHost;
 
 class PropertySheets : public ::testing::Test {
 protected:
@@ -64,20 +43,11 @@ protected:
     }
     void TearDown() override
     {
+        ps::ui::test::clearSteps();
         if (module) dlclose(module);
         if (printer) ClosePrinter(printer);
     }
-    PROPSHEETUI_INFO info(LPARAM header, SheetHost& host, WORD reason)
-    {
-        PROPSHEETUI_INFO i{};
-        i.cbSize = sizeof i;
-        i.Version = PROPSHEETUI_INFO_VERSION;
-        i.Reason = reason;
-        i.hComPropSheet = &host;
-        i.pfnComPropSheet = SheetHost::service;
-        i.lParamInit = header;
-        return i;
-    }
+    LPARAM of(auto& header) { return reinterpret_cast<LPARAM>(&header); }
 
     ps::fs::ScopedTestRoot root;
     testing::ScopedSettingsWorld world;
@@ -94,67 +64,98 @@ TEST_F(PropertySheets, DocumentSheetAddsItsFivePagesAndCommitsIntoTheOutputRecor
 {
     XPSDEVMODE out{};
     DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer, queue.data(), nullptr, &out.dmPublic, sizeof out, DM_COPY};
-    SheetHost host;
-    PROPSHEETUI_INFO i = info(reinterpret_cast<LPARAM>(&header), host, PROPSHEETUI_REASON_INIT);
-    ASSERT_EQ(documentSheets(&i, 0), 1);
+    SheetHost host(documentSheets, of(header));
+    ASSERT_EQ(host.init(), 1);
     const DWORD common = PSP_USEICONID | PSP_HASHELP | PSP_USETITLE | PSP_USEFUSIONCONTEXT;
-    EXPECT_EQ(host.pages, (std::vector<AddedPage>{{111, u"General", common | PSP_USECALLBACK},
-                                                  {693, u"Paper", common},
-                                                  {626, u"Layout", common},
-                                                  {1069, u"Quality", common},
-                                                  {645, u"Watermark", common}}));
+    EXPECT_EQ(host.pages(), (std::vector<AddedPage>{{111, u"General", common | PSP_USECALLBACK},
+                                                    {693, u"Paper", common},
+                                                    {626, u"Layout", common},
+                                                    {1069, u"Quality", common},
+                                                    {645, u"Watermark", common}}));
     PROPSHEETUI_INFO_HEADER title{};
-    title.cbSize = sizeof title;
-    i.Reason = PROPSHEETUI_REASON_GET_INFO_HEADER;
-    ASSERT_EQ(documentSheets(&i, reinterpret_cast<LPARAM>(&title)), 1);
+    ASSERT_EQ(host.infoHeader(title), 1);
     EXPECT_EQ(title.Flags, PSUIHDRF_PROPTITLE);
     EXPECT_EQ(title.IconID, 64082u);
     EXPECT_EQ(std::u16string(title.pTitle), queue);
 
-    SETRESULT_INFO result{sizeof result, 0, nullptr, CPSUI_OK};
-    i.Reason = PROPSHEETUI_REASON_SET_RESULT;
-    ASSERT_EQ(documentSheets(&i, reinterpret_cast<LPARAM>(&result)), 1);
-    EXPECT_EQ(host.result, CPSUI_OK);
+    ASSERT_EQ(host.setResult(CPSUI_OK), 1);
+    EXPECT_EQ(host.result(), CPSUI_OK);
     EXPECT_EQ(std::u16string(out.dmPublic.dmDeviceName), driver);
     EXPECT_EQ(std::memcmp(reinterpret_cast<const BYTE*>(&out) + 220, "CIDG", 4), 0);
-    i.Reason = PROPSHEETUI_REASON_DESTROY;
-    EXPECT_EQ(documentSheets(&i, 0), 1);
+    EXPECT_EQ(host.destroy(), 1);
 }
 
 TEST_F(PropertySheets, RefusedPageEndsTheAddingAndNoPageAtAllFails)
 {
     DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer, queue.data(), nullptr, nullptr, 0, 0};
-    SheetHost host;
-    host.refuseFrom = 2;
-    PROPSHEETUI_INFO i = info(reinterpret_cast<LPARAM>(&header), host, PROPSHEETUI_REASON_INIT);
-    ASSERT_EQ(documentSheets(&i, 0), 1);
-    EXPECT_EQ(host.pages.size(), 2u);
-    i.Reason = PROPSHEETUI_REASON_DESTROY;
-    documentSheets(&i, 0);
+    SheetHost two(documentSheets, of(header));
+    two.refuseFrom(2);
+    ASSERT_EQ(two.init(), 1);
+    EXPECT_EQ(two.pages().size(), 2u);
 
-    SheetHost none;
-    none.refuseFrom = 0;
-    PROPSHEETUI_INFO j = info(reinterpret_cast<LPARAM>(&header), none, PROPSHEETUI_REASON_INIT);
-    EXPECT_EQ(documentSheets(&j, 0), -1);
-    PROPSHEETUI_INFO noHeader = info(0, none, PROPSHEETUI_REASON_INIT);
-    EXPECT_EQ(documentSheets(&noHeader, 0), -1);
+    SheetHost none(documentSheets, of(header));
+    none.refuseFrom(0);
+    EXPECT_EQ(none.init(), -1);
+    SheetHost noHeader(documentSheets, 0);
+    EXPECT_EQ(noHeader.init(), -1);
 }
 
-TEST_F(PropertySheets, DeviceSheetAddsTwoPages)
+TEST_F(PropertySheets, DeviceSheetAddsTwoPagesAndCommitsWithoutASheetResult)
 {
     DEVICEPROPERTYHEADER header{sizeof header, 0, printer, queue.data()};
-    SheetHost host;
-    PROPSHEETUI_INFO i = info(reinterpret_cast<LPARAM>(&header), host, PROPSHEETUI_REASON_INIT);
-    ASSERT_EQ(deviceSheets(&i, 0), 1);
-    ASSERT_EQ(host.pages.size(), 2u);
-    EXPECT_EQ(host.pages[0].templateId, 651u);
-    EXPECT_EQ(host.pages[0].title, u"Device");
-    EXPECT_EQ(host.pages[1].templateId, 1077u);
-    EXPECT_EQ(host.pages[1].title, u"About");
-    i.Reason = PROPSHEETUI_REASON_DESTROY;
-    EXPECT_EQ(deviceSheets(&i, 0), 1);
+    SheetHost host(deviceSheets, of(header));
+    ASSERT_EQ(host.init(), 1);
+    const DWORD common = PSP_USEICONID | PSP_HASHELP | PSP_USETITLE | PSP_USEFUSIONCONTEXT;
+    EXPECT_EQ(host.pages(), (std::vector<AddedPage>{{651, u"Device", common | PSP_USECALLBACK}, {1077, u"About", common}}));
+    EXPECT_EQ(host.setResult(CPSUI_OK), 1);
+    EXPECT_EQ(host.result(), std::nullopt);
+    EXPECT_EQ(host.destroy(), 1);
     EXPECT_EQ(deviceSheets(nullptr, 0), -1);
 }
+
+// The shown sheet, closed by OK or Cancel through the input path once its modal loop is idle.
+struct ShownCase {
+    int button;
+    INT_PTR shown;
+    LONG answer;  // DocumentPropertiesW's
+};
+
+class ShownSheet : public PropertySheets, public ::testing::WithParamInterface<ShownCase> {
+protected:
+    void closeWith(int button)
+    {
+        ps::ui::test::onDialog(u"#32770", [button](HWND sheet) { ps::ui::test::click(GetDlgItem(sheet, button)); });
+    }
+};
+
+TEST_P(ShownSheet, HostShowsThePagesAndOkCommits)
+{
+    XPSDEVMODE out{};
+    DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer, queue.data(), nullptr, &out.dmPublic, sizeof out,
+                                  DM_IN_PROMPT | DM_OUT_BUFFER};
+    SheetHost host(documentSheets, of(header));
+    ASSERT_EQ(host.init(), 1);
+    PROPSHEETUI_INFO_HEADER title{};
+    host.infoHeader(title);
+    closeWith(GetParam().button);
+    INT_PTR shown = host.show(nullptr, title);
+    EXPECT_EQ(shown, GetParam().shown);
+    if (shown > 0) host.setResult(CPSUI_OK);
+    EXPECT_EQ(host.result(), shown > 0 ? std::optional<LONG_PTR>(CPSUI_OK) : std::nullopt);
+    EXPECT_EQ(std::u16string(out.dmPublic.dmDeviceName), shown > 0 ? driver : u"");
+}
+
+TEST_P(ShownSheet, DocumentPropertiesPromptsThroughTheCommonPropertySheet)
+{
+    XPSDEVMODE out{};
+    closeWith(GetParam().button);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, queue.data(), &out.dmPublic, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER),
+              GetParam().answer);
+    // Only a sheet ended by OK writes the caller's record.
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const BYTE*>(&out) + 220, "CIDG", 4) == 0, GetParam().answer == IDOK);
+}
+
+INSTANTIATE_TEST_SUITE_P(OkAndCancel, ShownSheet, ::testing::Values(ShownCase{IDOK, 1, IDOK}, ShownCase{IDCANCEL, 0, IDCANCEL}));
 
 TEST_F(PropertySheets, WithoutSheetInformationTheSizeOrTheSettings)
 {
@@ -185,16 +186,57 @@ TEST_F(PropertySheets, DriverWithoutTheColourPrefixGivesMonochrome)
     ClosePrinter(mono);
 }
 
+// Without the language libraries the context is made but no template is found; without the picture
+// library no context is made. Either way the sheet has no page.
 TEST_F(PropertySheets, MissingLibrariesRefuseTheSheets)
 {
     std::filesystem::path folder = library.parent_path();
-    std::filesystem::remove(folder / "krm7300gdiuiResBmp.dll.so");
+    for (const char* language : {"krm7300gdiuienus.dll.so", "krm7300gdiuide.dll.so"}) std::filesystem::remove(folder / language);
     DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer, queue.data(), nullptr, nullptr, 0, 0};
-    SheetHost host;
-    PROPSHEETUI_INFO i = info(reinterpret_cast<LPARAM>(&header), host, PROPSHEETUI_REASON_INIT);
-    EXPECT_EQ(documentSheets(&i, 0), -1);  // no picture library: no context
-    EXPECT_TRUE(host.pages.empty());
+    SheetHost noTemplates(documentSheets, of(header));
+    EXPECT_EQ(noTemplates.init(), -1);
+    EXPECT_TRUE(noTemplates.pages().empty());
+
+    std::filesystem::remove(folder / "krm7300gdiuiResBmp.dll.so");
+    SheetHost noPictures(documentSheets, of(header));
+    EXPECT_EQ(noPictures.init(), -1);
+    EXPECT_TRUE(noPictures.pages().empty());
 }
+
+// Setup's "Suffix" names a language whose library is missing: the sheet's library is the first of the
+// four candidates present, in order.
+class ResourceFallback : public PropertySheets, public ::testing::WithParamInterface<std::vector<const char*>> {};
+
+TEST_P(ResourceFallback, FirstPresentCandidateServesTheSheet)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\VEXO KRM7300ADN Series", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string suffix = u"ru";
+    RegSetValueExW(key, u"Suffix", 0, REG_SZ, reinterpret_cast<const BYTE*>(suffix.c_str()), 6);
+    RegCloseKey(key);
+    std::filesystem::path folder = library.parent_path();
+    std::filesystem::rename(folder / "krm7300gdiuienus.dll.so", folder / "texts.so");
+    std::filesystem::remove(folder / "krm7300gdiuide.dll.so");
+    for (const char* present : GetParam()) std::filesystem::copy_file(folder / "texts.so", folder / (std::string(present) + ".so"));
+
+    DOCUMENTPROPERTYHEADER header{sizeof header, 0, printer, queue.data(), nullptr, nullptr, 0, 0};
+    SheetHost host(documentSheets, of(header));
+    ASSERT_EQ(host.init(), 1);
+    PROPSHEETUI_INFO_HEADER info{};
+    host.infoHeader(info);
+    WCHAR path[260];
+    ASSERT_GT(GetModuleFileNameW(reinterpret_cast<HMODULE>(info.hInst), path, 260), 0u);
+    std::u16string loaded(path);
+    EXPECT_EQ(ps::to_utf8(loaded.substr(loaded.find_last_of(u'\\') + 1)), GetParam().front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Russian, ResourceFallback,
+                         ::testing::Values(std::vector<const char*>{"krm7300gdiuiru.dll", "krm7300gdiuiui.dll", "krm7300gdiuienus.dll"},
+                                           std::vector<const char*>{"krm7300gdiuiui.dll", "krm7300gdiuienus.dll", "krm7300gdiuizhcn.dll"},
+                                           std::vector<const char*>{"krm7300gdiuienus.dll", "krm7300gdiuizhcn.dll"},
+                                           std::vector<const char*>{"krm7300gdiuizhcn.dll"}));
 
 }  // namespace
 }  // namespace driverui

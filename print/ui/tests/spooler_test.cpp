@@ -20,6 +20,8 @@
 #include "driverui/exports.h"
 #include "driverui/page_services.h"
 #include "driverui/printer_data.h"
+#include "driverui/setting_stores.h"
+#include "driverui/settings_file.h"
 #include "fs/test_root.h"
 #include "record_fixture.h"
 #include "registry/registry.h"
@@ -165,6 +167,46 @@ private:
     int fd_ = -1;
     std::thread thread_;
 };
+
+// With the resource library beside the module the paper names are written: the table's, then each
+// custom paper's with its size in whole millimetres.
+TEST_F(SandboxQueue, CustomPaperNamesCarryTheirSizeInMillimetres)
+{
+    auto caps = reinterpret_cast<decltype(DrvDeviceCapabilities)*>(dlsym(module, "DrvDeviceCapabilities"));
+    ASSERT_NE(caps, nullptr);
+    ASSERT_TRUE(ResetSettingsFile());
+    CusPaperSettingStore store;
+    CUSTOMPAPER label{2362, 3496, {u'L'}, 0, 0, 288, 1, 2362.f, 3496.f};
+    ASSERT_TRUE(store.Add(u"Label", &label, 0));
+    std::vector<char16_t> names(64 * 29, u'x');
+    ASSERT_EQ(caps(printer, driver.data(), DC_PAPERNAMES, names.data(), nullptr), 29u);
+    for (int i = 0; i < 28; ++i) EXPECT_NE(names[64 * i], u'\0') << i;
+    EXPECT_EQ(std::u16string(names.data() + 64 * 28), u"Label (100 x 148mm)");
+}
+
+// A job whose record the driver refuses is held with the resource library's reason, string 207, cut to
+// the caller's buffer, and the length the whole reason needs.
+TEST_F(SandboxQueue, RefusedJobGivesTheResourceLibrarysReason)
+{
+    auto query = reinterpret_cast<decltype(DevQueryPrintEx)*>(dlsym(module, "DevQueryPrintEx"));
+    ASSERT_NE(query, nullptr);
+    XPSDEVMODE job = testing::defaultRecord();
+    job.dmPublic.dmSize = 212;
+    const std::u16string reason = u"This document cannot be printed with the settings chosen: ";
+    WCHAR text[128];
+    DEVQUERYPRINT_INFO info{};
+    info.Level = 1;
+    info.pDevMode = &job.dmPublic;
+    info.pszErrorStr = text;
+    info.cchErrorStr = 128;
+    EXPECT_FALSE(query(&info));
+    EXPECT_EQ(std::u16string(text), reason);
+    EXPECT_EQ(info.cchNeeded, reason.size() + 1);
+    info.cchErrorStr = 10;
+    EXPECT_FALSE(query(&info));
+    EXPECT_EQ(std::u16string(text), reason.substr(0, 9));
+    EXPECT_EQ(info.cchNeeded, reason.size() + 1);
+}
 
 TEST_F(SandboxQueue, DeletionTellsBothPipeServers)
 {

@@ -10,7 +10,7 @@ namespace driver {
 
 struct PDEV;
 
-// The six hatch styles as 8 rows of 8 pixels, top row first; 0-bits are the hatch lines.
+// The six hatch styles as 8 rows of 8 pixels, top row first; 1-bits are the hatch lines.
 extern const BYTE kHatchRows[6][8];
 
 BOOL GX_GetBrush(PDEV& pdev, BRUSHOBJ* brush, MIX mix, LONG originX, LONG originY);

@@ -65,7 +65,7 @@ TEST(Brush, CrossHatchTurnsAnticlockwise)
     BYTE rows[8];
     std::memcpy(rows, driver::kHatchRows[4], 8);
     driver::GX_TurnHatch(rows);
-    const BYTE turned[8] = {0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x00, 0x00};
+    const BYTE turned[8] = {0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xFF, 0xFF};
     EXPECT_EQ(0, std::memcmp(rows, turned, 8));
 }
 

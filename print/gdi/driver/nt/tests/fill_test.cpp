@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(Fills, HatchIsStoredAtRealisationAndAgainWhenMadeCurrent)
+TEST_F(Fills, HatchIsStoredWithItsLinesInTheHatchColourAtRealisationAndAgainWhenMadeCurrent)
 {
     ps::gdi::EngBrush brush;
     realiseHatch(brush, 4);
@@ -44,7 +44,9 @@ TEST_F(Fills, HatchIsStoredAtRealisationAndAgainWhenMadeCurrent)
     driver::GX_FillRect(*pdev, RECTL{0, 0, 64, 8});
     const auto records = sheet::brushes(view());
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1].rows, (std::vector<uint8_t>{0x00, 0x00, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F}));
+    // The renderer paints 1-bits in colour A: the cross's lines take the hatch colour, the rest the
+    // background.
+    EXPECT_EQ(records[1].rows, (std::vector<uint8_t>{0xFF, 0xFF, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0}));
     EXPECT_EQ(records[1].colorA, 0x000000u);
     EXPECT_EQ(records[1].colorB, 0xFFFFFFu);
     EXPECT_EQ(operands(), (std::vector<DWORD>{0x02000002}));
@@ -58,7 +60,7 @@ TEST_F(Fills, HatchOnATurnedPageIsTurned)
     realiseHatch(brush, 4);
     const auto records = sheet::brushes(view());
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].rows, (std::vector<uint8_t>{0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x00, 0x00}));
+    EXPECT_EQ(records[0].rows, (std::vector<uint8_t>{0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xFF, 0xFF}));
 }
 
 TEST_F(Fills, MovedBrushOriginStoresTheShiftedPattern)
@@ -69,8 +71,8 @@ TEST_F(Fills, MovedBrushOriginStoresTheShiftedPattern)
     ASSERT_TRUE(driver::GX_GetBrush(*pdev, &brush.bo, 0x0D0D, 0, 0));
     const auto records = sheet::brushes(view());
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[1].rows[0], 0xF9);
-    EXPECT_EQ(records[2].rows[0], 0x3F);
+    EXPECT_EQ(records[1].rows[0], 0x06);
+    EXPECT_EQ(records[2].rows[0], 0xC0);
 }
 
 TEST_F(Fills, TransparentHatchPaintsOnlyItsLines)
@@ -78,7 +80,8 @@ TEST_F(Fills, TransparentHatchPaintsOnlyItsLines)
     pdev->dwLastMix = 0x0B0D;
     ps::gdi::EngBrush brush;
     realiseHatch(brush, 0);
-    EXPECT_EQ(sheet::brushes(view()).at(0).colorA, 0xFF000000u);
+    EXPECT_EQ(sheet::brushes(view()).at(0).colorA, 0x000000u);
+    EXPECT_EQ(sheet::brushes(view()).at(0).colorB, 0xFF000000u);
 }
 
 TEST_F(Fills, BrushOrdinalsBelongToTheirPage)

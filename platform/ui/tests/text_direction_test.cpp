@@ -1,0 +1,126 @@
+// Where controls put their text: WS_EX_RIGHT moves a left-aligned text to the right edge, and
+// WS_EX_RTLREADING lays it out from the right; read back from the screen's pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fs/test_root.h"
+#include "gdi/gdi.h"
+#include "ui/controls.h"
+#include "ui/draw.h"
+#include "ui/geometry.h"
+#include "ui/paint.h"
+#include "ui/window.h"
+
+namespace {
+
+// The window's pixels as the screen shows them, read through a 32-bit DIB: true where dark.
+struct Ink {
+    int width = 0, height = 0;
+    std::vector<bool> dark;
+    bool at(int x, int y) const { return dark[static_cast<size_t>(y * width + x)]; }
+};
+
+Ink inkOf(HWND hwnd)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    Ink ink;
+    ink.width = r.right - r.left;
+    ink.height = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = ink.width;
+    info.bmiHeader.biHeight = -ink.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, copy);
+    BitBlt(dc, 0, 0, ink.width, ink.height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    auto* pixels = static_cast<const uint32_t*>(bits);
+    for (int i = 0; i < ink.width * ink.height; ++i) ink.dark.push_back(((pixels[i] >> 16) & 0xFF) < 80);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(copy);
+    return ink;
+}
+
+// The leftmost and rightmost columns with dark pixels, away from the top and bottom edges.
+std::pair<int, int> inkColumns(const Ink& ink)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < ink.width; ++x)
+        for (int y = 2; y < ink.height - 2; ++y)
+            if (ink.at(x, y)) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// The glyphs of the ink from left to right: each a run of columns with dark pixels, as the count of
+// dark pixels per column.
+std::vector<std::vector<int>> glyphs(const Ink& ink)
+{
+    std::vector<std::vector<int>> out;
+    bool inGlyph = false;
+    for (int x = 0; x < ink.width; ++x) {
+        int count = 0;
+        for (int y = 2; y < ink.height - 2; ++y) count += ink.at(x, y) ? 1 : 0;
+        if (count && !inGlyph) out.emplace_back();
+        if (count) out.back().push_back(count);
+        inGlyph = count != 0;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(TextDirection, RightAndRightToLeftStylesMoveTheText)
+{
+    ps::fs::ScopedTestRoot root;
+    HWND top = CreateWindowExW(0, u"#32770", u"", WS_POPUP | WS_VISIBLE, 100, 100, 420, 200, nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        const char16_t* cls;
+        DWORD style;
+        DWORD exStyle;
+        bool right;  // the ink ends near the right edge rather than starting near the left one
+    };
+    const Case cases[] = {
+        {u"Edit", 0, 0, false},
+        {u"Edit", 0, WS_EX_RIGHT, true},
+        {u"Static", SS_LEFT, WS_EX_RIGHT, true},
+        {u"Button", BS_AUTOCHECKBOX, WS_EX_RIGHT, true},
+        {u"Static", SS_LEFT, 0, false},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        HWND control = CreateWindowExW(c.exStyle, c.cls, u"WWW", WS_CHILD | WS_VISIBLE | c.style, 10, 5 + row * 22, 400, 20, top,
+                                       nullptr, nullptr, nullptr);
+        ++row;
+        UpdateWindow(top);
+        auto [first, last] = inkColumns(inkOf(control));
+        ASSERT_GE(first, 0) << "no text drawn";
+        if (c.right) EXPECT_GT(last, 350) << "ex style 0x" << std::hex << c.exStyle;
+        else EXPECT_LT(last, 100);
+    }
+
+    // Right-to-left reading shows the characters in the other order: "Wi" reads as "iW".
+    HWND ltr = CreateWindowExW(0, u"Static", u"Wi", WS_CHILD | WS_VISIBLE, 10, 150, 60, 20, top, nullptr, nullptr, nullptr);
+    HWND rtl = CreateWindowExW(WS_EX_RTLREADING, u"Static", u"Wi", WS_CHILD | WS_VISIBLE, 80, 150, 60, 20, top, nullptr, nullptr, nullptr);
+    UpdateWindow(top);
+    auto forward = glyphs(inkOf(ltr)), backward = glyphs(inkOf(rtl));
+    ASSERT_EQ(forward.size(), 2u);
+    std::reverse(forward.begin(), forward.end());
+    EXPECT_EQ(backward, forward);
+    DestroyWindow(top);
+}
