@@ -16,6 +16,7 @@
 #include "ui/message_queue.h"
 #include "ui/propsheet.h"
 #include "ui/snapshot.h"
+#include "ui/ui_script.h"
 #include "ui/uitest.h"
 #include "ui/window.h"
 
@@ -194,8 +195,10 @@ int main(int argc, char** argv)
     if (!options) return usage();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it happens, for a person watching a shown sheet
     const Options& o = *options;
-    // The script runner starts with the first window of a process that names a script.
-    if (!o.script.empty()) setenv("PRINTSUITE_UI_SCRIPT", o.script.c_str(), 1);
+    if (!o.script.empty() && !ps::ui::script::start(o.script)) {
+        std::fprintf(stderr, "sheethost: cannot run the script %s (error %u)\n", o.script.c_str(), GetLastError());
+        return ps::ui::script::kFailedExitCode;
+    }
     std::u16string name = ps::to_utf16(o.printer);
     HANDLE printer = nullptr;
     if (!OpenPrinterW(name.data(), &printer, nullptr)) return fail("cannot open the printer");

@@ -11,6 +11,7 @@
 
 #include "base/endian.h"
 #include "base/errors.h"
+#include "base/message_box.h"
 #include "base/text.h"
 #include "fs/paths.h"
 #include "jobsetup/queue_setup.h"
@@ -21,6 +22,7 @@
 #include "spool/spool_admin.h"
 #include "spool/ui_module.h"
 #include "spool/winspool.h"
+#include "ui/ui_script.h"
 
 namespace {
 
@@ -277,8 +279,10 @@ int docprops(const Args& a)
     }
     if (!script.empty() && !prompt) return 2;
     if (prompt) mode |= DM_IN_PROMPT;
-    // The sheet's script runner starts with the first window of the process.
-    if (!script.empty()) setenv("PRINTSUITE_UI_SCRIPT", script.c_str(), 1);
+    if (!script.empty() && !ps::ui::script::start(script)) {
+        std::fprintf(stderr, "spoolctl: cannot run the script %s (error %u)\n", script.c_str(), GetLastError());
+        return ps::ui::script::kFailedExitCode;
+    }
     HANDLE h = openQueue(a[0]);
     if (!h) return 1;
     std::u16string name = ps::to_utf16(a[0]);
@@ -299,7 +303,7 @@ int docprops(const Args& a)
                                                     in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data()), mode);
     ClosePrinter(h);
     if (answer < 0) return failed("DocumentPropertiesW");
-    if (!out.empty()) {
+    if (!out.empty() && (!prompt || answer == IDOK)) {  // a cancelled sheet leaves the caller's record alone
         FILE* f = std::fopen(out.c_str(), "wb");
         if (!f || std::fwrite(output.data(), 1, output.size(), f) != output.size()) {
             if (f) std::fclose(f);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # A sandbox queue "Test Queue" with DriverUi as its UI module, through spoolctl, winroot and sheethost
 # as a person types them: the print processor set at installation, the settings record, a capability,
-# both sheets listed, the size query, and the sheets of a package whose resource libraries are gone.
+# both sheets listed and shown, the size query, the prompting document properties, and the sheets of a
+# package whose resource libraries are gone.
 set -eu
 spoolctl=$1 sheethost=$2 driverui=$3 winroot=$4
 root=$(mktemp -d)
@@ -47,6 +48,26 @@ set result: 1, CPSFUNC_SET_RESULT none
 destroy: 1
 END
 [ "$("$sheethost" --query-size "Test Queue")" = 5608 ] || fail "size query"
+
+# The sheet shown and driven by a script: each page snapped, OK pressed, the result handed back.
+printf 'wait dialog 111\nexpect 1 "OK"\nclick 1\n' >"$root/ok.txt"
+"$sheethost" --run --script "$root/ok.txt" --snap "$root/snaps" "Test Queue" >"$root/shown.txt"
+grep -qx 'sheet: 1' "$root/shown.txt" && grep -qx 'set result: 1, CPSFUNC_SET_RESULT 1' "$root/shown.txt" ||
+    fail "shown sheet: $(cat "$root/shown.txt")"
+[ "$(ls "$root/snaps" | wc -l)" -eq 5 ] || fail "five page pictures"
+if command -v pngcheck >/dev/null; then pngcheck -q "$root"/snaps/page-*.png || fail "pngcheck"; fi
+printf 'wait dialog 111\nexpect 1 "Apply"\n' >"$root/wrong.txt"
+status=0
+"$sheethost" --run --script "$root/wrong.txt" "Test Queue" >/dev/null 2>&1 || status=$?
+[ "$status" -eq 3 ] || fail "a failed expect ends the host with 3, not $status"
+
+# DocumentPropertiesW with DM_IN_PROMPT through the same sheet: OK writes the record, Cancel does not.
+[ "$("$spoolctl" docprops "Test Queue" --prompt --script "$root/ok.txt" --out "$root/ok.bin")" = 1 ] || fail "prompt OK"
+[ "$(dd if="$root/ok.bin" bs=1 skip=220 count=4 2>/dev/null)" = CIDG ] || fail "prompted record"
+printf 'wait dialog 111\nclick 2\n' >"$root/cancel.txt"
+[ "$("$spoolctl" docprops "Test Queue" --prompt --script "$root/cancel.txt" --out "$root/cancel.bin")" = 2 ] ||
+    fail "prompt Cancel"
+[ ! -e "$root/cancel.bin" ] || fail "a cancelled sheet wrote the record"
 
 # The package's resource libraries moved away: no page template is found, so no sheet.
 mkdir "$root/away"
