@@ -176,3 +176,20 @@ TEST(TextDirection, MirroredWindowsDrawFromTheRightAndKeepTheirTextReadable)
         DestroyWindow(top);
     }
 }
+
+TEST(TextDirection, EndEllipsisCutsALineToItsRectangle)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const char16_t* name = u"A long printer name that does not fit";
+    RECT whole{0, 0, 60, 20};
+    DrawTextW(dc, name, -1, &whole, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_GT(whole.right, 60);
+    RECT cut{0, 0, 60, 20};
+    DrawTextW(dc, name, -1, &cut, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+    EXPECT_LE(cut.right, 60);
+    EXPECT_GT(cut.right, 20) << "as much of the name as fits stays";
+    RECT fits{0, 0, 400, 20};
+    DrawTextW(dc, name, -1, &fits, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+    EXPECT_EQ(fits.right, whole.right) << "a line that fits keeps all of it";
+    DeleteDC(dc);
+}
