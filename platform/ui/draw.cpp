@@ -107,7 +107,10 @@ extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT for
         if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
         else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
     }
-    UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    // On a mirrored DC a text still reads left to right: it ends, in device pixels, where its
+    // logical left edge falls, so its reference point is its right end.
+    bool mirrored = (GetLayout(dc) & LAYOUT_RTL) != 0 && GetLayout(dc) != GDI_ERROR;
+    UINT oldAlign = SetTextAlign(dc, (mirrored ? TA_RIGHT : TA_LEFT) | TA_TOP);
     int saved = SaveDC(dc);
     if (!(format & DT_NOCLIP)) IntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     for (auto& l : lines) {

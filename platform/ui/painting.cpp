@@ -115,10 +115,16 @@ HDC makeDc(HBITMAP bitmap, POINT origin, HRGN visible, bool mirrored, int mirror
     if (!dc) return nullptr;
     SelectObject(dc, bitmap);
     if (mirrored) {
+        // A mirrored window's x axis runs from the right edge of its client area leftwards: x = 0 is
+        // that edge and a rectangle at the left of the picture lands at its right.
         SetLayout(dc, LAYOUT_RTL);
-        (void)mirroredWidth;
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 1, 1, nullptr);
+        SetViewportExtEx(dc, -1, 1, nullptr);
+        SetViewportOrgEx(dc, origin.x + mirroredWidth, origin.y, nullptr);
+    } else {
+        SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     }
-    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
     SelectClipRgn(dc, visible);
     return dc;
 }
@@ -176,7 +182,7 @@ HDC windowDc(HWND hwnd, bool whole)
     }
     HRGN visible = visibleRegion(*w, topRect, whole);
     RECT client = clientBox(*w);
-    HDC dc = makeDc(bitmap, origin, visible, (w->exStyle & WS_EX_LAYOUTRTL) != 0, client.right);
+    HDC dc = makeDc(bitmap, origin, visible, !whole && (w->exStyle & WS_EX_LAYOUTRTL) != 0, client.right);
     DeleteObject(visible);
     if (dc) windowDcs()[dc] = nullptr;
     return dc;

@@ -255,7 +255,14 @@ int writeBand(SorterDC& dc)
     for (int p = 0; p < 4; ++p)
         if ((!isMonochrome(dc) || p == 3) && length[p] != 2) empty = false;
     if (!empty) dc.bBlankPageMark = 0, dc.bGroupInked = 1;
-    return sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
+    int ok = sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
+    // Stored-page mode keeps the page a quarter turn round, from the upright band. The band has gone
+    // out first: uncoded output sends the planes themselves, which turning back would change.
+    if (dc.turnedStore && !(dc.DebugOpt & 0x10)) {
+        if (turn) TurnBand180(dc, false);
+        StoreBandTurned90(dc);
+    }
+    return ok;
 }
 
 // The poster tile planes hold the tile's rows at tile row bytes each; they grow to the current tile.
@@ -272,14 +279,37 @@ bool tilePlanesReady(SorterDC& dc, uint32_t tileRow)
     return true;
 }
 
+// Where the band's pixels go in a poster tile: the tile plane's row bytes, the byte of a band row the
+// tile starts at and the bytes each row contributes.
+struct TileGeometry {
+    uint32_t row = 0, left = 0, copy = 0;
+};
+
+TileGeometry tileGeometry(const SorterDC& dc)
+{
+    const uint32_t ppb = 8 / bitsPerPixel(dc), bandRow = PlaneRowBytes(dc);
+    TileGeometry t;
+    t.row = dc.wTileLineWidth / ppb;
+    t.left = (dc.wTileX + 7u) / ppb;
+    t.copy = std::min({(dc.wTileWidth + 7u) / ppb, t.row, bandRow > t.left ? bandRow - t.left : 0u});
+    return t;
+}
+
 // Sends the completed poster tile as its own page of bands, every plane JBIG1 coded whatever
-// CompressMode says: the printer takes tiles only that way.
-int sendTile(SorterDC& dc, uint32_t tileRow)
+// CompressMode says: the printer takes tiles only that way. A tile of a page printed upside down
+// is turned as a whole first, its rows' pixels moved back to the row start, and then goes out
+// from its (new) top like any other tile.
+int sendTile(SorterDC& dc, const TileGeometry& tile)
 {
     const uint16_t saved = dc.wCurBandNo;
     const uint32_t H = dc.wBandHeight, bits = bitsPerPixel(dc);
+    if (dc.wRotatePage) {
+        for (int p = 0; p < 4; ++p)
+            if (plane(dc, p) && (!isMonochrome(dc) || p == 3))
+                TurnPlane180(dc.tilePlanes[p].data(), tile.row, dc.wTileHeight, tile.copy, static_cast<int>(bits));
+    }
     // JBIG1 of a band never needs more than its raw size plus its stripe and marker overhead.
-    const size_t room = static_cast<size_t>(tileRow) * H * 2 + 1024;
+    const size_t room = static_cast<size_t>(tile.row) * H * 2 + 1024;
     std::vector<uint8_t> scratch[4];
     uint32_t sent = 0;
     int ok = 1;
@@ -296,7 +326,7 @@ int sendTile(SorterDC& dc, uint32_t tileRow)
         for (int p = 0; p < 4; ++p) {
             if (!plane(dc, p) || (isMonochrome(dc) && p != 3)) continue;
             scratch[p].resize(room);
-            length[p] = DJZCompressBand(&dc, dc.tilePlanes[p].data() + static_cast<size_t>(sent) * tileRow,
+            length[p] = DJZCompressBand(&dc, dc.tilePlanes[p].data() + static_cast<size_t>(sent) * tile.row,
                                         scratch[p].data(), static_cast<uint32_t>(room),
                                         static_cast<int>(dc.wTileLineWidth * bits), static_cast<int>(lines));
             if (!length[p]) {
@@ -323,10 +353,9 @@ int sendTile(SorterDC& dc, uint32_t tileRow)
 int posterStep(SorterDC& dc, uint32_t lines)
 {
     DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND enter poster\n");
-    const uint32_t ppb = 8 / bitsPerPixel(dc), bandRow = PlaneRowBytes(dc), bandTop = dc.wCurBandNo * dc.wBandHeight;
-    const uint32_t tileRow = dc.wTileLineWidth / ppb, left = (dc.wTileX + 7u) / ppb;
-    const uint32_t copy = std::min({(dc.wTileWidth + 7u) / ppb, tileRow, bandRow > left ? bandRow - left : 0u});
-    if (!tilePlanesReady(dc, tileRow)) {
+    const uint32_t bandRow = PlaneRowBytes(dc), bandTop = dc.wCurBandNo * dc.wBandHeight;
+    const TileGeometry tile = tileGeometry(dc);
+    if (!tilePlanesReady(dc, tile.row)) {
         DbgLogFile(&dc, 0, "malloc failed");
         return 0;
     }
@@ -335,11 +364,11 @@ int posterStep(SorterDC& dc, uint32_t lines)
         if (y < dc.wTileY) continue;
         for (int p = 0; p < 4; ++p) {
             if (!plane(dc, p) || (isMonochrome(dc) && p != 3)) continue;
-            std::memcpy(dc.tilePlanes[p].data() + static_cast<size_t>(y - dc.wTileY) * tileRow,
-                        plane(dc, p) + static_cast<size_t>(y - bandTop) * bandRow + left, copy);
+            std::memcpy(dc.tilePlanes[p].data() + static_cast<size_t>(y - dc.wTileY) * tile.row,
+                        plane(dc, p) + static_cast<size_t>(y - bandTop) * bandRow + tile.left, tile.copy);
         }
         if (y + 1 >= dc.wTileBottom) {
-            if (!dc.wTileComplete) ok = sendTile(dc, tileRow);
+            if (!dc.wTileComplete) ok = sendTile(dc, tile);
             break;
         }
     }
@@ -352,8 +381,8 @@ int posterStep(SorterDC& dc, uint32_t lines)
 int posterEmptyBands(SorterDC& dc)
 {
     DbgViewPrint(&dc, 3, "Rdr: RAS_PrevDJZEMPTYBANDS poster wBits %d\n", static_cast<int>(bitsPerPixel(dc)));
-    const uint32_t tileRow = dc.wTileLineWidth / (8 / bitsPerPixel(dc));
-    if (!tilePlanesReady(dc, tileRow)) {
+    const TileGeometry tile = tileGeometry(dc);
+    if (!tilePlanesReady(dc, tile.row)) {
         DbgLogFile(&dc, 0, "malloc failed");
         return 0;
     }
@@ -362,8 +391,8 @@ int posterEmptyBands(SorterDC& dc)
     for (uint32_t y = std::max<uint32_t>(first, dc.wTileY); y < end; ++y) {
         for (int p = 0; p < 4; ++p)
             if (plane(dc, p) && (!isMonochrome(dc) || p == 3))
-                std::memset(dc.tilePlanes[p].data() + static_cast<size_t>(y - dc.wTileY) * tileRow, 0, tileRow);
-        if (y + 1 >= dc.wTileBottom) return dc.wTileComplete ? 1 : sendTile(dc, tileRow);
+                std::memset(dc.tilePlanes[p].data() + static_cast<size_t>(y - dc.wTileY) * tile.row, 0, tile.row);
+        if (y + 1 >= dc.wTileBottom) return dc.wTileComplete ? 1 : sendTile(dc, tile);
     }
     return 1;
 }
@@ -397,6 +426,7 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
     size_t libraryPlane = 0;
     const bool library = ConvertBand(dc, objectKind, libraryPlane);
     DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND after ColorTransfer and Halftone\n");
+    if (dc.dumps.compressed) GatherPagePlanes(dc, lines);
     if (dc.pfnPlaneTap) {
         const uint8_t* planes[4] = {};
         for (int p = 0; p < 4; ++p)

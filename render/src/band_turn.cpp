@@ -226,16 +226,20 @@ void TurnBand180(SorterDC& dc, bool storeBand)
 }
 
 void RotateBand90(const uint8_t* band, uint32_t width, uint32_t lines, uint32_t firstLine, uint8_t* page,
-                  uint32_t pageWidth, uint32_t pageLines)
+                  uint32_t pageWidth, uint32_t pageLines, int bitsPerPixel)
 {
-    uint32_t bandLineBytes = (width + 7) / 8, pageLineBytes = (pageWidth + 7) / 8;
+    const uint32_t bits = static_cast<uint32_t>(bitsPerPixel), mask = (1u << bits) - 1;
+    const size_t bandLineBytes = (static_cast<size_t>(width) * bits + 7) / 8;
+    const size_t pageLineBytes = (static_cast<size_t>(pageWidth) * bits + 7) / 8;
     for (uint32_t y = 0; y < lines; ++y) {
         uint32_t column = firstLine + y;
         if (column >= pageWidth) break;
-        uint32_t px = pageWidth - 1 - column;
+        const uint32_t at = (pageWidth - 1 - column) * bits;
+        const uint8_t* row = band + y * bandLineBytes;
         for (uint32_t x = 0; x < width && x < pageLines; ++x) {
-            if (!((band[y * bandLineBytes + x / 8] >> (7 - x % 8)) & 1)) continue;
-            page[static_cast<size_t>(x) * pageLineBytes + px / 8] |= static_cast<uint8_t>(0x80 >> (px % 8));
+            uint32_t bit = x * bits;
+            uint32_t level = (row[bit / 8] >> (8 - bits - bit % 8)) & mask;
+            if (level) page[x * pageLineBytes + at / 8] |= static_cast<uint8_t>(level << (8 - bits - at % 8));
         }
     }
 }

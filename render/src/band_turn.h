@@ -30,9 +30,10 @@ void AlignRotatedLines(SorterDC& dc, bool store);
 // AlignRotatedLines, done in one pass over each plane; this is what the band end calls.
 void TurnBand180(SorterDC& dc, bool store);
 
-// Copies a 1-bit band plane (width pixels, lines) into a page plane turned a quarter turn clockwise:
-// band line y lands in page column (pageWidth - 1 - (firstLine + y)).
+// Copies a band plane (width pixels of 1, 2 or 4 bits, lines, whole bytes a line) into a page
+// plane turned a quarter turn clockwise (lines of pageWidth pixels, whole bytes): band line y lands
+// in page column (pageWidth - 1 - (firstLine + y)), band pixel x on page line x. Pixels are ORed in.
 void RotateBand90(const uint8_t* band, uint32_t width, uint32_t lines, uint32_t firstLine, uint8_t* page,
-                  uint32_t pageWidth, uint32_t pageLines);
+                  uint32_t pageWidth, uint32_t pageLines, int bitsPerPixel = 1);
 
 }  // namespace render

@@ -10,6 +10,7 @@
 #include "platform_calls.h"
 #include "raster.h"
 #include "sorter_dc.h"
+#include "word_lz.h"
 
 namespace render {
 namespace {
@@ -169,9 +170,50 @@ void CaptureCmyk4b(SorterDC& dc, uint16_t flag, const uint8_t* c, const uint8_t*
     });
 }
 
-void CapturePageToFile(SorterDC& dc)
+void GatherPagePlanes(SorterDC& dc, uint32_t lines)
 {
-    DbgLogFile(&dc, 0, "d:\\DJZCompress.raw: page captures are not written by this renderer build");
+    const size_t rowBytes = PlaneRowBytes(dc), top = bandTop(dc);
+    const size_t pageBytes = rowBytes * pageHeight(dc);
+    for (int p = 0; p < 4; ++p) {
+        const GlobalBlock& band = dc.bandPlanes[p];
+        if (band.empty() || (isMonochrome(dc) && p != 3)) continue;
+        std::vector<uint8_t>& page = dc.dumps.page[p];
+        if (page.size() != pageBytes) page.assign(pageBytes, 0);
+        const size_t bytes = std::min({rowBytes * lines, band.size(), pageBytes - std::min(pageBytes, top * rowBytes)});
+        std::copy_n(band.data(), bytes, page.data() + std::min(pageBytes, top * rowBytes));
+    }
+}
+
+uint32_t CapturePageToFile(SorterDC& dc)
+{
+    const uint32_t rowBytes = PlaneRowBytes(dc), H = dc.wBandHeight;
+    constexpr size_t kPiece = 4096;
+    if (FILE* raw = dc.dumps.uncompressed) {
+        for (const auto& page : dc.dumps.page)
+            for (size_t at = 0; at < page.size(); at += kPiece)
+                std::fwrite(page.data() + at, 1, std::min(kPiece, page.size() - at), raw);
+    }
+    uint32_t total = 0;
+    if (!rowBytes || !H) return 0;
+    // The coder gives up as soon as a line might not fit: room for every line's worst case.
+    const size_t bandBytes = static_cast<size_t>(rowBytes) * H;
+    std::vector<uint8_t> coded(bandBytes + bandBytes / 2 + 16 * H + 64), reference(rowBytes);
+    for (auto& page : dc.dumps.page) {
+        for (size_t at = 0; at < page.size(); at += bandBytes) {
+            const auto bytes = static_cast<uint32_t>(std::min(bandBytes, page.size() - at));
+            uint32_t n = CompressWordLZ(page.data() + at, bytes, coded.data(), static_cast<uint32_t>(coded.size()),
+                                        rowBytes, reference.data(), false);
+            if (n == kLzDoesNotFit) {
+                DbgLogFile(&dc, 0, "CapturePageToFile: a band of the page does not code");
+                return 0;
+            }
+            if (dc.dumps.compressed) std::fwrite(coded.data(), 1, n, dc.dumps.compressed);
+            total += n;
+        }
+        page.clear();
+        page.shrink_to_fit();
+    }
+    return total;
 }
 
 void CaptureRawK(SorterDC& dc, uint16_t flag)

@@ -16,5 +16,8 @@ uint32_t CaptureHalftonePlanes(SorterDC& dc, uint16_t flag, const uint8_t* c, co
 void CaptureCmyk4b(SorterDC& dc, uint16_t flag, const uint8_t* c, const uint8_t* m, const uint8_t* y,
                    const uint8_t* k);
 void CaptureRawK(SorterDC& dc, uint16_t flag);
+// Copies the current band's planes (lines of it on the page) into the page planes of the page
+// capture; the planes are made page-sized at the first band. Bands never rendered stay 0.
+void GatherPagePlanes(SorterDC& dc, uint32_t lines);
 
 }  // namespace render

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/endian.h"
 #include "debug_dumps.h"
 #include "diagnostics.h"
 #include "platform_calls.h"
@@ -104,6 +105,16 @@ uint32_t transfer(SorterDC* dc, const uint8_t* src, uint8_t* dst, uint16_t width
             if (cache) ColorCacheLookup(*dc, i2, i1, i0);
             uint8_t k = static_cast<uint8_t>(255 - tone[grayOf(i2, i1, i0)]);
             dst[0] = dst[1] = dst[2] = dst[3] = k;
+        }
+        return 1;
+    }
+    if constexpr (!Adjusted) {
+        // Whole pixels as words: the inks are the complements, black their least, and taking black
+        // out of each ink byte never borrows (no ink is below black). The loop vectorises.
+        for (size_t n = 0; n < pixels; ++n) {
+            uint32_t c = ~ps::le32(src + 4 * n);
+            uint32_t k = std::min({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF});
+            ps::put_le32(dst + 4 * n, ((c & 0xFFFFFF) - k * 0x010101u) | k << 24);
         }
         return 1;
     }

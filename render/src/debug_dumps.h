@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct SorterDC;
 
@@ -31,13 +32,18 @@ struct PageDumps {
     std::array<BmpDump, static_cast<size_t>(Dump::Count)> bmp{};
     FILE* uncompressed = nullptr;  // "d:\UnCompress.raw"
     FILE* compressed = nullptr;    // "d:\DJZCompress.raw"
+    // The page's C, M, Y, K planes (plane row bytes a line) gathered band by band for the page capture.
+    std::array<std::vector<uint8_t>, 4> page;
 };
 
 inline constexpr const char* kUncompressedCapture = "d:\\UnCompress.raw";
 inline constexpr const char* kCompressedCapture = "d:\\DJZCompress.raw";
 
-// Writes the page's capture (word-delta coded planes) to the open "d:\DJZCompress.raw".
-void CapturePageToFile(SorterDC& dc);
+// Writes the page's capture: each gathered page plane (C, M, Y, K) raw to "d:\UnCompress.raw" when
+// that is open, in pieces of 4,096 bytes; then each plane band after band (BandHeight lines) through
+// the word-delta coder, without its end record, to "d:\DJZCompress.raw". Returns the sum of the
+// coded lengths (0 when nothing was gathered or a band did not code).
+uint32_t CapturePageToFile(SorterDC& dc);
 
 // Opens the dumps of DebugOpt for the current page and writes each BMP file's headers.
 void OpenPageDumps(SorterDC& dc);

@@ -7,6 +7,10 @@
 #include <new>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "config.h"
 #include "job.h"
 #include "platform_calls.h"
@@ -30,6 +34,33 @@ constexpr std::array<uint32_t, 256> spreadTable()
 }
 constexpr auto kSpread2 = spreadTable<2>();
 constexpr auto kSpread4 = spreadTable<4>();
+
+// The top bits of the bytes of n <= 8 pixels (32 bytes): bit 4j + b is the top bit of byte b of
+// pixel j.
+inline uint32_t topBits(const uint8_t* px, uint32_t n)
+{
+#if defined(__SSE2__)
+    if (n == 8)
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px)))) |
+               static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16)))) << 16;
+#endif
+    uint32_t all = 0;
+    for (uint32_t i = 0; i < 4 * n; ++i) all |= static_cast<uint32_t>(px[i] >> 7) << i;
+    return all;
+}
+
+// One plane's dots from topBits: byte `byte` of pixel j at bit 7 - j (pixel 0 leftmost). The
+// plane's bits are folded down to bit j, then the byte is turned round.
+inline uint32_t planeDots(uint32_t all, int byte)
+{
+    uint32_t x = (all >> byte) & 0x11111111u;
+    x = (x | x >> 3) & 0x03030303u;
+    x = (x | x >> 6) & 0x000F000Fu;
+    x = (x | x >> 12) & 0xFFu;
+    x = (x & 0xF0) >> 4 | (x & 0x0F) << 4;
+    x = (x & 0xCC) >> 2 | (x & 0x33) << 2;
+    return (x & 0xAA) >> 1 | (x & 0x55) << 1;
+}
 
 uint32_t matrixDepth(const SorterDC& dc)
 {
@@ -141,11 +172,11 @@ int RastHalftone_ben(SorterDC& dc, const uint8_t* ink, uint8_t* c, uint8_t* m, u
         const size_t row = static_cast<size_t>(line - top) * rowBytes;
         for (uint32_t x = 0; x < width; x += 8, px += 32) {
             const uint32_t n = std::min<uint32_t>(8, width - x);
+            const uint32_t all = topBits(px, n);
             for (int p = first; p < 4; ++p) {
                 if (!planes[p]) continue;
                 const int byte = blackOnly ? 0 : p;  // a black-only page keeps K in every byte
-                uint32_t dots = 0;
-                for (uint32_t j = 0; j < n; ++j) dots |= (px[j * 4 + byte] >> 7) << (7 - j);
+                const uint32_t dots = planeDots(all, byte);
                 uint8_t* out = planes[p] + row + x * bits / 8;
                 if (bits == 1) {
                     out[0] = static_cast<uint8_t>(dots);

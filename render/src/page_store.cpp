@@ -1,7 +1,9 @@
-// The booklet page store.
+// The booklet page store and the turned page stores of stored-page mode.
 #include "page_store.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "band_blocks.h"
@@ -9,14 +11,47 @@
 #include "diagnostics.h"
 #include "placement.h"
 #include "platform_calls.h"
+#include "raster.h"
 #include "sorter_dc.h"
 #include "stream.h"
 #include "word_lz.h"
 
 namespace render {
-namespace {
+int AllocTurnedPageStore(SorterDC& dc, uint32_t width)
+{
+    dc.turnedStore.reset();
+    auto store = std::make_shared<TurnedPageStore>();
+    const uint32_t bits = bitsPerPixel(dc);
+    store->width = width;
+    store->lines = dc.wBandWidth;
+    store->lineBytes = (width * bits + 7) / 8;
+    try {
+        for (int p = 0; p < kStorePlanes; ++p)
+            if (p == 0 || !isMonochrome(dc)) store->plane[p].assign(static_cast<size_t>(store->lineBytes) * store->lines, 0);
+    } catch (const std::bad_alloc&) {
+        DbgLogFile(&dc, 0, "malloc failed");
+        return 0;
+    }
+    dc.turnedStore = std::move(store);
+    return 1;
+}
 
-}  // namespace
+void StoreBandTurned90(SorterDC& dc)
+{
+    TurnedPageStore* store = dc.turnedStore.get();
+    if (!store) return;
+    // The second side of a manual duplex sheet goes after the first side's lines.
+    uint32_t line = dc.wCurBandNo * dc.wBandHeight;
+    if (duplexMode(dc) == 3 && !longEdgeFeed(dc) && dc.dwBookletSide == 2)
+        line += meta::u16At(dc.PageInfo.data(), meta::page::wPageHeight);
+    const int bits = static_cast<int>(bitsPerPixel(dc));
+    for (int p = 0; p < 4; ++p) {
+        std::vector<uint8_t>& to = store->plane[kStoreOfBandPlane[p]];
+        const GlobalBlock& band = dc.bandPlanes[p];
+        if (to.empty() || band.empty() || band.size() < PlaneRowBytes(dc) * size_t{dc.wBandHeight}) continue;
+        RotateBand90(band.data(), dc.wBandWidth, dc.wBandHeight, line, to.data(), store->width, store->lines, bits);
+    }
+}
 
 PageStore::~PageStore()
 {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/types.h"
 
@@ -34,6 +35,21 @@ struct PageStore {
 
 // Store plane of a band plane index (C, M, Y, K band order).
 inline constexpr int kStoreOfBandPlane[4] = {1, 2, 3, 0};
+
+// Stored-page mode (rotated collation): every band of the page also goes, a quarter turn clockwise,
+// into page stores K, C, M, Y (the booklet store's order), so that the page can later go out turned. A store line holds `width`
+// pixels (page lines; twice the page height when both sides of a manual duplex sheet are kept) and
+// the store has one line per band pixel column.
+struct TurnedPageStore {
+    std::array<std::vector<uint8_t>, kStorePlanes> plane;  // K, C, M, Y
+    uint32_t width = 0, lines = 0, lineBytes = 0;
+};
+
+// Switches the job to stored-page mode with stores `width` pixels wide for bands of the current
+// band width. 1, or 0 when the stores could not be allocated (the mode then stays off).
+int AllocTurnedPageStore(SorterDC& dc, uint32_t width);
+// Copies the current band (upright planes, H lines) into the turned page stores.
+void StoreBandTurned90(SorterDC& dc);
 
 int AllocPageBandStore(SorterDC& dc);
 void FreePageBandStore(SorterDC& dc);

@@ -165,6 +165,7 @@ struct SorterDC {
     void* pBandTapUser = nullptr;
     render::PageDumps dumps;
     std::shared_ptr<render::PageStore> pageStore;     // booklet side-by-side store (job-wide)
+    std::shared_ptr<render::TurnedPageStore> turnedStore;  // stored-page mode: set when it is on
     uint32_t bBlankPageMark = 1;   // 1 while every band of the page coded empty
     uint32_t bTileEndMark = 0;
     uint32_t dwPendingWhiteBands = 0;

@@ -1,7 +1,9 @@
 // The renderer's own colour conversion: luminance and tone goldens, the saturation cache, the transfers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -101,6 +103,22 @@ TEST(ColorTransfer, ColourPixelsGetFullUnderColourRemoval)
     ColorTransferPlain(dc.get(), src, dst, 1, 1);
     // C, M, Y = 55, 155, 205; K = 55.
     EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{0, 100, 150, 55}));
+}
+
+TEST(ColorTransfer, EveryPixelOfARandomBandGetsItsInksLessTheirBlack)
+{
+    auto dc = pageWith();
+    std::mt19937 rng(3);
+    std::vector<uint8_t> src(4 * 999), dst(src.size());
+    for (auto& v : src) v = static_cast<uint8_t>(rng());
+    ColorTransferPlain(dc.get(), src.data(), dst.data(), 333, 3);
+    for (size_t n = 0; n < 999; ++n) {
+        const uint8_t c = 255 - src[4 * n], m = 255 - src[4 * n + 1], y = 255 - src[4 * n + 2];
+        const uint8_t k = std::min({c, m, y});
+        ASSERT_EQ(std::vector<uint8_t>(dst.begin() + 4 * n, dst.begin() + 4 * n + 4),
+                  (std::vector<uint8_t>{uint8_t(c - k), uint8_t(m - k), uint8_t(y - k), k}))
+            << "pixel " << n;
+    }
 }
 
 TEST(ColorTransfer, BlackOnlyNeutralGivesKOfTheInverseGrey)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "base/text.h"
@@ -85,6 +86,28 @@ TEST(RastHalftone, AShortLastBandScreensOnlyThePagesLines)
     std::vector<uint8_t> expected(16, 0);
     std::fill(expected.begin(), expected.begin() + 8, 0xFF);
     EXPECT_EQ(planes[3], expected);
+}
+
+TEST(RastHalftone, EveryPixelOfARandomBandIsItsInksTopBitAtEveryDepth)
+{
+    std::mt19937 rng(11);
+    for (uint8_t exponent : {0, 1, 2}) {
+        const uint32_t width = 96, height = 3, bits = 1u << exponent, rowBytes = width * bits / 8;
+        auto dc = band(width, height, exponent, false, height);
+        std::vector<uint8_t> ink(width * height * 4);
+        for (auto& v : ink) v = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> planes[4];
+        for (auto& p : planes) p.assign(rowBytes * height, 0xEE);
+        RastHalftone_ben(*dc, ink.data(), planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data());
+        for (int p = 0; p < 4; ++p)
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x) {
+                    uint32_t bit = x * bits;
+                    uint32_t level = (planes[p][y * rowBytes + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                    uint32_t expected = ink[(y * width + x) * 4 + p] >= 128 ? (1u << bits) - 1 : 0;
+                    ASSERT_EQ(level, expected) << "bits " << bits << ", plane " << p << ", line " << y << ", pixel " << x;
+                }
+    }
 }
 
 TEST(ReverseBitsRow, MirrorsEachByte)

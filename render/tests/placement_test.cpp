@@ -224,28 +224,46 @@ TEST(BandTurning, DeepPixelsOddCountsAndAlignment)
     EXPECT_EQ(line[125] | line[126] | line[127], 0);
 }
 
-TEST(BandTurning, QuarterTurnMatchesPamflip)
+TEST(BandTurning, QuarterTurnMatchesPamflipAtEveryDepth)
 {
     if (std::system("command -v pamflip >/dev/null 2>&1") != 0) GTEST_SKIP() << "netpbm not installed";
-    const uint32_t width = 16, lines = 8;
-    std::vector<uint8_t> band(2 * lines);
-    std::mt19937 rng(9);
-    for (auto& b : band) b = static_cast<uint8_t>(rng());
-    std::vector<uint8_t> page(width * 1, 0);  // a page of 8 pixels by 16 lines
-    render::RotateBand90(band.data(), width, lines, 0, page.data(), 8, 16);
     auto dir = std::filesystem::temp_directory_path() / ("quarter" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    {
-        std::ofstream out(dir / "in.pbm", std::ios::binary);
-        out << "P4\n" << width << " " << lines << "\n";
-        out.write(reinterpret_cast<const char*>(band.data()), static_cast<std::streamsize>(band.size()));
+    for (int bits : {1, 2, 4}) {
+        SCOPED_TRACE(bits);
+        // A band of 16 x 8 pixels from page line 2 into a page of 12 pixels by 16 lines: its lines
+        // land in page columns 9 down to 2, the rest of the page stays empty.
+        const uint32_t width = 16, lines = 8, firstLine = 2, pageWidth = 12, pageLines = 16;
+        const uint32_t mask = (1u << bits) - 1, bandLine = width * bits / 8, pageLine = (pageWidth * bits + 7) / 8;
+        std::mt19937 rng(9 + bits);
+        std::vector<uint8_t> levels(width * lines), band(bandLine * lines, 0);
+        for (uint32_t i = 0; i < levels.size(); ++i) {
+            levels[i] = static_cast<uint8_t>(rng() & mask);
+            uint32_t bit = (i % width) * bits;
+            band[i / width * bandLine + bit / 8] |= static_cast<uint8_t>(levels[i] << (8 - bits - bit % 8));
+        }
+        std::vector<uint8_t> page(pageLine * pageLines, 0);
+        render::RotateBand90(band.data(), width, lines, firstLine, page.data(), pageWidth, pageLines, bits);
+        {
+            std::ofstream out(dir / "in.pgm", std::ios::binary);
+            out << "P5\n" << width << " " << lines << "\n" << mask << "\n";
+            out.write(reinterpret_cast<const char*>(levels.data()), static_cast<std::streamsize>(levels.size()));
+        }
+        ASSERT_EQ(std::system(("pamflip -cw " + (dir / "in.pgm").string() + " > " + (dir / "out.pgm").string()).c_str()), 0);
+        std::ifstream in(dir / "out.pgm", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> turned(text.end() - static_cast<long>(lines * width), text.end());  // 8 wide, 16 high
+        for (uint32_t y = 0; y < pageLines; ++y)
+            for (uint32_t x = 0; x < pageWidth; ++x) {
+                uint32_t bit = x * bits;
+                uint32_t got = (page[y * pageLine + bit / 8] >> (8 - bits - bit % 8)) & mask;
+                // The band reaches page columns c0 .. c0 + 7; there the page is the turned band.
+                const uint32_t c0 = pageWidth - firstLine - lines;
+                uint32_t expected = x >= c0 && x < c0 + lines ? turned[y * lines + x - c0] : 0;
+                ASSERT_EQ(got, expected) << "page line " << y << ", column " << x;
+            }
     }
-    ASSERT_EQ(std::system(("pamflip -cw " + (dir / "in.pbm").string() + " > " + (dir / "out.pbm").string()).c_str()), 0);
-    std::ifstream in(dir / "out.pbm", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::filesystem::remove_all(dir);
-    std::vector<uint8_t> expected(text.end() - static_cast<long>(page.size()), text.end());
-    EXPECT_EQ(page, expected);
 }
 
 TEST(BandTurning, WideTurnEqualsByteWiseTurn)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <vector>
 
 #include "rop3.h"
@@ -44,6 +45,64 @@ TEST(Rop3Blt24, EveryCodeIsItsOwnTruthTableWithSolidAndPatternBrushes)
             auto row = pattern ? runRow(rop, 0x02000001, onePattern, 1, 5) : runRow(rop, kP, nullptr, 0, 5);
             for (uint32_t px : row)
                 ASSERT_EQ(px, expected) << std::hex << "code " << code << (pattern ? " pattern" : " solid");
+        }
+    }
+}
+
+// The result of one code for one pixel, bit by bit from the code's truth table.
+uint32_t truthTable(uint8_t rop, uint32_t p, uint32_t s, uint32_t d)
+{
+    uint32_t r = 0;
+    for (int b = 0; b < 24; ++b) {
+        unsigned index = (p >> b & 1) << 2 | (s >> b & 1) << 1 | (d >> b & 1);
+        r |= uint32_t(rop >> index & 1) << b;
+    }
+    return r;
+}
+
+TEST(Rop3Blt24, RowLoopsMatchTheTruthTableOverLongRowsAndEveryPatternPhase)
+{
+    // Rows longer than the brush runs the pattern loops replicate, patterns of odd widths entered at
+    // any column, and one pattern with a transparent entry; operands carry tags that must not leak.
+    std::mt19937 rng(7);
+    const uint32_t n = 1100;
+    std::vector<uint32_t> src(n), before(n);
+    for (auto& v : src) v = rng();
+    for (auto& v : before) v = rng();
+    std::vector<uint32_t> narrow = {0x01ABCDEF}, odd = {rng(), rng() & 0xFFFFFF, rng()};
+    std::vector<uint32_t> wide(13), holed = {0x00123456, 0xFF000000, 0x02FEDCBA, 0xFF000000, 0x000000FF};
+    for (auto& v : wide) v = rng();
+    struct Brush {
+        uint32_t word;
+        const std::vector<uint32_t>* pattern;
+        uint32_t x;
+    };
+    const Brush brushes[] = {{0x0055AA33, nullptr, 0}, {0x02000001, &narrow, 3}, {0x03000001, &odd, 1000},
+                             {0x09000001, &wide, 7}, {0x02000001, &holed, 2}};
+    for (unsigned code = 0; code < 256; ++code) {
+        const uint8_t rop = static_cast<uint8_t>(code);
+        for (const Brush& brush : brushes) {
+            std::vector<uint32_t> dst = before;
+            RopBltArgs args;
+            args.source = src.data();
+            args.destination = dst.data();
+            args.rop = rop;
+            args.brushColor = brush.word;
+            args.patternRow = brush.pattern ? brush.pattern->data() : nullptr;
+            args.patternWidth = brush.pattern ? static_cast<uint32_t>(brush.pattern->size()) : 0;
+            args.count = n;
+            args.x = brush.x;
+            Rop3Blt24(&args);
+            for (uint32_t i = 0; i < n; ++i) {
+                uint32_t p = brush.pattern ? (*brush.pattern)[(brush.x + i) % brush.pattern->size()] : brush.word;
+                uint32_t expected = truthTable(rop, p, src[i], before[i]);
+                if (rop == 0xFF) expected = 0xFFFFFFFF;
+                bool keeps = rop == 0xAA || (brush.pattern && p == 0xFF000000 && ropReadsBrush(rop) && rop != 0x00 &&
+                                             rop != 0xFF);
+                if (keeps) expected = before[i];
+                ASSERT_EQ(dst[i], expected) << std::hex << "code " << code << " brush " << brush.word << " width "
+                                            << args.patternWidth << std::dec << " pixel " << i;
+            }
         }
     }
 }

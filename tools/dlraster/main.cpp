@@ -32,7 +32,7 @@ namespace {
 constexpr int kRendered = 0, kNotRendered = 1, kBadInput = 2;
 
 struct Options {
-    std::string job, rgb, page, stream, cms, planes;
+    std::string job, rgb, page, stream, cms, planes, turned;
     std::vector<std::string> cfg;
     std::optional<DWORD> cpus;
 };
@@ -41,15 +41,18 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: dlraster [--job FILE] [--cfg KEY=VALUE]... [--rgb OUT.pam] [--planes PREFIX] [--stream FILE]\n"
-                 "                [--cpus N] [--cms LIBRARY] PAGE\n");
+                 "                [--cpus N] [--cms LIBRARY] [--turned PREFIX] PAGE\n");
     return kBadInput;
 }
 
 std::optional<std::vector<uint8_t>> readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return bytes;
 }
 
 // The job record the driver sends with its defaults for what the rasteriser reads: 2 bits per
@@ -131,6 +134,27 @@ struct PagePlanes {
     }
 };
 
+// The turned page stores of stored-page mode, one level a pixel: PREFIX followed by "K.pgm" and,
+// on colour jobs, "C.pgm", "M.pgm" and "Y.pgm", each a store line per pixel column of the page.
+bool writeTurnedStores(const render::TurnedPageStore& store, uint32_t bits, const std::string& prefix)
+{
+    static constexpr const char* kNames[render::kStorePlanes] = {"K.pgm", "C.pgm", "M.pgm", "Y.pgm"};
+    for (int p = 0; p < render::kStorePlanes; ++p) {
+        if (store.plane[p].empty()) continue;
+        std::ofstream out(prefix + kNames[p], std::ios::binary);
+        out << "P5\n" << store.width << " " << store.lines << "\n" << ((1u << bits) - 1) << "\n";
+        for (uint32_t y = 0; y < store.lines; ++y) {
+            const uint8_t* line = store.plane[p].data() + static_cast<size_t>(y) * store.lineBytes;
+            for (uint32_t x = 0; x < store.width; ++x) {
+                uint32_t bit = x * bits;
+                out.put(static_cast<char>((line[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1)));
+            }
+        }
+        if (!out) return false;
+    }
+    return true;
+}
+
 // Applies --cfg lines as if they stood in [RENDER_DEBUG] of the configuration file.
 bool applyConfig(SorterDC& dc, const std::vector<std::string>& lines)
 {
@@ -185,6 +209,7 @@ int main(int argc, char** argv)
         else if (a == "--stream" && (v = next())) o.stream = v;
         else if (a == "--planes" && (v = next())) o.planes = v;
         else if (a == "--cms" && (v = next())) o.cms = v;
+        else if (a == "--turned" && (v = next())) o.turned = v;
         else if (a == "--cpus" && (v = next())) {
             char* end = nullptr;
             unsigned long n = std::strtoul(v, &end, 10);
@@ -247,7 +272,15 @@ int main(int argc, char** argv)
         Sorter_CloseJob(handle);
         return kBadInput;
     }
+    // A job printed upside down turns its pages, as the page flow decides outside booklets.
+    if (dc.JobInfo[meta::job::bRotate180] && render::duplexMode(dc) != 3) dc.wRotatePage = 1;
     if (render::isPoster(dc)) render::SetPosterTile(dc);
+    // Stored-page mode: the page kept a quarter turn round in stores one page height wide.
+    if (!o.turned.empty() && !render::AllocTurnedPageStore(dc, render::pageU16(dc, meta::page::wPageHeight))) {
+        std::fprintf(stderr, "dlraster: the turned page stores cannot be allocated\n");
+        Sorter_CloseJob(handle);
+        return kBadInput;
+    }
     render::BuildBandOrder(dc);
     dc.wCurPageStartBlkNo = static_cast<uint16_t>((dc.dwStartPosition + 1) % meta::kBandSlots);
 
@@ -273,9 +306,14 @@ int main(int argc, char** argv)
     }
     int result = render::Sorter_Raster(dc, 0);
     bool streamWritten = o.stream.empty() || writeBandBlocks(*table, o.stream);
+    bool turnedWritten = o.turned.empty() || writeTurnedStores(*dc.turnedStore, render::bitsPerPixel(dc), o.turned);
     Sorter_CloseJob(handle);
     if (!streamWritten) {
         std::fprintf(stderr, "dlraster: %s: cannot be written\n", o.stream.c_str());
+        return kBadInput;
+    }
+    if (!turnedWritten) {
+        std::fprintf(stderr, "dlraster: %s: the turned page stores cannot be written\n", o.turned.c_str());
         return kBadInput;
     }
     if (!o.rgb.empty() && !image.writePam(o.rgb)) {

@@ -124,3 +124,51 @@ TEST(TextDirection, RightAndRightToLeftStylesMoveTheText)
     EXPECT_EQ(backward, forward);
     DestroyWindow(top);
 }
+
+namespace {
+
+// Paints a black square at the logical top left of its client area.
+LRESULT squareProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT square{0, 0, 20, 20};
+    FillRect(dc, &square, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+}  // namespace
+
+TEST(TextDirection, MirroredWindowsDrawFromTheRightAndKeepTheirTextReadable)
+{
+    ps::fs::ScopedTestRoot root;
+    static bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = squareProc;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = u"SquarePanel";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    for (DWORD layout : {DWORD{0}, WS_EX_LAYOUTRTL}) {
+        HWND top = CreateWindowExW(layout, u"SquarePanel", u"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 80, nullptr, nullptr, nullptr, nullptr);
+        // The child inherits the layout and lays its own text out from its right edge.
+        HWND label = CreateWindowExW(0, u"Static", u"Wi", WS_CHILD | WS_VISIBLE, 40, 40, 120, 20, top, nullptr, nullptr, nullptr);
+        UpdateWindow(top);
+        bool rtl = layout != 0;
+        Ink square = inkOf(top);
+        EXPECT_EQ(square.at(rtl ? 190 : 5, 5), true) << "the square at the " << (rtl ? "right" : "left");
+        EXPECT_EQ(square.at(rtl ? 5 : 190, 5), false);
+        auto [textFirst, textLast] = inkColumns(inkOf(label));
+        if (rtl) EXPECT_GT(textLast, 100) << "the label's text at its right edge";
+        else EXPECT_LT(textFirst, 10);
+        auto letters = glyphs(inkOf(label));
+        ASSERT_EQ(letters.size(), 2u);
+        EXPECT_GT(letters[0].size(), letters[1].size()) << "the wide W still comes first";
+        (void)textLast;
+        DestroyWindow(top);
+    }
+}

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "fs/paths.h"
 #include "fs/test_root.h"
 #include "page_builder.h"
+#include "plane_decoders.h"
 #include "render/meta_records.h"
 
 namespace {
@@ -309,7 +311,7 @@ std::vector<uint8_t> lateInkPage()
 }
 
 // A job record as dlraster's own default, but for the black-only flag.
-std::vector<uint8_t> jobRecord(bool blackOnly, uint16_t layout = 0)
+std::vector<uint8_t> jobRecord(bool blackOnly, uint16_t layout = 0, bool upsideDown = false)
 {
     std::vector<uint8_t> record(meta::kJobHeadSize, 0);
     ps::put_le32(record.data(), meta::kJobMagic);
@@ -323,6 +325,7 @@ std::vector<uint8_t> jobRecord(bool blackOnly, uint16_t layout = 0)
     for (size_t index = 19; index <= 25; ++index) info[kCmsSettings + index] = 3;
     info[meta::job::bMonochrome] = blackOnly ? 1 : 0;
     meta::setU16(info, meta::job::wLayoutCode, layout);
+    info[meta::job::bRotate180] = upsideDown ? 1 : 0;
     return record;
 }
 
@@ -362,6 +365,80 @@ TEST_F(DlRaster, DumpsOfAPageWithAnEmptyFirstBandAndAShortLastBandCoverThePage)
         EXPECT_EQ(std::count(row(175), row(225), blank), static_cast<long>(50 * rowBytes)) << name;
     }
     EXPECT_EQ(files, 1u + 5u + 1u);
+}
+
+// The body of a P5 file: its last width x height bytes.
+std::vector<uint8_t> pgmBody(const fs::path& path, size_t pixels)
+{
+    std::vector<uint8_t> b = readAll(path);
+    return b.size() < pixels ? std::vector<uint8_t>{} : std::vector<uint8_t>(b.end() - static_cast<long>(pixels), b.end());
+}
+
+// Stored-page mode keeps the page a quarter turn clockwise: each store is pamflip -cw of the plane
+// band end made, whether the bands went out upright or turned, raw or JBIG1 coded.
+TEST_F(DlRaster, TurnedPageStoresHoldThePlanesAQuarterTurnRound)
+{
+    if (run("command -v pamflip").status != 0) GTEST_SKIP() << "netpbm not installed";
+    struct Case {
+        bool upsideDown;
+        int compressMode;
+    };
+    for (Case c : {Case{false, 0}, Case{true, 0}, Case{true, 2}}) {
+        SCOPED_TRACE(testing::Message() << (c.upsideDown ? "upside down" : "upright") << ", mode " << c.compressMode);
+        writeAll(work() / "job.bin", jobRecord(false, 0, c.upsideDown));
+        Ran r = dlraster(lateInkPage(), "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg CompressMode=" +
+                                            std::to_string(c.compressMode) + " --job " + (work() / "job.bin").string() +
+                                            " --planes " + (work() / "p").string() + " --turned " +
+                                            (work() / "t").string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        for (const char* plane : {"C", "M", "Y", "K"}) {
+            SCOPED_TRACE(plane);
+            fs::path planes = work() / (std::string("p") + plane + ".pgm");
+            ASSERT_EQ(run("pamflip -cw " + planes.string() + " > " + (work() / "flipped.pgm").string()).status, 0);
+            std::vector<uint8_t> stored = pgmBody(work() / (std::string("t") + plane + ".pgm"), size_t{kW} * kShortHeight);
+            ASSERT_FALSE(stored.empty());
+            EXPECT_EQ(stored, pgmBody(work() / "flipped.pgm", size_t{kW} * kShortHeight));
+            const bool red = std::string(plane) == "M" || std::string(plane) == "Y";  // the bars print in these
+            EXPECT_EQ(std::count(stored.begin(), stored.end(), 0) != static_cast<long>(stored.size()), red);
+        }
+    }
+}
+
+// DebugOpt 0x10 captures the page: "d:\UnCompress.raw" holds the C, M, Y and K planes raw (2 bits a
+// pixel, 152 bytes a line, the page's 250 lines), equal to the planes band end made, and
+// "d:\DJZCompress.raw" the same planes band by band (100, 100, 50 lines) in the word-delta coding,
+// which prndecode's own decoder reads back.
+TEST_F(DlRaster, PageCaptureHoldsThePlanesRawAndWordCoded)
+{
+    Ran r = dlraster(lateInkPage(), "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg DebugOpt=16 --planes " +
+                                        (work() / "p").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    constexpr uint32_t kRowBytes = kW * 2 / 8, kPlaneBytes = kRowBytes * kShortHeight;
+    std::vector<uint8_t> raw = readAll(*ps::fs::toHostPath(u"d:\\UnCompress.raw"));
+    std::vector<uint8_t> coded = readAll(*ps::fs::toHostPath(u"d:\\DJZCompress.raw"));
+    ASSERT_EQ(raw.size(), 4u * kPlaneBytes);
+    size_t at = 0;
+    const char* names[4] = {"C", "M", "Y", "K"};
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(names[p]);
+        const uint8_t* plane = raw.data() + static_cast<size_t>(p) * kPlaneBytes;
+        std::vector<uint8_t> levels(size_t{kW} * kShortHeight);
+        for (size_t i = 0; i < levels.size(); ++i) levels[i] = (plane[i / 4] >> (6 - 2 * (i % 4))) & 3;
+        EXPECT_EQ(levels, pgmBody(work() / (std::string("p") + names[p] + ".pgm"), levels.size()));
+        for (uint32_t top = 0; top < kShortHeight; top += kBand) {
+            const uint32_t lines = std::min<uint32_t>(kBand, kShortHeight - top);
+            // A band's records: a head word giving the words that follow, one record a line.
+            size_t end = at;
+            for (uint32_t y = 0; y < lines && end + 2 <= coded.size(); ++y) end += 2 + 2 * size_t{ps::le16(coded.data() + end)};
+            ASSERT_LE(end, coded.size());
+            auto decoded = prn::decodeWordLzPlane(std::span(coded.data() + at, end - at), kRowBytes, lines);
+            ASSERT_TRUE(decoded) << "band at line " << top;
+            EXPECT_TRUE(std::equal(decoded->begin(), decoded->end(), plane + size_t{top} * kRowBytes))
+                << "band at line " << top;
+            at = end;
+        }
+    }
+    EXPECT_EQ(at, coded.size());
 }
 
 // The band blocks of CompressMode 0: per plane (K, Y, M, C; K alone on black-only jobs) a 48-byte
@@ -420,7 +497,9 @@ TEST_F(DlRaster, UncodedBandBlocksHoldABandRecordAndTheRawPlaneForEachPlane)
 // A 2 x 2 poster: the first tile (the page's top-left quarter, 300 x 150 pixels in a 384-pixel tile
 // line) leaves as a page of its own, two tile bands of 100 and 50 lines, every plane JBIG1 coded even
 // under CompressMode 0; the page's bands outside the tile send nothing. jbgtopbm decodes the pieces.
-TEST_F(DlRaster, APosterTileIsSentAsItsOwnJbigBands)
+// Printed upside down, the whole tile is turned before it is cut into bands: the rectangle's lines
+// 20-59 become tile lines 90-129 and its columns end up mirrored within the tile's 304 pixels.
+TEST_F(DlRaster, APosterTileIsSentAsItsOwnJbigBandsTurnedWithThePage)
 {
     pagebuilder::DisplayList list(kPageHeight, kBand);
     list.colorRop(0, kCopy, 0x000000);
@@ -431,50 +510,89 @@ TEST_F(DlRaster, APosterTileIsSentAsItsOwnJbigBands)
     options.pageWidth = kPageWidth;
     options.pageHeight = kPageHeight;
     options.bandHeight = kBand;
-    writeAll(work() / "job.bin", jobRecord(false, 22));
-    Ran r = dlraster(pagebuilder::buildPage(options, list),
-                     "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg CompressMode=0 --job " +
-                         (work() / "job.bin").string() + " --stream " + (work() / "tile.bin").string());
-    // The first of four tiles: the page is played again for the others, so this run is not the page's end.
-    ASSERT_EQ(r.status, 1) << r.output;
-    std::vector<uint8_t> s = readAll(work() / "tile.bin");
-    constexpr uint32_t kTileLine = 384, kLines[2] = {100, 50};
-    size_t at = 0;
-    for (uint32_t band = 0; band < 2; ++band) {
-        for (uint32_t plane : {3u, 0u, 1u, 2u}) {
-            SCOPED_TRACE(testing::Message() << "tile band " << band << ", plane " << plane);
+    struct Probe {
+        uint32_t band, line, byte;
+        bool inked;  // in the K plane; the others stay empty
+    };
+    struct Case {
+        bool upsideDown;
+        std::vector<Probe> probes;
+    };
+    // Pixel x of the rectangle (10-59) is bit 2x at two bits a pixel; turned it is pixel 303 - x.
+    const Case cases[] = {{false, {{0, 30, 8, true}, {0, 70, 8, false}, {1, 10, 65, false}}},
+                          {true, {{0, 95, 65, true}, {1, 10, 65, true}, {1, 10, 8, false}, {0, 30, 8, false}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upsideDown ? "upside down" : "upright");
+        writeAll(work() / "job.bin", jobRecord(false, 22, c.upsideDown));
+        Ran r = dlraster(pagebuilder::buildPage(options, list),
+                         "--cfg OpenMultiThread=0 --cfg BandHeight=100 --cfg CompressMode=0 --job " +
+                             (work() / "job.bin").string() + " --stream " + (work() / "tile.bin").string());
+        // The first of four tiles: the page is played again for the others, so this run is not the page's end.
+        ASSERT_EQ(r.status, 1) << r.output;
+        std::vector<uint8_t> s = readAll(work() / "tile.bin");
+        // The blocks come in table order, which a turned page fills last band first: the pieces are
+        // told apart by their first line, and within a band the planes follow in the order K, Y, M, C.
+        struct Piece {
+            uint32_t firstLine, plane, width, lines;
+            std::vector<uint8_t> data;
+        };
+        std::vector<Piece> pieces;
+        size_t pageEndBytes = 0;
+        for (size_t at = 0; at + 3 <= s.size();) {
+            ASSERT_EQ(s[at], 0x0B) << "record mark at " << at;
+            if (s[at + 2] != 0x1A) {  // the page end records
+                pageEndBytes += s[at + 1];
+                at += s[at + 1];
+                continue;
+            }
             ASSERT_LE(at + 48, s.size());
-            EXPECT_EQ(ps::le32(s.data() + at + 39), plane);
-            EXPECT_EQ(ps::le32(s.data() + at + 7), kTileLine);
-            EXPECT_EQ(ps::le32(s.data() + at + 11), kLines[band]);
             uint32_t bytes = ps::le32(s.data() + at + 23);
-            at += 48;
-            ASSERT_LE(at + bytes, s.size());
-            // The printer's pieces carry no BIH: the band record's geometry gives it (one plane, one
-            // stripe, LRLTWO and TPBON).
-            std::vector<uint8_t> jbg(20, 0);
-            jbg[2] = 1;
-            ps::put_be32(jbg.data() + 4, kTileLine * 2);
-            ps::put_be32(jbg.data() + 8, kLines[band]);
-            ps::put_be32(jbg.data() + 12, kLines[band]);
-            jbg[19] = 0x48;
-            jbg.insert(jbg.end(), s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(at + bytes));
-            writeAll(work() / "piece.jbg", jbg);
-            at += bytes;
-            Ran pbm = run("jbgtopbm " + (work() / "piece.jbg").string() + " " + (work() / "piece.pbm").string());
-            ASSERT_EQ(pbm.status, 0) << pbm.output;
-            std::vector<uint8_t> p = readAll(work() / "piece.pbm");
-            unsigned width = 0, height = 0;
-            int consumed = 0;
-            ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(p.data()), "P4 %u %u%n", &width, &height, &consumed), 2);
-            EXPECT_EQ(width, kTileLine * 2);  // 2 bits a pixel
-            EXPECT_EQ(height, kLines[band]);
-            const uint8_t* bits = p.data() + consumed + 1;
-            // The rectangle's bit columns 20 to 119 of lines 20 to 59 carry black only.
-            bool inked = band == 0 && plane == 3;
-            EXPECT_EQ(bits[30 * (width / 8) + 8] != 0, inked);
-            EXPECT_EQ(bits[70 * (width / 8) + 8], 0);
+            ASSERT_LE(at + 48 + bytes, s.size());
+            pieces.push_back({ps::le32(s.data() + at + 35), ps::le32(s.data() + at + 39), ps::le32(s.data() + at + 7),
+                              ps::le32(s.data() + at + 11),
+                              std::vector<uint8_t>(s.begin() + static_cast<long>(at + 48),
+                                                   s.begin() + static_cast<long>(at + 48 + bytes))});
+            at += 48 + bytes;
+        }
+        EXPECT_EQ(pageEndBytes, 10u);  // the tile's page end
+        ASSERT_EQ(pieces.size(), 8u);
+        constexpr uint32_t kTileLine = 384, kLines[2] = {100, 50};
+        for (uint32_t band = 0; band < 2; ++band) {
+            auto first = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.firstLine == band * 100; });
+            ASSERT_LE(first + 4, pieces.end());
+            for (uint32_t i = 0; i < 4; ++i) {
+                const Piece& piece = first[i];
+                const uint32_t plane = piece.plane;
+                SCOPED_TRACE(testing::Message() << "tile band " << band << ", plane " << plane);
+                EXPECT_EQ(plane, (std::array<uint32_t, 4>{3, 0, 1, 2}[i]));
+                EXPECT_EQ(piece.width, kTileLine);
+                EXPECT_EQ(piece.lines, kLines[band]);
+                // The printer's pieces carry no BIH: the band record's geometry gives it (one plane, one
+                // stripe, LRLTWO and TPBON).
+                std::vector<uint8_t> jbg(20, 0);
+                jbg[2] = 1;
+                ps::put_be32(jbg.data() + 4, kTileLine * 2);
+                ps::put_be32(jbg.data() + 8, kLines[band]);
+                ps::put_be32(jbg.data() + 12, kLines[band]);
+                jbg[19] = 0x48;
+                jbg.insert(jbg.end(), piece.data.begin(), piece.data.end());
+                writeAll(work() / "piece.jbg", jbg);
+                Ran pbm = run("jbgtopbm " + (work() / "piece.jbg").string() + " " + (work() / "piece.pbm").string());
+                ASSERT_EQ(pbm.status, 0) << pbm.output;
+                std::vector<uint8_t> p = readAll(work() / "piece.pbm");
+                unsigned width = 0, height = 0;
+                int consumed = 0;
+                ASSERT_EQ(std::sscanf(reinterpret_cast<const char*>(p.data()), "P4 %u %u%n", &width, &height, &consumed),
+                          2);
+                EXPECT_EQ(width, kTileLine * 2);  // 2 bits a pixel
+                EXPECT_EQ(height, kLines[band]);
+                const uint8_t* bits = p.data() + consumed + 1;
+                for (const Probe& probe : c.probes) {
+                    if (probe.band != band) continue;
+                    EXPECT_EQ(bits[probe.line * (width / 8) + probe.byte] != 0, probe.inked && plane == 3)
+                        << "line " << probe.line << ", byte " << probe.byte;
+                }
+            }
         }
     }
-    EXPECT_EQ(s.size() - at, 10u);  // the tile's page end
 }

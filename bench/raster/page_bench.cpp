@@ -1,0 +1,205 @@
+// One A4 page at 600 dpi (colour fills, lines of text, a photo) from its display list to band
+// blocks with CompressMode 0 and the renderer's own colour path, on 1, 2 and 4 band threads,
+// against Ghostscript rendering the same page written as PostScript to 1-bit CMYK on as many
+// rendering threads. Both run as a process on a page file, as they would in a print path.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/endian.h"
+#include "bench/ratio_reporter.h"
+#include "fs/test_root.h"
+#include "page_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kWidth = 4960, kHeight = 7016, kBand = 256;
+constexpr uint16_t kGlyph = 40;
+constexpr uint16_t kPhotoX = 1200, kPhotoWidth = 2400, kPhotoTop = 8 * kBand, kPhotoBands = 13;
+constexpr uint8_t kCopy = 0xCC, kPatCopy = 0xF0;
+
+// A smooth photo-like RGB pixel: gradients with a little texture.
+void photoPixel(uint32_t x, uint32_t y, uint8_t* rgb)
+{
+    uint32_t t = (x * 7 + y * 13) % 23;
+    rgb[0] = static_cast<uint8_t>((x * 255 / kPhotoWidth + t) & 0xFF);
+    rgb[1] = static_cast<uint8_t>((y * 255 / (kPhotoBands * kBand) + t) & 0xFF);
+    rgb[2] = static_cast<uint8_t>(((x + y) / 20 + 3 * t) & 0xFF);
+}
+
+struct Fill {
+    uint32_t colour;  // 0xBBGGRR as the colour command takes it
+    uint16_t x, width;
+};
+constexpr Fill kFills[] = {{0x0000FF, 100, 900}, {0x00C000, 1100, 700}, {0xFF8000, 3900, 900}};
+
+std::vector<uint8_t> glyphBitmap()
+{
+    std::vector<uint8_t> bits((kGlyph + 7) / 8 * kGlyph, 0);
+    for (uint32_t y = 0; y < kGlyph; ++y)
+        for (uint32_t x = 0; x < kGlyph; ++x)
+            if ((x > 4 && x < 12) || (y > 30 && y < 36) || (x + y) % 11 == 0) bits[y * 5 + x / 8] |= 0x80 >> (x % 8);
+    return bits;
+}
+
+// Per band: three colour bars, four lines of 40 glyphs; bands 8 to 20 also carry their slice of
+// the photo as a one-to-one RGB blit.
+std::vector<uint8_t> buildDisplayList()
+{
+    pagebuilder::DisplayList list(kHeight, kBand);
+    uint32_t glyph = list.glyph(kGlyph, kGlyph, glyphBitmap());
+    for (uint32_t band = 0; band < list.bands(); ++band) {
+        const uint32_t top = band * kBand, lines = std::min<uint32_t>(kBand, kHeight - top);
+        for (const Fill& f : kFills) {
+            list.colorRop(band, kPatCopy, f.colour);
+            list.rectangle(band, f.x, 0, f.width, static_cast<uint16_t>(std::min<uint32_t>(lines, 60)));
+        }
+        list.colorRop(band, kCopy, 0x000000);
+        for (uint32_t row = 0; row < 4 && 70 + row * 46 + kGlyph <= lines; ++row)
+            for (uint32_t i = 0; i < 40; ++i)
+                list.text(band, glyph, static_cast<uint16_t>(top + 70 + row * 46), static_cast<uint16_t>(100 + i * 44));
+        if (top >= kPhotoTop && top < kPhotoTop + kPhotoBands * kBand) {
+            std::vector<uint8_t> e(44, 0);
+            ps::put_le16(&e[0], kPhotoX);
+            ps::put_le16(&e[2], 0);
+            ps::put_le16(&e[4], kPhotoWidth);
+            ps::put_le16(&e[6], kBand);
+            ps::put_le16(&e[8], kPhotoWidth);
+            ps::put_le16(&e[10], kBand);
+            ps::put_le32(&e[20], std::bit_cast<uint32_t>(1.0f));
+            ps::put_le32(&e[24], std::bit_cast<uint32_t>(1.0f));
+            e.resize(44 + size_t{kPhotoWidth} * kBand * 3);
+            // The driver's bitmap rows are Windows DIB rows: blue, green, red.
+            for (uint32_t y = 0; y < kBand; ++y)
+                for (uint32_t x = 0; x < kPhotoWidth; ++x) {
+                    uint8_t* px = &e[44 + (size_t{y} * kPhotoWidth + x) * 3];
+                    photoPixel(x, top - kPhotoTop + y, px);
+                    std::swap(px[0], px[2]);
+                }
+            list.colorRop(band, kCopy, 0x000000);
+            list.bitblt(band, 4, e);
+        }
+    }
+    pagebuilder::PageOptions options;
+    options.pageWidth = kWidth;
+    options.pageHeight = kHeight;
+    options.bandHeight = kBand;
+    return pagebuilder::buildPage(options, list);
+}
+
+// The same page in PostScript, in device pixels with the origin at the top left.
+void writePostScript(const fs::path& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "%!PS-Adobe-3.0\n<< /PageSize [" << kWidth * 72.0 / 600 << " " << kHeight * 72.0 / 600 << "] >> setpagedevice\n"
+        << "72 600 div dup scale 0 " << kHeight << " translate 1 -1 scale\n";
+    std::string hex;
+    char two[3];
+    for (uint8_t b : glyphBitmap()) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += two;
+    }
+    out << "/g { gsave translate " << kGlyph << " " << kGlyph << " scale " << kGlyph << " " << kGlyph << " true [" << kGlyph
+        << " 0 0 " << kGlyph << " 0 0] {<" << hex << ">} imagemask grestore } bind def\n";
+    for (uint32_t top = 0; top < kHeight; top += kBand) {
+        const uint32_t lines = std::min<uint32_t>(kBand, kHeight - top);
+        for (const Fill& f : kFills)
+            out << (f.colour & 0xFF) / 255.0 << " " << (f.colour >> 8 & 0xFF) / 255.0 << " " << (f.colour >> 16) / 255.0
+                << " setrgbcolor " << f.x << " " << top << " " << f.width << " " << std::min<uint32_t>(lines, 60)
+                << " rectfill\n";
+        out << "0 setgray\n";
+        for (uint32_t row = 0; row < 4 && 70 + row * 46 + kGlyph <= lines; ++row)
+            for (uint32_t i = 0; i < 40; ++i) out << 100 + i * 44 << " " << top + 70 + row * 46 << " g\n";
+    }
+    const uint32_t photoLines = kPhotoBands * kBand;
+    out << "gsave " << kPhotoX << " " << kPhotoTop << " translate " << kPhotoWidth << " " << photoLines << " scale "
+        << kPhotoWidth << " " << photoLines << " 8 [" << kPhotoWidth << " 0 0 " << photoLines
+        << " 0 0] currentfile false 3 colorimage\n";
+    std::vector<uint8_t> row(size_t{kPhotoWidth} * 3);
+    for (uint32_t y = 0; y < photoLines; ++y) {
+        for (uint32_t x = 0; x < kPhotoWidth; ++x) photoPixel(x, y, &row[size_t{x} * 3]);
+        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+    }
+    out << "\ngrestore showpage\n";
+}
+
+struct Files {
+    ps::fs::ScopedTestRoot root;  // dlraster's sandbox
+    fs::path page, postscript;
+    Files()
+    {
+        page = root.host() / "a4.bin";
+        postscript = root.host() / "a4.ps";
+        auto bytes = buildDisplayList();
+        std::ofstream(page, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        writePostScript(postscript);
+    }
+};
+
+Files& files()
+{
+    static Files f;
+    return f;
+}
+
+void runOrFail(benchmark::State& state, const std::string& command)
+{
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+}
+
+void BM_Renderer(benchmark::State& state, int threads)
+{
+    const std::string command = std::string(DLRASTER_PATH) + " --cfg CompressMode=0 --cfg BandHeight=" +
+                                std::to_string(kBand) + " --cpus " + std::to_string(threads) + " " +
+                                files().page.string();
+    for (auto _ : state) runOrFail(state, command);
+    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Ghostscript(benchmark::State& state, int threads)
+{
+    // A small band buffer makes Ghostscript render in bands, which is what its rendering threads share.
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -r600 -sDEVICE=bitcmyk -dMaxBitmap=1000000"
+                                " -dNumRenderingThreads=" +
+                                std::to_string(threads) + " -sOutputFile=/dev/null " + files().postscript.string();
+    for (auto _ : state) runOrFail(state, command);
+    state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // --write-page DIR: only write the two page files there (a4.bin, a4.ps), to look at or replay.
+    if (argc == 3 && std::string(argv[1]) == "--write-page") {
+        auto bytes = buildDisplayList();
+        std::ofstream(fs::path(argv[2]) / "a4.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        writePostScript(fs::path(argv[2]) / "a4.ps");
+        return 0;
+    }
+    for (int n : {1, 2, 4}) {
+        benchmark::RegisterBenchmark(("Page/" + std::to_string(n)).c_str(), BM_Renderer, n)->UseRealTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Ghostscript/" + std::to_string(n)).c_str(), BM_Ghostscript, n)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter("time ratios", {{"Page/1/real_time", "Ghostscript/1/real_time", "< 1"},
+                                           {"Page/2/real_time", "Ghostscript/2/real_time", "< 1"},
+                                           {"Page/4/real_time", "Ghostscript/4/real_time", "< 1"},
+                                           {"Page/4/real_time", "Page/1/real_time", "<= 0.33 on 4 or more cores"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return 0;
+}
