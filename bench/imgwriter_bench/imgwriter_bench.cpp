@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "base/handle.h"
+#include "bench/ratio_reporter.h"
 #include "fs/files.h"
 #include "fs/folders.h"
 #include "fs/mapping.h"
@@ -171,32 +171,13 @@ void PDF_Finish_20Pages(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
-BENCHMARK(SaveAsJPG_)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainLibjpeg)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveAsTIFF_)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainLibtiff)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond);
+// Wall time is the target. CPU time is the whole process's, so the read-ahead thread's share of the mapping
+// work shows there; the peers use one thread.
+BENCHMARK(SaveAsJPG_)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(PlainLibjpeg)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(SaveAsTIFF_)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(PlainLibtiff)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(PDF_Finish_20Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Keeps each run's time so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions, the median stands for the benchmark.
-        for (const Run& run : runs) {
-            std::string name = run.benchmark_name();
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name != "median") continue;
-                name = run.run_name.str();
-            }
-            times[name] = run.GetAdjustedRealTime();
-            cpu[name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::map<std::string, double> cpu;
-};
 
 }  // namespace
 
@@ -207,26 +188,23 @@ int main(int argc, char** argv)
     ::setenv("PRINTSUITE_ROOT", root.c_str(), 1);
     ps::fs::initRoot();
     CreateDirectoryW(u"C:\\bench", nullptr);
-    // Medians of several runs: a shared build machine is noisy.
+    // Medians of several runs, ours and the peers' taken in turns: a shared build machine is noisy, and a load
+    // that comes and goes then weighs on both sides alike.
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=5";
-    args.push_back(repetitions.data());
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions.data(), interleave.data()});
     argc = static_cast<int>(args.size());
     argv = args.data();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // Medians of the repetitions stand for each benchmark.
+    auto median = [](const char* name) { return std::string(name) + "/process_time/real_time_median"; };
+    RatioReporter reporter("wall time ratios ImgWriter / plain library (medians of 5)",
+                           {{median("SaveAsJPG_/24"), median("PlainLibjpeg/24"), "<= 1.1"},
+                            {median("SaveAsJPG_/8"), median("PlainLibjpeg/8"), "<= 1.1"},
+                            {median("SaveAsTIFF_/24"), median("PlainLibtiff/24"), "<= 1.1"},
+                            {median("SaveAsTIFF_/8"), median("PlainLibtiff/8"), "<= 1.1"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Wall time is the target; CPU time is printed beside it because a loaded machine blurs wall time.
-    auto ratio = [&](const char* what, const std::string& ours, const std::string& peer) {
-        auto& t = reporter.times;
-        auto& c = reporter.cpu;
-        if (!t.count(ours) || !t.count(peer)) return;
-        std::printf("%-32s wall %.3f  cpu %.3f  (target <= 1.1)\n", what, t[ours] / t[peer], c[ours] / c[peer]);
-    };
-    ratio("SaveAsJPG 24-bit / libjpeg", "SaveAsJPG_/24", "PlainLibjpeg/24");
-    ratio("SaveAsJPG 8-bit / libjpeg", "SaveAsJPG_/8", "PlainLibjpeg/8");
-    ratio("SaveAsTIFF 24-bit / libtiff", "SaveAsTIFF_/24", "PlainLibtiff/24");
-    ratio("SaveAsTIFF 8-bit / libtiff", "SaveAsTIFF_/8", "PlainLibtiff/8");
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);

@@ -84,6 +84,17 @@ std::vector<Line> layout(HDC dc, std::u16string_view text, UINT format, int widt
     return lines;
 }
 
+// DT_END_ELLIPSIS: a line wider than the rectangle loses characters from its end until it fits
+// with "..." after it (the underline of a prefix that goes is dropped).
+void endEllipsis(HDC dc, Line& line, int width)
+{
+    if (widthOf(dc, line.text) <= width) return;
+    std::u16string shown = line.text;
+    while (!shown.empty() && widthOf(dc, shown + u"...") > width) shown.pop_back();
+    if (line.underline >= static_cast<int>(shown.size())) line.underline = -1;
+    line.text = shown + u"...";
+}
+
 }  // namespace
 
 extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
@@ -94,6 +105,8 @@ extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT for
     GetTextMetricsW(dc, &tm);
     int lineHeight = tm.tmHeight ? tm.tmHeight : 13;
     auto lines = layout(dc, s, format, rect->right - rect->left);
+    if (format & DT_END_ELLIPSIS)
+        for (auto& l : lines) endEllipsis(dc, l, rect->right - rect->left);
     int height = lineHeight * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
         int width = 0;

@@ -154,11 +154,15 @@ TEST(TextDirection, MirroredWindowsDrawFromTheRightAndKeepTheirTextReadable)
     }();
     ASSERT_TRUE(registered);
     for (DWORD layout : {DWORD{0}, WS_EX_LAYOUTRTL}) {
+        bool rtl = layout != 0;
         HWND top = CreateWindowExW(layout, u"SquarePanel", u"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 80, nullptr, nullptr, nullptr, nullptr);
         // The child inherits the layout and lays its own text out from its right edge.
         HWND label = CreateWindowExW(0, u"Static", u"Wi", WS_CHILD | WS_VISIBLE, 40, 40, 120, 20, top, nullptr, nullptr, nullptr);
+        HWND link = CreateWindowExW(0, u"SysLink", u"<a>Wi</a>", WS_CHILD | WS_VISIBLE, 40, 60, 120, 18, top, nullptr, nullptr, nullptr);
         UpdateWindow(top);
-        bool rtl = layout != 0;
+        auto [linkFirst, linkLast] = inkColumns(inkOf(link));
+        if (rtl) EXPECT_GT(linkFirst, 60) << "the link's text at its right edge";
+        else EXPECT_LT(linkLast, 60);
         Ink square = inkOf(top);
         EXPECT_EQ(square.at(rtl ? 190 : 5, 5), true) << "the square at the " << (rtl ? "right" : "left");
         EXPECT_EQ(square.at(rtl ? 5 : 190, 5), false);
@@ -171,4 +175,21 @@ TEST(TextDirection, MirroredWindowsDrawFromTheRightAndKeepTheirTextReadable)
         (void)textLast;
         DestroyWindow(top);
     }
+}
+
+TEST(TextDirection, EndEllipsisCutsALineToItsRectangle)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const char16_t* name = u"A long printer name that does not fit";
+    RECT whole{0, 0, 60, 20};
+    DrawTextW(dc, name, -1, &whole, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_GT(whole.right, 60);
+    RECT cut{0, 0, 60, 20};
+    DrawTextW(dc, name, -1, &cut, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+    EXPECT_LE(cut.right, 60);
+    EXPECT_GT(cut.right, 20) << "as much of the name as fits stays";
+    RECT fits{0, 0, 400, 20};
+    DrawTextW(dc, name, -1, &fits, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+    EXPECT_EQ(fits.right, whole.right) << "a line that fits keeps all of it";
+    DeleteDC(dc);
 }

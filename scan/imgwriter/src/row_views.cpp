@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "base/debug.h"
 #include "base/errors.h"
@@ -39,55 +40,83 @@ void* GetDataHandle(BYTE** rows, DWORD offset, const ImgWriterImage* image, DWOR
 
 namespace imgwriter {
 
-RowViews::RowViews(const ImgWriterImage& image, uint32_t stride, uint32_t rowBytes, Order order)
-    : image_(image), stride_(stride), rowBytes_(rowBytes), order_(order)
+RowViews::RowViews(const ImgWriterImage& image, uint32_t stride, uint32_t rowBytes, Order order, uint64_t windowBytes)
+    : image_(image), stride_(stride), rowBytes_(rowBytes), windowBytes_(windowBytes), order_(order)
 {
+    const uint64_t size = image.m_dwTotalSize;
+    fitting_ = stride_ == 0 || size < rowBytes_ || image.m_iHeight <= 0
+                   ? 0
+                   : static_cast<int>(std::min<uint64_t>((size - rowBytes_) / stride_ + 1, image.m_iHeight));
 }
 
 RowViews::~RowViews()
 {
-    unmap();
+    release(current_);
+    release(next_);
+    ahead_.reset();  // waits for the windows handed to it to be unmapped
 }
 
-void RowViews::unmap()
+void RowViews::release(Window& window)
 {
-    if (base_) UnmapViewOfFile(base_);
-    base_ = nullptr;
-    first_ = nullptr;
-    rowCount_ = 0;
+    if (!window.base) return;
+    if (ahead_)
+        ahead_->unmap(window.base);
+    else
+        UnmapViewOfFile(window.base);
+    window = {};
 }
 
 const BYTE* RowViews::row(int row)
 {
-    if (row >= firstRow_ && row < firstRow_ + rowCount_) return first_ + static_cast<uint64_t>(row - firstRow_) * stride_;
-    unmap();
-    if (row < 0 || row >= image_.m_iHeight || stride_ == 0) return nullptr;
-
-    // Rows that both lie in the mapping and belong to the page; a window never reaches past either.
-    const uint64_t size = image_.m_dwTotalSize;
-    if (row * stride_ + rowBytes_ > size) {
-        log("ImageWriter::GetDataHandle : size error");
-        return nullptr;
+    if (current_.holds(row)) return at(current_, row);
+    release(current_);
+    if (next_.holds(row)) {
+        current_ = std::exchange(next_, {});
+    } else {
+        release(next_);
+        if (!map(current_, row)) return nullptr;
     }
-    const int fitting = static_cast<int>(std::min<uint64_t>((size - rowBytes_) / stride_ + 1, image_.m_iHeight));
-    const int want = static_cast<int>(std::max<uint64_t>(1, kRowWindowBytes / stride_));
+    mapNext();
+    return at(current_, row);
+}
+
+bool RowViews::map(Window& window, int row)
+{
+    if (row < 0 || row >= image_.m_iHeight || stride_ == 0) return false;
+    // Rows that both lie in the mapping and belong to the page; a window never reaches past either.
+    if (row >= fitting_) {
+        log("ImageWriter::GetDataHandle : size error");
+        return false;
+    }
+    const int want = static_cast<int>(std::max<uint64_t>(1, windowBytes_ / stride_));
     int first, last;  // inclusive
     if (order_ == Order::TopDown) {
         first = row;
-        last = std::min(fitting - 1, row + want - 1);
+        last = std::min(fitting_ - 1, row + want - 1);
     } else {
-        last = std::min(row, fitting - 1);
+        last = row;
         first = std::max(0, last - want + 1);
     }
     const uint64_t offset = first * stride_;
     const uint64_t length = (last - first) * stride_ + rowBytes_;
     BYTE* start = nullptr;
-    base_ = ImageWriter::GetDataHandle(&start, static_cast<DWORD>(offset), &image_, static_cast<DWORD>(length));
-    if (!base_) return nullptr;
-    first_ = start;
-    firstRow_ = first;
-    rowCount_ = last - first + 1;
-    return first_ + static_cast<uint64_t>(row - firstRow_) * stride_;
+    void* base = ImageWriter::GetDataHandle(&start, static_cast<DWORD>(offset), &image_, static_cast<DWORD>(length));
+    if (!base) return false;
+    window = {base, start, first, last - first + 1};
+    return true;
+}
+
+void RowViews::mapNext()
+{
+    if (next_.base) return;
+    const int row = order_ == Order::TopDown ? current_.firstRow + current_.rowCount : current_.firstRow - 1;
+    if (row < 0 || row >= fitting_) return;
+    if (!ahead_) {
+        // The reader has only begun the first window; the rest of it comes in faster from the thread too.
+        ahead_.emplace();
+        ahead_->populate(current_.first, (current_.rowCount - 1) * stride_ + rowBytes_);
+    }
+    if (map(next_, row)) ahead_->populate(next_.first, (next_.rowCount - 1) * stride_ + rowBytes_);
 }
 
 }  // namespace imgwriter
