@@ -382,6 +382,42 @@ int SetStretchBltMode(HDC hdc, int mode)
     });
 }
 
+namespace {
+
+bool validAdjustment(const COLORADJUSTMENT& ca)
+{
+    auto within = [](auto v, auto low, auto high) { return v >= low && v <= high; };
+    auto gamma = [&](WORD g) { return within(g, RGB_GAMMA_MIN, RGB_GAMMA_MAX); };
+    auto shift = [&](SHORT v) { return within(v, COLOR_ADJ_MIN, COLOR_ADJ_MAX); };
+    return ca.caSize == sizeof(COLORADJUSTMENT) && !(ca.caFlags & ~(CA_NEGATIVE | CA_LOG_FILTER)) &&
+           ca.caIlluminantIndex <= ILLUMINANT_MAX_INDEX && gamma(ca.caRedGamma) && gamma(ca.caGreenGamma) &&
+           gamma(ca.caBlueGamma) && within(ca.caReferenceBlack, REFERENCE_BLACK_MIN, REFERENCE_BLACK_MAX) &&
+           within(ca.caReferenceWhite, REFERENCE_WHITE_MIN, REFERENCE_WHITE_MAX) && shift(ca.caContrast) &&
+           shift(ca.caBrightness) && shift(ca.caColorfulness) && shift(ca.caRedGreenTint);
+}
+
+}  // namespace
+
+BOOL SetColorAdjustment(HDC hdc, const COLORADJUSTMENT* lpca)
+{
+    return withDc(hdc, FALSE, [&](Dc& dc) {
+        if (!lpca || !validAdjustment(*lpca))
+            return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+        dc.state.colorAdjustment = *lpca;
+        return TRUE;
+    });
+}
+
+BOOL GetColorAdjustment(HDC hdc, LPCOLORADJUSTMENT lpca)
+{
+    return withDc(hdc, FALSE, [&](Dc& dc) {
+        if (!lpca)
+            return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+        *lpca = dc.state.colorAdjustment;
+        return TRUE;
+    });
+}
+
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
 {
     return withDc(hdc, FALSE, [&](Dc& dc) {

@@ -75,6 +75,9 @@ struct DcState {
     int rop2 = R2_COPYPEN;
     int fillMode = ALTERNATE;
     int stretchMode = STRETCH_ANDSCANS;
+    // The identity adjustment: unit gammas, full black-to-white range, nothing shifted.
+    COLORADJUSTMENT colorAdjustment{sizeof(COLORADJUSTMENT), 0, ILLUMINANT_DEVICE_DEFAULT, 10000, 10000, 10000,
+                                    REFERENCE_BLACK_MIN, REFERENCE_WHITE_MAX, 0, 0, 0, 0};
     POINT brushOrg{0, 0};
     DWORD layout = 0;
     POINT current{0, 0};                  // logical current position

@@ -232,7 +232,7 @@ BOOL EngCheckAbort(SURFOBJ* pso)
 
 BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor)
 {
-    tellFallback({"EngEraseSurface", 0, 0, false, false, iColor});
+    tellFallback({"EngEraseSurface", 0, 0, false, false, iColor, 0});
     if (!pso || !prcl)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     if (pso->iType != STYPE_BITMAP)
@@ -258,7 +258,7 @@ BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor)
 BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclTrg,
                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4)
 {
-    tellFallback({"EngBitBlt", rop4, 0, psoMask != nullptr, pbo != nullptr, 0});
+    tellFallback({"EngBitBlt", rop4, 0, psoMask != nullptr, pbo != nullptr, 0, 0});
     if (!prclTrg)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     RECT t = normalizedRect(*prclTrg);
@@ -269,9 +269,9 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
 }
 
 BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                   COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode)
+                   COLORADJUSTMENT* pca, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode)
 {
-    tellFallback({"EngStretchBlt", 0, iMode, psoMask != nullptr, false, 0});
+    tellFallback({"EngStretchBlt", 0, iMode, psoMask != nullptr, false, 0, pca ? pca->caFlags : WORD{0}});
     if (!prclDest || !prclSrc || !psoSrc)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     // Nearest-pixel sampling serves every stretch mode: the page is printed at device resolution.
@@ -280,10 +280,10 @@ BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ*
 }
 
 BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                      COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
+                      COLORADJUSTMENT* pca, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG iMode,
                       BRUSHOBJ* pbo, DWORD rop4)
 {
-    tellFallback({"EngStretchBltROP", rop4, iMode, psoMask != nullptr, pbo != nullptr, 0});
+    tellFallback({"EngStretchBltROP", rop4, iMode, psoMask != nullptr, pbo != nullptr, 0, pca ? pca->caFlags : WORD{0}});
     if (!prclDest || !prclSrc)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     return compose(psoDest, psoSrc, psoMask, pco, pxlo, *prclDest, prclSrc, pptlMask, pbo, nullptr, rop4);

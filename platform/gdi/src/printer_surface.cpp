@@ -393,14 +393,16 @@ bool PrinterSurface::blit(Dc& dc, const BlitRequest& q)
     }
     ULONG mode = static_cast<ULONG>(dc.state.stretchMode);
     POINTL htOrg{0, 0};
+    // The driver gets its own copy of the DC's adjustment: what it does to it stays with the call.
+    COLORADJUSTMENT ca = dc.state.colorAdjustment;
     if (q.rop3 == 0xCC && !q.mask && hooked(HOOK_STRETCHBLT))
         return driver_->fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(&device_->so, psoSrc, nullptr, &clip.co, &xlate.xo,
-                                                                    nullptr, &htOrg, &dst, &s, nullptr, mode) != FALSE;
+                                                                    &ca, &htOrg, &dst, &s, nullptr, mode) != FALSE;
     if (!hooked(HOOK_STRETCHBLTROP))
         return fail(false, ERROR_NOT_SUPPORTED);
     ROP4 rop4 = q.mask ? q.rop4 : rop4FromRop3(q.rop3);
     return driver_->fn<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP)(&device_->so, psoSrc, psoMask, &clip.co, &xlate.xo,
-                                                                      nullptr, &htOrg, &dst, &s,
+                                                                      &ca, &htOrg, &dst, &s,
                                                                       q.mask ? &maskPt : nullptr, mode, &brush.bo,
                                                                       rop4) != FALSE;
 }

@@ -6,6 +6,7 @@
 
 #include "base/records.h"
 #include "base/types.h"
+#include "gdi/records.h"
 
 using FLONG = ULONG;
 using ROP4 = ULONG;
@@ -277,23 +278,7 @@ inline constexpr ULONG FO_HGLYPHS = 0;
 inline constexpr ULONG FO_GLYPHBITS = 1;
 inline constexpr ULONG FO_PATHOBJ = 2;
 
-// ---- Colour adjustment (carried, never read by the engine)
-
-struct COLORADJUSTMENT {
-    WORD caSize;
-    WORD caFlags;
-    WORD caIlluminantIndex;
-    WORD caRedGamma;
-    WORD caGreenGamma;
-    WORD caBlueGamma;
-    WORD caReferenceBlack;
-    WORD caReferenceWhite;
-    SHORT caContrast;
-    SHORT caBrightness;
-    SHORT caColorfulness;
-    SHORT caRedGreenTint;
-};
-static_assert(sizeof(COLORADJUSTMENT) == 24);
+// ---- Colour adjustment: COLORADJUSTMENT is the device context's record (gdi/records.h)
 
 struct XFORMOBJ {
     ULONG ulReserved;

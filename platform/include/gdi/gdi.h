@@ -278,6 +278,10 @@ int SetPolyFillMode(HDC hdc, int mode);
 int GetPolyFillMode(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
 int GetStretchBltMode(HDC hdc);
+// The adjustment a printer's halftoning stretches apply. Set refuses a record of another size or with
+// a value out of its range (ERROR_INVALID_PARAMETER) and keeps the DC's.
+BOOL SetColorAdjustment(HDC hdc, const COLORADJUSTMENT* lpca);
+BOOL GetColorAdjustment(HDC hdc, LPCOLORADJUSTMENT lpca);
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 
 // Text

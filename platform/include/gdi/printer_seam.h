@@ -40,6 +40,7 @@ struct EngFallbackCall {
     bool mask;                          // a mask surface came along
     bool brush;                         // a brush object came along
     ULONG color;                        // the erase colour
+    WORD adjustment;                    // the stretch calls: caFlags of the colour adjustment, 0 without one
 };
 using EngFallbackObserver = void (*)(const EngFallbackCall& call);
 void setEngFallbackObserver(EngFallbackObserver observer);

@@ -166,3 +166,35 @@ struct DOCINFOW {
     DWORD fwType;
 };
 static_assert(sizeof(DOCINFOW) == 40);
+
+// The colour adjustment of a device context: what a halftoning stretch applies to the source colours.
+struct COLORADJUSTMENT {
+    WORD caSize;
+    WORD caFlags;               // CA_NEGATIVE, CA_LOG_FILTER
+    WORD caIlluminantIndex;
+    WORD caRedGamma;            // 1.0 = 10000
+    WORD caGreenGamma;
+    WORD caBlueGamma;
+    WORD caReferenceBlack;
+    WORD caReferenceWhite;
+    SHORT caContrast;
+    SHORT caBrightness;
+    SHORT caColorfulness;
+    SHORT caRedGreenTint;
+};
+static_assert(sizeof(COLORADJUSTMENT) == 24);
+static_assert(offsetof(COLORADJUSTMENT, caFlags) == 2 && offsetof(COLORADJUSTMENT, caContrast) == 16);
+using LPCOLORADJUSTMENT = COLORADJUSTMENT*;
+
+inline constexpr WORD CA_NEGATIVE = 0x0001;
+inline constexpr WORD CA_LOG_FILTER = 0x0002;
+inline constexpr WORD ILLUMINANT_DEVICE_DEFAULT = 0;
+inline constexpr WORD ILLUMINANT_MAX_INDEX = 8;
+inline constexpr WORD RGB_GAMMA_MIN = 2500;
+inline constexpr WORD RGB_GAMMA_MAX = 65000;
+inline constexpr WORD REFERENCE_WHITE_MIN = 6000;
+inline constexpr WORD REFERENCE_WHITE_MAX = 10000;
+inline constexpr WORD REFERENCE_BLACK_MIN = 0;
+inline constexpr WORD REFERENCE_BLACK_MAX = 4000;
+inline constexpr SHORT COLOR_ADJ_MIN = -100;
+inline constexpr SHORT COLOR_ADJ_MAX = 100;

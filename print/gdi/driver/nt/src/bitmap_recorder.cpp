@@ -60,7 +60,44 @@ DWORD wordCost(LONG left, LONG right, LONG lines) { return static_cast<DWORD>(((
 
 // ---- Unscaled recording
 
-// One unscaled entry on the device: rows of rowLen bytes, stride apart, from data (zero rows when null).
+// The turn in tiles, so that both the reads and the writes stay within a few cache lines. Turns the w
+// source columns from column `column` on.
+template <bool Clockwise>
+void turnRows(const BYTE* src, ptrdiff_t srcStride, int column, int w, int h, int pixelBytes, BYTE* dst,
+              ptrdiff_t dstStride)
+{
+    if (pixelBytes == 0) {
+        for (int k = 0; k < w; ++k) {
+            const int col = column + (Clockwise ? k : w - 1 - k);
+            BYTE* o = dst + k * dstStride;
+            for (int j = 0; j < h; ++j) {
+                const int r = Clockwise ? h - 1 - j : j;
+                if ((src[r * srcStride + col / 8] >> (7 - col % 8)) & 1)
+                    o[j / 8] |= static_cast<BYTE>(0x80 >> (j % 8));
+            }
+        }
+        return;
+    }
+    constexpr int kTile = 32;
+    for (int j0 = 0; j0 < h; j0 += kTile) {
+        const int j1 = std::min(h, j0 + kTile);
+        for (int k0 = 0; k0 < w; k0 += kTile) {
+            const int k1 = std::min(w, k0 + kTile);
+            for (int k = k0; k < k1; ++k) {
+                const int col = column + (Clockwise ? k : w - 1 - k);
+                BYTE* o = dst + k * dstStride;
+                for (int j = j0; j < j1; ++j) {
+                    const int r = Clockwise ? h - 1 - j : j;
+                    const BYTE* p = src + r * srcStride + col * 3;
+                    BYTE* q = o + j * 3;
+                    q[0] = p[0], q[1] = p[1], q[2] = p[2];
+                }
+            }
+        }
+    }
+}
+
+// One unscaled entry on the device: rows of rowLen bytes for width x rows device pixels.
 struct UnscaledEntry {
     LONG x;
     LONG line;              // first device line
@@ -70,12 +107,23 @@ struct UnscaledEntry {
     BYTE kind;
     DWORD colorOne;
     DWORD colorZero;
-    const BYTE* data;
-    LONG stride;
-    bool direct;            // rows straight from the source memory
 };
 
-void recordUnscaled(PDEV& pdev, const UnscaledEntry& e, BYTE rop3, DWORD operand)
+// Where an entry's rows come from, band by band: straight from the caller's memory (stored as they
+// are), or written by the recorder into the block in place (converted or turned), or none at all (a
+// source without pixel memory: its rows are zeros).
+struct UnscaledRows {
+    const BYTE* direct = nullptr;   // the entry's first row in the caller's memory
+    LONG stride = 0;
+    // Writes `count` rows of the entry from row `first` on, rowLen bytes apart; null for zero rows.
+    // The room it writes into is cleared first for 1-bit rows, whose fills only set bits.
+    void (*fill)(const void* context, LONG first, LONG count, BYTE* out) = nullptr;
+    const void* context = nullptr;
+};
+
+// Records the entry band by band: COLOR_ROP, the 44-byte head, the band's rows, the BITBLT command.
+// False when the rows could not be stored (nothing more is recorded then).
+bool recordUnscaled(PDEV& pdev, const UnscaledEntry& e, const UnscaledRows& source, BYTE rop3, DWORD operand)
 {
     const int bh = bandHeight(pdev);
     Header h;
@@ -91,15 +139,12 @@ void recordUnscaled(PDEV& pdev, const UnscaledEntry& e, BYTE rop3, DWORD operand
     h.u16(bb::wKindWord, e.kind == meta::BITBLT_KIND_MONO ? 2 : 4);
     h.u16(bb::wColorFlag, e.kind == meta::BITBLT_KIND_RGB ? 1 : 0);
 
-    LONG y = e.line, left = e.rows;
-    const BYTE* rows = e.data;
+    LONG y = e.line, left = e.rows, first = 0;
     if (y < 0) {    // rows above the sheet are not kept
         left += y;
-        if (rows)
-            rows += static_cast<ptrdiff_t>(-y) * e.stride;
+        first = -y;
         y = 0;
     }
-    Scratch zeros;
     while (left > 0) {
         const LONG n = std::min<LONG>(left, bh - y % bh);
         const int band = y / bh;
@@ -111,24 +156,32 @@ void recordUnscaled(PDEV& pdev, const UnscaledEntry& e, BYTE rop3, DWORD operand
         h.u32(bb::dwDataSize, bytes + meta::kBitBltHeadSize);
         const DWORD offset = DLCMF_PutBitBltData(&pdev, band, h.b.data(), meta::kBitBltHeadSize, TRUE);
         if (offset < meta::kTagSize)
-            return;
-        if (e.direct && rows) {
-            DLCMF_PutBitBltRows(&pdev, band, rows, bytes, n, 0, e.stride, e.rowLen);
-        } else if (rows) {
-            DLCMF_PutBitBltData(&pdev, band, rows, bytes, FALSE);
-        } else {
-            // A source without pixel memory: the rows the header counts, all zero.
-            if (!zeros && !(zeros = allocScratch(static_cast<size_t>(bh) * e.rowLen)))
-                return;
-            DLCMF_PutBitBltData(&pdev, band, zeros.get(), bytes, FALSE);
+            return false;
+        bool stored = true;
+        if (source.direct) {
+            stored = DLCMF_PutBitBltRows(&pdev, band, source.direct + static_cast<ptrdiff_t>(first) * source.stride,
+                                         bytes, n, 0, source.stride, e.rowLen) != 0;
+        } else if (bytes) {
+            DWORD at = 0;
+            BYTE* out = DLCMF_ReserveBitBltData(&pdev, band, bytes, &at);
+            if ((stored = out != nullptr)) {
+                if (!source.fill || e.kind == meta::BITBLT_KIND_MONO)
+                    std::memset(out, 0, bytes);
+                if (source.fill)
+                    source.fill(source.context, first, n, out);
+            }
         }
+        // A head whose rows are missing gets no command: nothing may point at data that is not there.
+        if (!stored)
+            return false;
         widenDrawn(&pdev, e.x, y, e.x + e.width, y + n);
         putBitBltCmd(pdev, band, e.kind, offset, wordCost(e.x, e.x + e.width, n));
+        ++pdev.dwBitmapCount;
         y += n;
         left -= n;
-        if (rows)
-            rows += static_cast<ptrdiff_t>(n) * e.stride;
+        first += n;
     }
+    return true;
 }
 
 // Converts rows sy.. and columns sx.. of the source into the renderer's forms, rows outStride apart:
@@ -189,34 +242,68 @@ bool convertRows(const PDEV& pdev, const GX_SRCBITMAP& src, const GX_SRCCOLORS& 
     return true;
 }
 
+// The rows of an upright entry that need converting, converted straight into the block.
+struct ConvertedRows {
+    const PDEV* pdev;
+    const GX_SRCBITMAP* src;
+    const GX_SRCCOLORS* colors;
+    ULONG format;
+    XLATEOBJ* xlo;
+    LONG sx, sy, w;
+    DWORD rowLen;
+
+    static void fill(const void* context, LONG first, LONG count, BYTE* out)
+    {
+        const auto& c = *static_cast<const ConvertedRows*>(context);
+        convertRows(*c.pdev, *c.src, *c.colors, c.format, c.xlo, c.sx, c.sy + first, c.w, count, out, c.rowLen);
+    }
+};
+
 int putBitmapUpright(PDEV& pdev, LONG x, LONG y, const GX_SRCBITMAP& src, LONG sx, LONG sy, LONG w, LONG h, BYTE rop3,
                      DWORD operand, const GX_SRCCOLORS& colors, ULONG format, XLATEOBJ* xlo)
 {
-    const bool mono = format == BMF_1BPP;
-    const DWORD rowLen = mono ? static_cast<DWORD>((w + 15) / 16) * 2 : static_cast<DWORD>(w) * 3;
-    const bool direct = format == BMF_24BPP && !pdev.bSrcSwapRB && src.pBits;
-    Scratch buf;
     if (format < BMF_1BPP || format > BMF_32BPP)
         return 0;
-    if (!direct) {
-        if (!(buf = allocScratch(static_cast<size_t>(rowLen) * h)))
-            return 0;
-        convertRows(pdev, src, colors, format, xlo, sx, sy, w, h, buf.get(), rowLen);
-    }
+    const bool mono = format == BMF_1BPP;
+    const DWORD rowLen = mono ? static_cast<DWORD>((w + 15) / 16) * 2 : static_cast<DWORD>(w) * 3;
     SHORT tx = static_cast<SHORT>(x), ty = static_cast<SHORT>(y);
     GX_TransformPoint(pdev, tx, ty);
-    UnscaledEntry e{tx, ty, w, h, rowLen, mono ? meta::BITBLT_KIND_MONO : meta::BITBLT_KIND_RGB,
-                    colors.dwColorOne, colors.dwColorZero, nullptr, static_cast<LONG>(rowLen), false};
-    if (direct) {
-        e.data = src.pBits + static_cast<ptrdiff_t>(sy) * src.lStride + static_cast<ptrdiff_t>(sx) * 3;
-        e.stride = src.lStride;
-        e.direct = true;
+    const UnscaledEntry e{tx, ty, w, h, rowLen, mono ? meta::BITBLT_KIND_MONO : meta::BITBLT_KIND_RGB,
+                          colors.dwColorOne, colors.dwColorZero};
+    const ConvertedRows converted{&pdev, &src, &colors, format, xlo, sx, sy, w, rowLen};
+    UnscaledRows rows;
+    if (src.pBits && format == BMF_24BPP && !pdev.bSrcSwapRB) {
+        // Blue, green, red already: the rows are stored as the caller holds them.
+        rows.direct = src.pBits + static_cast<ptrdiff_t>(sy) * src.lStride + static_cast<ptrdiff_t>(sx) * 3;
+        rows.stride = src.lStride;
     } else if (src.pBits) {
-        e.data = buf.get();
+        rows.fill = ConvertedRows::fill;
+        rows.context = &converted;
     }
-    recordUnscaled(pdev, e, rop3, operand);
-    return 1;
+    return recordUnscaled(pdev, e, rows, rop3, operand) ? 1 : 0;
 }
+
+// The rows of a turned entry: device row k is a source column, turned band by band straight into the
+// block from the source (or its converted copy).
+struct TurnedRows {
+    const BYTE* rows;
+    ptrdiff_t stride;
+    int w, h;                   // of the source
+    int pixelBytes;             // 0 for 1-bit pixels
+    bool clockwise;
+    DWORD rowLen;
+
+    static void fill(const void* context, LONG first, LONG count, BYTE* out)
+    {
+        const auto& t = *static_cast<const TurnedRows*>(context);
+        // Anticlockwise, device row k holds source column w - 1 - k; clockwise, column k.
+        const int column = t.clockwise ? static_cast<int>(first) : t.w - static_cast<int>(first + count);
+        if (t.clockwise)
+            turnRows<true>(t.rows, t.stride, column, static_cast<int>(count), t.h, t.pixelBytes, out, t.rowLen);
+        else
+            turnRows<false>(t.rows, t.stride, column, static_cast<int>(count), t.h, t.pixelBytes, out, t.rowLen);
+    }
+};
 
 int putBitmapTurned(PDEV& pdev, LONG x, LONG y, const GX_SRCBITMAP& src, LONG sx, LONG sy, LONG w, LONG h, BYTE rop3,
                     DWORD operand, const GX_SRCCOLORS& colors, ULONG format, XLATEOBJ* xlo)
@@ -226,34 +313,31 @@ int putBitmapTurned(PDEV& pdev, LONG x, LONG y, const GX_SRCBITMAP& src, LONG sx
     const bool mono = format == BMF_1BPP;
     const size_t srcLen = mono ? static_cast<size_t>((w + 31) / 32) * 4 : static_cast<size_t>(w) * 3;
     const DWORD rowLen = mono ? static_cast<DWORD>((h + 15) / 16) * 2 : static_cast<DWORD>(h) * 3;
-    Scratch turned = allocScratch(static_cast<size_t>(rowLen) * w);
-    if (!turned)
-        return 0;
+    const bool acw = pdev.bAxesSwapped == 1;
+    TurnedRows turned{nullptr, 0, static_cast<int>(w), static_cast<int>(h), mono ? 0 : 3, !acw, rowLen};
+    Scratch conv;
     if (src.pBits) {
         // 24-bit rows that need no swap are turned straight from the source.
-        const BYTE* rows = src.pBits + static_cast<ptrdiff_t>(sy) * src.lStride + static_cast<ptrdiff_t>(sx) * 3;
-        ptrdiff_t stride = src.lStride;
-        Scratch conv;
+        turned.rows = src.pBits + static_cast<ptrdiff_t>(sy) * src.lStride + static_cast<ptrdiff_t>(sx) * 3;
+        turned.stride = src.lStride;
         if (format != BMF_24BPP || pdev.bSrcSwapRB) {
             if (!(conv = allocScratch(srcLen * h)))
                 return 0;
             convertRows(pdev, src, colors, format, xlo, sx, sy, w, h, conv.get(), srcLen);
-            rows = conv.get();
-            stride = static_cast<ptrdiff_t>(srcLen);
+            turned.rows = conv.get();
+            turned.stride = static_cast<ptrdiff_t>(srcLen);
         }
-        if (pdev.bAxesSwapped == 1)
-            GX_TurnRowsAnticlockwise(rows, stride, w, h, mono ? 0 : 3, turned.get(), rowLen);
-        else
-            GX_TurnRowsClockwise(rows, stride, w, h, mono ? 0 : 3, turned.get(), rowLen);
     }
     SHORT tx = static_cast<SHORT>(x), ty = static_cast<SHORT>(y);
     GX_TransformPoint(pdev, tx, ty);
-    const bool acw = pdev.bAxesSwapped == 1;
-    UnscaledEntry e{acw ? tx : tx - h + 1, acw ? ty - w + 1 : ty, h, w, rowLen,
-                    mono ? meta::BITBLT_KIND_MONO : meta::BITBLT_KIND_RGB, colors.dwColorOne, colors.dwColorZero,
-                    turned.get(), static_cast<LONG>(rowLen), false};
-    recordUnscaled(pdev, e, rop3, operand);
-    return 1;
+    const UnscaledEntry e{acw ? tx : tx - h + 1, acw ? ty - w + 1 : ty, h, w, rowLen,
+                          mono ? meta::BITBLT_KIND_MONO : meta::BITBLT_KIND_RGB, colors.dwColorOne, colors.dwColorZero};
+    UnscaledRows rows;
+    if (src.pBits) {
+        rows.fill = TurnedRows::fill;
+        rows.context = &turned;
+    }
+    return recordUnscaled(pdev, e, rows, rop3, operand) ? 1 : 0;
 }
 
 // ---- Scaled recording
@@ -554,52 +638,17 @@ void GX_CopyBitRows(const BYTE* row, LONG sx, LONG w, BYTE* out)
 
 namespace {
 
-// The turn in tiles, so that both the reads and the writes stay within a few cache lines.
-template <bool Clockwise>
-void turnRows(const BYTE* src, ptrdiff_t srcStride, int w, int h, int pixelBytes, BYTE* dst, ptrdiff_t dstStride)
-{
-    if (pixelBytes == 0) {
-        for (int k = 0; k < w; ++k) {
-            const int col = Clockwise ? k : w - 1 - k;
-            BYTE* o = dst + k * dstStride;
-            for (int j = 0; j < h; ++j) {
-                const int r = Clockwise ? h - 1 - j : j;
-                if ((src[r * srcStride + col / 8] >> (7 - col % 8)) & 1)
-                    o[j / 8] |= static_cast<BYTE>(0x80 >> (j % 8));
-            }
-        }
-        return;
-    }
-    constexpr int kTile = 32;
-    for (int j0 = 0; j0 < h; j0 += kTile) {
-        const int j1 = std::min(h, j0 + kTile);
-        for (int k0 = 0; k0 < w; k0 += kTile) {
-            const int k1 = std::min(w, k0 + kTile);
-            for (int k = k0; k < k1; ++k) {
-                const int col = Clockwise ? k : w - 1 - k;
-                BYTE* o = dst + k * dstStride;
-                for (int j = j0; j < j1; ++j) {
-                    const int r = Clockwise ? h - 1 - j : j;
-                    const BYTE* p = src + r * srcStride + col * 3;
-                    BYTE* q = o + j * 3;
-                    q[0] = p[0], q[1] = p[1], q[2] = p[2];
-                }
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void GX_TurnRowsAnticlockwise(const BYTE* src, ptrdiff_t srcStride, int w, int h, int pixelBytes, BYTE* dst,
                               ptrdiff_t dstStride)
 {
-    turnRows<false>(src, srcStride, w, h, pixelBytes, dst, dstStride);
+    turnRows<false>(src, srcStride, 0, w, h, pixelBytes, dst, dstStride);
 }
 
 void GX_TurnRowsClockwise(const BYTE* src, ptrdiff_t srcStride, int w, int h, int pixelBytes, BYTE* dst, ptrdiff_t dstStride)
 {
-    turnRows<true>(src, srcStride, w, h, pixelBytes, dst, dstStride);
+    turnRows<true>(src, srcStride, 0, w, h, pixelBytes, dst, dstStride);
 }
 
 void GX_SplitPalette(const ULONG* table, int entries, SplitPalette& out)

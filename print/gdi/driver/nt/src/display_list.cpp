@@ -199,6 +199,21 @@ DWORD DLCMF_PutFontData(PDEV* pdev, int, const void* bytes, DWORD length)
     return offset;
 }
 
+BYTE* DLCMF_ReserveBitBltData(PDEV* pdev, int band, DWORD length, DWORD* offset)
+{
+    DLCMF_BAND* b = chargedBand(pdev, band);
+    if (!b || !length)
+        return nullptr;
+    DLCMF_BLOCK& block = displayList(pdev)->block(DlBlock::BitBlt);
+    *offset = blockOffset(block);
+    BYTE* at = DLCMF_ReserveBlock(block, length);
+    if (!at)
+        return nullptr;
+    b->dwBytes += length;
+    b->dwCost += length * 4 / 50;
+    return at;
+}
+
 DWORD DLCMF_PutBitBltRows(PDEV* pdev, int band, const BYTE* source, DWORD length, int rows, int, LONG stride,
                           DWORD rowLength)
 {
@@ -210,13 +225,20 @@ DWORD DLCMF_PutBitBltRows(PDEV* pdev, int band, const BYTE* source, DWORD length
     BYTE* piece = DLCMF_AppendPiece(block, length);
     if (!piece)
         return 0;
-    // Rows straight from the caller's bitmap, which may run bottom-up (negative stride).
+    // Rows straight from the caller's bitmap, which may run bottom-up (negative stride); rows that
+    // follow each other without padding go in one copy.
     DWORD at = 0;
-    for (int r = 0; r < rows && at < length; ++r) {
-        const DWORD n = std::min(rowLength, length - at);
-        std::memcpy(piece + at, source + static_cast<ptrdiff_t>(r) * stride, n);
-        at += n;
+    if (stride == static_cast<LONG>(rowLength) && rows > 0) {
+        at = static_cast<DWORD>(std::min<uint64_t>(length, uint64_t{rowLength} * static_cast<uint64_t>(rows)));
+        std::memcpy(piece, source, at);
+    } else {
+        for (int r = 0; r < rows && at < length; ++r) {
+            const DWORD n = std::min(rowLength, length - at);
+            std::memcpy(piece + at, source + static_cast<ptrdiff_t>(r) * stride, n);
+            at += n;
+        }
     }
+    std::memset(piece + at, 0, length - at);   // a length beyond the rows given reads as zeros
     b->dwBytes += length;
     b->dwCost += length * 4 / 50;
     return offset;

@@ -32,6 +32,10 @@ DWORD DLCMF_PutFontData(PDEV* pdev, int band, const void* bytes, DWORD length);
 // Appends length bytes gathered from rows of rowLength bytes, stride apart, as one new piece.
 DWORD DLCMF_PutBitBltRows(PDEV* pdev, int band, const BYTE* source, DWORD length, int rows, int reserved,
                           LONG stride, DWORD rowLength);
+// Room for length bytes of bitmap rows that the caller writes in place at once (converted or turned
+// rows), charged to the band as DLCMF_PutBitBltData charges them. Its offset goes to *offset; nullptr
+// when there is no room (nothing charged).
+BYTE* DLCMF_ReserveBitBltData(PDEV* pdev, int band, DWORD length, DWORD* offset);
 
 // Marks a band whose destination must be read: every ROP2 (mix - 1) but 0, 3, 10, 12 and 15, every
 // ROP3 but 0x00, 0xCC and 0xFF.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "memory/global_memory.h"
 #include "pdev.h"
@@ -14,24 +15,101 @@ int DLCMF_WriteBlock(DLCMF_BLOCK& block, const void* bytes, DWORD length)
 {
     if (!length)
         return 1;
-    if (!block.pHead && block.pFirst && block.dwUsed + length < block.dwCapacity) {
-        std::memcpy(block.pFirst + block.dwUsed, bytes, length);
-        block.dwUsed += length;
-        return 1;
-    }
-    BYTE* data = DLCMF_AppendPiece(block, length);
+    BYTE* data = DLCMF_ReserveBlock(block, length);
     if (!data)
         return 0;
     std::memcpy(data, bytes, length);
     return 1;
 }
 
+BYTE* DLCMF_ReserveBlock(DLCMF_BLOCK& block, DWORD length)
+{
+    if (!block.pHead && block.pFirst && block.dwUsed + length < block.dwCapacity) {
+        BYTE* at = block.pFirst + block.dwUsed;
+        block.dwUsed += length;
+        return at;
+    }
+    return DLCMF_AppendPiece(block, length);
+}
+
+namespace {
+
+// Sheets of images need the same large pieces page after page. The large pieces of a released sheet
+// are kept for the job's next sheet, so that its rows go into memory the process already holds rather
+// than into fresh pages the system must find and clear first, which costs more than the copy itself.
+// Small pieces come cheaply from the heap and are not kept.
+inline constexpr DWORD kSpareMinimum = 64 * 1024;
+inline constexpr size_t kSpareLimit = size_t{256} << 20;    // per block
+
+struct Spare {
+    BYTE* data;
+    SIZE_T capacity;
+};
+
+struct SparePieces {
+    std::mutex lock;
+    std::unordered_map<const DLCMF_BLOCK*, std::vector<Spare>> byBlock;    // blocks live as long as their job
+};
+
+SparePieces& spares()
+{
+    static SparePieces pieces;
+    return pieces;
+}
+
+// The smallest spare of the block that holds length bytes without wasting more than as much again.
+BYTE* takeSpare(const DLCMF_BLOCK& block, DWORD length)
+{
+    if (length < kSpareMinimum)
+        return nullptr;
+    auto& all = spares();
+    std::lock_guard guard(all.lock);
+    auto it = all.byBlock.find(&block);
+    if (it == all.byBlock.end())
+        return nullptr;
+    std::vector<Spare>& list = it->second;
+    auto best = list.end();
+    for (auto s = list.begin(); s != list.end(); ++s)
+        if (s->capacity >= length && s->capacity / 2 <= length && (best == list.end() || s->capacity < best->capacity))
+            best = s;
+    if (best == list.end())
+        return nullptr;
+    BYTE* data = best->data;
+    *best = list.back();
+    list.pop_back();
+    return data;
+}
+
+void keepOrFree(const DLCMF_BLOCK& block, BYTE* data)
+{
+    const SIZE_T capacity = GlobalSize(data);
+    if (capacity >= kSpareMinimum) {
+        auto& all = spares();
+        std::lock_guard guard(all.lock);
+        std::vector<Spare>& list = all.byBlock[&block];
+        SIZE_T held = 0;
+        for (const Spare& s : list)
+            held += s.capacity;
+        if (held + capacity <= kSpareLimit) {
+            list.push_back({data, capacity});
+            return;
+        }
+    }
+    GlobalFree(data);
+}
+
+}  // namespace
+
 BYTE* DLCMF_AppendPiece(DLCMF_BLOCK& block, DWORD length)
 {
     auto* piece = static_cast<DLCMF_PIECE*>(GlobalAlloc(GPTR, sizeof(DLCMF_PIECE)));
     if (!piece)
         return nullptr;
-    piece->pData = static_cast<BYTE*>(GlobalAlloc(GPTR, length ? length : 1));
+    // A page of bitmap rows is hundreds of megabytes at 600 dpi: clearing what the caller overwrites at
+    // once would cost as much as the copy itself.
+    piece->pData = takeSpare(block, length);
+    if (!piece->pData)
+        piece->pData = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, length ? length : 1));
     if (!piece->pData) {
         GlobalFree(piece);
         return nullptr;
@@ -84,7 +162,7 @@ void DLCMF_FreePageBlocks(DLCMF_CONTEXT* ctx, bool dropCommands)
     for (DLCMF_BLOCK& block : ctx->Blocks) {
         for (DLCMF_PIECE* piece = block.pHead; piece;) {
             DLCMF_PIECE* next = piece->pNext;
-            GlobalFree(piece->pData);
+            keepOrFree(block, piece->pData);
             GlobalFree(piece);
             piece = next;
         }
@@ -95,6 +173,22 @@ void DLCMF_FreePageBlocks(DLCMF_CONTEXT* ctx, bool dropCommands)
     if (dropCommands && ctx->Bands)
         for (int b = 0; b <= ctx->wBandCount; ++b)
             DLCMF_FreeBandChunks(ctx->Bands[b]);
+}
+
+void DLCMF_ReleaseSpares(DLCMF_CONTEXT* ctx)
+{
+    if (!ctx)
+        return;
+    auto& all = spares();
+    std::lock_guard guard(all.lock);
+    for (const DLCMF_BLOCK& block : ctx->Blocks) {
+        auto it = all.byBlock.find(&block);
+        if (it == all.byBlock.end())
+            continue;
+        for (const Spare& s : it->second)
+            GlobalFree(s.data);
+        all.byBlock.erase(it);
+    }
 }
 
 DLCMF_CONTEXT* displayList(const PDEV* pdev) { return pdev ? pdev->pDisplayList : nullptr; }

@@ -94,13 +94,20 @@ int DLCMF_WriteBitBltBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length);
 int DLCMF_WriteGraphBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length);
 int DLCMF_WriteFontBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length);
 
-// Appends a new zero-filled piece of `length` bytes for the caller to fill (bitmap rows gathered in
-// place); its data, or nullptr when it cannot be allocated.
+// Appends a new piece of `length` bytes for the caller to fill completely (bitmap rows gathered in
+// place): its bytes are not cleared first. Its data, or nullptr when it cannot be allocated.
 BYTE* DLCMF_AppendPiece(DLCMF_BLOCK& block, DWORD length);
+// Where the next `length` bytes of a block go, by the append rule of DLCMF_WriteBlock: the first
+// buffer while it has room and nothing is chained, else a new piece. The caller fills all of them.
+// nullptr when a piece cannot be allocated.
+BYTE* DLCMF_ReserveBlock(DLCMF_BLOCK& block, DWORD length);
 
 // Releases the sheet's five first buffers and every piece and empties the block records; with
 // `dropCommands` (a sheet dropped before its end) the bands' command chunks too.
 void DLCMF_FreePageBlocks(DLCMF_CONTEXT* ctx, bool dropCommands = false);
+
+// Releases the large pieces kept from the job's released sheets for its next ones (at the job's end).
+void DLCMF_ReleaseSpares(DLCMF_CONTEXT* ctx);
 
 // Releases a band's command chunks and clears its chunk references.
 void DLCMF_FreeBandChunks(DLCMF_BAND& band);

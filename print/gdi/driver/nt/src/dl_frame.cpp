@@ -12,6 +12,7 @@
 #include "mcmd.h"
 #include "memory/global_memory.h"
 #include "page_records.h"
+#include "page_statistics.h"
 #include "pdev.h"
 #include "pipeline.h"
 #include "profile/profile.h"
@@ -159,6 +160,7 @@ void DLCMF_ReleaseContext(DLCMF_CONTEXT* ctx)
     if (!ctx)
         return;
     dropSheet(ctx);
+    DLCMF_ReleaseSpares(ctx);
     unregisterDisplayList(ctx);
     GlobalFree(ctx);
 }
@@ -215,6 +217,7 @@ int DLCMF_CloseJob(PDEV* pdev, int sendFlag)
     logCompletionTime();
     dropSheet(ctx);
     GX_FreeGlyphCache(pdev);
+    DLCMF_ReleaseSpares(ctx);
     unregisterDisplayList(ctx);
     GlobalFree(ctx);
     pdev->pDisplayList = nullptr;
@@ -264,6 +267,7 @@ int DLCMF_LogicalPageEnd(PDEV* pdev, int sendFlag)
     GX_FlushPixels(pdev);
     if (pdev->enviro.priv.dwPageBorder)
         DLCMF_DrawPageBorder(pdev);
+    GX_NotePageStatistics(*pdev);
     if (pdev->wLogicalPage % pagesPerSheet(*pdev) != 0) {
         pdev->bPageOpen = 0;
         return 1;
@@ -321,6 +325,8 @@ int DLCMF_EndPage(PDEV* pdev, int sendFlag)
     meta::setU16(info.data(), meta::page::wBandCount, static_cast<uint16_t>(bands));
     meta::setU32(info.data(), meta::page::dwDocPattern, pdev->Pattern.dwFound);
     writeCommandList(pdev, ctx, bands);
+    GX_NotePageStatistics(*pdev);
+    GX_ResetSheetStatistics(*pdev);
     if (!sendFlag) {
         dropSheet(ctx);
         return 1;

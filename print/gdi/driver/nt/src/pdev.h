@@ -121,7 +121,8 @@ struct PDEV {
     INT bSrcSwapRB;         // per transfer: the source's pixels are red-first
     INT bSrcTopDown;        // per stretch: source rows are read forwards from the memory start
     INT bSrcFromTop;        // per stretch: the first row read is the source rectangle's top row
-    DWORD pdmDataCount;     // scaled bitmap entries of the page
+    DWORD pdmDataCount;     // scaled bitmap entries of the sheet
+    DWORD dwBitmapCount;    // unscaled bitmap entries of the sheet
     REALBRUSH CurBrush;
     BrushKey CurBrushKey;
     DWORD dwBrushChanged;

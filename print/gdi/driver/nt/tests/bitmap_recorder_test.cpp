@@ -8,6 +8,7 @@
 
 #include "bitblt.h"
 #include "bitmap_recorder.h"
+#include "display_list.h"
 #include "draw_fixture.h"
 #include "engine_objects.h"
 #include "transforms.h"
@@ -227,5 +228,74 @@ INSTANTIATE_TEST_SUITE_P(Depths, RoundTrip,
                          ::testing::Combine(::testing::Values(BMF_1BPP, BMF_4BPP, BMF_8BPP, BMF_16BPP, BMF_24BPP,
                                                               BMF_32BPP),
                                             ::testing::Values(BYTE(0), BYTE(1), BYTE(2)), ::testing::Bool()));
+
+// ---- Sheets after the first: their rows go into the large pieces the job kept from earlier sheets.
+
+TEST(KeptPieces, SheetRecordedIntoKeptPiecesEqualsTheSameSheetRecordedAfresh)
+{
+    struct Case {
+        const char* name;
+        ULONG format;
+        BYTE turn;
+        LONG w, h;          // large enough for band pieces of more than 64 KiB
+    };
+    const Case cases[] = {
+        {"1-bit upright", BMF_1BPP, 0, 2100, 300},
+        {"1-bit turned", BMF_1BPP, 1, 300, 2100},
+        {"8-bit upright", BMF_8BPP, 0, 400, 300},
+        {"24-bit turned", BMF_24BPP, 2, 300, 400},
+        {"24-bit upright", BMF_24BPP, 0, 400, 300},
+    };
+    for (const Case& c : cases) {
+        // A sparse image, so that bytes left over from an earlier sheet could not hide.
+        auto sparse = makeSource(c.format, c.w, c.h);
+        auto dense = makeSource(c.format, c.w, c.h);
+        std::fill(sparse->bitmap.bits.begin(), sparse->bitmap.bits.end(), BYTE{0});
+        sparse->bitmap.set(c.w / 2, c.h / 3, 1);
+        for (BYTE& b : dense->bitmap.bits)
+            b = 0xA5;
+        struct Job : Sheet {
+            using Sheet::close;
+            using Sheet::open;
+            void TestBody() override {}
+            void start(BYTE turn)
+            {
+                pdev->bAxesSwapped = turn;
+                pdev->lPageOrgX = turn == 2 ? 4000 : 0;
+                pdev->lPageOrgY = turn == 1 ? 4000 : 0;
+            }
+            std::vector<uint8_t> record(Source& s, LONG w, LONG h)
+            {
+                // Rows stored straight from memory open the chain of pieces: from here on every entry
+                // of the sheet goes into pieces of its own (a full-page image gets there by itself).
+                const BYTE opener[16] = {};
+                EXPECT_NE(driver::DLCMF_PutBitBltRows(pdev.get(), 0, opener, 16, 1, 0, 16, 16), 0u);
+                RECTL trg{0, 0, w, h};
+                POINTL at{0, 0};
+                EXPECT_TRUE(driver::GX_BltBitmap(*pdev, &s.bitmap.so, nullptr, &s.xlate.xo, &trg, &at, nullptr, 0xCC0000));
+                return view().block(driver::DlBlock::BitBlt);
+            }
+            void nextSheet(BYTE turn)
+            {
+                driver::DLCMF_LogicalPageEnd(pdev.get(), 0);
+                ASSERT_EQ(driver::DLCMF_LogicalPageStart(pdev.get()), 1);
+                start(turn);
+            }
+        };
+        Job fresh;
+        fresh.open(c.turn);
+        fresh.start(c.turn);
+        const std::vector<uint8_t> expected = fresh.record(*sparse, c.w, c.h);
+        fresh.close();
+
+        Job reused;
+        reused.open(c.turn);
+        reused.start(c.turn);
+        reused.record(*dense, c.w, c.h);
+        reused.nextSheet(c.turn);
+        EXPECT_TRUE(reused.record(*sparse, c.w, c.h) == expected) << c.name;
+        reused.close();
+    }
+}
 
 }  // namespace

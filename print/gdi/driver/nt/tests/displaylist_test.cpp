@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "base/endian.h"
@@ -18,6 +19,7 @@
 #include "meta_dump.h"
 #include "memory/global_memory.h"
 #include "page_layout.h"
+#include "page_statistics.h"
 #include "pdev.h"
 #include "pipeline.h"
 #include "settings.h"
@@ -367,8 +369,8 @@ TEST(DisplayListSpans, RowsAreClippedAndEmptyRowsIgnored)
         EXPECT_EQ(static_cast<int16_t>(ps::le16(graph.data() + offset + 2 * i)), expected[i]);
 }
 
-// What the Graph Data block says the batch drew, line by line.
-std::vector<std::vector<SpanEdges>> decodeBand(const Sheet& s, int band)
+// What the Graph Data block says a band's batches drew, by page line.
+std::map<int, std::vector<SpanEdges>> decodeLines(const Sheet& s, int band)
 {
     const auto graph = s.block(DlBlock::Graph);
     std::map<int, std::vector<SpanEdges>> lines;
@@ -391,12 +393,53 @@ std::vector<std::vector<SpanEdges>> decodeBand(const Sheet& s, int band)
                 }
         }
     }
-    std::vector<std::vector<SpanEdges>> out;
-    for (auto& [y, spans] : lines) {
+    for (auto& [y, spans] : lines)
         std::sort(spans.begin(), spans.end(), [](auto a, auto b) { return a.left < b.left; });
+    return lines;
+}
+
+// The same, line after line.
+std::vector<std::vector<SpanEdges>> decodeBand(const Sheet& s, int band)
+{
+    std::vector<std::vector<SpanEdges>> out;
+    for (auto& [y, spans] : decodeLines(s, band))
         out.push_back(spans);
-    }
     return out;
+}
+
+TEST(DisplayListSpans, VerticalBatchesOfATurnedPageComeOutAsTheDeviceRowsTheyCover)
+{
+    // Rows of a page lying a quarter turn clockwise: logical row y is device column lPageOrgX - 1 - y,
+    // logical column x is device line lPageOrgY + x. Two spans per row over ten rows, placed so that
+    // the device lines cross from band 0 into band 1.
+    Sheet s;
+    s.pdev->lPageOrgX = 1000;
+    s.pdev->lPageOrgY = 250;
+    for (int y = 10; y < 20; ++y)
+        putRow(s.pdev.get(), y, {{5, 10}, {20, 30}}, nullptr, 1);
+    EXPECT_EQ(s.pdev->Drawing.Spans.dwLines, 10u);
+    EXPECT_EQ(s.commands(0).size(), 0u);   // still pending
+    FlushScanline(s.pdev.get());
+    EXPECT_EQ(s.pdev->Drawing.Spans.dwLines, 0u);
+
+    std::map<int, std::vector<SpanEdges>> drawn = decodeLines(s, 0);
+    drawn.merge(decodeLines(s, 1));
+    // The two columns' outlines are one point list: the edges joining them meet in empty spans, which
+    // draw nothing.
+    std::map<int, std::pair<int, int>> read;
+    for (const auto& [y, spans] : drawn)
+        for (const SpanEdges& span : spans)
+            if (span.left < span.right) {
+                EXPECT_EQ(read.count(y), 0u) << "line " << y;
+                read[y] = {span.left, span.right};
+            }
+    std::map<int, std::pair<int, int>> expected;
+    for (int line = 255; line < 260; ++line)
+        expected[line] = {980, 990};
+    for (int line = 270; line < 280; ++line)
+        expected[line] = {980, 990};
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(s.commands(1, meta::MCMD_OP_COLOR_ROP).size(), 1u);
 }
 
 TEST(DisplayListRoundTrip, SpanColumnsAndArraysDecodeToTheSpansWritten)
@@ -519,6 +562,27 @@ struct NupJob : Sheet {
         return fresh;
     }
 };
+
+TEST(PageStatistics, BitmapCountersStartAgainWithEverySheetAndTheTextNamesEachCounter)
+{
+    NupJob job(2, 0);
+    PDEV* pdev = job.pdev.get();
+    ASSERT_EQ(DLCMF_LogicalPageStart(pdev), 1);
+    pdev->pdmDataCount = 3;
+    pdev->dwBitmapCount = 4;
+    pdev->dwBrushChanged = 7;
+    const std::string text = GX_FormatPageStatistics(*pdev);
+    EXPECT_NE(text.find("GX95: brush changed:\t\t7\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("GX95: stretched bitmaps:\t\t3\n"), std::string::npos) << text;
+    // The first page of the sheet ends: the sheet's counters run on.
+    ASSERT_EQ(DLCMF_LogicalPageEnd(pdev, 1), 1);
+    EXPECT_EQ(pdev->pdmDataCount, 3u);
+    ASSERT_EQ(DLCMF_LogicalPageStart(pdev), 1);
+    ASSERT_EQ(DLCMF_LogicalPageEnd(pdev, 1), 1);
+    EXPECT_EQ(pdev->pdmDataCount, 0u);
+    EXPECT_EQ(pdev->dwBitmapCount, 0u);
+    EXPECT_EQ(pdev->dwBrushChanged, 7u);     // a job-long counter
+}
 
 struct Released {
     void operator()(PDEV* p) const

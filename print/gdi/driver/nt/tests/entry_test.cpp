@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "base/debug.h"
 #include "base/errors.h"
@@ -239,6 +240,49 @@ TEST_F(ThroughTheEngine, UnwritableDebugFileShowsABoxPerLineAndPrintingGoesOn)
         ++lines;
     EXPECT_GT(boxes, 5u);
     EXPECT_EQ(boxes, lines);
+}
+
+std::vector<ps::gdi::EngFallbackCall> g_stretches;
+void recordStretch(const ps::gdi::EngFallbackCall& c)
+{
+    if (std::strcmp(c.name, "EngStretchBlt") == 0)
+        g_stretches.push_back(c);
+}
+
+TEST_F(ThroughTheEngine, StretchedImagesCarryTheColourAdjustmentOfTheDc)
+{
+    std::u16string queue = u"Test printer";
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(queue.data()), &printer, nullptr));
+    ps::gdi::PrinterBinding binding{u"C:\\drivers\\KRM7300drv.dll", {}, queue, printer};
+    HDC dc = ps::gdi::createPrinterDc(binding, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"adjusted", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+
+    // A 32-bit image stretched on a colour job is left to the engine, with the adjustment the driver got.
+    std::vector<uint32_t> pixels(8 * 8, 0x00FF8040);
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 8, 8, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    COLORADJUSTMENT ca{};
+    ASSERT_TRUE(GetColorAdjustment(dc, &ca));
+    g_stretches.clear();
+    ps::gdi::setEngFallbackObserver(recordStretch);
+    for (WORD flags : {CA_NEGATIVE, WORD{0}}) {
+        ca.caFlags = flags;
+        ASSERT_TRUE(SetColorAdjustment(dc, &ca));
+        EXPECT_GT(StretchDIBits(dc, 100, 100, 16, 16, 0, 0, 8, 8, pixels.data(), &bi, DIB_RGB_COLORS, SRCCOPY), 0);
+    }
+    ps::gdi::setEngFallbackObserver(nullptr);
+    ASSERT_EQ(g_stretches.size(), 2u);
+    EXPECT_EQ(g_stretches[0].adjustment, CA_NEGATIVE);
+    EXPECT_EQ(g_stretches[1].adjustment, 0);
+
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ClosePrinter(printer);
 }
 
 }  // namespace
