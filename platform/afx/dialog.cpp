@@ -2,7 +2,8 @@
 // from the first message the dialog procedure sees, and the data exchange with their controls.
 #include "afx/dialog.h"
 
-#include <cwchar>
+#include <cstdint>
+#include <cstdlib>
 
 #include "afx/app.h"
 #include "base/message_box.h"

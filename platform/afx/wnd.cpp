@@ -2,15 +2,10 @@
 // notifications to the controls that sent them.
 #include "afx/wnd.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "afx/app.h"
 #include "base/errors.h"
-#include "base/message_box.h"
 #include "handle_maps.h"
 #include "ui/common_controls.h"
 

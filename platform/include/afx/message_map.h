@@ -15,7 +15,6 @@
 #pragma once
 
 #include <span>
-#include <type_traits>
 
 #include "afx/geometry.h"
 #include "base/types.h"

@@ -1,6 +1,7 @@
 // CString (UTF-16) and CStringA (UTF-8): the class layer's strings over std::basic_string.
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <functional>
 #include <string>
