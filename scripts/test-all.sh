@@ -24,7 +24,8 @@ cmake --build "$here/build-tsan" -j "$jobs" --target tsan_tests
 cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DSANITIZE=address,undefined -DFUZZ=ON
 fuzz_runs=("fuzz_pmdump pmdump 60" "driver_intake_fuzz driver_intake 20" "driver_escapes_fuzz driver_escapes 20"
-           "resource_pack_fuzz resource_pack 60" "resource_script_fuzz resource_script 60" "rtf_reader_fuzz rtf_reader 60")
+           "resource_pack_fuzz resource_pack 60" "resource_script_fuzz resource_script 60" "rtf_reader_fuzz rtf_reader 60"
+           "imgwriter_bmp_fuzz imgwriter_bmp 60" "imgwriter_jpeg_frame_fuzz imgwriter_jpeg_frame 60")
 targets=()
 for run in "${fuzz_runs[@]}"; do read -r target _ _ <<<"$run"; targets+=("$target"); done
 cmake --build "$here/build-fuzz" -j "$jobs" --target "${targets[@]}"

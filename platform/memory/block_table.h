@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
+#include "address_index.h"
 #include "memory/alloc_faults.h"
 
 namespace ps::memory {
@@ -23,6 +24,10 @@ struct Block {
 // for one would only abort under the sanitizers.
 inline constexpr size_t kLargestBlock = size_t(1) << 40;
 
+// Blocks live in slots of one array, reused through a free list. A fixed block's handle is its
+// address, found through the address index; a movable block's handle names its slot and the slot's
+// generation, so a handle freed and then reused by another block no longer matches. Every call is
+// O(1): drivers allocate a display-list piece per drawing call.
 class BlockTable {
 public:
     static BlockTable& instance();
@@ -34,36 +39,43 @@ public:
     static void* allocate(size_t bytes, bool zero, AllocKind kind);
     static void release(void* data);
 
-    // Handles of movable blocks: never equal to any block address (those are 16-byte aligned),
-    // so one table holds both.
-    uintptr_t newMovableHandle();
-
-    // Lookups under `lock`.
+    // The rest under `lock`.
+    // Registers `block` and returns its handle: its address when fixed; 0 when the table cannot grow.
+    uintptr_t insert(const Block& block);
     Block* find(uintptr_t handle);
     uintptr_t handleOfData(const void* data);  // 0 when the address is not a block's start
-
-    void insert(uintptr_t handle, const Block& block);
     void erase(uintptr_t handle);
-    void setData(uintptr_t handle, void* data);  // keeps the address index of a movable block current
+    // Moves a block to new memory (null: a discarded movable block); a fixed block's handle changes
+    // with it, so the new handle is returned.
+    uintptr_t setData(uintptr_t handle, void* data);
 
+    // Releases and unregisters every block `predicate` selects.
     template <class F>
     void eraseIf(F&& predicate)
     {
-        for (auto it = blocks_.begin(); it != blocks_.end();) {
-            if (predicate(it->second)) {
-                if (it->second.movable && it->second.data) byData_.erase(it->second.data);
-                release(it->second.data);
-                it = blocks_.erase(it);
-            } else {
-                ++it;
+        for (uint32_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].live && predicate(slots_[i].block)) {
+                release(slots_[i].block.data);
+                freeSlot(i);
             }
         }
     }
 
 private:
-    std::unordered_map<uintptr_t, Block> blocks_;            // by handle (a fixed block's handle is its address)
-    std::unordered_map<const void*, uintptr_t> byData_;      // movable blocks' addresses to their handles
-    uintptr_t nextMovable_ = 0x10008;
+    struct Slot {
+        Block block;
+        uint32_t generation = 0;
+        uint32_t nextFree = 0;
+        bool live = false;
+    };
+
+    uint32_t slotOf(uintptr_t handle) const;  // AddressIndex::kMissing when not a live block
+    uintptr_t handleOf(uint32_t slot) const;
+    void freeSlot(uint32_t slot);
+
+    std::vector<Slot> slots_;
+    uint32_t freeHead_ = AddressIndex::kMissing;
+    AddressIndex byAddress_;  // every live block's data address (fixed and movable) to its slot
 };
 
 }  // namespace ps::memory

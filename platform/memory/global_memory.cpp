@@ -38,6 +38,21 @@ void* moveInto(const Block& b, size_t bytes, bool zero, AllocKind kind)
     return data;
 }
 
+// Puts block `b` (of `handle`) into `data`, already filled, and frees its old memory; the handle after
+// the move (a fixed block's changes with its address), or null with the block unchanged.
+HGLOBAL moveBlock(BlockTable& t, Block& b, HGLOBAL handle, void* data, size_t bytes)
+{
+    void* old = b.data;
+    const uintptr_t moved = t.setData(key(handle), data);
+    if (data && !moved) {
+        BlockTable::release(data);
+        return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
+    }
+    BlockTable::release(old);
+    b.size = b.capacity = bytes;
+    return handleOf(moved);
+}
+
 }  // namespace
 
 extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
@@ -54,8 +69,11 @@ extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
         return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
     }
     std::lock_guard guard(t.lock);
-    uintptr_t h = movable ? t.newMovableHandle() : reinterpret_cast<uintptr_t>(b.data);
-    t.insert(h, b);
+    const uintptr_t h = t.insert(b);
+    if (!h) {
+        BlockTable::release(b.data);
+        return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
+    }
     return handleOf(h);
 }
 
@@ -78,21 +96,11 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags)
         if (!(flags & GMEM_MOVEABLE)) return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
         void* data = moveInto(*b, bytes, zero, AllocKind::Fixed);
         if (!data) return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
-        Block moved = *b;
-        moved.data = data;
-        moved.size = moved.capacity = bytes;
-        BlockTable::release(b->data);
-        t.erase(key(handle));
-        t.insert(reinterpret_cast<uintptr_t>(data), moved);
-        return handleOf(reinterpret_cast<uintptr_t>(data));
+        return moveBlock(t, *b, handle, data, bytes);  // still fixed: the new address is the handle
     }
 
-    if (bytes == 0) {  // a movable block of size 0 is discarded: its handle stays, its memory goes
-        BlockTable::release(b->data);
-        t.setData(key(handle), nullptr);
-        b->size = b->capacity = 0;
-        return handle;
-    }
+    if (bytes == 0)  // a movable block of size 0 is discarded: its handle stays, its memory goes
+        return moveBlock(t, *b, handle, nullptr, 0);
     if (b->data && bytes <= b->capacity) {
         if (zero && bytes > b->size) std::memset(static_cast<char*>(b->data) + b->size, 0, bytes - b->size);
         b->size = bytes;
@@ -101,10 +109,7 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags)
     if (b->locks > 0 && !(flags & GMEM_MOVEABLE)) return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
     void* data = b->data ? moveInto(*b, bytes, zero, AllocKind::Movable) : BlockTable::allocate(bytes, zero, AllocKind::Movable);
     if (!data) return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
-    BlockTable::release(b->data);
-    t.setData(key(handle), data);
-    b->size = b->capacity = bytes;
-    return handle;
+    return moveBlock(t, *b, handle, data, bytes);
 }
 
 extern "C" LPVOID GlobalLock(HGLOBAL handle)

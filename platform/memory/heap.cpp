@@ -80,7 +80,10 @@ extern "C" LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes)
     b.data = BlockTable::allocate(bytes, flags & HEAP_ZERO_MEMORY, AllocKind::Fixed);
     if (!b.data) return ps::fail<LPVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
     std::lock_guard guard(t.lock);
-    t.insert(key(b.data), b);
+    if (!t.insert(b)) {
+        BlockTable::release(b.data);
+        return ps::fail<LPVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
+    }
     return b.data;
 }
 
@@ -100,12 +103,13 @@ extern "C" LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T byt
     void* data = BlockTable::allocate(bytes, zero, AllocKind::Fixed);
     if (!data) return ps::fail<LPVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
     std::memcpy(data, b->data, b->size);
-    Block moved = *b;
-    moved.data = data;
-    moved.size = moved.capacity = bytes;
-    BlockTable::release(b->data);
-    t.erase(key(block));
-    t.insert(key(data), moved);
+    void* old = b->data;
+    if (!t.setData(key(block), data)) {
+        BlockTable::release(data);
+        return ps::fail<LPVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
+    }
+    BlockTable::release(old);
+    b->size = b->capacity = bytes;
     return data;
 }
 

@@ -131,12 +131,27 @@ void paint(HWND hwnd, Button& b)
         int top = r.top + (r.bottom - r.top - box) / 2;
         bool leftText = (styleOf(hwnd) & BS_LEFTTEXT) != 0;
         RECT mark{leftText ? r.right - box : r.left, top, leftText ? r.right : r.left + box, top + box};
-        FillRect(dc, &mark, GetSysColorBrush(b.pushed ? COLOR_3DFACE : COLOR_WINDOW));
-        FrameRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
-        if (b.check != BST_UNCHECKED) {
-            RECT tick = mark;
-            InflateRect(&tick, isRadio(k) ? -4 : -3, isRadio(k) ? -4 : -3);
-            FillRect(dc, &tick, GetSysColorBrush(b.check == BST_INDETERMINATE ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+        HBRUSH face = GetSysColorBrush(b.pushed ? COLOR_3DFACE : COLOR_WINDOW);
+        HBRUSH ink = GetSysColorBrush(b.check == BST_INDETERMINATE ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        if (isRadio(k)) {
+            // A round mark with a dot, so a radio group reads apart from check boxes.
+            HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+            HGDIOBJ oldBrush = SelectObject(dc, face);
+            Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
+            if (b.check != BST_UNCHECKED) {
+                SelectObject(dc, ink);
+                Ellipse(dc, mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4);
+            }
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+        } else {
+            FillRect(dc, &mark, face);
+            FrameRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
+            if (b.check != BST_UNCHECKED) {
+                RECT tick = mark;
+                InflateRect(&tick, -3, -3);
+                FillRect(dc, &tick, ink);
+            }
         }
         RECT label{leftText ? r.left : mark.right + 4, r.top, leftText ? mark.left - 4 : r.right, r.bottom};
         DrawTextW(dc, text.c_str(), -1, &label, textDirection(hwnd, DT_VCENTER | DT_SINGLELINE));

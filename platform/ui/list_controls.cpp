@@ -238,9 +238,16 @@ void paintCombo(HWND hwnd, Combo& c)
     GetClientRect(hwnd, &r);
     bool list = comboKind(hwnd) == CBS_DROPDOWNLIST;
     HBRUSH brush = askColours(hwnd, dc, list ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    HGDIOBJ old = c.font.select(dc);
+    if (comboKind(hwnd) != CBS_SIMPLE) {
+        // A closed drop-down shows only its selection field; the rest of the template's height is
+        // the list's room when it drops, and the dialog shows through it.
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        r.bottom = std::min(r.bottom, r.top + tm.tmHeight + 8);
+    }
     FillRect(dc, &r, list ? GetSysColorBrush(COLOR_WINDOW) : brush);
     FrameRect(dc, &r, GetSysColorBrush(COLOR_3DSHADOW));
-    HGDIOBJ old = c.font.select(dc);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     RECT text{r.left + 3, r.top, r.right - 18, r.bottom};

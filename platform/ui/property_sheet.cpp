@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/errors.h"
@@ -24,6 +25,9 @@
 struct _PSP {
     // The caller's record as it gave it (dwSize bytes), so the page sees its own tail too.
     std::vector<unsigned char> bytes;
+    // Copies of a named template and a title: callers build them in storage of their own that may be
+    // gone by the time the sheet shows the page.
+    std::u16string templateName, title;
     bool released = false;
     PROPSHEETPAGEW& page() { return *reinterpret_cast<PROPSHEETPAGEW*>(bytes.data()); }
 };
@@ -377,6 +381,16 @@ extern "C" HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW page)
     auto* handle = new _PSP;
     handle->bytes.assign(std::max<size_t>(page->dwSize, sizeof(PROPSHEETPAGEW)), 0);
     std::memcpy(handle->bytes.data(), page, page->dwSize);
+    PROPSHEETPAGEW& copy = handle->page();
+    auto named = [](LPCWSTR s) { return s && reinterpret_cast<uintptr_t>(s) > 0xFFFF; };
+    if (!(copy.dwFlags & PSP_DLGINDIRECT) && named(copy.pszTemplate)) {
+        handle->templateName = ps::wview(copy.pszTemplate);
+        copy.pszTemplate = handle->templateName.c_str();
+    }
+    if ((copy.dwFlags & PSP_USETITLE) && named(copy.pszTitle)) {
+        handle->title = ps::wview(copy.pszTitle);
+        copy.pszTitle = handle->title.c_str();
+    }
     pageCallback(handle, PSPCB_ADDREF);
     return handle;
 }

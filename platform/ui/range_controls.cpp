@@ -213,6 +213,14 @@ void paintUpDown(HWND hwnd)
     for (RECT* half : {&top, &bottom}) {
         FillRect(dc, half, GetSysColorBrush(COLOR_3DFACE));
         DrawEdge(dc, half, EDGE_RAISED, BF_RECT);
+        // The arrow: three rows narrowing towards the half's outer edge.
+        const bool up = half == &top;
+        const int cx = (half->left + half->right) / 2, cy = (half->top + half->bottom) / 2;
+        for (int i = 0; i < 3; ++i) {
+            const int y = up ? cy + 1 - i : cy - 1 + i;
+            RECT line{cx - 2 + i, y, cx + 3 - i, y + 1};
+            FillRect(dc, &line, GetSysColorBrush(COLOR_BTNTEXT));
+        }
     }
     EndPaint(hwnd, &ps);
 }

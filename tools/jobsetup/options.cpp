@@ -6,6 +6,15 @@
 
 namespace jobsetup {
 
+bool parseDword(const std::string& text, uint32_t& value)
+{
+    char* end = nullptr;
+    unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end || v > 0xFFFFFFFFul) return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
 void OptionParser::flag(std::string name, bool* target, std::string help)
 {
     options_.push_back({std::move(name), {}, std::move(help), [target](const std::string&) {

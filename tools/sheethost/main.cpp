@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "jobsetup/options.h"
 #include "base/text.h"
 #include "compstui/sheet_host.h"
 #include "spool/ui_module.h"
@@ -43,15 +44,6 @@ struct Options {
     std::string out, script, snapFolder;
 };
 
-bool number(const std::string& text, DWORD& value)
-{
-    char* end = nullptr;
-    unsigned long v = std::strtoul(text.c_str(), &end, 0);
-    if (text.empty() || *end || v > 0xFFFFFFFFul) return false;
-    value = static_cast<DWORD>(v);
-    return true;
-}
-
 std::optional<Options> parse(const std::vector<std::string>& args)
 {
     Options o;
@@ -62,7 +54,7 @@ std::optional<Options> parse(const std::vector<std::string>& args)
         if (a == "--device") o.device = true;
         else if (a == "--query-size") o.querySize = true;
         else if (a == "--run") o.run = true;
-        else if (a == "--mode" && more && number(args[i + 1], value)) o.mode = value, ++i;
+        else if (a == "--mode" && more && jobsetup::parseDword(args[i + 1], value)) o.mode = value, ++i;
         else if (a == "--out" && more) o.out = args[++i];
         else if (a == "--script" && more) o.script = args[++i];
         else if (a == "--snap" && more) o.snapFolder = args[++i];

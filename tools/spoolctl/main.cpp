@@ -14,6 +14,7 @@
 #include "base/message_box.h"
 #include "base/text.h"
 #include "fs/paths.h"
+#include "jobsetup/options.h"
 #include "jobsetup/queue_setup.h"
 #include "module/library.h"
 #include "registry/registry.h"
@@ -35,16 +36,6 @@ int failed(const char* what)
 }
 
 std::string text(const WCHAR* s) { return ps::to_utf8(ps::wview(s)); }
-
-// A number given as decimal or 0x-hex; false for anything else.
-bool number(const std::string& s, DWORD& value)
-{
-    char* end = nullptr;
-    unsigned long v = std::strtoul(s.c_str(), &end, 0);
-    if (s.empty() || *end || v > 0xFFFFFFFFul) return false;
-    value = static_cast<DWORD>(v);
-    return true;
-}
 
 // Calls a sized query twice (size, then fill) and returns the filled buffer, or empty on failure.
 template <class Query>
@@ -83,7 +74,7 @@ int addPort(const Args& a)
         port = {ps::to_utf16(a[1]), ps::spool::PortKind::Tcp};
         bool numeric = a[2].find_first_not_of("0123456789.:abcdefABCDEF") == std::string::npos && a[2].find_first_of(".:") != std::string::npos;
         (numeric ? port.ipAddress : port.hostName) = ps::to_utf16(a[2]);
-        if (!number(a[3], port.portNumber)) return 2;
+        if (!jobsetup::parseDword(a[3], port.portNumber)) return 2;
     } else if (a.size() == 2 && (a[0] == "usb" || a[0] == "local")) {
         port.name = ps::to_utf16(a[1]);
         if (!ps::spool::kindFromName(port.name, port.kind) ||
@@ -171,12 +162,12 @@ int status(const Args& a)
         auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
         DWORD value = 0;
         if (a.size() >= 2) {
-            if (!number(a[1], info->Attributes)) result = 2;
+            if (!jobsetup::parseDword(a[1], info->Attributes)) result = 2;
             else if (!SetPrinterW(h, 2, buf.data(), 0)) result = failed("SetPrinterW");
         }
         if (result == 0 && a.size() == 3) {
             BYTE bytes[4];
-            if (!number(a[2], value)) {
+            if (!jobsetup::parseDword(a[2], value)) {
                 result = 2;
             } else {
                 ps::put_le32(bytes, value);
@@ -213,13 +204,13 @@ int setData(const Args& a)
             if (a[3].size() % 2) return 2;
             for (size_t i = 0; i < a[3].size(); i += 2) {
                 DWORD v = 0;
-                if (!number("0x" + a[3].substr(i, 2), v)) return 2;
+                if (!jobsetup::parseDword("0x" + a[3].substr(i, 2), v)) return 2;
                 bytes.push_back(static_cast<BYTE>(v));
             }
         }
     } else if (a[2] == "dword") {
         DWORD v = 0;
-        if (!number(a[3], v)) return 2;
+        if (!jobsetup::parseDword(a[3], v)) return 2;
         type = REG_DWORD;
         bytes.resize(4);
         ps::put_le32(bytes.data(), v);
@@ -263,7 +254,7 @@ int docprops(const Args& a)
     bool prompt = false;
     for (size_t i = 1; i < a.size(); ++i) {
         if (a[i] == "--mode" && i + 1 < a.size()) {
-            if (!number(a[++i], mode)) return 2;
+            if (!jobsetup::parseDword(a[++i], mode)) return 2;
         } else if (a[i] == "--in" && i + 1 < a.size()) {
             in = a[++i];
             mode |= DM_IN_BUFFER;
@@ -319,7 +310,7 @@ int docprops(const Args& a)
 int devcaps(const Args& a)
 {
     DWORD capability = 0;
-    if (a.size() != 2 || !number(a[1], capability) || capability > 0xFFFF) return 2;
+    if (a.size() != 2 || !jobsetup::parseDword(a[1], capability) || capability > 0xFFFF) return 2;
     std::u16string name = ps::to_utf16(a[0]);
     std::printf("%d\n", DeviceCapabilitiesW(name.c_str(), nullptr, static_cast<WORD>(capability), nullptr, nullptr));
     return 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "base/errors.h"
 #include "memory/global_memory.h"
@@ -90,6 +91,51 @@ TEST(GlobalFree, StaleAndForeignHandlesFailWithInvalidHandle)
     }
     GlobalFree(other);
     EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
+TEST(GlobalFree, ReusedMovableSlotDoesNotRevalidateAFreedHandle)
+{
+    HGLOBAL freed = GlobalAlloc(GMEM_MOVEABLE, 16);
+    ASSERT_EQ(GlobalFree(freed), nullptr);
+    HGLOBAL next = GlobalAlloc(GMEM_MOVEABLE, 16);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, freed);
+    EXPECT_EQ(GlobalFlags(freed), GMEM_INVALID_HANDLE);
+    EXPECT_EQ(GlobalFree(freed), freed);
+    EXPECT_EQ(GlobalSize(next), 16u);
+    GlobalFree(next);
+}
+
+// A printed page allocates and frees blocks by the hundred thousand: every survivor of a scrambled
+// free order must still be found by handle and by address, and every freed one refused.
+TEST(GlobalFree, ManyBlocksFreedOutOfOrderLeaveTheRestIntact)
+{
+    constexpr int kBlocks = 20000;
+    std::vector<HGLOBAL> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        HGLOBAL h = GlobalAlloc(i % 7 == 0 ? GHND : GPTR, 8 + i % 40);
+        ASSERT_NE(h, nullptr);
+        blocks.push_back(h);
+    }
+    std::vector<bool> freed(kBlocks);
+    for (int i = 0; i < kBlocks; ++i) {
+        const int victim = static_cast<int>((i * 7919LL) % kBlocks);
+        if (victim % 3 == 0) {
+            ASSERT_EQ(GlobalFree(blocks[victim]), nullptr);
+            freed[victim] = true;
+        }
+    }
+    for (int i = 0; i < kBlocks; ++i) {
+        if (freed[i]) {
+            EXPECT_EQ(GlobalFlags(blocks[i]), GMEM_INVALID_HANDLE) << i;
+            continue;
+        }
+        ASSERT_EQ(GlobalSize(blocks[i]), static_cast<SIZE_T>(8 + i % 40)) << i;
+        void* p = GlobalLock(blocks[i]);
+        EXPECT_EQ(GlobalHandle(p), blocks[i]) << i;
+        GlobalUnlock(blocks[i]);
+        EXPECT_EQ(GlobalFree(blocks[i]), nullptr) << i;
+    }
 }
 
 TEST(GlobalAlloc, MovableBlockOfSizeZeroIsDiscarded)

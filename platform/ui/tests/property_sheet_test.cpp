@@ -163,3 +163,27 @@ TEST_F(PropertySheets, BadHeadersFailWithMinusOne)
     EXPECT_EQ(PropertySheetW(&bad), -1);
     EXPECT_EQ(PropertySheetW(nullptr), -1);
 }
+
+TEST_F(PropertySheets, PagesKeepTheirTitleAfterTheCallersBufferIsGone)
+{
+    std::u16string title = u"Paper";
+    pages_[0].dwFlags |= PSP_USETITLE;
+    pages_[0].pszTitle = title.c_str();
+    HPROPSHEETPAGE handles[2] = {CreatePropertySheetPageW(&pages_[0]), CreatePropertySheetPageW(&pages_[1])};
+    title.assign(u"XXXXX");
+    header_.dwFlags = 0;
+    header_.phpage = handles;
+    std::u16string shown;
+    test::onDialog(u"#32770", [&](HWND sheet) {
+        WCHAR text[32] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 32;
+        SendMessageW(GetDlgItem(sheet, 0x3020), TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        shown = text;
+        test::click(GetDlgItem(sheet, IDCANCEL));
+    });
+    PropertySheetW(&header_);
+    EXPECT_EQ(shown, u"Paper");
+}

@@ -180,6 +180,9 @@ bool IsStorableCfgName(std::u16string_view name)
 {
     std::string utf8 = ps::to_utf8(name);
     if (utf8.size() > kMaxNameBytes || utf8.find('\0') != std::string::npos) return false;
+    // A user-typed name with '>' or ",type" is refused outright, even where this reader would split it
+    // right: a header is only as safe as the least careful reader of the file.
+    if (utf8.find('>') != std::string::npos || utf8.find(",type") != std::string::npos) return false;
     CfgObject probe;
     probe.name = utf8;
     probe.type = "null";

@@ -176,10 +176,11 @@ TEST_F(SettingsFileTest, NamesAreCutTo31AndReplacedEntriesMoveToTheEnd)
     EXPECT_FALSE(store.Add(name33.c_str(), &w, sizeof w));
     EXPECT_EQ(fileBytes(), before);
 
-    // Names the file format would split differently are refused rather than corrupting the file.
-    for (const char16_t* bad : {u"Draft,type:x", u"endobj>", u"x childobjs>y"}) EXPECT_FALSE(store.Add(bad, &w, sizeof w));
-    EXPECT_TRUE(store.Add(u"a>b, c:d", &w, sizeof w));
-    EXPECT_TRUE(store.Get(u"a>b, c:d", &back, sizeof back));
+    // Names a reader could split elsewhere are refused, and the file stays as it was.
+    for (const char16_t* bad : {u"a>b", u"Draft,type:x", u"endobj>", u"x childobjs>y"}) EXPECT_FALSE(store.Add(bad, &w, sizeof w));
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(store.Add(u"a, b: c<d", &w, sizeof w));
+    EXPECT_TRUE(store.Get(u"a, b: c<d", &back, sizeof back));
 
     EXPECT_TRUE(store.Delete(u"B"));
     EXPECT_FALSE(store.Delete(u"B"));
@@ -207,6 +208,7 @@ TEST_F(SettingsFileTest, FavouritesCarryTheWholeRecordAndTheCurrentOneIsReplaced
 
     ASSERT_TRUE(store.SetCurrent(u"Four up", &ctx, 0));
     ASSERT_TRUE(store.SetCurrent(u"Draft", &ctx, 0));
+    EXPECT_FALSE(store.SetCurrent(u"a>b", &ctx, 0));
     auto file = ReadSettingsFile(GetSettingsFilePath());
     const CfgObject* current = FindCfgChild(*FindCfgChild(*file->root, u"UIParam"), u"cursetting");
     ASSERT_EQ(current->children.size(), 1u);

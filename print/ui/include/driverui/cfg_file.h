@@ -60,8 +60,9 @@ CfgObject* FindCfgChild(const CfgObject& parent, std::u16string_view name);
 CfgObject* AddCfgChild(CfgObject& parent, std::u16string_view name, std::string_view type,
                        std::span<const BYTE> value);
 
-// Whether an object of this name reads back under the same name. Names holding ",type", or a '>' after
-// "endobj" or "childobjs", would be split differently by the reader and corrupt the file.
+// Whether a store may file an object under this name: no '>' and no ",type" (a '>' after "endobj" or
+// "childobjs", or a ",type", makes a reader split the header elsewhere and corrupt the file), and the
+// name reads back as written.
 bool IsStorableCfgName(std::u16string_view name);
 
 // Unlinks a child, lowers the parent's count and releases the child's subtree.

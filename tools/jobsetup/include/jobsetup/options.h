@@ -1,11 +1,15 @@
 // The command-line parser the printing tools share: each option bound to a variable, with its help line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace jobsetup {
+
+// A 32-bit number given as decimal or 0x-hex; false for anything else.
+bool parseDword(const std::string& text, uint32_t& value);
 
 class OptionParser {
 public:

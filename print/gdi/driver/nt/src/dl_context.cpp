@@ -1,6 +1,7 @@
 // The block append rule and the release of a sheet's blocks and command chunks.
 #include "dl_context.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -10,6 +11,34 @@
 #include "pdev.h"
 
 namespace driver {
+namespace {
+
+// A busy page writes hundreds of thousands of records past the first buffer, a few hundred bytes each:
+// pieces get room for the records after them, so the page chains a few dozen pieces instead of one
+// allocation per record.
+inline constexpr DWORD kPieceRoom = 0x40000;
+
+// Room for `length` bytes at the end of the block's last piece, chaining a new piece when it is full;
+// nullptr when that piece cannot be allocated.
+BYTE* appendToLastPiece(DLCMF_BLOCK& block, DWORD length)
+{
+    DLCMF_PIECE* tail = block.pTail;
+    if (!tail || uint64_t{tail->dwSize} + length > tail->dwCapacity) {
+        const DWORD room = std::max(length, kPieceRoom);
+        if (!DLCMF_AppendPiece(block, room))
+            return nullptr;
+        tail = block.pTail;
+        tail->dwCapacity = room;
+        tail->dwSize = 0;
+        block.dwChained -= room;
+    }
+    BYTE* at = tail->pData + tail->dwSize;
+    tail->dwSize += length;
+    block.dwChained += length;
+    return at;
+}
+
+}  // namespace
 
 int DLCMF_WriteBlock(DLCMF_BLOCK& block, const void* bytes, DWORD length)
 {
@@ -29,7 +58,7 @@ BYTE* DLCMF_ReserveBlock(DLCMF_BLOCK& block, DWORD length)
         block.dwUsed += length;
         return at;
     }
-    return DLCMF_AppendPiece(block, length);
+    return appendToLastPiece(block, length);
 }
 
 namespace {

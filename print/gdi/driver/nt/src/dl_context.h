@@ -11,11 +11,13 @@ namespace driver {
 
 struct PDEV;
 
-// Data beyond a block's first buffer: each piece allocated with exactly its size.
+// Data beyond a block's first buffer. A piece of bitmap rows is allocated with exactly its size; a
+// piece of written records has room for the records after it (dwCapacity; 0 when it has none).
 struct DLCMF_PIECE {
     BYTE* pData;
     DWORD dwSize;
     DLCMF_PIECE* pNext;
+    DWORD dwCapacity;
 };
 
 // One data block: the used bytes of the first buffer, then the pieces in chain order.
@@ -85,7 +87,7 @@ inline DWORD blockOffset(const DLCMF_BLOCK& block) { return block.dwUsed + block
 inline DWORD blockTotal(const DLCMF_BLOCK& block) { return block.dwUsed + block.dwChained; }
 
 // Appends bytes to a block: into the first buffer while the block has no pieces and they fit with room
-// to spare, else as a new piece of exactly that size (so offsets stay in stream order). 1, or 0 when a
+// to spare, else into the last piece or a new one (so offsets stay in stream order). 1, or 0 when a
 // piece cannot be allocated (the bytes are lost).
 int DLCMF_WriteBlock(DLCMF_BLOCK& block, const void* bytes, DWORD length);
 int DLCMF_WriteMetaBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length);
@@ -98,7 +100,8 @@ int DLCMF_WriteFontBlock(DLCMF_CONTEXT* ctx, const void* bytes, DWORD length);
 // place): its bytes are not cleared first. Its data, or nullptr when it cannot be allocated.
 BYTE* DLCMF_AppendPiece(DLCMF_BLOCK& block, DWORD length);
 // Where the next `length` bytes of a block go, by the append rule of DLCMF_WriteBlock: the first
-// buffer while it has room and nothing is chained, else a new piece. The caller fills all of them.
+// buffer while it has room and nothing is chained, else the last piece or a new one. The caller fills
+// all of them.
 // nullptr when a piece cannot be allocated.
 BYTE* DLCMF_ReserveBlock(DLCMF_BLOCK& block, DWORD length);
 

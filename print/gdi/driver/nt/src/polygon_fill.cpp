@@ -89,6 +89,27 @@ private:
     bool heap_ = false;
 };
 
+// Puts the active list back in column order after a step made edges cross. Only the few edges that
+// overtook a neighbour move, each behind the last edge of its column or less, so equal columns keep
+// their order (the winding sums read them in that order).
+void resortByColumn(EdgePool& pool)
+{
+    DWORD sorted = pool[0].next;   // the last edge of the ordered front of the list
+    while (const DWORD e = pool[sorted].next) {
+        const SHORT column = pool[e].column;
+        if (column >= pool[sorted].column) {
+            sorted = e;
+            continue;
+        }
+        pool[sorted].next = pool[e].next;
+        DWORD at = 0;
+        while (pool[pool[at].next].column <= column)
+            at = pool[at].next;
+        pool[e].next = pool[at].next;
+        pool[at].next = e;
+    }
+}
+
 DWORD mergeRuns(PolygonVertex* t, DWORD a, DWORD b)
 {
     DWORD tail = 0;
@@ -143,7 +164,6 @@ SHORT IPolygonFill(const PolygonFillRequest& rq)
     DWORD m = SortPolygonVertices(table.get(), 1, n);
 
     EdgePool pool(pdev.polygonPool);
-    DWORD active = 0;
     SHORT result = 1;
     for (;;) {
         const SHORT Y = table[m].y;
@@ -178,7 +198,6 @@ SHORT IPolygonFill(const PolygonFillRequest& rq)
                 prev = pool[prev].next;
             edge.next = pool[prev].next;
             pool[prev].next = e;
-            ++active;
         }
         const DWORD after = table[m].next;
         if (!after)
@@ -217,26 +236,8 @@ SHORT IPolygonFill(const PolygonFillRequest& rq)
                     unsorted = true;
                 previous = edge.column;
             }
-            if (unsorted && active > 1) {
-                for (DWORD k = active; k >= 2; --k) {
-                    bool swapped = false;
-                    DWORD prev = 0;
-                    for (DWORD i = 0; i + 1 < k; ++i) {
-                        const DWORD a = pool[prev].next, b = pool[a].next;
-                        if (pool[a].column > pool[b].column) {
-                            pool[a].next = pool[b].next;
-                            pool[b].next = a;
-                            pool[prev].next = b;
-                            swapped = true;
-                            prev = b;
-                        } else {
-                            prev = a;
-                        }
-                    }
-                    if (!swapped)
-                        break;
-                }
-            }
+            if (unsorted)
+                resortByColumn(pool);
             SpanRequest span{&pdev, 0, emitted / 2 + 1, out, rq.clip};
             rq.callback(&span);
         }
@@ -245,7 +246,6 @@ SHORT IPolygonFill(const PolygonFillRequest& rq)
             if (pool[e].endRow == Ynext) {
                 pool[prev].next = pool[e].next;
                 pool.give(e);
-                --active;
             } else {
                 prev = e;
             }

@@ -122,13 +122,15 @@ void FlushScanline(PDEV* pdev)
     DLCMF_PutColorRop(pdev, band, mcmdColorRop(rop, flags, batch.byBk, batch.dwColor), 0);
     DLCMF_MarkBandRop2(pdev, band, markOfMix(pdev, batch.byMix));
 
-    for (DWORD l = 0; l < L; ++l)
-        for (DWORD j = 0; j < S; ++j) {
-            const SpanEdges& s = spans[l * S + j];
-            const LONG top = batch.wFirstY + static_cast<LONG>(l);
-            widenDrawn(pdev, std::clamp<LONG>(s.left, 0, pdev->lSurfWidth), std::clamp<LONG>(top, 0, pdev->lSurfHeight),
-                       std::clamp<LONG>(s.right, 0, pdev->lSurfWidth), std::clamp<LONG>(top + 1, 0, pdev->lSurfHeight));
-        }
+    // The batch widens the drawn area by its outer edges, clamped to the surface.
+    LONG left = spans[0].left, right = spans[0].right;
+    for (DWORD i = 1; i < L * S; ++i) {
+        left = std::min<LONG>(left, spans[i].left);
+        right = std::max<LONG>(right, spans[i].right);
+    }
+    widenDrawn(pdev, std::clamp<LONG>(left, 0, pdev->lSurfWidth), std::clamp<LONG>(batch.wFirstY, 0, pdev->lSurfHeight),
+               std::clamp<LONG>(right, 0, pdev->lSurfWidth),
+               std::clamp<LONG>(batch.wFirstY + static_cast<LONG>(L), 0, pdev->lSurfHeight));
 
     std::vector<uint8_t> out;
     if (L > S) {

@@ -202,16 +202,22 @@ TEST_F(Frame, BlockAppendsGoToPiecesOnceTheFirstBufferIsFull)
     ASSERT_EQ(driver::DLCMF_WriteGraphBlock(&ctx(), two, 2), 1);   // would fit, but a piece exists
     EXPECT_EQ(graph.dwUsed, 0x40000u - 1);
     EXPECT_EQ(graph.dwChained, 3u);
+    EXPECT_EQ(graph.pHead, graph.pTail);                             // the piece had room for it
+    // Bytes beyond the last piece's room chain a new piece; when that cannot be had they are lost.
+    const std::vector<uint8_t> large(graph.pTail->dwCapacity, 3);
     ps::memory::failNthAllocation(ps::memory::AllocKind::Fixed, 1);
-    EXPECT_EQ(driver::DLCMF_WriteGraphBlock(&ctx(), two, 2), 0);
+    EXPECT_EQ(driver::DLCMF_WriteGraphBlock(&ctx(), large.data(), static_cast<DWORD>(large.size())), 0);
     EXPECT_EQ(graph.dwChained, 3u);
+    ASSERT_EQ(driver::DLCMF_WriteGraphBlock(&ctx(), large.data(), static_cast<DWORD>(large.size())), 1);
+    EXPECT_NE(graph.pHead, graph.pTail);
     ASSERT_EQ(driver::DLCMF_LogicalPageEnd(pdev.get(), 1), TRUE);
     const HandedPage& page = gRecorder.pages.at(0);
     const std::vector<uint8_t>& sent = page.blocks[static_cast<int>(meta::Block::Graph)];
-    ASSERT_EQ(sent.size(), 0x40000u + 2);
+    ASSERT_EQ(sent.size(), 0x40000u + 2 + large.size());
     EXPECT_EQ(page.pieces[static_cast<int>(meta::Block::Graph)], 2u);
     EXPECT_EQ(sent[0x40000 - 1], 1);
     EXPECT_EQ(sent[0x40000 + 1], 2);
+    EXPECT_EQ(sent[0x40000 + 2], 3);
 }
 
 TEST_F(Frame, SheetStartFailuresReleaseTheSheet)

@@ -1,6 +1,5 @@
 // The path entry points: fills by both rules, degenerate figures, refused complex clips, the page
 // pattern counters and the stress tool's short cut, read back from the sheet.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "cairo_coverage.h"
 #include "clock/time.h"
 #include "display_list.h"
 #include "draw_fixture.h"
@@ -177,22 +177,9 @@ TEST_P(FillRule, MatchesCairoAwayFromTheOutline)
         close();
         open(0);
         const sheet::Pixels got = fill(shape, mode);
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, kSize, kSize);
-        cairo_t* cr = cairo_create(s);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_set_fill_rule(cr, mode == FP_WINDINGMODE ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        for (const Figure& f : shape) {
-            cairo_move_to(cr, f[0].x, f[0].y);
-            for (size_t i = 1; i < f.size(); ++i)
-                cairo_line_to(cr, f[i].x, f[i].y);
-            cairo_close_path(cr);
-        }
-        cairo_fill(cr);
-        cairo_surface_flush(s);
-        const unsigned char* a = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
+        const auto want = drawtest::cairoCoverage(shape, kSize, kSize, mode == FP_WINDINGMODE, false);
         auto in = [&](int x, int y) {
-            return x >= 0 && y >= 0 && x < kSize && y < kSize && a[y * stride + x] != 0;
+            return x >= 0 && y >= 0 && x < kSize && y < kSize && want[static_cast<size_t>(y) * kSize + x] != 0;
         };
         // Only pixels whose centre lies more than a pixel from every edge of the outline are judged.
         auto farFromOutline = [&](int x, int y) {
@@ -219,8 +206,6 @@ TEST_P(FillRule, MatchesCairoAwayFromTheOutline)
                 else
                     ++missing;
             }
-        cairo_destroy(cr);
-        cairo_surface_destroy(s);
     }
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(outside, 0);
