@@ -60,13 +60,18 @@ void screenPlane(const BandJob& job, const std::uint8_t* work, std::size_t workR
     const tables::Screen& other = byTag[2];
     const std::size_t levels = (1u << base.bits) - 1;
     std::vector<std::uint8_t> line(levels * job.width), otherLine(levels * job.width);
+    // Which tags pick the other screen, looked up once rather than per pixel.
+    bool picksOther[256];
+    for (int tag = 0; tag < 256; ++tag) picksOther[tag] = byTag[tag].thresholds != base.thresholds;
+    tagDependent = tagDependent && job.fourBytePixels;  // without tag bytes every pixel has tag 0
     for (std::size_t r = 0; r < job.height; ++r) {
         std::uint32_t pageY = job.y + std::uint32_t(r);
         unrollRow(base, pageY, job.x, job.width, line.data());
         if (tagDependent) {
             bool unrolled = false;
+            const std::uint8_t* tags = job.source + r * job.sourceStride + 3;
             for (std::size_t x = 0; x < job.width; ++x) {
-                if (byTag[job.tagAt(r, x)].thresholds == base.thresholds) continue;
+                if (!picksOther[tags[4 * x]]) continue;
                 if (!unrolled) {
                     unrollRow(other, pageY, job.x, job.width, otherLine.data());
                     unrolled = true;
