@@ -6,10 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/endian.h"
 #include "debug_dumps.h"
 #include "diagnostics.h"
@@ -117,16 +113,9 @@ uint32_t transfer(SorterDC* dc, const uint8_t* src, uint8_t* dst, uint16_t width
         // out of each ink byte never borrows (no ink is below black).
         size_t n = 0;
 #if defined(__SSE2__)
-        // Four pixels a step, the same sums lane by lane.
-        const __m128i ones = _mm_set1_epi32(-1), inks = _mm_set1_epi32(0x00FFFFFF), low = _mm_set1_epi32(0xFF);
-        for (; n + 4 <= pixels; n += 4) {
-            const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * n)), ones);
-            const __m128i least = _mm_min_epu8(c, _mm_min_epu8(_mm_srli_epi32(c, 8), _mm_srli_epi32(c, 16)));
-            const __m128i k = _mm_and_si128(least, low);
-            const __m128i kkk = _mm_or_si128(k, _mm_or_si128(_mm_slli_epi32(k, 8), _mm_slli_epi32(k, 16)));
-            const __m128i out = _mm_or_si128(_mm_sub_epi8(_mm_and_si128(c, inks), kkk), _mm_slli_epi32(k, 24));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * n), out);
-        }
+        for (; n + 4 <= pixels; n += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * n),
+                             PlainInks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * n))));
 #endif
         for (; n < pixels; ++n) {
             uint32_t c = ~ps::le32(src + 4 * n);

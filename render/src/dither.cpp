@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "colour.h"
 #include "config.h"
 #include "job.h"
 #include "platform_calls.h"
@@ -127,28 +128,52 @@ inline void byteRows(const __m128i (&v)[4], __m128i (&plane)[4])
     plane[3] = _mm_unpackhi_epi8(j, l);
 }
 
-// Screens a row sixteen pixels (64 ink bytes) a step; returns the first pixel left for
-// screenPixels. The planes are clear already, so a step with no ink byte of 128 or more (white
-// paper, light tints: most of a page) writes nothing at all.
-uint32_t screenSixteen(const ScreenRow& row, const uint8_t* px, uint32_t width)
+// Screens sixteen pixels of inks (v[0] pixels x to x + 3 ... v[3] pixels x + 12 to x + 15) into
+// the cleared planes. Sixteen pixels without an ink byte of 128 or more (white paper, light tints:
+// most of a page) write nothing at all.
+inline void screenBlock(const ScreenRow& row, const __m128i (&v)[4], uint32_t x)
 {
+    const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+    if (!_mm_movemask_epi8(any)) return;
+    __m128i bytes[4];
+    byteRows(v, bytes);
+    for (int p = 0; p < 4; ++p) {
+        if (!row.plane[p]) continue;
+        // The top bit of each byte is the dot, pixel 0 first.
+        const auto dots = static_cast<uint32_t>(_mm_movemask_epi8(bytes[row.byte[p]]));
+        if (!dots) continue;
+        uint8_t* out = row.plane[p] + x * row.bits / 8;
+        putDots(out, kReversed[dots & 0xFF], row.bits);
+        putDots(out + row.bits, kReversed[dots >> 8], row.bits);
+    }
+}
+
+// Screens a row of inks sixteen pixels a step; returns the first pixel left for screenPixels.
+uint32_t screenSixteen(const ScreenRow& row, const uint8_t* ink, uint32_t width)
+{
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16, ink += 64) {
+        __m128i v[4];
+        for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + 16 * i));
+        screenBlock(row, v, x);
+    }
+    return x;
+}
+
+// As screenSixteen, straight from band pixels converted as ColorTransferPlain converts them: the
+// inks never leave the registers, and white paper costs a load and a compare.
+uint32_t screenPlainSixteen(const ScreenRow& row, const uint8_t* px, uint32_t width)
+{
+    const __m128i tags = _mm_set1_epi32(static_cast<int>(0xFF000000u)), ones = _mm_set1_epi32(-1);
     uint32_t x = 0;
     for (; x + 16 <= width; x += 16, px += 64) {
         __m128i v[4];
         for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * i));
-        const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
-        if (!_mm_movemask_epi8(any)) continue;
-        __m128i bytes[4];
-        byteRows(v, bytes);
-        for (int p = 0; p < 4; ++p) {
-            if (!row.plane[p]) continue;
-            // The top bit of each byte is the dot, pixel 0 first.
-            const auto dots = static_cast<uint32_t>(_mm_movemask_epi8(bytes[row.byte[p]]));
-            if (!dots) continue;
-            uint8_t* out = row.plane[p] + x * row.bits / 8;
-            putDots(out, kReversed[dots & 0xFF], row.bits);
-            putDots(out + row.bits, kReversed[dots >> 8], row.bits);
-        }
+        // White pixels (bytes 0-2 all 0xFF, whatever their tag) have no ink at all.
+        const __m128i all = _mm_and_si128(_mm_and_si128(v[0], v[1]), _mm_and_si128(v[2], v[3]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(all, tags), ones)) == 0xFFFF) continue;
+        for (auto& pixels : v) pixels = PlainInks(pixels);
+        screenBlock(row, v, x);
     }
     return x;
 }
@@ -225,19 +250,27 @@ void clearPlanes(const SorterDC& dc, uint8_t* const (&planes)[4])
         if (planes[p] && (p == 3 || !isMonochrome(dc))) std::memset(planes[p], 0, screenRowBytes(dc) * dc.wBandHeight);
 }
 
+// Where band row y of the planes is screened to.
+ScreenRow screenRowAt(const SorterDC& dc, uint8_t* const (&planes)[4], uint32_t y)
+{
+    const bool blackOnly = isMonochrome(dc);
+    const size_t offset = static_cast<size_t>(y) * screenRowBytes(dc);
+    ScreenRow row;
+    row.bits = screenBits(dc);
+    for (int p = blackOnly ? 3 : 0; p < 4; ++p) {
+        row.plane[p] = planes[p] ? planes[p] + offset : nullptr;
+        row.byte[p] = blackOnly ? 0 : p;
+    }
+    return row;
+}
+
 // Screens band rows [first, first + rows) from ink holding just those rows into the cleared planes.
 void screenRows(const SorterDC& dc, const uint8_t* ink, uint32_t first, uint32_t rows, uint8_t* const (&planes)[4])
 {
     const uint32_t width = dc.wBandWidth;
-    const size_t rowBytes = screenRowBytes(dc);
-    const bool blackOnly = isMonochrome(dc);
-    ScreenRow row;
-    row.bits = screenBits(dc);
-    for (int p = blackOnly ? 3 : 0; p < 4; ++p) row.byte[p] = blackOnly ? 0 : p;
     for (uint32_t y = first; y < first + rows; ++y) {
+        const ScreenRow row = screenRowAt(dc, planes, y);
         const uint8_t* px = ink + static_cast<size_t>(y - first) * width * 4;
-        for (int p = blackOnly ? 3 : 0; p < 4; ++p)
-            row.plane[p] = planes[p] ? planes[p] + static_cast<size_t>(y) * rowBytes : nullptr;
         uint32_t x = 0;
 #if defined(__SSE2__)
         if (row.bits <= 4) x = screenSixteen(row, px, width);
@@ -308,8 +341,21 @@ void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, const uint8_t*
                           uint8_t* const (&planes)[4])
 {
     clearPlanes(dc, planes);
-    const uint32_t lines = pageLinesOfBand(dc);
-    const size_t rowPixels = static_cast<size_t>(dc.wBandWidth) * 4;
+    const uint32_t lines = pageLinesOfBand(dc), width = dc.wBandWidth;
+    const size_t rowPixels = static_cast<size_t>(width) * 4;
+#if defined(__SSE2__)
+    if (transfer == ColorTransferPlain && !isMonochrome(dc) && screenBits(dc) <= 4) {
+        for (uint32_t y = 0; y < lines; ++y) {
+            const ScreenRow row = screenRowAt(dc, planes, y);
+            const uint8_t* px = rgb + y * rowPixels;
+            const uint32_t x = screenPlainSixteen(row, px, width);
+            // The last few pixels of the row go the strip way.
+            transfer(&dc, px + static_cast<size_t>(x) * 4, work, static_cast<uint16_t>(width - x), 1);
+            screenPixels(row, work, x, width);
+        }
+        return;
+    }
+#endif
     const uint32_t strip = static_cast<uint32_t>(std::max<size_t>(1, kStripBytes / std::max<size_t>(rowPixels, 1)));
     for (uint32_t y = 0; y < lines; y += strip) {
         const uint32_t rows = std::min(strip, lines - y);

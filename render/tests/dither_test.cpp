@@ -166,9 +166,15 @@ TEST(ConvertAndScreenBand, GivesThePlanesOfConvertingTheWholeBandFirst)
         dc->bCacheOn = 1;
         ASSERT_EQ(ColorCacheControl(*dc, 1, 70), 1u);
         const size_t pixels = size_t{c.width} * c.height, rowBytes = (c.width * (1u << c.exponent) + 31) / 32 * 4;
+        // Rows of white paper (with any tag), of paper with sparse marks, and of noise.
         std::vector<uint8_t> rgb(pixels * 4);
-        for (size_t i = 0; i < rgb.size(); ++i)
-            rgb[i] = (i / 4 / c.width) % 3 == 0 ? 0xFF : static_cast<uint8_t>(rng());  // white rows between noise
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            const size_t row = i / 4 / c.width;
+            const bool tag = i % 4 == 3, mark = rng() % 97 == 0;
+            rgb[i] = tag || row % 3 == 0 ? static_cast<uint8_t>(tag ? rng() : 0xFF)
+                     : row % 3 == 1     ? (mark ? static_cast<uint8_t>(rng()) : 0xFF)
+                                        : static_cast<uint8_t>(rng());
+        }
         std::vector<uint8_t> whole(pixels * 4), expected[4], work(pixels * 4), got[4];
         c.transfer(dc.get(), rgb.data(), whole.data(), c.width, c.height);
         for (auto& p : expected) p.assign(rowBytes * c.height, 0xEE);
