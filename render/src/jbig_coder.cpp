@@ -41,27 +41,35 @@ constexpr bool switches(int state)
            state == 105 || state == 110 || state == 112;
 }
 
-// A context's statistic as one word, so that coding a pixel reads Qe and the MPS with one load:
-// Qe in bits 8..23, the probability state index in bits 1..7 and the MPS value in bit 0.
-using Statistic = uint32_t;
+// A context's statistic: probability state index << 1 | MPS value.
+using Statistic = uint8_t;
+constexpr int kStatistics = 2 * 113;
 
-constexpr Statistic makeStatistic(int state, int mps)
-{
-    return static_cast<uint32_t>(kQe[state]) << 8 | static_cast<uint32_t>(state << 1 | mps);
-}
-constexpr uint32_t qeOf(Statistic s) { return s >> 8; }
-constexpr int mpsOf(Statistic s) { return static_cast<int>(s & 1); }
+constexpr int mpsOf(Statistic s) { return s & 1; }
 
-// The statistic after a renormalising coding, by the low byte of the one before: after an MPS,
-// after an LPS (which may exchange the sense of MPS).
+// The statistic after a renormalising coding: after an MPS, after an LPS (which may exchange the
+// sense of MPS).
 constexpr auto kNextStatistic = [] {
-    std::array<std::array<Statistic, 2>, 2 * 113> next{};
+    std::array<std::array<Statistic, 2>, kStatistics> next{};
     for (int state = 0; state < 113; ++state)
         for (int mps = 0; mps < 2; ++mps) {
-            next[state << 1 | mps][0] = makeStatistic(kNmps[state], mps);
-            next[state << 1 | mps][1] = makeStatistic(kNlps[state], switches(state) ? mps ^ 1 : mps);
+            next[state << 1 | mps][0] = static_cast<Statistic>(kNmps[state] << 1 | mps);
+            next[state << 1 | mps][1] = static_cast<Statistic>(kNlps[state] << 1 | (switches(state) ? mps ^ 1 : mps));
         }
     return next;
+}();
+
+// What coding a pixel of value 0 and of value 1 takes from A under a statistic: Qe, plus 0x10000
+// for the LPS. An LPS thus drives A negative, so one signed compare (A >= 0x8000) tells the plain
+// MPS coding from everything that renormalises.
+constexpr uint32_t kLpsMark = 0x10000;
+constexpr auto kPixelCost = [] {
+    std::array<std::array<uint32_t, 2>, kStatistics> cost{};
+    for (int state = 0; state < 113; ++state)
+        for (int mps = 0; mps < 2; ++mps)
+            for (int pixel = 0; pixel < 2; ++pixel)
+                cost[state << 1 | mps][pixel] = kQe[state] | (pixel != mps ? kLpsMark : 0);
+    return cost;
 }();
 
 constexpr int kSlntpContext = 0x195;
@@ -137,23 +145,35 @@ struct LinePair {
     // The previous, current and next byte of the line above byte xb.
     uint32_t window(int xb) const { return aboveAt(xb - 1) << 16 | aboveAt(xb) << 8 | aboveAt(xb + 1); }
     // The previous and current byte of this line.
-    uint32_t lineWindow(int xb) const { return lineAt(xb - 1) << 8 | line[xb]; }
+    uint32_t lineWindow(int xb) const { return lineAt(xb - 1) << 8 | lineAt(xb); }
 };
 
-// The context of pixel `bit` (0 = leftmost) of a byte from its windows.
-constexpr int contextOf(uint32_t lineWindow, uint32_t window, int bit)
+// Pixel `bit` (0 = leftmost) of a byte with its context, from the byte's windows: context << 1 |
+// pixel, which is the six template pixels above, the four before and the pixel itself in a row.
+constexpr int pixelIndex(uint32_t lineWindow, uint32_t window, int bit)
 {
-    return static_cast<int>(((window >> (9 - bit)) & 0x3F0) | ((lineWindow >> (8 - bit)) & 0xF));
+    return static_cast<int>(((window >> (8 - bit)) & 0x7E0) | ((lineWindow >> (7 - bit)) & 0x1F));
 }
 
 struct QmEncoder {
-    std::array<Statistic, 1024> statistic;  // per context
+    std::array<Statistic, 1024> statistic{};  // per context; all start at state 0, MPS 0
+    std::array<uint32_t, 2048> cost;          // by context << 1 | pixel: kPixelCost of its statistic
     uint32_t A = 0x10000, C = 0;
     int CT = 11, SC = 0;
     int buffer = -1;  // held output byte
     OutputChain& out;
 
-    explicit QmEncoder(OutputChain& o) : out(o) { statistic.fill(makeStatistic(0, 0)); }
+    explicit QmEncoder(OutputChain& o) : out(o)
+    {
+        for (int cx = 0; cx < 1024; ++cx) setStatistic(cx, 0);
+    }
+
+    void setStatistic(int cx, Statistic s)
+    {
+        statistic[cx] = s;
+        cost[2 * cx] = kPixelCost[s][0];
+        cost[2 * cx + 1] = kPixelCost[s][1];
+    }
 
     void startStripe()
     {
@@ -208,26 +228,26 @@ struct QmEncoder {
 
     void encode(int cx, int pixel)
     {
-        Statistic s = statistic[cx];
-        uint32_t qe = qeOf(s);
-        A -= qe;
-        if (pixel == mpsOf(s) && A >= 0x8000) return;  // an MPS that needs no renormalisation
-        encodeRenormalising(cx, pixel, s, qe);
+        const int index = cx << 1 | pixel;
+        A -= cost[index];
+        if (static_cast<int32_t>(A) >= 0x8000) return;  // an MPS that needs no renormalisation
+        finishCoding(index);
     }
 
-    // The rest of coding a pixel once Qe is taken from A: an LPS, or an MPS that left A below
-    // 0x8000. Either moves the context's state on and renormalises. Kept out of line so that the
-    // pixel loops around it stay small enough to live in registers.
-    [[gnu::noinline]] void encodeRenormalising(int cx, int pixel, Statistic s, uint32_t qe)
+    // The rest of coding a pixel (context << 1 | pixel) once its cost is taken from A: an LPS, or
+    // an MPS that left A below 0x8000. Either moves the context's state on and renormalises.
+    [[gnu::noinline]] void finishCoding(int index)
     {
-        const int lps = pixel != mpsOf(s) ? 1 : 0;
+        const int cx = index >> 1;
+        const uint32_t lps = cost[index] >> 16, qe = cost[index] & 0xFFFF;
+        A += lps * kLpsMark;
         // The pixel takes the Qe interval (C += A, A = Qe) when it is the LPS and A >= Qe, or the
         // MPS and A < Qe: the MPS always gets the larger interval (conditional exchange).
         if ((A < qe) != (lps != 0)) {
             C += A;
             A = qe;
         }
-        statistic[cx] = kNextStatistic[s & 0xFF][lps];
+        setStatistic(cx, kNextStatistic[statistic[cx]][lps]);
         renorm();
     }
 
@@ -235,15 +255,19 @@ struct QmEncoder {
     void codeLine(const uint8_t* line, const uint8_t* above, int lineBytes)
     {
         const LinePair pair{line, above, lineBytes};
+        uint32_t window = pair.window(0), lineWindow = pair.lineWindow(0);
         for (int xb = 0; xb < lineBytes;) {
-            const uint32_t window = pair.window(xb), lineWindow = pair.lineWindow(xb);
             const int end = repeatedRunEnd(pair, xb, window, lineWindow);
             if (end - xb >= 2) {
                 codeRepeatedBytes(lineWindow & 0xFF, end - xb);
                 xb = end;
+                window = pair.window(xb);
+                lineWindow = pair.lineWindow(xb);
             } else {
                 codeByte(lineWindow, window);
                 ++xb;
+                window = (window << 8 | pair.aboveAt(xb + 1)) & 0xFFFFFF;
+                lineWindow = (lineWindow << 8 | pair.lineAt(xb)) & 0xFFFF;
             }
         }
     }
@@ -257,20 +281,18 @@ struct QmEncoder {
         int ct = CT;
 #pragma GCC unroll 8
         for (int bit = 0; bit < 8; ++bit) {
-            int cx = contextOf(lineWindow, window, bit);
-            int pixel = static_cast<int>((lineWindow >> (7 - bit)) & 1);
-            Statistic s = statistic[cx];
-            uint32_t qe = qeOf(s);
-            a -= qe;
-            if (pixel == mpsOf(s) && a >= 0x8000) continue;
-            // The pixel takes the Qe interval (C += A, A = Qe) when it is the LPS and A >= Qe, or
-            // the MPS and A < Qe: the MPS always gets the larger interval (conditional exchange).
-            const int lps = pixel != mpsOf(s) ? 1 : 0;
-            if ((a < qe) != (lps != 0)) {
+            const int index = pixelIndex(lineWindow, window, bit);
+            const uint32_t cost = this->cost[index];
+            a -= cost;
+            if (static_cast<int32_t>(a) >= 0x8000) continue;
+            const uint32_t lps = cost >> 16, qe = cost & 0xFFFF;
+            a += lps * kLpsMark;
+            if ((a < qe) != (lps != 0)) {  // as in finishCoding
                 c += a;
                 a = qe;
             }
-            statistic[cx] = kNextStatistic[s & 0xFF][lps];
+            const int cx = index >> 1;
+            setStatistic(cx, kNextStatistic[statistic[cx]][lps]);
             int shift = std::countl_zero(a) - 16;  // renormalise: A back to at least 0x8000
             a <<= shift;
             if (shift < ct) {
@@ -322,23 +344,20 @@ struct QmEncoder {
 
     // Codes `count` bytes of a repeated run of `value`. While all eight pixels are their contexts'
     // MPS and A stays at or above 0x8000, a byte only takes the sum of their Qe from A, so the bytes
-    // up to the next renormalisation cost one subtraction together; that byte is coded pixel by pixel.
+    // up to the next renormalisation cost one subtraction together; that byte is coded pixel by
+    // pixel. (A pixel that is the LPS puts its kLpsMark into the sum, beyond any room.)
     void codeRepeatedBytes(uint32_t value, int count)
     {
         const uint32_t window = value * 0x010101, lineWindow = value * 0x0101;
-        int cx[8];
-        for (int bit = 0; bit < 8; ++bit) cx[bit] = contextOf(lineWindow, window, bit);
+        int index[8];
+        for (int bit = 0; bit < 8; ++bit) index[bit] = pixelIndex(lineWindow, window, bit);
         while (count > 0) {
-            uint32_t qeSum = 0, lps = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                Statistic s = statistic[cx[bit]];
-                qeSum += qeOf(s);
-                lps |= ((value >> (7 - bit)) ^ s) & 1;
-            }
-            uint32_t room = A - 0x8000;  // A >= 0x8000 between codings
-            if (!lps && qeSum <= room) {
-                int quiet = static_cast<int>(std::min<uint32_t>(room / qeSum, static_cast<uint32_t>(count)));
-                A -= static_cast<uint32_t>(quiet) * qeSum;
+            uint32_t byteCost = 0;
+            for (int bit = 0; bit < 8; ++bit) byteCost += cost[index[bit]];
+            const uint32_t room = A - 0x8000;  // A >= 0x8000 between codings
+            if (byteCost <= room) {
+                int quiet = static_cast<int>(std::min<uint32_t>(room / byteCost, static_cast<uint32_t>(count)));
+                A -= static_cast<uint32_t>(quiet) * byteCost;
                 count -= quiet;
                 if (!count) break;
             }
