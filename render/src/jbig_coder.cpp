@@ -205,14 +205,6 @@ struct QmEncoder {
         CT = 8;
     }
 
-    // Doubles A (and C) until A is at least 0x8000 again, all shifts at once.
-    void renorm()
-    {
-        int shift = std::countl_zero(A) - 16;  // A is in [1, 0x8000) here
-        A <<= shift;
-        shiftOut(shift);
-    }
-
     // Shifts C left: by CT bits up to each byte boundary, where a byte leaves, as it would one shift
     // at a time.
     [[gnu::noinline]] void shiftOut(int shift)
@@ -235,20 +227,43 @@ struct QmEncoder {
     }
 
     // The rest of coding a pixel (context << 1 | pixel) once its cost is taken from A: an LPS, or
-    // an MPS that left A below 0x8000. Either moves the context's state on and renormalises.
+    // an MPS that left A below 0x8000.
     [[gnu::noinline]] void finishCoding(int index)
     {
-        const int cx = index >> 1;
-        const uint32_t lps = cost[index] >> 16, qe = cost[index] & 0xFFFF;
-        A += lps * kLpsMark;
+        uint32_t a = A, c = C;
+        int ct = CT;
+        finishPixel(index, cost[index], a, c, ct);
+        A = a;
+        C = c;
+        CT = ct;
+    }
+
+    // Finishes a pixel on the coder registers a, c and ct: gives it its interval, moves its
+    // context's state on and renormalises. Only a byte leaving the coder goes through the members.
+    void finishPixel(int index, uint32_t pixelCost, uint32_t& a, uint32_t& c, int& ct)
+    {
+        const uint32_t lps = pixelCost >> 16, qe = pixelCost & 0xFFFF;
+        a += lps * kLpsMark;
         // The pixel takes the Qe interval (C += A, A = Qe) when it is the LPS and A >= Qe, or the
-        // MPS and A < Qe: the MPS always gets the larger interval (conditional exchange).
-        if ((A < qe) != (lps != 0)) {
-            C += A;
-            A = qe;
-        }
+        // MPS and A < Qe: the MPS always gets the larger interval (conditional exchange). Chosen by
+        // mask: which way it goes is as good as random.
+        const uint32_t exchange = 0u - static_cast<uint32_t>((a < qe) != (lps != 0));
+        c += a & exchange;
+        a = (qe & exchange) | (a & ~exchange);
+        const int cx = index >> 1;
         setStatistic(cx, kNextStatistic[statistic[cx]][lps]);
-        renorm();
+        const int shift = std::countl_zero(a) - 16;  // A back to at least 0x8000
+        a <<= shift;
+        if (shift < ct) {
+            c <<= shift;
+            ct -= shift;
+        } else {
+            C = c;
+            CT = ct;
+            shiftOut(shift);
+            c = C;
+            ct = CT;
+        }
     }
 
     // Codes one line that is not typical, with the line above (all white above the first line).
@@ -273,8 +288,7 @@ struct QmEncoder {
     }
 
     // Codes the eight pixels of one byte with the coder registers in locals. Most pixels are plain
-    // MPS codings (trained contexts) that only take Qe from A; the rest renormalise here too, and
-    // only a byte leaving the coder goes through the members.
+    // MPS codings (trained contexts) that only take Qe from A.
     void codeByte(uint32_t lineWindow, uint32_t window)
     {
         uint32_t a = A, c = C;
@@ -285,26 +299,7 @@ struct QmEncoder {
             const uint32_t cost = this->cost[index];
             a -= cost;
             if (static_cast<int32_t>(a) >= 0x8000) continue;
-            const uint32_t lps = cost >> 16, qe = cost & 0xFFFF;
-            a += lps * kLpsMark;
-            if ((a < qe) != (lps != 0)) {  // as in finishCoding
-                c += a;
-                a = qe;
-            }
-            const int cx = index >> 1;
-            setStatistic(cx, kNextStatistic[statistic[cx]][lps]);
-            int shift = std::countl_zero(a) - 16;  // renormalise: A back to at least 0x8000
-            a <<= shift;
-            if (shift < ct) {
-                c <<= shift;
-                ct -= shift;
-            } else {
-                C = c;
-                CT = ct;
-                shiftOut(shift);
-                c = C;
-                ct = CT;
-            }
+            finishPixel(index, cost, a, c, ct);
         }
         A = a;
         C = c;
