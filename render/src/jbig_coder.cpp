@@ -165,7 +165,7 @@ struct QmEncoder {
 
     explicit QmEncoder(OutputChain& o) : out(o)
     {
-        for (int cx = 0; cx < 1024; ++cx) setStatistic(cx, 0);
+        for (size_t index = 0; index < cost.size(); ++index) cost[index] = kPixelCost[0][index & 1];
     }
 
     void setStatistic(int cx, Statistic s)
