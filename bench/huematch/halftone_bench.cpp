@@ -43,9 +43,9 @@ struct Band {
                 const double fx = double(c - kLeft) / (kRight - kLeft), fy = double(r) / kHeight;
                 if (content == Swatches) {
                     // Eight swatches of process colours and mixes, a line of type above them.
-                    static constexpr std::uint8_t kSwatch[8][4] = {{255, 0, 0, 0},   {0, 255, 0, 0},   {0, 0, 255, 0},
-                                                                   {0, 0, 0, 255},   {0, 255, 255, 0}, {255, 40, 255, 30},
-                                                                   {255, 255, 0, 0}, {60, 50, 50, 90}};
+                    static constexpr std::uint8_t kSwatch[8][4] = {
+                        {255, 0, 0, 0},   {0, 255, 0, 0},     {0, 0, 255, 0},   {0, 0, 0, 255},
+                        {0, 255, 255, 0}, {255, 40, 255, 30}, {255, 255, 0, 0}, {60, 50, 50, 90}};
                     const int swatch = (c - kLeft) / 531;
                     if (r < 60) {
                         if ((c % 29 < 3 || r % 19 < 2) && (c / 40) % 5 != 4) cmyk[3] = 255, tag = 2;
@@ -53,7 +53,8 @@ struct Band {
                         std::copy_n(kSwatch[swatch], 4, cmyk);
                     }
                 } else if (content == Gradient) {
-                    cmyk[0] = std::uint8_t(255 * fx), cmyk[1] = std::uint8_t(128 * (1 - fx)), cmyk[2] = std::uint8_t(255 * (1 - fx));
+                    cmyk[0] = std::uint8_t(255 * fx), cmyk[1] = std::uint8_t(128 * (1 - fx));
+                    cmyk[2] = std::uint8_t(255 * (1 - fx));
                 } else if (c < kLeft + 2125) {
                     tag = 0;
                     const double wave = 0.5 + 0.25 * std::sin(fx * 40) * std::cos(fy * 9);

@@ -99,31 +99,31 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
     return table;
 }();
 
-// The levels of one chunk of pixels, one byte each, and what is done to them: the chunk's ink
-// loaded, levels counted against a screen, pixels picking the other screen taken from its levels,
-// and the levels packed into Bits-bit pixels, first pixel highest.
+// A chunk's bytes, one a pixel (its ink, tag, mask or level), and what is done to them: ink loaded,
+// levels counted against a screen, pixels picking the other screen given its levels, and the levels
+// packed into Bits-bit pixels, first pixel highest.
 #if defined(__SSE2__)
-using Levels = __m128i;
+using Chunk = __m128i;
 
-Levels loadChunk(const std::uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+Chunk loadChunk(const std::uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
 
-bool noInk(Levels ink) { return _mm_movemask_epi8(_mm_cmpeq_epi8(ink, _mm_setzero_si128())) == 0xFFFF; }
+bool noInk(Chunk ink) { return _mm_movemask_epi8(_mm_cmpeq_epi8(ink, _mm_setzero_si128())) == 0xFFFF; }
 
 // Ink reaches a threshold where max(ink, t) == ink (an unsigned compare); each reached threshold is
 // a byte of 0xFF, that is -1, so subtracting the masks counts them.
 template <int Bits>
-Levels countLevels(Levels ink, const RowThresholds& thresholds)
+Chunk countLevels(Chunk ink, const RowThresholds& thresholds)
 {
-    Levels count = _mm_setzero_si128();
+    Chunk count = _mm_setzero_si128();
     for (std::size_t k = 0; k < (1u << Bits) - 1; ++k) {
-        Levels t = loadChunk(thresholds.level(k));
+        Chunk t = loadChunk(thresholds.level(k));
         count = _mm_sub_epi8(count, _mm_cmpeq_epi8(_mm_max_epu8(ink, t), ink));
     }
     return count;
 }
 
 // mask: 0xFF for the pixels that take other's level.
-Levels choose(Levels mask, Levels other, Levels base)
+Chunk choose(Chunk mask, Chunk other, Chunk base)
 {
     return _mm_or_si128(_mm_and_si128(mask, other), _mm_andnot_si128(mask, base));
 }
@@ -134,18 +134,18 @@ void storeTags(const std::uint8_t* pixels, std::uint8_t* tags)
     auto tagsOf4 = [&](int i) {
         return _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels) + i), 24);
     };
-    Levels chunk =
+    Chunk chunk =
         _mm_packus_epi16(_mm_packs_epi32(tagsOf4(0), tagsOf4(1)), _mm_packs_epi32(tagsOf4(2), tagsOf4(3)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(tags), chunk);
 }
 
-bool allEqual(Levels bytes, std::uint8_t value)
+bool allEqual(Chunk bytes, std::uint8_t value)
 {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(value)))) == 0xFFFF;
 }
 
 template <int Bits>
-void pack(Levels levels, std::uint8_t* out)
+void pack(Chunk levels, std::uint8_t* out)
 {
     if constexpr (Bits == 1) {
         // Levels are 0 or 1: the sign bit of level x 0x80 is the pixel's bit, lowest pixel lowest.
@@ -155,28 +155,28 @@ void pack(Levels levels, std::uint8_t* out)
     } else {
         // Levels a, b of a 16-bit lane (a low) become a << 2 | b; two of those in a 32-bit lane
         // (p low) become p << 4 | q: four pixels to a byte, the first highest.
-        const Levels lowByte = _mm_set1_epi16(0x00FF);
-        Levels pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(levels, 2), _mm_srli_epi16(levels, 8)), lowByte);
-        Levels quads = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(pairs, 4), _mm_srli_epi32(pairs, 16)),
+        const Chunk lowByte = _mm_set1_epi16(0x00FF);
+        Chunk pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(levels, 2), _mm_srli_epi16(levels, 8)), lowByte);
+        Chunk quads = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(pairs, 4), _mm_srli_epi32(pairs, 16)),
                                      _mm_set1_epi32(0xFF));
-        Levels bytes = _mm_packus_epi16(_mm_packs_epi32(quads, quads), _mm_setzero_si128());
+        Chunk bytes = _mm_packus_epi16(_mm_packs_epi32(quads, quads), _mm_setzero_si128());
         std::uint32_t four = std::uint32_t(_mm_cvtsi128_si32(bytes));
         std::memcpy(out, &four, 4);
     }
 }
 #else
-struct Levels {
+struct Chunk {
     std::uint8_t v[kChunk];
 };
 
-Levels loadChunk(const std::uint8_t* bytes)
+Chunk loadChunk(const std::uint8_t* bytes)
 {
-    Levels chunk;
+    Chunk chunk;
     std::memcpy(chunk.v, bytes, kChunk);
     return chunk;
 }
 
-bool noInk(const Levels& ink)
+bool noInk(const Chunk& ink)
 {
     unsigned any = 0;
     for (std::uint8_t v : ink.v) any |= v;
@@ -184,9 +184,9 @@ bool noInk(const Levels& ink)
 }
 
 template <int Bits>
-Levels countLevels(const Levels& ink, const RowThresholds& thresholds)
+Chunk countLevels(const Chunk& ink, const RowThresholds& thresholds)
 {
-    Levels count{};
+    Chunk count{};
     for (std::size_t k = 0; k < (1u << Bits) - 1; ++k) {
         const std::uint8_t* t = thresholds.level(k);
         for (std::size_t i = 0; i < kChunk; ++i) count.v[i] += ink.v[i] >= t[i];
@@ -194,10 +194,11 @@ Levels countLevels(const Levels& ink, const RowThresholds& thresholds)
     return count;
 }
 
-Levels choose(const Levels& mask, const Levels& other, const Levels& base)
+Chunk choose(const Chunk& mask, const Chunk& other, const Chunk& base)
 {
-    Levels chosen;
-    for (std::size_t i = 0; i < kChunk; ++i) chosen.v[i] = std::uint8_t((mask.v[i] & other.v[i]) | (~mask.v[i] & base.v[i]));
+    Chunk chosen;
+    for (std::size_t i = 0; i < kChunk; ++i)
+        chosen.v[i] = std::uint8_t((mask.v[i] & other.v[i]) | (~mask.v[i] & base.v[i]));
     return chosen;
 }
 
@@ -206,13 +207,13 @@ void storeTags(const std::uint8_t* pixels, std::uint8_t* tags)
     for (std::size_t i = 0; i < kChunk; ++i) tags[i] = pixels[4 * i + 3];
 }
 
-bool allEqual(const Levels& bytes, std::uint8_t value)
+bool allEqual(const Chunk& bytes, std::uint8_t value)
 {
     return std::all_of(std::begin(bytes.v), std::end(bytes.v), [&](std::uint8_t b) { return b == value; });
 }
 
 template <int Bits>
-void pack(const Levels& levels, std::uint8_t* out)
+void pack(const Chunk& levels, std::uint8_t* out)
 {
     constexpr std::size_t kPerByte = 8 / Bits;
     for (std::size_t x = 0; x < kChunk; x += kPerByte) {
@@ -240,7 +241,7 @@ struct PlaneScreens {
 };
 
 // Which pixels of a chunk of mixed tags pick the plane's other screen: 0xFF for those.
-Levels picksOtherMask(const std::uint8_t* tags, const PlaneScreens& screens)
+Chunk picksOtherMask(const std::uint8_t* tags, const PlaneScreens& screens)
 {
     std::array<std::uint8_t, kChunk> mask;
     for (std::size_t i = 0; i < kChunk; ++i) mask[i] = screens.picksOther[tags[i]] ? 0xFF : 0;
@@ -253,17 +254,17 @@ template <int Bits>
 inline void screenChunk(const std::uint8_t* ink, const std::uint8_t* tags, const PlaneScreens& screens,
                         const RowThresholds& base, const RowThresholds& other, std::uint8_t* out)
 {
-    Levels v = loadChunk(ink);
-    if (noInk(v)) {
+    Chunk values = loadChunk(ink);
+    if (noInk(values)) {
         std::memset(out, 0, kChunk * Bits / 8);
         return;
     }
-    Levels levels = countLevels<Bits>(v, base);
+    Chunk levels = countLevels<Bits>(values, base);
     if (screens.other) {
         if (allEqual(loadChunk(tags), tags[0])) {  // one tag: fills, pictures, the inside of a glyph
-            if (screens.picksOther[tags[0]]) levels = countLevels<Bits>(v, other);
+            if (screens.picksOther[tags[0]]) levels = countLevels<Bits>(values, other);
         } else {
-            levels = choose(picksOtherMask(tags, screens), countLevels<Bits>(v, other), levels);
+            levels = choose(picksOtherMask(tags, screens), countLevels<Bits>(values, other), levels);
         }
     }
     pack<Bits>(levels, out);
