@@ -97,6 +97,21 @@ void drop(HWND hwnd, Combo& c, bool dropped)
     if (dropsDown(hwnd)) showList(hwnd, c, dropped);
 }
 
+// The list drops (CBN_DROPDOWN first, so the parent can still fill it) or closes (CBN_CLOSEUP after).
+void openList(HWND hwnd, Combo& c, bool open)
+{
+    if (open) notifyCommand(hwnd, CBN_DROPDOWN);
+    drop(hwnd, c, open);
+    if (!open) notifyCommand(hwnd, CBN_CLOSEUP);
+}
+
+// The field and, while it is out, the list show the items anew.
+void redraw(HWND hwnd, const Combo& c)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (c.list && c.dropped) InvalidateRect(c.list, nullptr, TRUE);
+}
+
 void paintCombo(HWND hwnd, Combo& c)
 {
     PAINTSTRUCT ps;
@@ -156,7 +171,7 @@ void userChoosesInCombo(HWND hwnd, Combo& c, int index)
     bool changed = index != c.items.selected;
     c.items.selected = index;
     setComboText(c);
-    InvalidateRect(hwnd, nullptr, TRUE);
+    redraw(hwnd, c);
     if (changed) notifyCommand(hwnd, CBN_SELCHANGE);
     notifyCommand(hwnd, CBN_SELENDOK);
     notifyCommand(hwnd, CBN_CLOSEUP);
@@ -203,13 +218,13 @@ LRESULT handleCombo(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lPa
         it.items.erase(it.items.begin() + static_cast<std::ptrdiff_t>(wParam));
         if (it.selected == static_cast<int>(wParam)) it.selected = -1;
         else if (it.selected > static_cast<int>(wParam)) --it.selected;
-        InvalidateRect(hwnd, nullptr, TRUE);
+        redraw(hwnd, c);
         return static_cast<LRESULT>(it.items.size());
     case CB_RESETCONTENT:
         it.items.clear();
         it.selected = -1;
         c.editText.clear();
-        InvalidateRect(hwnd, nullptr, TRUE);
+        redraw(hwnd, c);
         return CB_OKAY;
     case CB_GETCOUNT: return static_cast<LRESULT>(it.items.size());
     case CB_GETCURSEL: return it.selected;
@@ -218,12 +233,12 @@ LRESULT handleCombo(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lPa
         if (!it.valid(wParam)) {
             it.selected = -1;
             c.editText.clear();
-            InvalidateRect(hwnd, nullptr, TRUE);
+            redraw(hwnd, c);
             return CB_ERR;
         }
         it.selected = static_cast<int>(wParam);
         setComboText(c);
-        InvalidateRect(hwnd, nullptr, TRUE);
+        redraw(hwnd, c);
         return it.selected;
     case CB_GETLBTEXT: return it.copyText(wParam, lParam);
     case CB_GETLBTEXTLEN: return it.textLength(wParam);
@@ -236,7 +251,7 @@ LRESULT handleCombo(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lPa
         if (at >= 0) {
             it.selected = static_cast<int>(at);
             setComboText(c);
-            InvalidateRect(hwnd, nullptr, TRUE);
+            redraw(hwnd, c);
         }
         return at;
     }
@@ -264,20 +279,17 @@ LRESULT handleCombo(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lPa
         } else {
             c.itemHeight = height;
         }
-        InvalidateRect(hwnd, nullptr, TRUE);
+        redraw(hwnd, c);
         return CB_OKAY;
     }
     case CB_SHOWDROPDOWN:
         // A simple combo's list is always shown.
-        if (dropsDown(hwnd) && (wParam != 0) != c.dropped) {
-            drop(hwnd, c, wParam != 0);
-            notifyCommand(hwnd, c.dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
-        }
+        if (dropsDown(hwnd) && (wParam != 0) != c.dropped) openList(hwnd, c, wParam != 0);
         return TRUE;
     case WM_SETTEXT:
         if (comboKind(hwnd) == CBS_DROPDOWNLIST) return CB_ERR;
         c.editText = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-        InvalidateRect(hwnd, nullptr, TRUE);
+        redraw(hwnd, c);
         return TRUE;
     case WM_GETTEXT: {
         std::u16string text = comboKind(hwnd) == CBS_DROPDOWNLIST ? (it.selected >= 0 ? it.items[static_cast<size_t>(it.selected)].text : u"")
@@ -298,7 +310,7 @@ LRESULT handleCombo(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lPa
         c.editText.push_back(static_cast<char16_t>(wParam));
         notifyCommand(hwnd, CBN_EDITUPDATE);
         notifyCommand(hwnd, CBN_EDITCHANGE);
-        InvalidateRect(hwnd, nullptr, TRUE);
+        redraw(hwnd, c);
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(hwnd);
@@ -308,8 +320,7 @@ LRESULT handleCombo(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lPa
             if (y >= 0) userChoosesInCombo(hwnd, c, y / std::max(itemHeight(c), 1));
             return 0;
         }
-        drop(hwnd, c, !c.dropped);
-        notifyCommand(hwnd, c.dropped ? CBN_DROPDOWN : CBN_CLOSEUP);
+        openList(hwnd, c, !c.dropped);
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE && c.dropped) {
@@ -323,8 +334,7 @@ LRESULT handleCombo(HWND hwnd, Combo& c, UINT message, WPARAM wParam, LPARAM lPa
             if (it.valid(static_cast<WPARAM>(next)) && next != it.selected) {
                 it.selected = next;
                 setComboText(c);
-                InvalidateRect(hwnd, nullptr, TRUE);
-                if (c.list) InvalidateRect(c.list, nullptr, TRUE);
+                redraw(hwnd, c);
                 notifyCommand(hwnd, CBN_SELCHANGE);
                 if (!c.dropped) notifyCommand(hwnd, CBN_SELENDOK);
             }
