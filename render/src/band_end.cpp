@@ -163,16 +163,18 @@ bool convertThroughLibrary(SorterDC& dc, uint16_t objectKind, size_t& planeSize)
     return true;
 }
 
+// Conversion and screen run a few rows at a time through the work buffer, so the two timing logs
+// share one figure.
 void convertByRenderer(SorterDC& dc)
 {
     DWORD start = GetTickCount();
     ColorTransferFn transfer = dc.pfnColorTransfer ? dc.pfnColorTransfer : ColorTransferPlain;
-    transfer(&dc, dc.rgbBand.data(), dc.bandWork.data(), dc.wBandWidth, dc.wBandHeight);
-    DbgViewPrint(&dc, 0, "Rdr: pfnColorTransfer return after %d ms\n", static_cast<int>(GetTickCount() - start));
-    DbgViewPrint(&dc, 0, "Rdr: DebugCMYKRawData return after %d ms\n", static_cast<int>(GetTickCount() - start));
-    start = GetTickCount();
-    RastHalftone_ben(dc, dc.bandWork.data(), plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
-    DbgViewPrint(&dc, 3, "Rdr: RastHalftone_ben return after %d ms\n", static_cast<int>(GetTickCount() - start));
+    uint8_t* const planes[4] = {plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3)};
+    ConvertAndScreenBand(dc, transfer, dc.rgbBand.data(), dc.bandWork.data(), planes);
+    const int took = static_cast<int>(GetTickCount() - start);
+    DbgViewPrint(&dc, 0, "Rdr: pfnColorTransfer return after %d ms\n", took);
+    DbgViewPrint(&dc, 0, "Rdr: DebugCMYKRawData return after %d ms\n", took);
+    DbgViewPrint(&dc, 3, "Rdr: RastHalftone_ben return after %d ms\n", took);
 }
 
 // Writes one band block: the band header (unless raw), then K, Y, M, C planes with their PL headers.

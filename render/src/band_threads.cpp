@@ -111,6 +111,9 @@ DWORD ThreadProcBands(void* parameter)
     const BandGroup group{static_cast<uint32_t>(dc.wCurBandNo) + param->bands, param->index == 0};
     int result = GetBandsData(dc, 4096, &group);
     EndBandBuffers(dc);
+    // The band buffers go back while the other threads still draw, not one copy after another on
+    // the main thread after the join.
+    FreeBandBuffers(dc);
     return param->result = static_cast<uint32_t>(result);
 }
 

@@ -110,8 +110,14 @@ uint32_t transfer(SorterDC* dc, const uint8_t* src, uint8_t* dst, uint16_t width
     }
     if constexpr (!Adjusted) {
         // Whole pixels as words: the inks are the complements, black their least, and taking black
-        // out of each ink byte never borrows (no ink is below black). The loop vectorises.
-        for (size_t n = 0; n < pixels; ++n) {
+        // out of each ink byte never borrows (no ink is below black).
+        size_t n = 0;
+#if defined(__SSE2__)
+        for (; n + 4 <= pixels; n += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * n),
+                             PlainInks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * n))));
+#endif
+        for (; n < pixels; ++n) {
             uint32_t c = ~ps::le32(src + 4 * n);
             uint32_t k = std::min({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF});
             ps::put_le32(dst + 4 * n, ((c & 0xFFFFFF) - k * 0x010101u) | k << 24);

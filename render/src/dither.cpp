@@ -1,16 +1,17 @@
 // Dither set-up from the driver's configuration and matrix files, and the renderer's threshold screen.
 #include "dither.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "colour.h"
 #include "config.h"
 #include "job.h"
 #include "platform_calls.h"
@@ -62,6 +63,122 @@ inline uint32_t planeDots(uint32_t all, int byte)
     return (x & 0xAA) >> 1 | (x & 0x55) << 1;
 }
 
+// Writes the dots of eight pixels (pixel 0 at bit 7 of dots) at `bits` per pixel.
+inline void putDots(uint8_t* out, uint32_t dots, uint32_t bits)
+{
+    if (bits == 1) {
+        out[0] = static_cast<uint8_t>(dots);
+    } else if (bits == 2) {
+        uint32_t v = kSpread2[dots];
+        out[0] = static_cast<uint8_t>(v >> 8);
+        out[1] = static_cast<uint8_t>(v);
+    } else {
+        uint32_t v = kSpread4[dots];
+        out[0] = static_cast<uint8_t>(v >> 24);
+        out[1] = static_cast<uint8_t>(v >> 16);
+        out[2] = static_cast<uint8_t>(v >> 8);
+        out[3] = static_cast<uint8_t>(v);
+    }
+}
+
+// Where one row's screen goes: the rows of the planes drawn (null for the others), the ink byte each
+// plane reads (a black-only page keeps K in every byte) and the bits a pixel.
+struct ScreenRow {
+    uint8_t* plane[4] = {};
+    int byte[4] = {};
+    uint32_t bits = 1;
+};
+
+// Screens pixels [x, width) of one row, eight at a time; px is pixel x.
+void screenPixels(const ScreenRow& row, const uint8_t* px, uint32_t x, uint32_t width)
+{
+    for (; x < width; x += 8, px += 32) {
+        const uint32_t n = std::min<uint32_t>(8, width - x);
+        const uint32_t all = topBits(px, n);
+        for (int p = 0; p < 4; ++p)
+            if (row.plane[p]) putDots(row.plane[p] + x * row.bits / 8, planeDots(all, row.byte[p]), row.bits);
+    }
+}
+
+#if defined(__SSE2__)
+// putDots for dots gathered pixel 0 first (bit j = pixel j): entry b is b turned round.
+constexpr std::array<uint8_t, 256> reversedBytes()
+{
+    std::array<uint8_t, 256> t{};
+    for (uint32_t b = 0; b < 256; ++b)
+        for (int j = 0; j < 8; ++j)
+            if (b & (1u << j)) t[b] |= static_cast<uint8_t>(0x80u >> j);
+    return t;
+}
+constexpr auto kReversed = reversedBytes();
+
+// Sixteen pixels of four ink bytes (v[0] pixels 0-3 ... v[3] pixels 12-15) regrouped by byte:
+// plane[b] holds byte b of pixels 0 to 15 in order.
+inline void byteRows(const __m128i (&v)[4], __m128i (&plane)[4])
+{
+    const __m128i a = _mm_unpacklo_epi8(v[0], v[1]), b = _mm_unpackhi_epi8(v[0], v[1]);
+    const __m128i c = _mm_unpacklo_epi8(v[2], v[3]), d = _mm_unpackhi_epi8(v[2], v[3]);
+    const __m128i e = _mm_unpacklo_epi8(a, b), f = _mm_unpackhi_epi8(a, b);  // pixels 0-7, even then odd
+    const __m128i g = _mm_unpacklo_epi8(c, d), h = _mm_unpackhi_epi8(c, d);  // pixels 8-15
+    const __m128i i = _mm_unpacklo_epi32(e, g), j = _mm_unpackhi_epi32(e, g);  // even pixels: bytes 0, 1 | 2, 3
+    const __m128i k = _mm_unpacklo_epi32(f, h), l = _mm_unpackhi_epi32(f, h);  // odd pixels
+    plane[0] = _mm_unpacklo_epi8(i, k);
+    plane[1] = _mm_unpackhi_epi8(i, k);
+    plane[2] = _mm_unpacklo_epi8(j, l);
+    plane[3] = _mm_unpackhi_epi8(j, l);
+}
+
+// Screens sixteen pixels of inks (v[0] pixels x to x + 3 ... v[3] pixels x + 12 to x + 15) into
+// the cleared planes. Sixteen pixels without an ink byte of 128 or more (white paper, light tints:
+// most of a page) write nothing at all.
+inline void screenBlock(const ScreenRow& row, const __m128i (&v)[4], uint32_t x)
+{
+    const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+    if (!_mm_movemask_epi8(any)) return;
+    __m128i bytes[4];
+    byteRows(v, bytes);
+    for (int p = 0; p < 4; ++p) {
+        if (!row.plane[p]) continue;
+        // The top bit of each byte is the dot, pixel 0 first.
+        const auto dots = static_cast<uint32_t>(_mm_movemask_epi8(bytes[row.byte[p]]));
+        if (!dots) continue;
+        uint8_t* out = row.plane[p] + x * row.bits / 8;
+        putDots(out, kReversed[dots & 0xFF], row.bits);
+        putDots(out + row.bits, kReversed[dots >> 8], row.bits);
+    }
+}
+
+// Screens a row of inks sixteen pixels a step; returns the first pixel left for screenPixels.
+uint32_t screenSixteen(const ScreenRow& row, const uint8_t* ink, uint32_t width)
+{
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16, ink += 64) {
+        __m128i v[4];
+        for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + 16 * i));
+        screenBlock(row, v, x);
+    }
+    return x;
+}
+
+// As screenSixteen, straight from band pixels converted as ColorTransferPlain converts them: the
+// inks never leave the registers, and white paper costs a load and a compare.
+uint32_t screenPlainSixteen(const ScreenRow& row, const uint8_t* px, uint32_t width)
+{
+    const __m128i tags = _mm_set1_epi32(static_cast<int>(0xFF000000u)), ones = _mm_set1_epi32(-1);
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16, px += 64) {
+        __m128i v[4];
+        for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * i));
+        // White pixels (bytes 0-2 all 0xFF, whatever their tag) have no ink at all.
+        const __m128i all = _mm_and_si128(_mm_and_si128(v[0], v[1]), _mm_and_si128(v[2], v[3]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(all, tags), ones)) == 0xFFFF) continue;
+        for (auto& pixels : v) pixels = PlainInks(pixels);
+        screenBlock(row, v, x);
+    }
+    return x;
+}
+#endif
+
 uint32_t matrixDepth(const SorterDC& dc)
 {
     uint16_t bits = pageU16(dc, meta::page::wBitsMode) & 0x7FFF;
@@ -111,6 +228,61 @@ FILE* openWindowsFile(const std::string& windowsPath)
     return host ? std::fopen(host->c_str(), "rb") : nullptr;
 }
 
+uint32_t screenBits(const SorterDC& dc) { return 1u << (dc.JobInfo[meta::job::bCMSBitMode] & 3); }
+
+size_t screenRowBytes(const SorterDC& dc)
+{
+    return (static_cast<size_t>(dc.wBandWidth) * screenBits(dc) + 31) / 32 * 4;
+}
+
+// The band's lines that lie on the page: a short last band screens only its own.
+uint32_t pageLinesOfBand(const SorterDC& dc)
+{
+    const uint32_t pageHeight = pageU16(dc, meta::page::wPageHeight);
+    const uint32_t top = static_cast<uint32_t>(dc.wCurBandNo) * dc.wBandHeight;
+    return top >= pageHeight ? 0 : std::min<uint32_t>(dc.wBandHeight, pageHeight - top);
+}
+
+// Clears the planes the page draws, one band's rows.
+void clearPlanes(const SorterDC& dc, uint8_t* const (&planes)[4])
+{
+    for (int p = 0; p < 4; ++p)
+        if (planes[p] && (p == 3 || !isMonochrome(dc))) std::memset(planes[p], 0, screenRowBytes(dc) * dc.wBandHeight);
+}
+
+// Where band row y of the planes is screened to.
+ScreenRow screenRowAt(const SorterDC& dc, uint8_t* const (&planes)[4], uint32_t y)
+{
+    const bool blackOnly = isMonochrome(dc);
+    const size_t offset = static_cast<size_t>(y) * screenRowBytes(dc);
+    ScreenRow row;
+    row.bits = screenBits(dc);
+    for (int p = blackOnly ? 3 : 0; p < 4; ++p) {
+        row.plane[p] = planes[p] ? planes[p] + offset : nullptr;
+        row.byte[p] = blackOnly ? 0 : p;
+    }
+    return row;
+}
+
+// Screens band rows [first, first + rows) from ink holding just those rows into the cleared planes.
+void screenRows(const SorterDC& dc, const uint8_t* ink, uint32_t first, uint32_t rows, uint8_t* const (&planes)[4])
+{
+    const uint32_t width = dc.wBandWidth;
+    for (uint32_t y = first; y < first + rows; ++y) {
+        const ScreenRow row = screenRowAt(dc, planes, y);
+        const uint8_t* px = ink + static_cast<size_t>(y - first) * width * 4;
+        uint32_t x = 0;
+#if defined(__SSE2__)
+        if (row.bits <= 4) x = screenSixteen(row, px, width);
+#endif
+        screenPixels(row, px + static_cast<size_t>(x) * 4, x, width);
+    }
+}
+
+// Rows a strip of the renderer's own path converts and screens at once: its inks (four bytes a
+// pixel) stay within the processor's second-level cache between the two steps.
+constexpr size_t kStripBytes = 64 * 1024;
+
 }  // namespace
 
 int SetupDither(SorterDC& dc, uint16_t ditherType)
@@ -124,14 +296,11 @@ int SetupDither(SorterDC& dc, uint16_t ditherType)
     if (cfg) CfgIniClose(cfg.get());
     const bool allPlanes = fourPlanePage(dc);
     auto matrices = std::make_shared<DitherMatrices>();
-    try {
-        for (int s = 0; s < kDitherStores; ++s) {
-            if (!allPlanes && s % 4 != kKPlane) continue;
-            size_t tile = (static_cast<size_t>(cells->width[s]) * cells->bitsPerPixel + 7) / 8 * cells->height[s];
-            matrices->store[s].assign(256 * tile, 0);
-        }
-    } catch (const std::bad_alloc&) {
-        return 0;  // no store and no matrix file; the page prints all the same
+    for (int s = 0; s < kDitherStores; ++s) {
+        if (!allPlanes && s % 4 != kKPlane) continue;
+        size_t tile = (static_cast<size_t>(cells->width[s]) * cells->bitsPerPixel + 7) / 8 * cells->height[s];
+        // Without memory there is no store and no matrix file; the page prints all the same.
+        if (!matrices->store[s].allocate(256 * tile)) return 0;
     }
     dc.pDitherCells = cells;
     dc.pDitherMatrices = matrices;
@@ -149,52 +318,50 @@ int SetupDither(SorterDC& dc, uint16_t ditherType)
     return 1;
 }
 
+bool DitherStore::allocate(size_t bytes)
+{
+    bytes_.reset(static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1)));
+    size_ = bytes_ ? bytes : 0;
+    return bytes_ != nullptr;
+}
+
 void FreeDitherCells(SorterDC& dc) { dc.pDitherCells.reset(); }
 
 void FreeDitherMatrices(SorterDC& dc) { dc.pDitherMatrices.reset(); }
 
 int RastHalftone_ben(SorterDC& dc, const uint8_t* ink, uint8_t* c, uint8_t* m, uint8_t* y, uint8_t* k)
 {
-    const uint32_t exponent = dc.JobInfo[meta::job::bCMSBitMode] & 3;
-    const uint32_t bits = 1u << exponent;
-    const uint32_t width = dc.wBandWidth, height = dc.wBandHeight;
-    const size_t rowBytes = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
-    const bool blackOnly = isMonochrome(dc);
-    uint8_t* planes[4] = {c, m, y, k};
-    for (int p = 0; p < 4; ++p)
-        if (planes[p] && (p == 3 || !blackOnly)) std::memset(planes[p], 0, rowBytes * height);
-    const uint32_t pageHeight = pageU16(dc, meta::page::wPageHeight);
-    const uint32_t top = static_cast<uint32_t>(dc.wCurBandNo) * height;
-    const uint32_t end = std::min(top + height, pageHeight);
-    const int first = blackOnly ? 3 : 0;
-    for (uint32_t line = top; line < end; ++line) {
-        const uint8_t* px = ink + static_cast<size_t>(line - top) * width * 4;
-        const size_t row = static_cast<size_t>(line - top) * rowBytes;
-        for (uint32_t x = 0; x < width; x += 8, px += 32) {
-            const uint32_t n = std::min<uint32_t>(8, width - x);
-            const uint32_t all = topBits(px, n);
-            for (int p = first; p < 4; ++p) {
-                if (!planes[p]) continue;
-                const int byte = blackOnly ? 0 : p;  // a black-only page keeps K in every byte
-                const uint32_t dots = planeDots(all, byte);
-                uint8_t* out = planes[p] + row + x * bits / 8;
-                if (bits == 1) {
-                    out[0] = static_cast<uint8_t>(dots);
-                } else if (bits == 2) {
-                    uint32_t v = kSpread2[dots];
-                    out[0] = static_cast<uint8_t>(v >> 8);
-                    out[1] = static_cast<uint8_t>(v);
-                } else {
-                    uint32_t v = kSpread4[dots];
-                    out[0] = static_cast<uint8_t>(v >> 24);
-                    out[1] = static_cast<uint8_t>(v >> 16);
-                    out[2] = static_cast<uint8_t>(v >> 8);
-                    out[3] = static_cast<uint8_t>(v);
-                }
-            }
-        }
-    }
+    uint8_t* const planes[4] = {c, m, y, k};
+    clearPlanes(dc, planes);
+    screenRows(dc, ink, 0, pageLinesOfBand(dc), planes);
     return 1;
+}
+
+void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, const uint8_t* rgb, uint8_t* work,
+                          uint8_t* const (&planes)[4])
+{
+    clearPlanes(dc, planes);
+    const uint32_t lines = pageLinesOfBand(dc), width = dc.wBandWidth;
+    const size_t rowPixels = static_cast<size_t>(width) * 4;
+#if defined(__SSE2__)
+    if (transfer == ColorTransferPlain && !isMonochrome(dc) && screenBits(dc) <= 4) {
+        for (uint32_t y = 0; y < lines; ++y) {
+            const ScreenRow row = screenRowAt(dc, planes, y);
+            const uint8_t* px = rgb + y * rowPixels;
+            const uint32_t x = screenPlainSixteen(row, px, width);
+            // The last few pixels of the row go the strip way.
+            transfer(&dc, px + static_cast<size_t>(x) * 4, work, static_cast<uint16_t>(width - x), 1);
+            screenPixels(row, work, x, width);
+        }
+        return;
+    }
+#endif
+    const uint32_t strip = static_cast<uint32_t>(std::max<size_t>(1, kStripBytes / std::max<size_t>(rowPixels, 1)));
+    for (uint32_t y = 0; y < lines; y += strip) {
+        const uint32_t rows = std::min(strip, lines - y);
+        transfer(&dc, rgb + y * rowPixels, work, dc.wBandWidth, static_cast<uint16_t>(rows));
+        screenRows(dc, work, y, rows, planes);
+    }
 }
 
 int ReverseBitsRow(uint8_t* row, int count)

@@ -109,15 +109,19 @@ TEST(ColorTransfer, EveryPixelOfARandomBandGetsItsInksLessTheirBlack)
 {
     auto dc = pageWith();
     std::mt19937 rng(3);
-    std::vector<uint8_t> src(4 * 999), dst(src.size());
-    for (auto& v : src) v = static_cast<uint8_t>(rng());
-    ColorTransferPlain(dc.get(), src.data(), dst.data(), 333, 3);
-    for (size_t n = 0; n < 999; ++n) {
-        const uint8_t c = 255 - src[4 * n], m = 255 - src[4 * n + 1], y = 255 - src[4 * n + 2];
-        const uint8_t k = std::min({c, m, y});
-        ASSERT_EQ(std::vector<uint8_t>(dst.begin() + 4 * n, dst.begin() + 4 * n + 4),
-                  (std::vector<uint8_t>{uint8_t(c - k), uint8_t(m - k), uint8_t(y - k), k}))
-            << "pixel " << n;
+    // Widths around the four pixels a vector step takes, and a wide band with a tail.
+    for (uint16_t width : {1, 3, 4, 5, 8, 333}) {
+        const size_t pixels = size_t{width} * 3;
+        std::vector<uint8_t> src(4 * pixels), dst(src.size());
+        for (auto& v : src) v = static_cast<uint8_t>(rng());
+        ColorTransferPlain(dc.get(), src.data(), dst.data(), width, 3);
+        for (size_t n = 0; n < pixels; ++n) {
+            const uint8_t c = 255 - src[4 * n], m = 255 - src[4 * n + 1], y = 255 - src[4 * n + 2];
+            const uint8_t k = std::min({c, m, y});
+            ASSERT_EQ(std::vector<uint8_t>(dst.begin() + 4 * n, dst.begin() + 4 * n + 4),
+                      (std::vector<uint8_t>{uint8_t(c - k), uint8_t(m - k), uint8_t(y - k), k}))
+                << "width " << width << ", pixel " << n;
+        }
     }
 }
 

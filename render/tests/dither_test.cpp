@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "colour.h"
 #include "dither.h"
 #include "fs/paths.h"
 #include "fs/test_root.h"
@@ -88,25 +89,101 @@ TEST(RastHalftone, AShortLastBandScreensOnlyThePagesLines)
     EXPECT_EQ(planes[3], expected);
 }
 
-TEST(RastHalftone, EveryPixelOfARandomBandIsItsInksTopBitAtEveryDepth)
+// Ink bands of the kinds a page is made of: white paper, solid ink, sparse marks (text-like),
+// noise, and ink that changes just at the threshold every pixel (edges of every kind of step).
+enum class Ink { White, Solid, Sparse, Noise, Threshold };
+
+std::vector<uint8_t> inkBand(Ink kind, size_t pixels, std::mt19937& rng)
+{
+    std::vector<uint8_t> ink(pixels * 4, 0);
+    for (size_t i = 0; i < ink.size(); ++i) {
+        switch (kind) {
+        case Ink::White: break;
+        case Ink::Solid: ink[i] = 0xFF; break;
+        case Ink::Sparse: ink[i] = rng() % 61 == 0 ? 0xC0 : 0x10; break;
+        case Ink::Noise: ink[i] = static_cast<uint8_t>(rng()); break;
+        case Ink::Threshold: ink[i] = (i / 4 + i % 4) % 3 ? 128 : 127; break;
+        }
+    }
+    return ink;
+}
+
+// The level of pixel x of row y in a plane of `bits` a pixel.
+uint32_t levelAt(const std::vector<uint8_t>& plane, size_t rowBytes, uint32_t bits, uint32_t x, uint32_t y)
+{
+    uint32_t bit = x * bits;
+    return (plane[y * rowBytes + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+}
+
+TEST(RastHalftone, EveryPixelIsItsInksTopBitAtEveryDepthWidthAndKindOfInk)
 {
     std::mt19937 rng(11);
-    for (uint8_t exponent : {0, 1, 2}) {
-        const uint32_t width = 96, height = 3, bits = 1u << exponent, rowBytes = width * bits / 8;
-        auto dc = band(width, height, exponent, false, height);
-        std::vector<uint8_t> ink(width * height * 4);
-        for (auto& v : ink) v = static_cast<uint8_t>(rng());
-        std::vector<uint8_t> planes[4];
-        for (auto& p : planes) p.assign(rowBytes * height, 0xEE);
-        RastHalftone_ben(*dc, ink.data(), planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data());
-        for (int p = 0; p < 4; ++p)
-            for (uint32_t y = 0; y < height; ++y)
-                for (uint32_t x = 0; x < width; ++x) {
-                    uint32_t bit = x * bits;
-                    uint32_t level = (planes[p][y * rowBytes + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                    uint32_t expected = ink[(y * width + x) * 4 + p] >= 128 ? (1u << bits) - 1 : 0;
-                    ASSERT_EQ(level, expected) << "bits " << bits << ", plane " << p << ", line " << y << ", pixel " << x;
+    for (bool blackOnly : {false, true})
+        for (uint8_t exponent : {0, 1, 2})
+            for (uint32_t width : {1u, 7u, 8u, 15u, 16u, 17u, 31u, 33u, 96u, 1001u})
+                for (Ink kind : {Ink::White, Ink::Solid, Ink::Sparse, Ink::Noise, Ink::Threshold}) {
+                    const uint32_t height = 3, bits = 1u << exponent;
+                    const size_t rowBytes = (width * bits + 31) / 32 * 4;
+                    auto dc = band(static_cast<uint16_t>(width), height, exponent, blackOnly, height);
+                    std::vector<uint8_t> ink = inkBand(kind, size_t{width} * height, rng);
+                    std::vector<uint8_t> planes[4];
+                    for (auto& p : planes) p.assign(rowBytes * height, 0xEE);
+                    RastHalftone_ben(*dc, ink.data(), planes[0].data(), planes[1].data(), planes[2].data(),
+                                     planes[3].data());
+                    for (int p = blackOnly ? 3 : 0; p < 4; ++p)
+                        for (uint32_t y = 0; y < height; ++y) {
+                            for (uint32_t x = 0; x < width; ++x) {
+                                const uint8_t byte = ink[(y * width + x) * 4 + (blackOnly ? 0 : p)];
+                                ASSERT_EQ(levelAt(planes[p], rowBytes, bits, x, y), byte >= 128 ? (1u << bits) - 1 : 0)
+                                    << "bits " << bits << ", width " << width << ", ink " << int(kind) << ", plane " << p
+                                    << ", line " << y << ", pixel " << x;
+                            }
+                            // The row's padding past its last pixel stays clear.
+                            for (uint32_t x = width; x < rowBytes * 8 / bits; ++x)
+                                ASSERT_EQ(levelAt(planes[p], rowBytes, bits, x, y), 0u) << "padding of width " << width;
+                        }
                 }
+}
+
+// The renderer's own path converts and screens a few rows at a time; the planes must be those of
+// converting the whole band and then screening it, whatever the strip and band sizes.
+TEST(ConvertAndScreenBand, GivesThePlanesOfConvertingTheWholeBandFirst)
+{
+    std::mt19937 rng(5);
+    struct Case {
+        uint16_t width, height, pageHeight;  // band size; the page ends inside the band when shorter
+        uint8_t exponent;
+        bool blackOnly;
+        ColorTransferFn transfer;
+    };
+    for (const Case& c : {Case{5000, 7, 7, 1, false, ColorTransferPlain}, Case{100, 400, 400, 0, false, ColorTransferPlain},
+                          Case{100, 400, 250, 2, false, ColorTransferPlain}, Case{37, 900, 900, 1, true, ColorTransferPlain},
+                          Case{333, 200, 200, 1, false, ColorTransferAdjusted}, Case{3, 50000, 50000, 0, false, ColorTransferPlain}}) {
+        auto dc = band(c.width, c.height, c.exponent, c.blackOnly, c.pageHeight);
+        meta::setU16(dc->PageInfo.data(), meta::page::wSaturation, 70);
+        ResetColorState(*dc);
+        SetColorAdjust(*dc, 40, 50, 60, 55, 45);
+        dc->bCacheOn = 1;
+        ASSERT_EQ(ColorCacheControl(*dc, 1, 70), 1u);
+        const size_t pixels = size_t{c.width} * c.height, rowBytes = (c.width * (1u << c.exponent) + 31) / 32 * 4;
+        // Rows of white paper (with any tag), of paper with sparse marks, and of noise.
+        std::vector<uint8_t> rgb(pixels * 4);
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            const size_t row = i / 4 / c.width;
+            const bool tag = i % 4 == 3, mark = rng() % 97 == 0;
+            rgb[i] = tag || row % 3 == 0 ? static_cast<uint8_t>(tag ? rng() : 0xFF)
+                     : row % 3 == 1     ? (mark ? static_cast<uint8_t>(rng()) : 0xFF)
+                                        : static_cast<uint8_t>(rng());
+        }
+        std::vector<uint8_t> whole(pixels * 4), expected[4], work(pixels * 4), got[4];
+        c.transfer(dc.get(), rgb.data(), whole.data(), c.width, c.height);
+        for (auto& p : expected) p.assign(rowBytes * c.height, 0xEE);
+        RastHalftone_ben(*dc, whole.data(), expected[0].data(), expected[1].data(), expected[2].data(), expected[3].data());
+        for (auto& p : got) p.assign(rowBytes * c.height, 0xEE);
+        uint8_t* const planes[4] = {got[0].data(), got[1].data(), got[2].data(), got[3].data()};
+        ConvertAndScreenBand(*dc, c.transfer, rgb.data(), work.data(), planes);
+        for (int p = 0; p < 4; ++p) EXPECT_TRUE(got[p] == expected[p]) << "width " << c.width << ", plane " << p;
+        ColorCacheControl(*dc, 0, 0);
     }
 }
 

@@ -1,6 +1,9 @@
 // dlraster: rasterises one page message (a display list as the graphics driver hands it to the
 // renderer) through the renderer's own job and page set-up and band loop, and writes the bands of
 // 32-bit pixels as the band end received them, the screened ink planes, or the band blocks.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/endian.h"
@@ -54,6 +58,47 @@ std::optional<std::vector<uint8_t>> readFile(const std::string& path)
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
     return bytes;
 }
+
+// The page file mapped copy-on-write (the renderer may write into its copy of the page). Reading a
+// page of tens of megabytes into memory first would hold every band thread back until the last
+// byte is in; mapped, each thread reads its own bands' commands and bitmaps from the file cache
+// while the others draw.
+class MappedFile {
+public:
+    static std::optional<MappedFile> open(const std::string& path)
+    {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        struct stat st {};
+        std::optional<MappedFile> file;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            file.emplace();
+            file->size_ = static_cast<size_t>(st.st_size);
+            if (file->size_) {
+                void* at = ::mmap(nullptr, file->size_, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+                if (at == MAP_FAILED) file.reset();
+                else file->data_ = static_cast<uint8_t*>(at);
+            }
+        }
+        ::close(fd);
+        return file;
+    }
+
+    MappedFile() = default;
+    MappedFile(MappedFile&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    MappedFile& operator=(MappedFile&&) = delete;
+    ~MappedFile()
+    {
+        if (data_) ::munmap(data_, size_);
+    }
+
+    uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
 
 // The job record the driver sends with its defaults for what the rasteriser reads: 2 bits per
 // plane pixel, the colour library's settings record with every adjustment at its neutral index.
@@ -226,7 +271,7 @@ int main(int argc, char** argv)
             return kBadInput;
         }
 
-    auto page = readFile(o.page);
+    auto page = MappedFile::open(o.page);
     if (!page) {
         std::fprintf(stderr, "dlraster: %s: cannot be read\n", o.page.c_str());
         return kBadInput;
