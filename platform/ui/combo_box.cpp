@@ -52,26 +52,11 @@ void fitClosed(HWND hwnd, const Combo& c)
     SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, closedHeight(c), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Rows of the list in `area`, the selection highlighted; owner-drawn combos draw their own rows.
+// The list's rows in `area`; owner-drawn combos draw their own rows.
 void paintRows(HWND combo, const Combo& c, HDC dc, RECT area)
 {
-    int height = itemHeight(c);
     bool ownerDrawn = (styleOf(combo) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
-    for (size_t i = 0; i < c.items.items.size(); ++i) {
-        RECT row{area.left, area.top + static_cast<LONG>(i) * height, area.right, area.top + static_cast<LONG>(i + 1) * height};
-        if (row.top >= area.bottom) break;
-        bool selected = static_cast<int>(i) == c.items.selected;
-        if (ownerDrawn) {
-            DRAWITEMSTRUCT d{ODT_COMBOBOX, static_cast<UINT>(idOf(combo)), static_cast<UINT>(i), ODA_DRAWENTIRE,
-                             selected ? ODS_SELECTED : 0u, combo, dc, row, c.items.items[i].data};
-            SendMessageW(GetParent(combo), WM_DRAWITEM, static_cast<WPARAM>(idOf(combo)), reinterpret_cast<LPARAM>(&d));
-            continue;
-        }
-        if (selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        RECT text{row.left + 2, row.top, row.right, row.bottom};
-        DrawTextW(dc, c.items.items[i].text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
+    paintItems(dc, c.items, area, itemHeight(c), combo, ownerDrawn ? ODT_COMBOBOX : 0);
 }
 
 // Shows the list below the field, as tall as the combo's dropped height leaves it, or hides it.

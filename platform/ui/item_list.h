@@ -1,5 +1,5 @@
 // The item list a list box and a combo box share: texts with their item data, sorting, searching
-// and one selection; and the owner-drawn item height both ask their parent for.
+// and one selection; drawing its rows; and the owner-drawn item height both ask their parent for.
 #pragma once
 
 #include <algorithm>
@@ -71,6 +71,10 @@ struct Items {
         return -1;
     }
 };
+
+// The rows of `items` in `area`, `height` pixels each, the selection highlighted; with an owner-draw
+// type (ODT_LISTBOX, ODT_COMBOBOX) the parent of `owner` draws each row on WM_DRAWITEM instead.
+void paintItems(HDC dc, const Items& items, RECT area, int height, HWND owner, UINT ownerDrawType);
 
 // WM_MEASUREITEM to the parent: an owner-drawn item's height; `height` stays when it answers 0.
 inline void measureOwnerDrawn(HWND hwnd, UINT type, int& height)

@@ -8,6 +8,25 @@ namespace ps::ui::detail {
 
 UINT userSelectMessage() { return RegisterWindowMessageW(u"PrintSuiteUserSelect"); }
 
+void paintItems(HDC dc, const Items& items, RECT area, int height, HWND owner, UINT ownerDrawType)
+{
+    for (size_t i = 0; i < items.items.size(); ++i) {
+        RECT row{area.left, area.top + static_cast<LONG>(i) * height, area.right, area.top + static_cast<LONG>(i + 1) * height};
+        if (row.top >= area.bottom) break;
+        bool selected = static_cast<int>(i) == items.selected;
+        if (ownerDrawType) {
+            DRAWITEMSTRUCT d{ownerDrawType, static_cast<UINT>(idOf(owner)), static_cast<UINT>(i), ODA_DRAWENTIRE,
+                             selected ? ODS_SELECTED : 0u, owner, dc, row, items.items[i].data};
+            SendMessageW(GetParent(owner), WM_DRAWITEM, static_cast<WPARAM>(idOf(owner)), reinterpret_cast<LPARAM>(&d));
+            continue;
+        }
+        if (selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        RECT text{row.left + 2, row.top, row.right, row.bottom};
+        DrawTextW(dc, items.items[i].text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+}
+
 namespace {
 
 struct List {
@@ -29,21 +48,7 @@ void paintList(HWND hwnd, List& l)
     HGDIOBJ old = l.font.select(dc);
     SetBkMode(dc, TRANSPARENT);
     bool ownerDrawn = (styleOf(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
-    for (size_t i = 0; i < l.items.items.size(); ++i) {
-        RECT row{r.left, r.top + static_cast<LONG>(i) * l.itemHeight, r.right, r.top + static_cast<LONG>(i + 1) * l.itemHeight};
-        if (row.top >= r.bottom) break;
-        bool selected = static_cast<int>(i) == l.items.selected;
-        if (ownerDrawn) {
-            DRAWITEMSTRUCT d{ODT_LISTBOX, static_cast<UINT>(idOf(hwnd)), static_cast<UINT>(i), ODA_DRAWENTIRE,
-                             selected ? ODS_SELECTED : 0u, hwnd, dc, row, l.items.items[i].data};
-            SendMessageW(GetParent(hwnd), WM_DRAWITEM, static_cast<WPARAM>(idOf(hwnd)), reinterpret_cast<LPARAM>(&d));
-            continue;
-        }
-        if (selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        RECT text{row.left + 2, row.top, row.right, row.bottom};
-        DrawTextW(dc, l.items.items[i].text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
+    paintItems(dc, l.items, r, l.itemHeight, hwnd, ownerDrawn ? ODT_LISTBOX : 0);
     if (styleOf(hwnd) & WS_BORDER) FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);

@@ -127,6 +127,17 @@ TEST(TextDirection, RightAndRightToLeftStylesMoveTheText)
 
 namespace {
 
+// A window class on the window colour, painted by `proc`.
+bool registerPanel(const char16_t* name, WNDPROC proc)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
+}
+
 // Paints a black square at the logical top left of its client area.
 LRESULT squareProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -144,14 +155,7 @@ LRESULT squareProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 TEST(TextDirection, MirroredWindowsDrawFromTheRightAndKeepTheirTextReadable)
 {
     ps::fs::ScopedTestRoot root;
-    static bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = squareProc;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = u"SquarePanel";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static bool registered = registerPanel(u"SquarePanel", squareProc);
     ASSERT_TRUE(registered);
     for (DWORD layout : {DWORD{0}, WS_EX_LAYOUTRTL}) {
         bool rtl = layout != 0;
@@ -197,14 +201,7 @@ LRESULT textProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 TEST(TextDirection, TextOutOnAMirroredWindowEndsAtItsLogicalLeftEdge)
 {
     ps::fs::ScopedTestRoot root;
-    static bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = textProc;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = u"TextPanel";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static bool registered = registerPanel(u"TextPanel", textProc);
     ASSERT_TRUE(registered);
     for (DWORD layout : {DWORD{0}, WS_EX_LAYOUTRTL}) {
         bool rtl = layout != 0;
