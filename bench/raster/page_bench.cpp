@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "base/endian.h"
 #include "bench/ratio_reporter.h"
 #include "fs/test_root.h"
+#include "jobsetup/run_program.h"
 #include "page_builder.h"
 
 namespace {
@@ -153,27 +153,27 @@ Files& files()
     return f;
 }
 
-void runOrFail(benchmark::State& state, const std::string& command)
+// Each run is the program itself, started without a shell in between, as a print path starts it.
+void runOrFail(benchmark::State& state, const std::string& program, const std::vector<std::string>& args)
 {
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+    if (jobsetup::runProgram(program, args) != 0) state.SkipWithError(("failed: " + program).c_str());
 }
 
 void BM_Renderer(benchmark::State& state, int threads)
 {
-    const std::string command = std::string(DLRASTER_PATH) + " --cfg CompressMode=0 --cfg BandHeight=" +
-                                std::to_string(kBand) + " --cpus " + std::to_string(threads) + " " +
-                                files().page.string();
-    for (auto _ : state) runOrFail(state, command);
+    const std::vector<std::string> args = {"--cfg", "CompressMode=0", "--cfg", "BandHeight=" + std::to_string(kBand),
+                                           "--cpus", std::to_string(threads), files().page.string()};
+    for (auto _ : state) runOrFail(state, DLRASTER_PATH, args);
     state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Ghostscript(benchmark::State& state, int threads)
 {
     // A small band buffer makes Ghostscript render in bands, which is what its rendering threads share.
-    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -r600 -sDEVICE=bitcmyk -dMaxBitmap=1000000"
-                                " -dNumRenderingThreads=" +
-                                std::to_string(threads) + " -sOutputFile=/dev/null " + files().postscript.string();
-    for (auto _ : state) runOrFail(state, command);
+    const std::vector<std::string> args = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-r600", "-sDEVICE=bitcmyk",
+                                           "-dMaxBitmap=1000000", "-dNumRenderingThreads=" + std::to_string(threads),
+                                           "-sOutputFile=/dev/null", files().postscript.string()};
+    for (auto _ : state) runOrFail(state, "/usr/bin/gs", args);
     state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
