@@ -1,8 +1,12 @@
 // HueMatch on an A4 band at 600 dpi: InterpolateTetra and the whole call against LittleCMS's own
-// 8-bit tetrahedral path over the same grid. Prints Mpx/s for each and the ratios.
+// 8-bit tetrahedral path over the same grid; ConvertBand on the colour page's kinds of band against
+// the plain pixel-by-pixel conversion and LittleCMS with its cache. Prints Mpx/s and the ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -10,6 +14,8 @@
 
 #include "base/debug.h"
 #include "cms/records.h"
+#include "conversion_reference.h"
+#include "convert_band.h"
 #include "print_band.h"
 #include "tables.h"
 #include "tetra.h"
@@ -55,7 +61,7 @@ void BM_InterpolateTetra(benchmark::State& state)
 }
 
 // A device link whose only stage is the image table's grid, so LittleCMS evaluates the same nodes.
-cmsHTRANSFORM littleCmsTransform()
+cmsHTRANSFORM littleCmsTransform(cmsUInt32Number flags = cmsFLAGS_NOCACHE)
 {
     std::vector<cmsUInt16Number> nodes(cms::tables::kLutBytes);
     for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i] = cmsUInt16Number(cms::tables::lutImage600[i] * 257);
@@ -69,7 +75,7 @@ cmsHTRANSFORM littleCmsTransform()
     cmsWriteTag(link, cmsSigAToB0Tag, pipe);
     cmsPipelineFree(pipe);
     cmsHTRANSFORM transform = cmsCreateTransform(link, TYPE_RGB_8, nullptr, TYPE_CMYK_8, INTENT_PERCEPTUAL,
-                                                 cmsFLAGS_NOCACHE | cmsFLAGS_GRIDPOINTS(17));
+                                                 flags | cmsFLAGS_GRIDPOINTS(17));
     cmsCloseProfile(link);
     return transform;
 }
@@ -119,9 +125,136 @@ void BM_GDIPrintCMSmain(benchmark::State& state)
     state.counters["Mpx"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The colour page's kinds of band, as the renderer hands them over: paper, swatches under a line of
+// type, a gradient in strips, and a small picture stretched to 600 dpi. Tag 0 for the picture, 2 for
+// the type, 1 for fills, 255 for paper. Then the worst case: a picture with no two pixels alike.
+enum Scene { Paper, Swatches, Gradient, Photograph, Noise };
+
+struct SceneBand {
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 4, 255);
+    std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 3, 255);
+    explicit SceneBand(Scene scene)
+    {
+        constexpr int left = 354, right = 4606;
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = left; c < right; ++c) {
+                int red = 255, green = 255, blue = 255, tag = 255;
+                if (scene == Swatches) {
+                    static constexpr std::uint8_t kSwatch[8][3] = {{0, 255, 255}, {255, 0, 255}, {255, 255, 0},
+                                                                   {0, 0, 0},     {255, 0, 0},   {0, 160, 0},
+                                                                   {0, 0, 255},   {128, 128, 128}};
+                    const int swatch = (c - left) / 531;
+                    if (r < 60 && (c % 29 < 3 || r % 19 < 2) && (c / 40) % 5 != 4)
+                        red = green = blue = 0, tag = 2;
+                    else if (r > 90 && (c - left) % 531 < 470)
+                        red = kSwatch[swatch][0], green = kSwatch[swatch][1], blue = kSwatch[swatch][2], tag = 1;
+                } else if (scene == Gradient) {
+                    const int i = (c - left) / 35;
+                    red = 255 * i / 121, blue = 255 - red, green = 128 * i / 121, tag = 1;
+                } else if (scene == Noise) {
+                    const std::uint8_t* random = &band().pixels[4 * (std::size_t(r) * kWidth + c)];
+                    red = random[0], green = random[1], blue = random[2], tag = 0;
+                } else if (scene == Photograph) {
+                    // 320 x 200 pixels over 4252 x 2657: each picture pixel some 13 pixels square.
+                    const double fx = std::floor((c - left) * 320.0 / 4252) / 320;
+                    const double fy = std::floor((r + 1024) * 200.0 / 2657) / 200;
+                    const double hill = 0.55 + 0.12 * std::sin(fx * 7.0) + 0.05 * std::sin(fx * 23.0);
+                    red = int(120 + 100 * fy), green = int(170 + 60 * fy), blue = int(250 - 30 * fy), tag = 0;
+                    if (fy > hill) red = int(40 + 60 * fy), green = int(110 + 90 * (1 - fy) + 20 * std::sin(fx * 40.0)), blue = 40;
+                }
+                const std::size_t i = std::size_t(r) * kWidth + c;
+                pixels[4 * i] = rgb[3 * i] = std::uint8_t(red);
+                pixels[4 * i + 1] = rgb[3 * i + 1] = std::uint8_t(green);
+                pixels[4 * i + 2] = rgb[3 * i + 2] = std::uint8_t(blue);
+                pixels[4 * i + 3] = std::uint8_t(tag);
+            }
+    }
+};
+
+const SceneBand& sceneBand(Scene scene)
+{
+    static const SceneBand bands[] = {SceneBand(Paper), SceneBand(Swatches), SceneBand(Gradient), SceneBand(Photograph),
+                                      SceneBand(Noise)};
+    return bands[scene];
+}
+
+cms::BandJob sceneJob(Scene scene)
+{
+    cms::BandJob job{};
+    job.source = sceneBand(scene).pixels.data();
+    job.sourceStride = std::size_t(kWidth) * 4;
+    job.fourBytePixels = job.redFirst = true;
+    job.kind = cms::SourceKind::Colour;
+    job.width = kWidth, job.height = kHeight;
+    job.planes = 4;
+    job.bitsExponent = 1;
+    std::fill(std::begin(job.balance), std::end(job.balance), 3);
+    job.contrast = job.saturation = job.gamma = 3;
+    return job;
+}
+
+cms::CalibrationCurves printerCalibration()
+{
+    cms::CalibrationCurves cal;
+    std::memcpy(cal.curve, cms::tables::calibrationDefault, sizeof cal.curve);
+    return cal;
+}
+
+void BM_ConvertBand(benchmark::State& state, Scene scene)
+{
+    const cms::BandJob job = sceneJob(scene);
+    const cms::CalibrationCurves cal = printerCalibration();
+    cms::WorkPlanes planes;
+    if (planes.allocate(4, kHeight, job.workRowBytes()) != 0) state.SkipWithError("no memory");
+    for (auto _ : state) {
+        cms::ConvertBand(job, cal, planes);
+        benchmark::DoNotOptimize(planes.plane(3));
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpx"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_PlainConversion(benchmark::State& state, Scene scene)
+{
+    const cms::BandJob job = sceneJob(scene);
+    const cms::CalibrationCurves cal = printerCalibration();
+    for (auto _ : state) benchmark::DoNotOptimize(cms::test::referenceColourBand(job, cal));
+    state.counters["Mpx"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_LittleCmsCached(benchmark::State& state, Scene scene)
+{
+    cmsHTRANSFORM transform = littleCmsTransform(0);
+    std::vector<std::uint8_t> out(std::size_t(kWidth) * kHeight * 4);
+    for (auto _ : state) {
+        cmsDoTransform(transform, sceneBand(scene).rgb.data(), out.data(), cmsUInt32Number(kWidth) * kHeight);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    cmsDeleteTransform(transform);
+    state.counters["Mpx"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+constexpr const char* kSceneNames[] = {"paper", "swatches", "gradient", "photograph", "noise"};
+
 BENCHMARK(BM_InterpolateTetra)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LittleCms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GDIPrintCMSmain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertBand, paper, Paper)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlainConversion, paper, Paper)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LittleCmsCached, paper, Paper)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ConvertBand, swatches, Swatches)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlainConversion, swatches, Swatches)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LittleCmsCached, swatches, Swatches)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ConvertBand, gradient, Gradient)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlainConversion, gradient, Gradient)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LittleCmsCached, gradient, Gradient)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ConvertBand, photograph, Photograph)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlainConversion, photograph, Photograph)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LittleCmsCached, photograph, Photograph)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ConvertBand, noise, Noise)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlainConversion, noise, Noise)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LittleCmsCached, noise, Noise)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's pixel rate so the ratios can be printed after the table.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -149,6 +282,14 @@ int main(int argc, char** argv)
     if (lcms > 0) {
         std::printf("InterpolateTetra / LittleCMS cmsDoTransform: %.2f (target >= 1)\n", tetra / lcms);
         std::printf("whole GDIPrintCMSmain / LittleCMS cmsDoTransform: %.2f (target >= 0.5)\n", whole / lcms);
+    }
+    for (const char* scene : kSceneNames) {
+        const std::string name = std::string("/") + scene;
+        const double ours = reporter.rate["BM_ConvertBand" + name], plain = reporter.rate["BM_PlainConversion" + name],
+                     cached = reporter.rate["BM_LittleCmsCached" + name];
+        if (ours > 0 && plain > 0 && cached > 0)
+            std::printf("ConvertBand, %-10s / plain conversion: %6.2f, / LittleCMS cached: %6.2f (target >= 1)\n",
+                        scene, ours / plain, ours / cached);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,12 @@
 // Per pixel: tone adjustments, table interpolation and each plane's curve chain, by source kind.
 #include "convert_band.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "adjustments.h"
 #include "cms_log.h"
@@ -78,28 +83,109 @@ inline Rgb colourAt(const std::uint8_t* pixel, bool redFirst)
     return redFirst ? Rgb{pixel[0], pixel[1], pixel[2]} : Rgb{pixel[2], pixel[1], pixel[0]};
 }
 
+// A colour pixel's three colour bytes and its tag as one word: equal words convert to equal inks,
+// so a run of them is converted once.
+inline std::uint32_t pixelWord(const std::uint8_t* pixel)
+{
+    std::uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    return word;
+}
+
+// The column after the run of pixels that equal the one at column x. Flat fills, paper and the
+// stretched pixels of a picture come in runs hundreds of pixels long.
+inline std::size_t runEnd(const std::uint8_t* row, std::size_t x, std::size_t width)
+{
+    const std::uint32_t word = pixelWord(row + 4 * x);
+    std::size_t end = x + 1;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(word));
+    for (; end + 4 <= width; end += 4) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * end));
+        const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(next, four)));
+        if (equal != 0xFFFF) return end + std::countr_one(equal) / 4;
+    }
+#endif
+    while (end < width && pixelWord(row + 4 * end) == word) ++end;
+    return end;
+}
+
+class ColourConversion {
+public:
+    ColourConversion(const BandJob& job, const Pipeline& pipe)
+        : job_(job), pipe_(pipe), saturating_(!isNeutral(job.saturation))
+    {
+    }
+
+    // Pixels with a tag that has no table of its own are named in the debug output, one line each.
+    bool named(std::uint8_t tag) const { return tag != kNoInkTag && tag > 2 && !job_.blackByKOnly; }
+
+    // The four plane bytes of one pixel: adjustments, the tag's table, then each plane's curve chain.
+    void inks(const std::uint8_t* pixel, std::uint8_t* out) const
+    {
+        const std::uint8_t tag = pixel[3];
+        if (tag == kNoInkTag) {
+            for (int p = 0; p < 4; ++p) out[p] = pipe_.chain[p][0];
+            return;
+        }
+        Rgb c = colourAt(pixel, job_.redFirst);
+        if (pipe_.adjustRgb) c = {pipe_.rgb[c.red], pipe_.rgb[c.green], pipe_.rgb[c.blue]};
+        if (saturating_) saturate(job_.saturation, c.red, c.green, c.blue);
+        std::uint8_t ink[4];
+        InterpolateTetra(*pipe_.lutForTag[tag], c.red, c.green, c.blue, ink);
+        for (int p = 0; p < 4; ++p) out[p] = pipe_.chain[p][ink[p]];
+    }
+
+private:
+    const BandJob& job_;
+    const Pipeline& pipe_;
+    const bool saturating_;
+};
+
+// Writes a run's inks into the four planes: byte by byte for the short runs of a detailed picture,
+// where four calls to memset would cost more than the stores.
+inline void fillRun(std::uint8_t* const* plane, std::size_t at, std::size_t length, const std::uint8_t* ink)
+{
+    constexpr std::size_t kShortRun = 8;
+    if (length < kShortRun) {
+        for (std::size_t n = at; n < at + length; ++n)
+            for (int p = 0; p < 4; ++p) plane[p][n] = ink[p];
+        return;
+    }
+    for (int p = 0; p < 4; ++p) std::memset(plane[p] + at, ink[p], length);
+}
+
+void nameTag(std::uint8_t tag)
+{
+    logLine("$$$$$$$$$$$$$$$$$$$$$$ error c4:%d $$$$$$$$$$$$$$$$$$$$$ return!", tag);
+}
+
+// Converts run by run, and a row equal to the one above is a copy of its inks: only rows and runs
+// that differ cost a conversion. A row that named tags is converted again, so each of its pixels is
+// named as often as it occurs.
 void convertColour(const BandJob& job, const Pipeline& pipe, std::uint8_t* const* plane, std::size_t rowBytes)
 {
-    const bool saturating = !isNeutral(job.saturation);
-    std::uint8_t noInk[4];
-    for (int p = 0; p < 4; ++p) noInk[p] = pipe.chain[p][0];
+    const ColourConversion conversion(job, pipe);
+    const std::size_t width = job.width, pixelBytes = 4 * width;
+    bool namedAbove = false;
     for (std::size_t row = 0; row < job.height; ++row) {
-        const std::uint8_t* pixel = job.source + row * job.sourceStride;
-        std::size_t at = row * rowBytes;
-        for (std::size_t x = 0; x < job.width; ++x, pixel += 4, ++at) {
-            std::uint8_t tag = pixel[3];
-            if (tag == kNoInkTag) {
-                for (int p = 0; p < 4; ++p) plane[p][at] = noInk[p];
-                continue;
+        const std::uint8_t* source = job.source + row * job.sourceStride;
+        const std::size_t at = row * rowBytes;
+        if (row > 0 && !namedAbove && std::memcmp(source, source - job.sourceStride, pixelBytes) == 0) {
+            for (int p = 0; p < 4; ++p) std::memcpy(plane[p] + at, plane[p] + at - rowBytes, width);
+            continue;
+        }
+        namedAbove = false;
+        for (std::size_t x = 0, end; x < width; x = end) {
+            end = runEnd(source, x, width);
+            const std::uint8_t* pixel = source + 4 * x;
+            if (conversion.named(pixel[3])) {
+                namedAbove = true;
+                for (std::size_t n = x; n < end; ++n) nameTag(pixel[3]);
             }
-            if (tag > 2 && !job.blackByKOnly)
-                logLine("$$$$$$$$$$$$$$$$$$$$$$ error c4:%d $$$$$$$$$$$$$$$$$$$$$ return!", tag);
-            Rgb c = colourAt(pixel, job.redFirst);
-            if (pipe.adjustRgb) c = {pipe.rgb[c.red], pipe.rgb[c.green], pipe.rgb[c.blue]};
-            if (saturating) saturate(job.saturation, c.red, c.green, c.blue);
             std::uint8_t ink[4];
-            InterpolateTetra(*pipe.lutForTag[tag], c.red, c.green, c.blue, ink);
-            for (int p = 0; p < 4; ++p) plane[p][at] = pipe.chain[p][ink[p]];
+            conversion.inks(pixel, ink);
+            fillRun(plane, at + x, end - x, ink);
         }
     }
 }

@@ -1,6 +1,7 @@
 // Tetrahedral interpolation in a 17-node colour lookup table, the printer's 8-bit fixed-point form.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -61,6 +62,20 @@ inline void gather(std::uint64_t lanes, std::uint8_t* out)
 // one axis at a time, largest fraction first, picks one of the six tetrahedra; each ink is
 // (256 P000 + f1 (Q1 - P000) + f2 (Q2 - Q1) + f3 (P111 - Q2)) >> 8, written here as the same sum
 // regrouped by corner, with weights 256 - f1, f1 - f2, f2 - f3 and f3.
+//
+// The walk needs only its first and last axis: Q1 is one step from P000 along the axis of the largest
+// fraction and Q2 one step back from P111 along the axis of the smallest. The three comparisons of
+// the fractions name them through a table rather than six branches, so pictures, whose tetrahedron
+// changes from pixel to pixel, run free of mispredicted jumps. Among equal fractions the choice is
+// free: the corner it moves gets weight 0.
+namespace detail {
+struct Walk {
+    std::uint8_t first, last;  // axes: 0 red, 1 green, 2 blue
+};
+// By (red >= green) + 2 (red >= blue) + 4 (green >= blue); entries 2 and 5 cannot occur.
+inline constexpr Walk kWalks[8] = {{2, 0}, {2, 1}, {1, 0}, {0, 1}, {1, 0}, {0, 1}, {1, 2}, {0, 2}};
+}  // namespace detail
+
 inline void InterpolateTetra(const tables::Lut& lut, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                              std::uint8_t* out)
 {
@@ -69,26 +84,13 @@ inline void InterpolateTetra(const tables::Lut& lut, std::uint8_t red, std::uint
     const AxisStep& c = kBlueAxis[blue];
     const std::uint8_t* p000 = lut + a.offset + b.offset + c.offset;
     const std::uint8_t* p111 = p000 + a.step + b.step + c.step;
-    std::uint32_t fa = a.fraction, fb = b.fraction, fc = c.fraction;
-    std::uint32_t f1, f2, f3;
-    const std::uint8_t *q1, *q2;
-    if (fa >= fb) {
-        if (fb >= fc) {  // a b c
-            f1 = fa, f2 = fb, f3 = fc, q1 = p000 + a.step, q2 = q1 + b.step;
-        } else if (fa >= fc) {  // a c b
-            f1 = fa, f2 = fc, f3 = fb, q1 = p000 + a.step, q2 = q1 + c.step;
-        } else {  // c a b
-            f1 = fc, f2 = fa, f3 = fb, q1 = p000 + c.step, q2 = q1 + a.step;
-        }
-    } else {
-        if (fa >= fc) {  // b a c
-            f1 = fb, f2 = fa, f3 = fc, q1 = p000 + b.step, q2 = q1 + a.step;
-        } else if (fb >= fc) {  // b c a
-            f1 = fb, f2 = fc, f3 = fa, q1 = p000 + b.step, q2 = q1 + c.step;
-        } else {  // c b a
-            f1 = fc, f2 = fb, f3 = fa, q1 = p000 + c.step, q2 = q1 + b.step;
-        }
-    }
+    const std::uint32_t fa = a.fraction, fb = b.fraction, fc = c.fraction;
+    const std::uint32_t f1 = std::max({fa, fb, fc}), f3 = std::min({fa, fb, fc}), f2 = fa + fb + fc - f1 - f3;
+    const std::uint32_t step[3] = {a.step, b.step, c.step};
+    const detail::Walk walk = detail::kWalks[(fa >= fb) + 2 * (fa >= fc) + 4 * (fb >= fc)];
+    const std::uint32_t firstStep = step[walk.first], lastStep = step[walk.last];
+    const std::uint8_t* q1 = p000 + firstStep;
+    const std::uint8_t* q2 = p111 - lastStep;
     std::uint64_t sum = (256 - f1) * detail::spread(p000) + (f1 - f2) * detail::spread(q1) +
                         (f2 - f3) * detail::spread(q2) + f3 * detail::spread(p111);
     detail::gather(sum, out);

@@ -1,8 +1,13 @@
 // ConvertBand's pixel rules: tags, adjustments, source kinds and byte orders, on the 8-bit work planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
+
 #include "band_call.h"
 #include "calibration.h"
+#include "conversion_reference.h"
 #include "convert_band.h"
 #include "tables.h"
 
@@ -201,6 +206,114 @@ TEST(ConvertBand, TwoInkMappingSendsRedToTheSecondInk)
     // Pale yellow: only a mid K.
     EXPECT_EQ(c.planes[3][3], out[3][128]);
     EXPECT_EQ(c.planes[0][3], out[0][0]);
+}
+
+// Bands like the renderer's: cleared paper, flat fills, glyphs, a photograph, plus noise (once with
+// every row the same) and stripes whose runs end anywhere, across rows too.
+enum class Scene { Paper, Fill, Text, Photo, Noise, NoiseRows, Stripes };
+
+std::vector<std::uint8_t> paint(Scene scene, int width, int height, std::size_t stride, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> source(stride * height);
+    for (auto& byte : source) byte = std::uint8_t(random());  // what lies beyond each row stays unread
+    auto put = [&](int x, int row, Pixel p) {
+        std::uint8_t* at = &source[row * stride + 4 * std::size_t(x)];
+        at[0] = p.red, at[1] = p.green, at[2] = p.blue, at[3] = p.tag;
+    };
+    const Pixel paper{255, 255, 255, kNoInkTag};
+    int run = 0, runLength = 1, stripe = 0;
+    for (int row = 0; row < height; ++row) {
+        if (scene == Scene::NoiseRows) random.seed(seed);
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t bits = random();
+            switch (scene) {
+            case Scene::Paper: put(x, row, paper); break;
+            case Scene::Fill: put(x, row, x < width / 10 || x >= width - 3 ? paper : Pixel{30, 140, 220, 1}); break;
+            case Scene::Text: {
+                bool ink = (bits & 15) == 0 || (x / 3 + row) % 11 == 0;
+                put(x, row, !ink ? paper : (bits & 16) ? Pixel{0, 0, 0, 2} : Pixel{200, 20, 40, 2});
+                break;
+            }
+            case Scene::Photo: {
+                std::uint8_t grain = (bits & 31) == 0 ? std::uint8_t(bits >> 8 & 7) : 0;
+                put(x, row, {std::uint8_t(x * 255 / width + grain), std::uint8_t(row * 40 + x / 7),
+                             std::uint8_t(90 + (x / 16) % 50), 0});
+                break;
+            }
+            case Scene::Noise:
+            case Scene::NoiseRows: {
+                static constexpr std::uint8_t kTags[] = {0, 1, 2, 255, 0, 1, 2, 255, 0, 1, 2, 255, 3, 4, 7, 200};
+                put(x, row, {std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16), kTags[bits >> 28]});
+                break;
+            }
+            case Scene::Stripes:
+                if (++run > runLength) run = 1, runLength = runLength % 40 + 1, stripe ^= 1;
+                put(x, row, stripe ? Pixel{250, 250, 10, 1} : Pixel{0, 0, 0, 2});
+                break;
+            }
+        }
+    }
+    return source;
+}
+
+TEST(ConvertBand, ColourBandsEqualThePlainPixelByPixelConversion)
+{
+    struct Settings {
+        const char* name;
+        bool dpi1200, blackByKOnly, redFirst;
+        std::uint8_t bitsExponent, contrast, gamma, saturation, balance[4];
+        bool defaultCalibration;
+    };
+    const Settings settings[] = {
+        {"neutral", false, false, true, 1, 3, 3, 3, {3, 3, 3, 3}, false},
+        {"one bit, printer calibration", false, false, true, 0, 3, 3, 3, {3, 3, 3, 3}, true},
+        {"1200 dpi, blue first", true, false, false, 1, 3, 3, 3, {3, 3, 3, 3}, true},
+        {"black by K only", false, true, true, 1, 3, 3, 3, {3, 3, 3, 3}, false},
+        {"adjusted", false, false, true, 1, 5, 1, 4, {1, 3, 4, 5}, true},
+        {"adjusted the other way", true, false, true, 3, 1, 5, 1, {0, 2, 6, 4}, false},
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {3, 2}, {7, 3}, {8, 1}, {15, 2}, {16, 3}, {17, 2}, {31, 2}, {33, 3}, {64, 4}, {4800, 3}};
+    const Scene scenes[] = {Scene::Paper, Scene::Fill, Scene::Text, Scene::Photo, Scene::Noise, Scene::NoiseRows,
+                            Scene::Stripes};
+    CalibrationCurves printerCalibration;
+    std::memcpy(printerCalibration.curve, tables::calibrationDefault, sizeof printerCalibration.curve);
+    unsigned seed = 1;
+    for (const Settings& s : settings)
+        for (const auto& size : sizes)
+            for (Scene scene : scenes) {
+                ++seed;
+                // Every other band has rows with bytes beyond the pixels, the rest end the row at the pixels.
+                const std::size_t stride = 4 * std::size_t(size.width) + (seed % 2 ? 12 : 0);
+                const std::vector<std::uint8_t> source = paint(scene, size.width, size.height, stride, seed);
+                BandJob job = colourJob(source, size.width);
+                job.sourceStride = stride;
+                job.height = std::uint16_t(size.height);
+                job.dpi1200 = s.dpi1200, job.blackByKOnly = s.blackByKOnly, job.redFirst = s.redFirst;
+                job.bitsExponent = s.bitsExponent;
+                job.contrast = s.contrast, job.gamma = s.gamma, job.saturation = s.saturation;
+                std::copy(std::begin(s.balance), std::end(s.balance), job.balance);
+                const CalibrationCurves cal = s.defaultCalibration ? printerCalibration : identity();
+
+                WorkPlanes planes;
+                ASSERT_EQ(planes.allocate(4, job.height, job.workRowBytes()), 0);
+                const std::string log = debugOutputOf([&] { ConvertBand(job, cal, planes); });
+                const PlainPlanes expected = referenceColourBand(job, cal);
+                SCOPED_TRACE(::testing::Message() << s.name << ", " << size.width << " x " << size.height << ", scene "
+                                                << int(scene));
+                ASSERT_EQ(log, expected.log);
+                for (int p = 0; p < 4; ++p)
+                    for (int row = 0; row < size.height; ++row) {
+                        const std::uint8_t* ours = planes.plane(p) + row * planes.rowBytes();
+                        const std::uint8_t* plain = expected.planes[p].data() + row * std::size_t(size.width);
+                        const auto [at, _] = std::mismatch(ours, ours + size.width, plain);
+                        ASSERT_EQ(at, ours + size.width)
+                            << "plane " << p << " row " << row << " column " << (at - ours) << ": " << int(*at)
+                            << " against " << int(plain[at - ours]);
+                    }
+            }
 }
 
 }  // namespace

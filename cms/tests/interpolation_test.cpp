@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
+#include "conversion_reference.h"
 #include "tables.h"
 #include "tetra.h"
 
@@ -89,6 +91,35 @@ TEST(InterpolateTetra, FollowsTheLargestFractionFirst)
     EXPECT_EQ(out[2], (256 * 15 + 65 * 15) >> 8);
     // Path green, red, blue: P000 = 11, Q1 (+green) = 14, Q2 (+red) = 21, P111 = 22.
     EXPECT_EQ(out[3], (256 * 11 + 193 * (14 - 11) + 129 * (21 - 14) + 65 * (22 - 21)) >> 8);
+}
+
+// Every fraction on one axis against the values around nodes, the node ends and the middle on the other
+// two, in the built-in tables and in one of random nodes, where any slip in a corner or a weight shows.
+TEST(InterpolateTetra, EqualsThePlainFormulaByteForByte)
+{
+    static tables::Lut noise;
+    std::mt19937 random(11);
+    for (auto& node : noise) node = std::uint8_t(random());
+    const struct {
+        const char* name;
+        const tables::Lut& lut;
+    } luts[] = {{"image600", tables::lutImage600}, {"text600", tables::lutText600},
+                {"image1200", tables::lutImage1200}, {"text1200", tables::lutText1200}, {"noise", noise}};
+    const int around[] = {0, 1, 2, 14, 15, 16, 17, 31, 32, 100, 127, 128, 129, 200, 238, 239, 240, 241, 247, 253, 254, 255};
+    for (const auto& t : luts) {
+        SCOPED_TRACE(t.name);
+        for (int fullAxis = 0; fullAxis < 3; ++fullAxis)
+            for (int all = 0; all < 256; ++all)
+                for (int u : around)
+                    for (int w : around) {
+                        int v[3];
+                        v[fullAxis] = all, v[(fullAxis + 1) % 3] = u, v[(fullAxis + 2) % 3] = w;
+                        std::uint8_t ours[4], plain[4];
+                        InterpolateTetra(t.lut, std::uint8_t(v[0]), std::uint8_t(v[1]), std::uint8_t(v[2]), ours);
+                        test::referenceTetra(t.lut, v[0], v[1], v[2], plain);
+                        ASSERT_TRUE(std::equal(ours, ours + 4, plain)) << v[0] << ',' << v[1] << ',' << v[2];
+                    }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/endian.h"
 #include "debug_dumps.h"
 #include "diagnostics.h"
@@ -93,6 +97,19 @@ Sector sectorOf(int32_t base, uint8_t& p2, uint8_t& p1, uint8_t& p0)
     return {&p0, &p2, &p1};
 }
 
+#if defined(__SSE2__)
+// Four band pixels to inks as the plain transfer's loop converts one: lane by lane the same sums,
+// the byte subtraction never borrowing for the same reason.
+__m128i plainInks(__m128i pixels)
+{
+    const __m128i c = _mm_xor_si128(pixels, _mm_set1_epi32(-1));
+    const __m128i least = _mm_min_epu8(c, _mm_min_epu8(_mm_srli_epi32(c, 8), _mm_srli_epi32(c, 16)));
+    const __m128i k = _mm_and_si128(least, _mm_set1_epi32(0xFF));
+    const __m128i kkk = _mm_or_si128(k, _mm_or_si128(_mm_slli_epi32(k, 8), _mm_slli_epi32(k, 16)));
+    return _mm_or_si128(_mm_sub_epi8(_mm_and_si128(c, _mm_set1_epi32(0x00FFFFFF)), kkk), _mm_slli_epi32(k, 24));
+}
+#endif
+
 template <bool Adjusted>
 uint32_t transfer(SorterDC* dc, const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t rows)
 {
@@ -115,7 +132,7 @@ uint32_t transfer(SorterDC* dc, const uint8_t* src, uint8_t* dst, uint16_t width
 #if defined(__SSE2__)
         for (; n + 4 <= pixels; n += 4)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * n),
-                             PlainInks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * n))));
+                             plainInks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * n))));
 #endif
         for (; n < pixels; ++n) {
             uint32_t c = ~ps::le32(src + 4 * n);

@@ -5,10 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 struct SorterDC;
 
 namespace render {
@@ -50,20 +46,6 @@ void BoostSaturation(int32_t saturation, uint8_t& k0, uint8_t& k1, uint8_t& k2);
 // Hue (0-255 circle), saturation and value of bytes P2, P1, P0, and back.
 void RgbToHsvBytes(uint8_t p2, uint8_t p1, uint8_t p0, int32_t& hue, int32_t& sat, int32_t& value);
 void HsvToRgbBytes(int32_t hue, int32_t sat, int32_t value, uint8_t& p2, uint8_t& p1, uint8_t& p0);
-
-#if defined(__SSE2__)
-// Four band pixels to inks as ColorTransferPlain converts them. The inks are the complements of
-// the pixel's bytes 0-2, black their least; taking black out of each ink byte never borrows (no
-// ink is below black), so each lane is a plain byte subtraction. Byte 3 becomes black.
-inline __m128i PlainInks(__m128i pixels)
-{
-    const __m128i c = _mm_xor_si128(pixels, _mm_set1_epi32(-1));
-    const __m128i least = _mm_min_epu8(c, _mm_min_epu8(_mm_srli_epi32(c, 8), _mm_srli_epi32(c, 16)));
-    const __m128i k = _mm_and_si128(least, _mm_set1_epi32(0xFF));
-    const __m128i kkk = _mm_or_si128(k, _mm_or_si128(_mm_slli_epi32(k, 8), _mm_slli_epi32(k, 16)));
-    return _mm_or_si128(_mm_sub_epi8(_mm_and_si128(c, _mm_set1_epi32(0x00FFFFFF)), kkk), _mm_slli_epi32(k, 24));
-}
-#endif
 
 // Band pixels (4 bytes) to ink values (C, M, Y, K bytes), width x rows pixels back to back.
 uint32_t ColorTransferAdjusted(SorterDC* dc, const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t rows);

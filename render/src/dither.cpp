@@ -101,16 +101,38 @@ void screenPixels(const ScreenRow& row, const uint8_t* px, uint32_t x, uint32_t 
 }
 
 #if defined(__SSE2__)
-// putDots for dots gathered pixel 0 first (bit j = pixel j): entry b is b turned round.
-constexpr std::array<uint8_t, 256> reversedBytes()
+// Dots as the vector steps gather them, pixel 0 first (bit j = pixel j of eight): entry b is what
+// putDots writes for them, pixel 0 leftmost, each dot a full level of Bits bits.
+template <int Bits>
+constexpr std::array<uint32_t, 256> gatheredTable()
 {
-    std::array<uint8_t, 256> t{};
+    std::array<uint32_t, 256> t{};
     for (uint32_t b = 0; b < 256; ++b)
         for (int j = 0; j < 8; ++j)
-            if (b & (1u << j)) t[b] |= static_cast<uint8_t>(0x80u >> j);
+            if (b & (1u << j)) t[b] |= ((1u << Bits) - 1) << ((7 - j) * Bits);
     return t;
 }
-constexpr auto kReversed = reversedBytes();
+constexpr auto kGathered1 = gatheredTable<1>();
+constexpr auto kGathered2 = gatheredTable<2>();
+constexpr auto kGathered4 = gatheredTable<4>();
+
+// Writes eight pixels' gathered dots at `bits` (1, 2 or 4) a pixel.
+inline void putGatheredDots(uint8_t* out, uint32_t dots, uint32_t bits)
+{
+    if (bits == 1) {
+        out[0] = static_cast<uint8_t>(kGathered1[dots]);
+    } else if (bits == 2) {
+        const uint32_t v = kGathered2[dots];
+        out[0] = static_cast<uint8_t>(v >> 8);
+        out[1] = static_cast<uint8_t>(v);
+    } else {
+        const uint32_t v = kGathered4[dots];
+        out[0] = static_cast<uint8_t>(v >> 24);
+        out[1] = static_cast<uint8_t>(v >> 16);
+        out[2] = static_cast<uint8_t>(v >> 8);
+        out[3] = static_cast<uint8_t>(v);
+    }
+}
 
 // Sixteen pixels of four ink bytes (v[0] pixels 0-3 ... v[3] pixels 12-15) regrouped by byte:
 // plane[b] holds byte b of pixels 0 to 15 in order.
@@ -128,6 +150,17 @@ inline void byteRows(const __m128i (&v)[4], __m128i (&plane)[4])
     plane[3] = _mm_unpackhi_epi8(j, l);
 }
 
+// Writes each plane's dots of sixteen pixels from pixel x on (bit j of dots[p] is pixel x + j).
+inline void writeDots(const ScreenRow& row, const uint32_t (&dots)[4], uint32_t x)
+{
+    for (int p = 0; p < 4; ++p) {
+        if (!row.plane[p] || !dots[p]) continue;
+        uint8_t* out = row.plane[p] + x * row.bits / 8;
+        putGatheredDots(out, dots[p] & 0xFF, row.bits);
+        putGatheredDots(out + row.bits, dots[p] >> 8, row.bits);
+    }
+}
+
 // Screens sixteen pixels of inks (v[0] pixels x to x + 3 ... v[3] pixels x + 12 to x + 15) into
 // the cleared planes. Sixteen pixels without an ink byte of 128 or more (white paper, light tints:
 // most of a page) write nothing at all.
@@ -137,15 +170,10 @@ inline void screenBlock(const ScreenRow& row, const __m128i (&v)[4], uint32_t x)
     if (!_mm_movemask_epi8(any)) return;
     __m128i bytes[4];
     byteRows(v, bytes);
-    for (int p = 0; p < 4; ++p) {
-        if (!row.plane[p]) continue;
-        // The top bit of each byte is the dot, pixel 0 first.
-        const auto dots = static_cast<uint32_t>(_mm_movemask_epi8(bytes[row.byte[p]]));
-        if (!dots) continue;
-        uint8_t* out = row.plane[p] + x * row.bits / 8;
-        putDots(out, kReversed[dots & 0xFF], row.bits);
-        putDots(out + row.bits, kReversed[dots >> 8], row.bits);
-    }
+    uint32_t dots[4];
+    // The top bit of each byte is the dot, pixel 0 first.
+    for (int p = 0; p < 4; ++p) dots[p] = static_cast<uint32_t>(_mm_movemask_epi8(bytes[row.byte[p]]));
+    writeDots(row, dots, x);
 }
 
 // Screens a row of inks sixteen pixels a step; returns the first pixel left for screenPixels.
@@ -160,8 +188,11 @@ uint32_t screenSixteen(const ScreenRow& row, const uint8_t* ink, uint32_t width)
     return x;
 }
 
-// As screenSixteen, straight from band pixels converted as ColorTransferPlain converts them: the
-// inks never leave the registers, and white paper costs a load and a compare.
+// As screenSixteen, straight from band pixels converted as ColorTransferPlain converts them: ink
+// b (b = 0-2) is the complement of byte b less black, the least complement, which comes to the
+// pixel's greatest byte less byte b; black is 255 less the greatest byte. So the dots come from
+// the pixels' bytes with one maximum and a subtraction a plane, and white paper costs a load and a
+// compare.
 uint32_t screenPlainSixteen(const ScreenRow& row, const uint8_t* px, uint32_t width)
 {
     const __m128i tags = _mm_set1_epi32(static_cast<int>(0xFF000000u)), ones = _mm_set1_epi32(-1);
@@ -172,8 +203,14 @@ uint32_t screenPlainSixteen(const ScreenRow& row, const uint8_t* px, uint32_t wi
         // White pixels (bytes 0-2 all 0xFF, whatever their tag) have no ink at all.
         const __m128i all = _mm_and_si128(_mm_and_si128(v[0], v[1]), _mm_and_si128(v[2], v[3]));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(all, tags), ones)) == 0xFFFF) continue;
-        for (auto& pixels : v) pixels = PlainInks(pixels);
-        screenBlock(row, v, x);
+        __m128i bytes[4];
+        byteRows(v, bytes);
+        const __m128i most = _mm_max_epu8(bytes[0], _mm_max_epu8(bytes[1], bytes[2]));
+        const uint32_t dots[4] = {static_cast<uint32_t>(_mm_movemask_epi8(_mm_sub_epi8(most, bytes[0]))),
+                                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_sub_epi8(most, bytes[1]))),
+                                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_sub_epi8(most, bytes[2]))),
+                                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_xor_si128(most, ones)))};
+        writeDots(row, dots, x);
     }
     return x;
 }
