@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/endian.h"
 #include "diagnostics.h"
 #include "global_block.h"
 #include "meta_commands.h"
@@ -167,8 +168,28 @@ void drawScaled(Engine& engine, const Placed& p, const Sampler& rows, const uint
 template <class Pixel>
 void sampleRow(uint32_t* out, uint32_t width, const Sampler& columns, Pixel pixel)
 {
-    double v = columns.start();
+    // One to one from a whole column, as the driver sends a bitmap it has scaled itself: every sum
+    // is a whole number well inside a double, so column c is exactly the start + c, and the row
+    // need not wait on a running sum pixel by pixel.
+    const double start = columns.start();
+    if (columns.step() == 1.0 && std::isfinite(start) && std::trunc(start) == start) {
+        const auto first = static_cast<int64_t>(start);
+        for (uint32_t c = 0; c < width; ++c) out[c] = pixel(static_cast<uint16_t>(first + c));
+        return;
+    }
+    double v = start;
     for (uint32_t c = 0; c < width; ++c, v += columns.step()) out[c] = pixel(Sampler::at(v));
+}
+
+// A whole row of the RGB layout taken one to one from column `first`: each pixel's three bytes
+// (red first) read as one little-endian word and turned round, its fourth byte (the next pixel's
+// red) shifted out; the last pixel byte by byte, as the row may end right after it.
+void copyRgbRow(uint32_t* out, const uint8_t* row, uint32_t width)
+{
+    if (!width) return;
+    for (uint32_t c = 0; c + 1 < width; ++c) out[c] = __builtin_bswap32(ps::le32(row + 3 * c)) >> 8;
+    const uint8_t* last = row + 3 * (width - 1);
+    out[width - 1] = uint32_t(last[2]) | uint32_t(last[1]) << 8 | uint32_t(last[0]) << 16;
 }
 
 }  // namespace
@@ -302,6 +323,12 @@ int BltRgbStretch(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t* 
             return true;
         },
         [&] {
+            // Bitmaps the driver scaled itself come one to one from a whole column.
+            const double start = s.columns.start();
+            if (s.columns.step() == 1.0 && start >= 0 && start + p.width <= 65536.0 && std::trunc(start) == start) {
+                copyRgbRow(out, source + static_cast<size_t>(start) * 3, p.width);
+                return;
+            }
             sampleRow(out, p.width, s.columns, [&](uint16_t c) {
                 const uint8_t* px = source + c * 3;
                 return uint32_t(px[2]) | uint32_t(px[1]) << 8 | uint32_t(px[0]) << 16;

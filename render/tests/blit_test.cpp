@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -177,6 +178,40 @@ TEST_F(Blit, RgbStartOfOneMeansColumnZero)
     Entry e{.width = 1, .rows = 1, .srcWidth = 2, .srcRows = 1, .startX = 1.0f, .source = rgb};
     ASSERT_EQ(draw(4, e), 1);
     EXPECT_EQ(at(0, 0), 0x102030u);
+}
+
+// Columns come from the running sum of the step at every start and step: whole starts with unit
+// steps (bitmaps the driver scaled itself) as well as fractions, and rows whose last column is the
+// last byte the entry holds. The expected columns are summed here.
+TEST_F(Blit, ColumnsFollowTheRunningSumAtEveryStartAndStep)
+{
+    struct Case {
+        uint16_t width, srcWidth;
+        float start, step;
+    };
+    std::vector<Case> cases;
+    for (float start : {0.0f, 1.0f, 3.0f, 2.5f, 0.75f})
+        for (float step : {1.0f, 0.5f, 2.0f, 0.3f, 1.0001f, 0.9999f}) cases.push_back({60, 200, start, step});
+    cases.push_back({5, 8, 3.0f, 1.0f});  // the row's last pixel is the entry's last three bytes
+    cases.push_back({1, 1, 0.0f, 1.0f});
+    for (const Case& c : cases)
+        for (uint8_t layout : {3, 4}) {
+            std::string source(size_t{c.srcWidth} * (layout == 4 ? 3 : 1), '\0');
+            for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i * 13 + 5);
+            std::fill(band.begin(), band.end(), 0xFFFFFFFF);
+            Entry e{.width = c.width, .rows = 1, .srcWidth = c.srcWidth, .srcRows = 1, .stepX = c.step, .startX = c.start,
+                    .source = source};
+            ASSERT_EQ(draw(layout, e), 1);
+            double v = layout == 4 && c.start == 1.0f ? 0.0 : c.start;  // the RGB layout's 1.0 is column 0
+            for (uint32_t x = 0; x < c.width; ++x, v += c.step) {
+                const auto column = static_cast<uint16_t>(static_cast<int64_t>(std::trunc(v)));
+                const auto* px = reinterpret_cast<const uint8_t*>(source.data()) + column * 3;
+                const uint32_t expected = layout == 3 ? uint8_t(source[column]) * 0x010101u
+                                                      : uint32_t(px[2]) | uint32_t(px[1]) << 8 | uint32_t(px[0]) << 16;
+                ASSERT_EQ(at(x, 0), expected) << "layout " << int(layout) << ", start " << c.start << ", step " << c.step
+                                              << ", width " << c.width << ", pixel " << x;
+            }
+        }
 }
 
 TEST_F(Blit, PlacementAndClippingTable)
