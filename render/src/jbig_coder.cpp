@@ -45,8 +45,6 @@ constexpr bool switches(int state)
 using Statistic = uint8_t;
 constexpr int kStatistics = 2 * 113;
 
-constexpr int mpsOf(Statistic s) { return s & 1; }
-
 // The statistic after a renormalising coding: after an MPS, after an LPS (which may exchange the
 // sense of MPS).
 constexpr auto kNextStatistic = [] {
@@ -206,7 +204,7 @@ struct QmEncoder {
     }
 
     // Shifts C left: by CT bits up to each byte boundary, where a byte leaves, as it would one shift
-    // at a time.
+    // at a time. Out of line: once in several renormalisations, and the pixel loops stay small.
     [[gnu::noinline]] void shiftOut(int shift)
     {
         while (shift >= CT) {
@@ -227,7 +225,7 @@ struct QmEncoder {
     }
 
     // The rest of coding a pixel (context << 1 | pixel) once its cost is taken from A: an LPS, or
-    // an MPS that left A below 0x8000.
+    // an MPS that left A below 0x8000. Out of line: only typical-line pseudo pixels come here.
     [[gnu::noinline]] void finishCoding(int index)
     {
         uint32_t a = A, c = C;
