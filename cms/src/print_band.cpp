@@ -163,8 +163,14 @@ std::int32_t printBand(CMSSrc* src, CMSSettings* settings, CMSCalibrations* cali
         dst->set<CMSDst::BufferLength>(neededField);
         return code(Result::NullPointer);
     }
-    std::memset(out, 0, std::size_t(dst->get<CMSDst::BufferLength>()));
-    if (dst->get<CMSDst::OutputKind>() > 3) return code(Result::BadOutputKind);
+    // The buffer reads as no ink wherever screening does not write: past the planes always, and all
+    // of it when the band ends unscreened. Screening itself writes every byte of the planes.
+    std::memset(out + needed, 0, std::size_t(dst->get<CMSDst::BufferLength>() - needed));
+    auto unscreened = [&](Result result) {
+        std::memset(out, 0, std::size_t(needed));
+        return code(result);
+    };
+    if (dst->get<CMSDst::OutputKind>() > 3) return unscreened(Result::BadOutputKind);
     dst->set<CMSDst::X>(job.x);
     dst->set<CMSDst::Y>(job.y);
     dst->set<CMSDst::Width>(job.width);
@@ -175,8 +181,9 @@ std::int32_t printBand(CMSSrc* src, CMSSettings* settings, CMSCalibrations* cali
     WorkPlanes planes;
     if (int failed = planes.allocate(job.planes, job.height, job.workRowBytes())) {
         logLine("cms: failed to malloc memory%d!\n", failed);
-        return code(Result::NeedMemory);
+        return unscreened(Result::NeedMemory);
     }
+    if (job.bitsExponent == 3) std::memset(out, 0, std::size_t(needed));  // 8-bit output stays unscreened
     ConvertBand(job, acceptCalibration(calibrations->get<CMSCalibrations::HalfToneCurve>()), planes);
     dst->set<CMSDst::OutputKind>(outputKind(job.kind));
     HalftoneBand(job, planes, out, lineBytes);
