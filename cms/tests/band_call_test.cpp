@@ -2,6 +2,7 @@
 // and the destination rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <thread>
@@ -142,6 +143,38 @@ TEST(HueMatchDestination, TooSmallReportsTheNeedAndACallWithItSucceeds)
     // L = (64 + 7) / 8 x 2 bits, four planes, eight rows.
     EXPECT_EQ(call.dst.get<CMSDst::BufferLength>(), 16 * 4 * 8);
     ASSERT_EQ(call.run(module().main), 0);
+}
+
+// Screening writes every byte of the planes; what it does not write reads as no ink, and a band that
+// ends unscreened leaves the whole buffer clear.
+TEST(HueMatchDestination, WhatScreeningDoesNotWriteReadsAsNoInk)
+{
+    const std::size_t needed = 16 * 4 * 8;
+    struct Case {
+        const char* name;
+        std::function<void(BandCall&)> set;
+        std::int32_t result;
+        std::size_t clearFrom;  // bytes before it hold the band's dots
+    } cases[] = {
+        {"Screened", [](BandCall& c) { c.fill(0, 0, 0, 1); }, 0, needed},
+        {"OutputKindFour", [](BandCall& c) { c.dst.set<CMSDst::OutputKind>(4); }, -12, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        BandCall call(64, 8);
+        call.output.assign(needed + 100, 0xA5);
+        call.dst.set<CMSDst::ColorDstData>(call.output.data());
+        call.dst.set<CMSDst::BufferLength>(std::int32_t(call.output.size()));
+        test.set(call);
+        ASSERT_EQ(call.run(module().main), test.result);
+        for (std::size_t i = test.clearFrom; i < call.output.size(); ++i) {
+            ASSERT_EQ(call.output[i], 0) << i;
+        }
+        if (test.clearFrom) {  // black text prints
+            EXPECT_NE(std::count(call.output.begin(), call.output.begin() + std::ptrdiff_t(needed), 0),
+                      std::ptrdiff_t(needed));
+        }
+    }
 }
 
 TEST(HueMatchDestination, NullDataReportsTheNeed)
