@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,13 @@ void BM_Renderer(benchmark::State& state, int threads)
     state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+double processCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The page through the band loop in this process, on `threads` band threads: the job opened and
 // the page set up as dlraster does, untimed; only the rasterising to band blocks is timed.
 void BM_Raster(benchmark::State& state, int threads)
@@ -189,13 +197,16 @@ void BM_Raster(benchmark::State& state, int threads)
         state.SkipWithError(error.c_str());
         return;
     }
+    double cpuSeconds = 0;  // of every thread: what the page costs whatever else runs on the machine
     for (auto _ : state) {
         if (job->loadPage(page.bytes.data()) != dlraster::PageLoad::Loaded) {
             state.SkipWithError("the page set-up refused the page");
             break;
         }
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
         const int rendered = job->raster();
+        cpuSeconds += processCpuSeconds() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         job->releaseBandBlocks();
         if (!rendered) {
@@ -205,6 +216,7 @@ void BM_Raster(benchmark::State& state, int threads)
     }
     ps::sysinfo::overrideProcessorCount(std::nullopt);
     state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms/page"] = benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_Ghostscript(benchmark::State& state, int threads)
