@@ -1,12 +1,14 @@
 // Screening through the whole call and through HalftoneBand: seamless bands, levels, packing, the
-// screen choice by tag, and the calibration copy.
+// screen choice by tag, the fast paths against the plain rule, and the calibration copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "band_call.h"
 #include "choose_screen.h"
 #include "halftone_band.h"
+#include "halftone_cases.h"
 
 namespace cms::test {
 namespace {
@@ -92,14 +94,6 @@ struct ScreenCase {
     }
 };
 
-int expectedLevel(const tables::Screen& s, int x, int y, std::uint8_t v)
-{
-    int levels = (1 << s.bits) - 1, n = 0;
-    const std::uint8_t* t = s.thresholds + levels * ((y % s.size) * s.size + x % s.size);
-    for (int k = 0; k < levels; ++k) n += v >= std::max<std::uint8_t>(t[k], 1);
-    return n;
-}
-
 TEST(HalftoneBand, PacksTwoBitLevelsFourToAByteFirstPixelHighest)
 {
     const int width = 32, height = 4, x = 100, y = 200;
@@ -118,7 +112,7 @@ TEST(HalftoneBand, PacksTwoBitLevelsFourToAByteFirstPixelHighest)
                 unsigned packed = 0;
                 for (int k = 0; k < 4; ++k) {
                     int c = int(byte) * 4 + k;
-                    packed = (packed << 2) | unsigned(expectedLevel(s, x + c, y + r, values[r * width + c]));
+                    packed = (packed << 2) | unsigned(referenceLevel(s, x + c, y + r, values[r * width + c]));
                 }
                 ASSERT_EQ(out[(p * height + r) * lineBytes + byte], packed) << "plane " << p << " row " << r;
             }
@@ -146,8 +140,13 @@ TEST(HalftoneBand, GlyphsAndLinesTakeDifferentScreensAt600DpiTwoBits)
             for (int c = 0; c < width; ++c) {
                 tables::Screen s = ChooseScreen(true, p, 600, 2, c < width / 2 ? 1 : 2);
                 int level = (out[(p * height + r) * 16 + c / 4] >> (6 - 2 * (c % 4))) & 3;
-                ASSERT_EQ(level, expectedLevel(s, c, r, 100)) << p << ' ' << c << ' ' << r;
+                ASSERT_EQ(level, referenceLevel(s, c, r, 100)) << p << ' ' << c << ' ' << r;
             }
+}
+
+TEST(HalftoneBand, EveryChunkAndRowMatchesThePlainRuleByteForByte)
+{
+    for (const ScreeningCase& sc : kScreeningCases) EXPECT_EQ(differenceFromPlainRule(sc), "") << sc.name;
 }
 
 TEST(ChooseScreen, FollowsTheTableAndHasNoScreenForOtherDepths)

@@ -99,14 +99,6 @@ inline UINT textDirection(HWND hwnd, UINT format)
     return format;
 }
 
-// Text drawn with TextOutW at a logical left edge: on a mirrored DC that edge is the text's device
-// right end, so the text reads normally and lands where the layout puts it.
-inline void alignTextToLayout(HDC dc)
-{
-    DWORD layout = GetLayout(dc);
-    SetTextAlign(dc, (layout != GDI_ERROR && (layout & LAYOUT_RTL) ? TA_RIGHT : TA_LEFT) | TA_TOP);
-}
-
 // Font handling every control shares: WM_SETFONT stores, WM_GETFONT answers.
 struct FontHolder {
     HFONT font = nullptr;

@@ -120,10 +120,9 @@ extern "C" int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT for
         if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
         else if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
     }
-    // On a mirrored DC a text still reads left to right: it ends, in device pixels, where its
-    // logical left edge falls, so its reference point is its right end.
-    bool mirrored = (GetLayout(dc) & LAYOUT_RTL) != 0 && GetLayout(dc) != GDI_ERROR;
-    UINT oldAlign = SetTextAlign(dc, (mirrored ? TA_RIGHT : TA_LEFT) | TA_TOP);
+    // Lines are placed by their logical left edge; on a mirrored DC that is the device right end of
+    // the line, and the DC itself places the run there.
+    UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
     int saved = SaveDC(dc);
     if (!(format & DT_NOCLIP)) IntersectClipRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     for (auto& l : lines) {

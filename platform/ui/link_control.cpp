@@ -138,7 +138,7 @@ void paint(HWND hwnd, Link& l)
     HFONT linkFont = underlined(l.font.font);
     HGDIOBJ old = l.font.select(dc);
     bool enabled = IsWindowEnabled(hwnd);
-    alignTextToLayout(dc);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
     for (auto& piece : layout(hwnd, l, dc)) {
         bool isLink = piece.link >= 0;
         SelectObject(dc, isLink ? static_cast<HGDIOBJ>(linkFont) : (l.font.font ? static_cast<HGDIOBJ>(l.font.font) : GetStockObject(DEFAULT_GUI_FONT)));

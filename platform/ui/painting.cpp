@@ -10,6 +10,7 @@
 #include "clock/blocking.h"
 #include "clock/time.h"
 #include "gdi/gdi.h"
+#include "gdi/window_dc.h"
 #include "ui/draw.h"
 #include "ui/geometry.h"
 #include "ui/message_queue.h"
@@ -108,23 +109,19 @@ HBITMAP backingLocked(Window& top)
     return b.bitmap;
 }
 
-// A DC on the top-level bitmap, its origin at `origin` (bitmap pixels) and drawing limited to `visible`.
-HDC makeDc(HBITMAP bitmap, POINT origin, HRGN visible, bool mirrored, int mirroredWidth)
+// A DC on the top-level bitmap, its origin at `origin` (bitmap pixels), `width` pixels wide and
+// drawing limited to `visible`.
+HDC makeDc(HBITMAP bitmap, POINT origin, HRGN visible, bool mirrored, int width)
 {
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return nullptr;
     SelectObject(dc, bitmap);
-    if (mirrored) {
-        // A mirrored window's x axis runs from the right edge of its client area leftwards: x = 0 is
-        // that edge and a rectangle at the left of the picture lands at its right.
-        SetLayout(dc, LAYOUT_RTL);
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowExtEx(dc, 1, 1, nullptr);
-        SetViewportExtEx(dc, -1, 1, nullptr);
-        SetViewportOrgEx(dc, origin.x + mirroredWidth, origin.y, nullptr);
-    } else {
-        SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-    }
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    // A mirrored window's x axis runs from the right edge of its client area leftwards: x = 0 is
+    // that edge and a rectangle at the left of the picture lands at its right. The DC mirrors within
+    // the window's own columns, so a caller's SetLayout switches it off and on again alike.
+    ps::gdi::setLayoutSpan(dc, origin.x, origin.x + width);
+    if (mirrored) SetLayout(dc, LAYOUT_RTL);
     SelectClipRgn(dc, visible);
     return dc;
 }
@@ -181,8 +178,8 @@ HDC windowDc(HWND hwnd, bool whole)
         origin = POINT{o.x - topRect.left, o.y - topRect.top};
     }
     HRGN visible = visibleRegion(*w, topRect, whole);
-    RECT client = clientBox(*w);
-    HDC dc = makeDc(bitmap, origin, visible, !whole && (w->exStyle & WS_EX_LAYOUTRTL) != 0, client.right);
+    RECT area = whole ? screenRect(*w) : clientBox(*w);
+    HDC dc = makeDc(bitmap, origin, visible, !whole && (w->exStyle & WS_EX_LAYOUTRTL) != 0, area.right - area.left);
     DeleteObject(visible);
     if (dc) windowDcs()[dc] = nullptr;
     return dc;

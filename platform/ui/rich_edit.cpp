@@ -394,7 +394,7 @@ void paint(HWND hwnd, RichEdit& e)
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = e.font.select(dc);
     bool enabled = IsWindowEnabled(hwnd);
-    alignTextToLayout(dc);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
     for (auto& piece : layout(hwnd, e, dc)) {
         if (piece.rect.top >= r.bottom) break;
         const RtfFormat& f = e.runs[piece.run].format;

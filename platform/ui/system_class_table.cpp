@@ -13,6 +13,7 @@ LRESULT tabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT progressProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT listBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT comboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT comboListProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT trackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT upDownProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT listViewProc(HWND, UINT, WPARAM, LPARAM);
@@ -31,6 +32,7 @@ std::vector<SystemClass> systemClassTable()
         {u"msctls_progress32", progressProc, CS_PARENTDC, kControlExtra, nullptr},
         {u"ListBox", listBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
         {u"ComboBox", comboBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},
+        {u"ComboLBox", comboListProc, CS_DBLCLKS | CS_SAVEBITS, kControlExtra, nullptr},
         {u"msctls_trackbar32", trackbarProc, CS_PARENTDC, kControlExtra, nullptr},
         {u"msctls_updown32", upDownProc, CS_PARENTDC, kControlExtra, nullptr},
         {u"SysListView32", listViewProc, CS_DBLCLKS | CS_PARENTDC, kControlExtra, nullptr},

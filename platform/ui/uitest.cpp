@@ -106,9 +106,11 @@ void mouse(HWND hwnd, UINT message, POINT client, WPARAM keys)
     LRESULT hit = SendMessageW(target, WM_NCHITTEST, 0, screenLp);
     SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message)));
     if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
-        // A press activates the top-level window and, for a window that takes the focus, focuses it.
+        // A press activates the top-level window and, for a window that takes the focus, focuses it;
+        // a pop-up that never activates (a drop-down list) takes the press with the focus left alone.
         HWND top = GetAncestor(target, GA_ROOT);
-        if (top && GetActiveWindow() != top) SetActiveWindow(top);
+        bool activates = top && !(GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+        if (activates && GetActiveWindow() != top) SetActiveWindow(top);
     }
     if (hit == HTCAPTION && message == WM_LBUTTONDOWN) {
         PostMessageW(target, WM_NCLBUTTONDOWN, static_cast<WPARAM>(HTCAPTION), screenLp);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace render {
@@ -39,21 +41,46 @@ constexpr bool switches(int state)
            state == 105 || state == 110 || state == 112;
 }
 
+// A context's statistic: probability state index << 1 | MPS value.
+using Statistic = uint8_t;
+constexpr int kStatistics = 2 * 113;
+
+// The statistic after a renormalising coding: after an MPS, after an LPS (which may exchange the
+// sense of MPS).
+constexpr auto kNextStatistic = [] {
+    std::array<std::array<Statistic, 2>, kStatistics> next{};
+    for (int state = 0; state < 113; ++state)
+        for (int mps = 0; mps < 2; ++mps) {
+            next[state << 1 | mps][0] = static_cast<Statistic>(kNmps[state] << 1 | mps);
+            next[state << 1 | mps][1] = static_cast<Statistic>(kNlps[state] << 1 | (switches(state) ? mps ^ 1 : mps));
+        }
+    return next;
+}();
+
+// What coding a pixel of value 0 and of value 1 takes from A under a statistic: Qe, plus 0x10000
+// for the LPS. An LPS thus drives A negative, so one signed compare (A >= 0x8000) tells the plain
+// MPS coding from everything that renormalises.
+constexpr uint32_t kLpsMark = 0x10000;
+constexpr auto kPixelCost = [] {
+    std::array<std::array<uint32_t, 2>, kStatistics> cost{};
+    for (int state = 0; state < 113; ++state)
+        for (int mps = 0; mps < 2; ++mps)
+            for (int pixel = 0; pixel < 2; ++pixel)
+                cost[state << 1 | mps][pixel] = kQe[state] | (pixel != mps ? kLpsMark : 0);
+    return cost;
+}();
+
 constexpr int kSlntpContext = 0x195;
 constexpr uint32_t kBufferBytes = 4096;
 
-// The coder's output: chained 4,096-byte buffers, each byte written once.
-struct OutputChain {
-    std::vector<std::array<uint8_t, kBufferBytes>> buffers;
-    std::vector<uint16_t> used;
-
+// The coder's output: chained 4,096-byte buffers, each byte written once. Every buffer but the last
+// is full; `cursor` runs through the last one.
+class OutputChain {
+public:
     void put(uint8_t byte)
     {
-        if (buffers.empty() || used.back() == kBufferBytes) {
-            buffers.emplace_back();
-            used.push_back(0);
-        }
-        buffers.back()[used.back()++] = byte;
+        if (cursor_ == end_) grow();
+        *cursor_++ = byte;
     }
     // Coded data: every 0xFF is followed by a stuffed 0x00.
     void stuffed(uint8_t byte)
@@ -61,27 +88,90 @@ struct OutputChain {
         put(byte);
         if (byte == 0xFF) put(0x00);
     }
+    // Trailing zero bytes of coded data are implied; they are dropped from the last buffer and, when
+    // it empties, from the one before.
     void dropTrailingZeros()
     {
-        for (int pass = 0; pass < 2 && !buffers.empty(); ++pass) {
-            while (used.back() && buffers.back()[used.back() - 1] == 0x00) --used.back();
-            if (used.back()) break;
-            buffers.pop_back();
-            used.pop_back();
+        for (int pass = 0; pass < 2 && !buffers_.empty(); ++pass) {
+            uint8_t* begin = buffers_.back()->data();
+            while (cursor_ != begin && cursor_[-1] == 0x00) --cursor_;
+            if (cursor_ != begin) break;
+            buffers_.pop_back();
+            if (buffers_.empty()) {
+                cursor_ = end_ = nullptr;
+            } else {
+                cursor_ = end_ = buffers_.back()->data() + kBufferBytes;
+            }
         }
     }
-    bool endsInFF() const { return !buffers.empty() && used.back() && buffers.back()[used.back() - 1] == 0xFF; }
+    bool endsInFF() const { return !buffers_.empty() && cursor_ != buffers_.back()->data() && cursor_[-1] == 0xFF; }
+
+    // Passes every buffer in order to the callback, then empties the chain.
+    void deliver(JbigCallback callback, JbigSink* sink)
+    {
+        for (size_t i = 0; i < buffers_.size(); ++i) {
+            const uint8_t* begin = buffers_[i]->data();
+            uint32_t used = i + 1 < buffers_.size() ? kBufferBytes : static_cast<uint32_t>(cursor_ - begin);
+            callback(begin, used, sink);
+        }
+        buffers_.clear();
+        cursor_ = end_ = nullptr;
+    }
+
+private:
+    void grow()
+    {
+        buffers_.push_back(std::make_unique<std::array<uint8_t, kBufferBytes>>());
+        cursor_ = buffers_.back()->data();
+        end_ = cursor_ + kBufferBytes;
+    }
+
+    std::vector<std::unique_ptr<std::array<uint8_t, kBufferBytes>>> buffers_;
+    uint8_t* cursor_ = nullptr;
+    uint8_t* end_ = nullptr;
 };
 
+// One line and the line above it, as the template sees them: white outside the line. The
+// template of pixel x: six pixels of the line above (x-3..x+2) and four of this line (x-4..x-1).
+struct LinePair {
+    const uint8_t* line;
+    const uint8_t* above;
+    int bytes;
+
+    uint32_t lineAt(int x) const { return x >= 0 && x < bytes ? line[x] : 0; }
+    uint32_t aboveAt(int x) const { return x >= 0 && x < bytes ? above[x] : 0; }
+    // The previous, current and next byte of the line above byte xb.
+    uint32_t window(int xb) const { return aboveAt(xb - 1) << 16 | aboveAt(xb) << 8 | aboveAt(xb + 1); }
+    // The previous and current byte of this line.
+    uint32_t lineWindow(int xb) const { return lineAt(xb - 1) << 8 | lineAt(xb); }
+};
+
+// Pixel `bit` (0 = leftmost) of a byte with its context, from the byte's windows: context << 1 |
+// pixel, which is the six template pixels above, the four before and the pixel itself in a row.
+constexpr int pixelIndex(uint32_t lineWindow, uint32_t window, int bit)
+{
+    return static_cast<int>(((window >> (8 - bit)) & 0x7E0) | ((lineWindow >> (7 - bit)) & 0x1F));
+}
+
 struct QmEncoder {
-    std::array<uint8_t, 1024> state{};  // probability state per context
-    std::array<uint8_t, 1024> mps{};    // MPS value per context
+    std::array<Statistic, 1024> statistic{};  // per context; all start at state 0, MPS 0
+    std::array<uint32_t, 2048> cost;          // by context << 1 | pixel: kPixelCost of its statistic
     uint32_t A = 0x10000, C = 0;
     int CT = 11, SC = 0;
     int buffer = -1;  // held output byte
     OutputChain& out;
 
-    explicit QmEncoder(OutputChain& o) : out(o) {}
+    explicit QmEncoder(OutputChain& o) : out(o)
+    {
+        for (size_t index = 0; index < cost.size(); ++index) cost[index] = kPixelCost[0][index & 1];
+    }
+
+    void setStatistic(int cx, Statistic s)
+    {
+        statistic[cx] = s;
+        cost[2 * cx] = kPixelCost[s][0];
+        cost[2 * cx + 1] = kPixelCost[s][1];
+    }
 
     void startStripe()
     {
@@ -113,36 +203,160 @@ struct QmEncoder {
         CT = 8;
     }
 
-    void renorm()
+    // Shifts C left: by CT bits up to each byte boundary, where a byte leaves, as it would one shift
+    // at a time. Out of line: once in several renormalisations, and the pixel loops stay small.
+    [[gnu::noinline]] void shiftOut(int shift)
     {
-        do {
-            A <<= 1;
-            C <<= 1;
-            if (--CT == 0) byteOut();
-        } while (A < 0x8000);
+        while (shift >= CT) {
+            C <<= CT;
+            shift -= CT;
+            byteOut();
+        }
+        C <<= shift;
+        CT -= shift;
     }
 
     void encode(int cx, int pixel)
     {
-        int s = state[cx];
-        uint32_t qe = kQe[s];
-        A -= qe;
-        if (pixel == mps[cx]) {
-            if (A >= 0x8000) return;
-            if (A < qe) {  // conditional exchange: the MPS takes the larger interval
-                C += A;
-                A = qe;
-            }
-            state[cx] = kNmps[s];
+        const int index = cx << 1 | pixel;
+        A -= cost[index];
+        if (static_cast<int32_t>(A) >= 0x8000) return;  // an MPS that needs no renormalisation
+        finishCoding(index);
+    }
+
+    // The rest of coding a pixel (context << 1 | pixel) once its cost is taken from A: an LPS, or
+    // an MPS that left A below 0x8000. Out of line: only typical-line pseudo pixels come here.
+    [[gnu::noinline]] void finishCoding(int index)
+    {
+        uint32_t a = A, c = C;
+        int ct = CT;
+        finishPixel(index, cost[index], a, c, ct);
+        A = a;
+        C = c;
+        CT = ct;
+    }
+
+    // Finishes a pixel on the coder registers a, c and ct: gives it its interval, moves its
+    // context's state on and renormalises. Only a byte leaving the coder goes through the members.
+    void finishPixel(int index, uint32_t pixelCost, uint32_t& a, uint32_t& c, int& ct)
+    {
+        const uint32_t lps = pixelCost >> 16, qe = pixelCost & 0xFFFF;
+        a += lps * kLpsMark;
+        // The pixel takes the Qe interval (C += A, A = Qe) when it is the LPS and A >= Qe, or the
+        // MPS and A < Qe: the MPS always gets the larger interval (conditional exchange). Chosen by
+        // mask: which way it goes is as good as random.
+        const uint32_t exchange = 0u - static_cast<uint32_t>((a < qe) != (lps != 0));
+        c += a & exchange;
+        a = (qe & exchange) | (a & ~exchange);
+        const int cx = index >> 1;
+        setStatistic(cx, kNextStatistic[statistic[cx]][lps]);
+        const int shift = std::countl_zero(a) - 16;  // A back to at least 0x8000
+        a <<= shift;
+        if (shift < ct) {
+            c <<= shift;
+            ct -= shift;
         } else {
-            if (A >= qe) {
-                C += A;
-                A = qe;
-            }
-            if (switches(s)) mps[cx] ^= 1;
-            state[cx] = kNlps[s];
+            C = c;
+            CT = ct;
+            shiftOut(shift);
+            c = C;
+            ct = CT;
         }
-        renorm();
+    }
+
+    // Codes one line that is not typical, with the line above (all white above the first line).
+    void codeLine(const uint8_t* line, const uint8_t* above, int lineBytes)
+    {
+        const LinePair pair{line, above, lineBytes};
+        uint32_t window = pair.window(0), lineWindow = pair.lineWindow(0);
+        for (int xb = 0; xb < lineBytes;) {
+            const int end = repeatedRunEnd(pair, xb, window, lineWindow);
+            if (end - xb >= 2) {
+                codeRepeatedBytes(lineWindow & 0xFF, end - xb);
+                xb = end;
+                window = pair.window(xb);
+                lineWindow = pair.lineWindow(xb);
+            } else {
+                codeByte(lineWindow, window);
+                ++xb;
+                window = (window << 8 | pair.aboveAt(xb + 1)) & 0xFFFFFF;
+                lineWindow = (lineWindow << 8 | pair.lineAt(xb)) & 0xFFFF;
+            }
+        }
+    }
+
+    // Codes the eight pixels of one byte with the coder registers in locals. Most pixels are plain
+    // MPS codings (trained contexts) that only take Qe from A.
+    void codeByte(uint32_t lineWindow, uint32_t window)
+    {
+        uint32_t a = A, c = C;
+        int ct = CT;
+#pragma GCC unroll 8
+        for (int bit = 0; bit < 8; ++bit) {
+            const int index = pixelIndex(lineWindow, window, bit);
+            const uint32_t cost = this->cost[index];
+            a -= cost;
+            if (static_cast<int32_t>(a) >= 0x8000) continue;
+            finishPixel(index, cost, a, c, ct);
+        }
+        A = a;
+        C = c;
+        CT = ct;
+    }
+
+    // A repeated run: bytes from xb on that equal byte xb and the bytes above them, in a
+    // neighbourhood of that byte too, so that every byte of the run codes the same eight pixels in
+    // the same eight contexts: white and black areas, and flat 2-bit tints (0x55, 0xAA) of fills.
+    // Returns the end of the run, xb when byte xb does not start one.
+    static int repeatedRunEnd(const LinePair& pair, int xb, uint32_t window, uint32_t lineWindow)
+    {
+        const uint32_t value = lineWindow & 0xFF;
+        // Pixels x-3 .. x+2 above every pixel of the byte are bits 6 .. 18 of the window; x-4 .. x-1
+        // before them bits 1 .. 11 of the line window.
+        if (((window ^ value * 0x010101) & 0x7FFC0) != 0 || ((lineWindow ^ value * 0x0101) & 0xFFF) != 0) return xb;
+        int end = sameBytesEnd(pair, xb + 1, static_cast<uint8_t>(value));
+        // The last byte of the run also sees the first two pixels of the byte above-right.
+        if (((pair.aboveAt(end) ^ value) & 0xC0) != 0) --end;
+        return end;
+    }
+
+    // The first index from `from` on where either line differs from `value`, or the line's length.
+    static int sameBytesEnd(const LinePair& pair, int from, uint8_t value)
+    {
+        const uint64_t fill = 0x0101010101010101ull * value;
+        int x = from;
+        for (; x + 8 <= pair.bytes; x += 8) {
+            uint64_t line, above;
+            std::memcpy(&line, pair.line + x, 8);
+            std::memcpy(&above, pair.above + x, 8);
+            if (((line ^ fill) | (above ^ fill)) != 0) break;
+        }
+        while (x < pair.bytes && pair.line[x] == value && pair.above[x] == value) ++x;
+        return x;
+    }
+
+    // Codes `count` bytes of a repeated run of `value`. While all eight pixels are their contexts'
+    // MPS and A stays at or above 0x8000, a byte only takes the sum of their Qe from A, so the bytes
+    // up to the next renormalisation cost one subtraction together; that byte is coded pixel by
+    // pixel. (A pixel that is the LPS puts its kLpsMark into the sum, beyond any room.)
+    void codeRepeatedBytes(uint32_t value, int count)
+    {
+        const uint32_t window = value * 0x010101, lineWindow = value * 0x0101;
+        int index[8];
+        for (int bit = 0; bit < 8; ++bit) index[bit] = pixelIndex(lineWindow, window, bit);
+        while (count > 0) {
+            uint32_t byteCost = 0;
+            for (int bit = 0; bit < 8; ++bit) byteCost += cost[index[bit]];
+            const uint32_t room = A - 0x8000;  // A >= 0x8000 between codings
+            if (byteCost <= room) {
+                int quiet = static_cast<int>(std::min<uint32_t>(room / byteCost, static_cast<uint32_t>(count)));
+                A -= static_cast<uint32_t>(quiet) * byteCost;
+                count -= quiet;
+                if (!count) break;
+            }
+            codeByte(lineWindow, window);  // renormalises, or holds an LPS
+            --count;
+        }
     }
 
     void flush()
@@ -168,36 +382,19 @@ struct QmEncoder {
     }
 };
 
-// Codes the lines [first, first + count) of the image as one stripe.
-void codeStripe(QmEncoder& qm, const uint8_t* data, int lineBytes, int first, int count,
+// Codes the lines [first, first + count) of the image as one stripe. `white` is a white line, the
+// line above the image's first.
+void codeStripe(QmEncoder& qm, const uint8_t* data, int lineBytes, int first, int count, const uint8_t* white,
                 bool& previousTypical)
 {
     qm.startStripe();
     for (int y = first; y < first + count; ++y) {
         const uint8_t* line = data + static_cast<size_t>(y) * lineBytes;
-        const uint8_t* above = y > 0 ? line - lineBytes : nullptr;
-        bool typical = above ? std::memcmp(line, above, lineBytes) == 0
-                             : std::all_of(line, line + lineBytes, [](uint8_t b) { return b == 0; });
+        const uint8_t* above = y > 0 ? line - lineBytes : white;
+        bool typical = std::memcmp(line, above, lineBytes) == 0;
         qm.encode(kSlntpContext, typical == previousTypical ? 1 : 0);
         previousTypical = typical;
-        if (typical) continue;
-        // Template: six pixels of the line above (x-3..x+2) from a 24-bit window over the previous,
-        // current and next byte of that line; four pixels of this line (x-4..x-1) in `left`.
-        uint32_t left = 0;
-        uint32_t prev = 0, cur = above ? above[0] : 0;
-        for (int xb = 0; xb < lineBytes; ++xb) {
-            uint32_t next = (above && xb + 1 < lineBytes) ? above[xb + 1] : 0;
-            uint32_t window = (prev << 16) | (cur << 8) | next;
-            uint32_t byte = line[xb];
-            for (int bit = 0; bit < 8; ++bit) {
-                uint32_t up = (window >> (13 - bit)) & 0x3F;
-                int pixel = static_cast<int>((byte >> (7 - bit)) & 1);
-                qm.encode(static_cast<int>((up << 4) | left), pixel);
-                left = ((left << 1) | static_cast<uint32_t>(pixel)) & 0xF;
-            }
-            prev = cur;
-            cur = next;
-        }
+        if (!typical) qm.codeLine(line, above, lineBytes);
     }
 }
 
@@ -220,20 +417,19 @@ int jbig_encode_plane(int bitsPerLine, int lines, int linesPerStripe, const uint
     if (bitsPerLine <= 0 || bitsPerLine % 8 || lines <= 0 || linesPerStripe <= 0 || !data || !sink || !callback)
         return 0;
     int lineBytes = bitsPerLine / 8;
+    const std::vector<uint8_t> white(lineBytes, 0);
     OutputChain chain;
     QmEncoder qm(chain);  // contexts reset once per image, not per stripe
     bool previousTypical = false;
     for (int first = 0; first < lines; first += linesPerStripe) {
         int count = std::min(linesPerStripe, lines - first);
-        codeStripe(qm, data, lineBytes, first, count, previousTypical);
+        codeStripe(qm, data, lineBytes, first, count, white.data(), previousTypical);
         qm.flush();
         chain.dropTrailingZeros();
         if (chain.endsInFF()) chain.put(0x00);
         chain.put(0xFF);  // ESC SDNORM
         chain.put(0x02);
-        for (size_t i = 0; i < chain.buffers.size(); ++i) callback(chain.buffers[i].data(), chain.used[i], sink);
-        chain.buffers.clear();
-        chain.used.clear();
+        chain.deliver(callback, sink);
     }
     return 1;
 }

@@ -1,13 +1,15 @@
-// The band coders: JBIG1 planes decode with jbigkit, row-delta planes with our decoder, and the
-// edge bytes of both codings.
+// The band coders: JBIG1 planes decode with jbigkit and equal the bit-by-bit coder's bytes, row-delta
+// planes decode with our decoder, and the edge bytes of both codings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "coder_planes.h"
+#include "jbig_reference.h"
 #include "plane_decoders.h"
 
 using namespace coder_planes;
@@ -235,5 +237,99 @@ TEST(BandCoders, ThousandPlanesRoundTripThroughAllDecoders)
         auto delta = rowDelta(p);
         auto undelta = prn::decodeRowDeltaPlane(delta, lineBytes, lines);
         ASSERT_TRUE(undelta && *undelta == p.bytes) << "row delta plane " << i;
+    }
+}
+
+
+namespace {
+
+// Planes as a colour page gives them: white, text strokes, solid and screened fills with edges off
+// the byte grid, a photograph's dither, and noise; kinds mixed in bands across the plane.
+std::vector<uint8_t> pageLikePlane(uint32_t lineBytes, uint32_t lines, int kind, uint32_t seed)
+{
+    std::vector<uint8_t> plane(size_t(lineBytes) * lines, 0);
+    std::mt19937 rng(seed);
+    const uint32_t bits = lineBytes * 8;
+    auto set = [&](uint32_t x, uint32_t y) { plane[size_t(y) * lineBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    for (uint32_t y = 0; y < lines; ++y)
+        for (uint32_t x = 0; x < bits; ++x) {
+            bool ink = false;
+            switch (kind) {
+            case 0: ink = false; break;                                                        // white
+            case 1: ink = true; break;                                                         // black
+            case 2: ink = (y % 24) > 4 && (y % 24) < 18 && rng() % 9 == 0 && (x / 3) % 4 != 3; break;  // text
+            case 3: ink = x > bits / 5 + y % 3 && x < bits - bits / 7 - 1 && y > lines / 4; break;     // fill, ragged edge
+            case 4: ink = ((x + y) % 4 == 0) || ((x + 2 * y) % 8 == 1); break;                  // screened fill
+            case 5: ink = rng() % 1000 < 500 + 450 * std::sin(x / 37.0) * std::cos(y / 23.0); break;  // photo dither
+            case 6: ink = rng() & 1; break;                                                    // noise
+            case 7: ink = ((x / 64 + y / 16) % 3 == 0) ? rng() % 4 == 0 : (x / 64 + y / 16) % 3 == 1; break;  // patchwork
+            case 8: ink = (x % 16 < 8) != (y % 16 < 8); break;                                 // checks on the word grid
+            }
+            if (ink) set(x, y);
+        }
+    return plane;
+}
+
+std::vector<uint8_t> codedByJbigEncodePlane(const std::vector<uint8_t>& plane, uint32_t lineBytes, uint32_t lines,
+                                           int linesPerStripe)
+{
+    std::vector<uint8_t> out(plane.size() * 2 + 64 * (lines / linesPerStripe + 1));
+    render::JbigSink sink{out.data(), static_cast<uint32_t>(out.size()), 0, false};
+    EXPECT_EQ(render::jbig_encode_plane(static_cast<int>(lineBytes * 8), static_cast<int>(lines), linesPerStripe,
+                                        plane.data(), &sink, render::JbigOutputCallback),
+              1);
+    EXPECT_FALSE(sink.overflow);
+    out.resize(sink.total);
+    return out;
+}
+
+}  // namespace
+
+TEST(BandCoders, JbigCodesEveryPlaneAsTheBitByBitCoderDid)
+{
+    struct Size {
+        uint32_t lineBytes, lines;
+        int linesPerStripe;
+    };
+    // Widths off the 8, 16 and 32-byte grids, one byte and one line, an A4 600-dpi 2-bit band, and
+    // stripes shorter than the plane.
+    const Size sizes[] = {{1, 1, 1},    {1, 40, 40},    {3, 9, 9},     {7, 33, 33},     {13, 64, 64},
+                          {17, 50, 7},  {31, 31, 31},   {64, 16, 16},  {100, 100, 33},  {157, 70, 70},
+                          {333, 40, 40}, {1248, 128, 128}, {1248, 256, 256}, {9, 300, 1}};
+    for (const Size& size : sizes)
+        for (int kind = 0; kind <= 8; ++kind)
+            for (uint32_t seed : {1u, 2u}) {
+                auto plane = pageLikePlane(size.lineBytes, size.lines, kind, seed * 31 + kind);
+                auto expected = jbig_reference::encodePlane(plane.data(), static_cast<int>(size.lineBytes),
+                                                            static_cast<int>(size.lines), size.linesPerStripe);
+                ASSERT_EQ(codedByJbigEncodePlane(plane, size.lineBytes, size.lines, size.linesPerStripe), expected)
+                    << "kind " << kind << " " << size.lineBytes << "x" << size.lines << " stripes of "
+                    << size.linesPerStripe;
+                if (kind > 1 && kind != 4 && kind != 8) break;  // the regular kinds need no second seed
+            }
+}
+
+TEST(BandCoders, JbigCodesRandomPatchworkPlanesAsTheBitByBitCoderDid)
+{
+    // Rectangles of the page kinds laid over each other at random places, so that solid runs start
+    // and end at every position against every neighbourhood and context statistic.
+    std::mt19937 rng(77);
+    for (int i = 0; i < 300; ++i) {
+        uint32_t lineBytes = 1 + rng() % 90, lines = 1 + rng() % 60;
+        std::vector<uint8_t> plane(size_t(lineBytes) * lines, 0);
+        for (int patch = 0, patches = static_cast<int>(rng() % 6); patch < patches; ++patch) {
+            auto source = pageLikePlane(lineBytes, lines, static_cast<int>(rng() % 9), rng());
+            uint32_t x0 = rng() % lineBytes, x1 = x0 + rng() % (lineBytes - x0 + 1);
+            uint32_t y0 = rng() % lines, y1 = y0 + rng() % (lines - y0 + 1);
+            for (uint32_t y = y0; y < y1; ++y)
+                for (uint32_t x = x0; x < x1; ++x) plane[size_t(y) * lineBytes + x] = source[size_t(y) * lineBytes + x];
+        }
+        if (rng() % 4 == 0)  // repeated lines for typical prediction
+            for (uint32_t y = 1; y < lines; ++y)
+                if (rng() % 2) std::memcpy(&plane[y * lineBytes], &plane[(y - 1) * lineBytes], lineBytes);
+        int stripe = rng() % 3 == 0 ? static_cast<int>(1 + rng() % lines) : static_cast<int>(lines);
+        ASSERT_EQ(codedByJbigEncodePlane(plane, lineBytes, lines, stripe),
+                  jbig_reference::encodePlane(plane.data(), static_cast<int>(lineBytes), static_cast<int>(lines), stripe))
+            << "plane " << i << ": " << lineBytes << "x" << lines << " stripes of " << stripe;
     }
 }

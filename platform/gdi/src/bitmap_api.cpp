@@ -21,6 +21,13 @@ RECT dibSourceRect(const Bitmap& bm, int xSrc, int ySrc, int w, int h)
     return RECT{xSrc, top, xSrc + w, top + h};
 }
 
+// A mirrored layout mirrors the pictures it places too, unless the DC keeps their orientation.
+void keepOrientation(const Dc& dc, RECT& dst)
+{
+    if (dc.mirrored() && (dc.state.layout & LAYOUT_BITMAPORIENTATIONPRESERVED))
+        std::swap(dst.left, dst.right);
+}
+
 bool transfer(Dc& dc, int xDest, int yDest, int wDest, int hDest, const Bitmap* src, RECT srcRect, DWORD rop,
               const Bitmap* mask = nullptr, POINT maskOrigin = {}, DWORD rop4 = 0)
 {
@@ -29,6 +36,7 @@ bool transfer(Dc& dc, int xDest, int yDest, int wDest, int hDest, const Bitmap* 
     POINT a = dc.toDevice(POINT{xDest, yDest}), b = dc.toDevice(POINT{xDest + wDest, yDest + hDest});
     BlitRequest q;
     q.dst = RECT{a.x, a.y, b.x, b.y};
+    keepOrientation(dc, q.dst);
     // A mirrored source rectangle mirrors the target instead.
     if (srcRect.right < srcRect.left) {
         std::swap(srcRect.left, srcRect.right);
@@ -213,7 +221,9 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
     // One logical unit per source pixel, whatever the mapping: the target is sized in device pixels.
     POINT a = dc->toDevice(POINT{xDest, yDest});
     BlitRequest q;
-    q.dst = RECT{a.x, a.y, a.x + static_cast<LONG>(w), a.y + static_cast<LONG>(h)};
+    LONG width = dc->mirrored() ? -static_cast<LONG>(w) : static_cast<LONG>(w);
+    q.dst = RECT{a.x, a.y, a.x + width, a.y + static_cast<LONG>(h)};
+    keepOrientation(*dc, q.dst);
     q.source = src.get();
     q.src = s;
     q.rop3 = 0xCC;

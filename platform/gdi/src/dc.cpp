@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "gdi/window_dc.h"
 
 namespace ps::gdi {
 
@@ -21,12 +22,24 @@ Dc::Dc(bool isMemory, SIZE sz, int dx, int dy)
 
 Dc::~Dc() = default;
 
-double Dc::scaleX() const { return static_cast<double>(state.viewportExt.cx) / state.windowExt.cx; }
+double Dc::scaleX() const
+{
+    double s = static_cast<double>(state.viewportExt.cx) / state.windowExt.cx;
+    return mirrored() ? -s : s;
+}
 double Dc::scaleY() const { return static_cast<double>(state.viewportExt.cy) / state.windowExt.cy; }
+
+double Dc::originX() const
+{
+    if (!mirrored())
+        return state.viewportOrg.x;
+    auto [left, right] = layoutSpan.value_or(std::pair<LONG, LONG>{0, size.cx});
+    return static_cast<double>(left) + right - state.viewportOrg.x;
+}
 
 PointD Dc::toDeviceD(double x, double y) const
 {
-    return PointD{(x - state.windowOrg.x) * scaleX() + state.viewportOrg.x,
+    return PointD{(x - state.windowOrg.x) * scaleX() + originX(),
                   (y - state.windowOrg.y) * scaleY() + state.viewportOrg.y};
 }
 
@@ -38,7 +51,7 @@ POINT Dc::toDevice(POINT p) const
 
 POINT Dc::toLogical(POINT p) const
 {
-    double x = (p.x - state.viewportOrg.x) / scaleX() + state.windowOrg.x;
+    double x = (p.x - originX()) / scaleX() + state.windowOrg.x;
     double y = (p.y - state.viewportOrg.y) / scaleY() + state.windowOrg.y;
     return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
 }
@@ -477,3 +490,11 @@ int GetClipBox(HDC hdc, LPRECT lprect)
 }
 
 }  // extern "C"
+
+BOOL ps::gdi::setLayoutSpan(HDC hdc, LONG left, LONG right)
+{
+    return withDc(hdc, FALSE, [&](Dc& dc) {
+        dc.layoutSpan = std::pair<LONG, LONG>{left, right};
+        return TRUE;
+    });
+}

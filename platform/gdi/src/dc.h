@@ -106,7 +106,13 @@ public:
     bool pathDone = false;
     Path path;
 
-    // Mapping.
+    // A mirrored layout (LAYOUT_RTL) runs device x leftwards from the right end of these device
+    // columns: a memory DC mirrors across its bitmap, a window's DC across the window's own columns
+    // of the top-level bitmap it draws on.
+    std::optional<std::pair<LONG, LONG>> layoutSpan;
+    bool mirrored() const { return (state.layout & LAYOUT_RTL) != 0; }
+
+    // Mapping (a mirrored layout included: scaleX is then negative).
     PointD toDeviceD(double x, double y) const;
     POINT toDevice(POINT p) const;
     POINT toLogical(POINT p) const;
@@ -120,6 +126,8 @@ public:
     std::shared_ptr<RealizedFont> realizedFont();
 
 private:
+    double originX() const;  // device x of logical x = window origin
+
     std::shared_ptr<RealizedFont> font_;
     LOGFONTW fontFor_{};    // by value: a new font may take a deleted one's address
     double fontScale_ = 0;

@@ -62,6 +62,15 @@ bool layout(Dc& dc, int x, int y, UINT options, const WCHAR* str, UINT count, co
         along = -total;
     else if (h == TA_CENTER)
         along = -total / 2;
+    // TA_UPDATECP moves the current position this far along the baseline.
+    double endAlong = along + total;
+    // A mirrored layout reflects the whole run about its reference point: TA_LEFT puts the string's
+    // right end there and the glyphs run leftwards from it, TA_RIGHT the other way round. The glyphs
+    // keep their reading order; only a right-to-left reading lays them out reversed.
+    if (dc.mirrored()) {
+        along = -endAlong;
+        endAlong = along;
+    }
     if (v == TA_TOP)
         across = font->ascent;
     else if (v == TA_BOTTOM)
@@ -97,7 +106,7 @@ bool layout(Dc& dc, int x, int y, UINT options, const WCHAR* str, UINT count, co
     if (lf.lfStrikeOut)
         bar(-font->strikeoutPosition, font->underlineThickness);
     if (dc.state.textAlign & TA_UPDATECP) {
-        PointD end = place(along + total, 0);
+        PointD end = place(endAlong, 0);
         dc.state.current = dc.toLogical(POINT{static_cast<LONG>(std::lround(end.x)), static_cast<LONG>(std::lround(end.y))});
     }
     return true;

@@ -127,6 +127,17 @@ TEST(TextDirection, RightAndRightToLeftStylesMoveTheText)
 
 namespace {
 
+// A window class on the window colour, painted by `proc`.
+bool registerPanel(const char16_t* name, WNDPROC proc)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
+}
+
 // Paints a black square at the logical top left of its client area.
 LRESULT squareProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -144,14 +155,7 @@ LRESULT squareProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 TEST(TextDirection, MirroredWindowsDrawFromTheRightAndKeepTheirTextReadable)
 {
     ps::fs::ScopedTestRoot root;
-    static bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = squareProc;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = u"SquarePanel";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static bool registered = registerPanel(u"SquarePanel", squareProc);
     ASSERT_TRUE(registered);
     for (DWORD layout : {DWORD{0}, WS_EX_LAYOUTRTL}) {
         bool rtl = layout != 0;
@@ -173,6 +177,57 @@ TEST(TextDirection, MirroredWindowsDrawFromTheRightAndKeepTheirTextReadable)
         ASSERT_EQ(letters.size(), 2u);
         EXPECT_GT(letters[0].size(), letters[1].size()) << "the wide W still comes first";
         (void)textLast;
+        DestroyWindow(top);
+    }
+}
+
+namespace {
+
+// Writes "Wi" with TextOutW at the logical point (10, 10) of its client area.
+LRESULT textProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    TextOutW(dc, 10, 10, u"Wi", 2);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+}  // namespace
+
+TEST(TextDirection, TextOutOnAMirroredWindowEndsAtItsLogicalLeftEdge)
+{
+    ps::fs::ScopedTestRoot root;
+    static bool registered = registerPanel(u"TextPanel", textProc);
+    ASSERT_TRUE(registered);
+    for (DWORD layout : {DWORD{0}, WS_EX_LAYOUTRTL}) {
+        bool rtl = layout != 0;
+        HWND top = CreateWindowExW(layout, u"TextPanel", u"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 40, nullptr, nullptr, nullptr, nullptr);
+        UpdateWindow(top);
+        Ink ink = inkOf(top);
+        auto [first, last] = inkColumns(ink);
+        ASSERT_GE(first, 0) << "no text drawn";
+        // The run keeps its reading order and ends, in pixels, where its logical left edge falls
+        // (the narrow i's right side bearing leaves a few pixels).
+        if (rtl) EXPECT_NEAR(last, 200 - 10, 4);
+        else EXPECT_NEAR(first, 10, 2);
+        auto letters = glyphs(ink);
+        ASSERT_EQ(letters.size(), 2u);
+        EXPECT_GT(letters[0].size(), letters[1].size()) << "the wide W still comes first";
+
+        // A caller who turns the layout off draws from the left again, within the window's own columns.
+        HDC dc = GetDC(top);
+        EXPECT_EQ(GetLayout(dc), rtl ? LAYOUT_RTL : 0u);
+        SetLayout(dc, 0);
+        RECT square{0, 0, 6, 6};
+        FillRect(dc, &square, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(top, dc);
+        Ink after = inkOf(top);
+        EXPECT_TRUE(after.at(2, 2));
+        EXPECT_FALSE(after.at(197, 2));
         DestroyWindow(top);
     }
 }

@@ -53,3 +53,11 @@ control "SysLink" 6002 "Read the <a href=\"https://example.org/licence\" id=\"li
 control "RichEdit20W" 6003 "" 10 90 150 50 style=WS_CHILD|WS_VISIBLE|WS_BORDER|0x0804
 control Button 6004 "Help" 170 10 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
+
+# Combo boxes of each kind, each 60 dialog units tall in the template; the drop-down ones overlap,
+# as a list's room does in real dialogs.
+dialog 700 0 0 200 120 caption="Combos" font="MS Shell Dlg",8
+control ComboBox 7001 "" 10 10 80 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_SIMPLE
+control ComboBox 7002 "" 100 10 80 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWN
+control ComboBox 7003 "" 100 30 80 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST
+end
