@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 namespace cms {
@@ -11,7 +10,7 @@ namespace cms {
 class WorkPlanes {
 public:
     // Allocates count planes of rows x rowBytes; on failure returns the number (1..4) of the block that
-    // could not be had, having released the others, else 0.
+    // could not be had, having released the others, else 0. The bytes are not cleared.
     int allocate(int count, std::size_t rows, std::size_t rowBytes);
 
     std::uint8_t* plane(int p) const { return planes_[p].get(); }
@@ -19,10 +18,12 @@ public:
     void release(int p) { planes_[p].reset(); }
 
 private:
-    struct Free {
-        void operator()(std::uint8_t* block) const { std::free(block); }
+    // Hands a block back for the next band's planes (see work_planes.cpp).
+    struct GiveBack {
+        std::size_t bytes;
+        void operator()(std::uint8_t* block) const;
     };
-    std::unique_ptr<std::uint8_t, Free> planes_[4];
+    std::unique_ptr<std::uint8_t, GiveBack> planes_[4];
     std::size_t rowBytes_ = 0;
 };
 

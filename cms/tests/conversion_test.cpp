@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <set>
 
 #include "band_call.h"
 #include "calibration.h"
@@ -206,6 +207,25 @@ TEST(ConvertBand, TwoInkMappingSendsRedToTheSecondInk)
     // Pale yellow: only a mid K.
     EXPECT_EQ(c.planes[3][3], out[3][128]);
     EXPECT_EQ(c.planes[0][3], out[0][0]);
+}
+
+// Work planes come from blocks kept between bands: never one block for two planes in use, and a band
+// larger than the last still gets all its bytes (the sanitizer tree sees any write past a block).
+TEST(WorkPlanes, KeptBlocksServeOnePlaneAtATimeAndGrowWithTheBand)
+{
+    WorkPlanes first, second;
+    ASSERT_EQ(first.allocate(4, 8, 64), 0);
+    ASSERT_EQ(second.allocate(4, 8, 64), 0);
+    std::set<std::uint8_t*> blocks;
+    for (int p = 0; p < 4; ++p) blocks.insert({first.plane(p), second.plane(p)});
+    EXPECT_EQ(blocks.size(), 8u);
+    for (int p = 0; p < 4; ++p) first.release(p);
+    WorkPlanes larger;
+    ASSERT_EQ(larger.allocate(4, 64, 4992), 0);
+    for (int p = 0; p < 4; ++p) {
+        std::memset(larger.plane(p), p, 64 * 4992);
+        EXPECT_EQ(larger.plane(p)[64 * 4992 - 1], p);
+    }
 }
 
 // Bands like the renderer's: cleared paper, flat fills, glyphs, a photograph, plus noise (once with
