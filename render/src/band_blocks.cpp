@@ -99,8 +99,11 @@ int AllocateShareMEM(SorterDC& dc)
     ReleaseSlotBlock(dc, slot);
     DbgViewPrint(&dc, 0, "Rdr: AllocateShareMEM bWriteBand %d, size %d\n", static_cast<int>(dc.dwHeaderChk),
                  static_cast<int>(size));
+    // The writers fill a block from its start and the slot's size counts only what they wrote, which
+    // is all any reader takes: the block needs no zeroing first. Zeroing it would be one more pass
+    // over a megabyte and more per band, right before the copy that fills it.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size);
         auto* p = h ? static_cast<uint8_t*>(GlobalLock(h)) : nullptr;
         if (p) {
             dc.blockHandle[slot] = h;

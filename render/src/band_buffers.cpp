@@ -149,6 +149,7 @@ int ClearBandBuffer(SorterDC& dc)
 {
     if (!(dc.dwRenderState & kStateBandsInUse) || dc.rgbBand.empty()) return -1;
     std::memset(dc.rgbBand.data(), 0xFF, dc.dwRGBCapacity ? dc.dwRGBCapacity : dc.rgbBand.size());
+    dc.drawnArea.forget();
     return 1;
 }
 

@@ -130,6 +130,8 @@ bool convertThroughLibrary(SorterDC& dc, uint16_t objectKind, size_t& planeSize)
                  static_cast<unsigned long>(kCmsVersion));
     if (version != kCmsVersion) DbgViewPrint(&dc, 0, "WARNING: CMS VERSION DO NOT MATCH RENDER VERSION");
     start = GetTickCount();
+    // The library is handed the whole band buffer: what it does with it is its own affair.
+    dc.drawnArea.markAll();
     int result = dc.pfnGDIPrintCMSmain(src, job + cms::jobInfoSettingsOffset, job + cms::jobInfoCalibrationsOffset, dst);
     DbgViewPrint(&dc, 0, "Rdr: CMS_GDIPrintCMSmain return %d after %d ms\n", result,
                  static_cast<int>(GetTickCount() - start));
@@ -253,6 +255,10 @@ int writeBand(SorterDC& dc)
         out += coded;
         room -= coded;
     }
+    // The coded planes took the band's first rows.
+    const uint32_t bandRowBytes = 4u * dc.wBandWidth;
+    const auto codedBytes = static_cast<size_t>(out - dc.rgbBand.data());
+    dc.drawnArea.mark(0, static_cast<uint32_t>((codedBytes + bandRowBytes - 1) / bandRowBytes), 0, dc.wBandWidth);
     bool empty = true;
     for (int p = 0; p < 4; ++p)
         if ((!isMonochrome(dc) || p == 3) && length[p] != 2) empty = false;
@@ -422,8 +428,10 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
     DbgViewPrint(&dc, 0, "Rdr: current thread is  %d, and curBandNo is %d\n", static_cast<int>(GetCurrentThreadId()),
                  dc.wCurBandNo);
     uint8_t* rgb = dc.rgbBand.data();
-    if (static_cast<int16_t>(jobU16(dc, meta::job::wRedEnhance)) > 0) EnhanceRed(&dc, rgb);
-    if (pageU32(dc, meta::page::dwDocPattern) && dc.wCurBandNo > 1 && dc.wCurBandNo < 5) MarkTestPageEdges(dc, rgb);
+    // Red enhancement and the test page's edge marks change the band anywhere.
+    if (static_cast<int16_t>(jobU16(dc, meta::job::wRedEnhance)) > 0) EnhanceRed(&dc, rgb), dc.drawnArea.markAll();
+    if (pageU32(dc, meta::page::dwDocPattern) && dc.wCurBandNo > 1 && dc.wCurBandNo < 5)
+        MarkTestPageEdges(dc, rgb), dc.drawnArea.markAll();
     if (dc.DebugOpt & 0x01) DebugRGBRawData(dc, 1);
     size_t libraryPlane = 0;
     const bool library = ConvertBand(dc, objectKind, libraryPlane);

@@ -69,6 +69,8 @@ Placement place(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t* rg
     p.bandWidth = W;
     p.bandLine0 = band * H;
     p.band = reinterpret_cast<uint32_t*>(rgbBand);
+    // Every layout writes the placed rectangle only.
+    dc.drawnArea.mark(p.y, p.y + p.lines, p.x, p.x + p.width);
     return Placement::Draw;
 }
 

@@ -42,6 +42,7 @@ void DrawGlyph(SorterDC& dc, uint32_t* rgbBand, const uint8_t* bitmap, uint32_t 
     uint32_t rowBytes = (width + 7) / 8;
     // Pixels right of the band are clipped; the padding bits of a row inside the band are drawn.
     uint32_t lastColumn = std::min(W, x + rowBytes * 8);
+    dc.drawnArea.mark(range.bandRow, range.bandRow + range.rows, x, lastColumn);
     uint32_t ink = (color & 0xFFFFFF) | kTagGlyph;
     if (dc.bRop) {
         uint32_t first = rgbBand[static_cast<size_t>(range.bandRow) * W + x];

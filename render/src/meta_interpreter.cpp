@@ -53,7 +53,8 @@ struct Loop {
         return meta::u32At(dc.bandIndex.data(), band * meta::kBandIndexEntrySize + meta::bandindex::dwCombines) ? 1 : 0;
     }
 
-    void whiteBand() { std::memset(dc.rgbBand.data(), 0xFF, static_cast<size_t>(pixels) * 4); }
+    // Only what drawing marked is whitened: the rest of the band is white already.
+    void whiteBand() { dc.drawnArea.whiten(reinterpret_cast<uint32_t*>(dc.rgbBand.data()), dc.wBandWidth, H); }
 
     // Sends the pending empty bands that end just before the current band. Under white replacement
     // a white band is not empty on paper: each goes through band end as a white band, and the
@@ -64,6 +65,7 @@ struct Loop {
         if (!pending) return 1;
         if (!whiteReplacement) return out.EmptyBands(dc);
         std::vector<uint8_t> drawn(dc.rgbBand.data(), dc.rgbBand.data() + static_cast<size_t>(pixels) * 4);
+        const BandDrawnArea drawnArea = dc.drawnArea;
         uint16_t current = dc.wCurBandNo;
         int ok = 1;
         for (uint32_t i = 0; i < pending && ok; ++i) {
@@ -74,6 +76,7 @@ struct Loop {
         dc.wCurBandNo = current;
         dc.dwPendingWhiteBands = 0;
         std::memcpy(dc.rgbBand.data(), drawn.data(), drawn.size());
+        dc.drawnArea = drawnArea;  // whatever band end wrote meanwhile is gone under the copy
         return ok;
     }
 

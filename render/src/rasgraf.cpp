@@ -88,6 +88,7 @@ public:
     void span(uint32_t y, uint32_t x0, uint32_t x1)
     {
         if (x1 <= x0) return;
+        dc_.drawnArea.mark(y, y + 1, x0, x1);
         uint32_t* dest = band_ + static_cast<size_t>(y) * W_ + x0;
         uint32_t pageLine = static_cast<uint32_t>(dc_.wCurBandNo) * H_ + y;
         if (pattern_) {

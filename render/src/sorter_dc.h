@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "band_drawn.h"
 #include "band_end.h"
 #include "band_output.h"
 #include "debug_dumps.h"
@@ -141,6 +142,7 @@ struct SorterDC {
     // Band buffers: the band of 32-bit pixels, the band work buffer, the current band's C, M, Y, K
     // planes and the poster tile planes. They grow only; the capacities remember the allocations.
     render::GlobalBlock rgbBand, bandWork;
+    render::BandDrawnArea drawnArea;  // where drawing wrote into rgbBand since it was last white
     std::array<render::GlobalBlock, 4> bandPlanes;
     std::array<render::GlobalBlock, 4> tilePlanes;
     uint32_t dwRGBCapacity = 0, dwWorkCapacity = 0, dwPlaneCapacity = 0;

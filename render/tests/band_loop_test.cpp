@@ -1,6 +1,10 @@
 // The band loop: which bands go out drawn, empty, blank or stored, in which order, and the results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "band_drawn.h"
 #include "memory/alloc_faults.h"
 #include "raster_fixture.h"
 
@@ -206,6 +210,59 @@ TEST(BandLoop, DrawnBandsAreClearedBeforeTheNextBand)
     EXPECT_EQ(job.image.pixel(10, kBand + 4), 0x010000FFu);
     EXPECT_EQ(job.image.pixel(9, kBand + 4), 0xFFFFFFFFu);
     EXPECT_EQ(job.image.pixel(10, kBand + 12), 0xFFFFFFFFu);
+}
+
+TEST(BandDrawnArea, WhitensTheMarkedSpansOnlyAndForgetsThem)
+{
+    constexpr uint32_t W = 40, H = 8, kInk = 0x01123456;
+    std::vector<uint32_t> band(W * H, kInk);
+    render::BandDrawnArea area;
+    area.mark(1, 3, 5, 9);
+    area.mark(2, 3, 30, 34);   // row 2 now spans columns 5 .. 33
+    area.mark(7, 12, 38, 60);  // past the band's bottom and right edge: clipped
+    area.mark(4, 4, 0, W);     // no rows
+    area.whiten(band.data(), W, H);
+    auto whitened = [](uint32_t x, uint32_t y) {
+        return (y == 1 && x >= 5 && x < 9) || (y == 2 && x >= 5 && x < 34) || (y == 7 && x >= 38);
+    };
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x)
+            ASSERT_EQ(band[y * W + x], whitened(x, y) ? 0xFFFFFFFFu : kInk) << x << "," << y;
+    // The marks are gone with the whitening; marking everything whitens the whole band.
+    std::fill(band.begin(), band.end(), kInk);
+    area.whiten(band.data(), W, H);
+    EXPECT_EQ(std::count(band.begin(), band.end(), kInk), static_cast<long>(W * H));
+    area.markAll();
+    area.whiten(band.data(), W, H);
+    EXPECT_EQ(std::count(band.begin(), band.end(), 0xFFFFFFFFu), static_cast<long>(W * H));
+}
+
+TEST(BandLoop, ABandDrawnOnAFewRowsIsWhiteAgainForTheNextBand)
+{
+    // Band 0 holds the same rectangle as band 1 and a second one lower down; band 1 must show
+    // only its own, as after an empty band 0.
+    pagebuilder::PageOptions options;
+    options.pageWidth = kWidth;
+    options.pageHeight = kHeight;
+    options.bandHeight = kBand;
+    std::vector<uint32_t> band1[2];
+    for (int busy = 0; busy < 2; ++busy) {
+        pagebuilder::DisplayList list(kHeight, kBand);
+        if (busy) {
+            list.colorRop(0, 0xF0, 0x00FF00);
+            list.rectangle(0, 200, 20, 56, 12);
+            list.rectangle(0, 0, kBand - 1, kWidth, 1);
+        }
+        list.colorRop(1, 0xF0, 0x0000FF);
+        list.rectangle(1, 10, 4, 20, 8);
+        RasterJob job(JobSetup{.bandHeight = kBand});
+        ASSERT_TRUE(job.load(pagebuilder::buildPage(options, list), 1));
+        ASSERT_EQ(render::Sorter_Raster(job.dc(), 0), 1);
+        for (uint32_t y = kBand; y < 2 * kBand; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) band1[busy].push_back(job.image.pixel(x, y));
+    }
+    EXPECT_EQ(band1[1], band1[0]);
+    EXPECT_EQ(std::count(band1[1].begin(), band1[1].end(), 0xFFFFFFFFu), static_cast<long>(kWidth * kBand - 20 * 8));
 }
 
 // Band buffers.

@@ -29,6 +29,7 @@
 #include "raster.h"
 #include "render/exports.h"
 #include "render/meta_records.h"
+#include "raster_job.h"
 #include "sorter_dc.h"
 
 namespace {
@@ -99,23 +100,6 @@ private:
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
 };
-
-// The job record the driver sends with its defaults for what the rasteriser reads: 2 bits per
-// plane pixel, the colour library's settings record with every adjustment at its neutral index.
-std::vector<uint8_t> defaultJobRecord()
-{
-    std::vector<uint8_t> record(meta::kJobHeadSize, 0);
-    ps::put_le32(record.data(), meta::kJobMagic);
-    ps::put_le32(record.data() + 4, meta::kJobHeadSize);
-    uint8_t* info = record.data() + 8;
-    meta::setU16(info, meta::job::wJobInfoSize, meta::kJobInfoSizeWord);
-    info[meta::job::bCMSBitMode] = 1;
-    constexpr size_t kCmsSettings = 3372;
-    meta::setU32(info, kCmsSettings + 4, 30);  // record size
-    info[kCmsSettings + 12] = 1;               // bits exponent, as CMSBitMode
-    for (size_t index = 19; index <= 25; ++index) info[kCmsSettings + index] = 3;  // balance, contrast, saturation, gamma
-    return record;
-}
 
 // The page as the band tap saw it: bands never drawn stay 0xFF.
 struct PageImage {
@@ -200,21 +184,6 @@ bool writeTurnedStores(const render::TurnedPageStore& store, uint32_t bits, cons
     return true;
 }
 
-// Applies --cfg lines as if they stood in [RENDER_DEBUG] of the configuration file.
-bool applyConfig(SorterDC& dc, const std::vector<std::string>& lines)
-{
-    char name[] = "/tmp/dlraster-cfg-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) return false;
-    std::string text = "[RENDER_DEBUG]\n";
-    for (const auto& line : lines) text += line + "\n";
-    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    if (written) render::ReadRenderConfig(name, dc);
-    std::remove(name);
-    return written;
-}
-
 // The band blocks the page filled, in table order, as the driver would write them to the spooler.
 bool writeBandBlocks(const meta::BANDBlockData& table, const std::string& path)
 {
@@ -276,7 +245,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dlraster: %s: cannot be read\n", o.page.c_str());
         return kBadInput;
     }
-    std::vector<uint8_t> job = defaultJobRecord();
+    std::vector<uint8_t> job = dlraster::defaultJobRecord();
     if (!o.job.empty()) {
         auto record = readFile(o.job);
         if (!record || record->size() < meta::kJobHeadSize || meta::u32At(record->data(), 0) != meta::kJobMagic) {
@@ -285,8 +254,7 @@ int main(int argc, char** argv)
         }
         job = std::move(*record);
     }
-    if (page->size() < meta::kPageHeadSize ||
-        render::PageBlocksLength(page->data() + meta::kPageInfoOffsetInHead) > page->size() - meta::kPageHeadSize) {
+    if (!dlraster::isWholePage(page->data(), page->size())) {
         std::fprintf(stderr, "dlraster: %s: not a whole page message\n", o.page.c_str());
         return kBadInput;
     }
@@ -296,38 +264,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dlraster: %s: cannot be staged as the colour library\n", o.cms.c_str());
         return kBadInput;
     }
-    auto table = std::make_unique<meta::BANDBlockData>();
-    HANDLE handle = Sorter_OpenJob(table.get(), "KRM7300", 0);
-    if (!handle || Sorter_ReceiveMetaData(handle, job.data(), static_cast<uint32_t>(job.size())) != 1) {
-        std::fprintf(stderr, "dlraster: the renderer refused the job record\n");
-        if (handle) Sorter_CloseJob(handle);
+    std::string error;
+    auto rasterJob = dlraster::RasterJob::open(job, o.cfg, error);
+    if (!rasterJob) {
+        std::fprintf(stderr, "dlraster: %s\n", error.c_str());
         return kBadInput;
     }
-    SorterDC& dc = *static_cast<SorterDC*>(handle);
-    if (!applyConfig(dc, o.cfg)) {
-        std::fprintf(stderr, "dlraster: the settings could not be applied\n");
-        Sorter_CloseJob(handle);
-        return kBadInput;
-    }
-
-    const uint8_t* info = page->data() + meta::kPageInfoOffsetInHead;
-    render::SetPageDataPointers(dc, info);
-    if (!render::LoadPageInfo(dc, info) || !render::LoadBandIndex(dc)) {
+    switch (rasterJob->loadPage(page->data(), !o.turned.empty())) {
+    case dlraster::PageLoad::Loaded: break;
+    case dlraster::PageLoad::Refused:
         std::fprintf(stderr, "dlraster: %s: the page set-up refused the page\n", o.page.c_str());
-        Sorter_CloseJob(handle);
         return kBadInput;
-    }
-    // A job printed upside down turns its pages, as the page flow decides outside booklets.
-    if (dc.JobInfo[meta::job::bRotate180] && render::duplexMode(dc) != 3) dc.wRotatePage = 1;
-    if (render::isPoster(dc)) render::SetPosterTile(dc);
-    // Stored-page mode: the page kept a quarter turn round in stores one page height wide.
-    if (!o.turned.empty() && !render::AllocTurnedPageStore(dc, render::pageU16(dc, meta::page::wPageHeight))) {
+    case dlraster::PageLoad::NoTurnedStore:
         std::fprintf(stderr, "dlraster: the turned page stores cannot be allocated\n");
-        Sorter_CloseJob(handle);
         return kBadInput;
     }
-    render::BuildBandOrder(dc);
-    dc.wCurPageStartBlkNo = static_cast<uint16_t>((dc.dwStartPosition + 1) % meta::kBandSlots);
+    SorterDC& dc = rasterJob->dc();
 
     PageImage image;
     image.width = dc.wBandWidth;
@@ -349,10 +301,10 @@ int main(int argc, char** argv)
         dc.pfnPlaneTap = PagePlanes::tap;
         dc.pPlaneTapUser = &planes;
     }
-    int result = render::Sorter_Raster(dc, 0);
-    bool streamWritten = o.stream.empty() || writeBandBlocks(*table, o.stream);
+    int result = rasterJob->raster();
+    bool streamWritten = o.stream.empty() || writeBandBlocks(rasterJob->table(), o.stream);
     bool turnedWritten = o.turned.empty() || writeTurnedStores(*dc.turnedStore, render::bitsPerPixel(dc), o.turned);
-    Sorter_CloseJob(handle);
+    rasterJob.reset();
     if (!streamWritten) {
         std::fprintf(stderr, "dlraster: %s: cannot be written\n", o.stream.c_str());
         return kBadInput;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/endian.h"
@@ -181,6 +182,68 @@ TEST_F(BandThreads, PlanesAreWholePageLevelsWithEmptyBandsAtZero)
     std::vector<uint8_t> pixels(k[0].end() - kWidth * kHeight, k[0].end());
     EXPECT_TRUE(std::any_of(pixels.begin(), pixels.begin() + 3 * kBand * kWidth, [](uint8_t v) { return v == 3; }));
     EXPECT_TRUE(std::all_of(pixels.begin() + 3 * kBand * kWidth, pixels.end(), [](uint8_t v) { return v == 0; }));
+}
+
+// The pixels of one band from a PAM page image (four bytes a pixel) written by --rgb.
+std::vector<uint8_t> bandRows(const std::vector<uint8_t>& pam, uint32_t band)
+{
+    static constexpr std::string_view kEnd = "ENDHDR\n";
+    auto at = std::search(pam.begin(), pam.end(), kEnd.begin(), kEnd.end());
+    if (at == pam.end()) return {};
+    const size_t first = static_cast<size_t>(at - pam.begin()) + kEnd.size() + size_t{band} * kBand * kWidth * 4;
+    const size_t bytes = size_t{kBand} * kWidth * 4;
+    if (pam.size() < first + bytes) return {};
+    return std::vector<uint8_t>(pam.begin() + static_cast<std::ptrdiff_t>(first),
+                                pam.begin() + static_cast<std::ptrdiff_t>(first + bytes));
+}
+
+TEST_F(BandThreads, ABandStartsWhiteWhateverTheBandBeforeItDrew)
+{
+    // Band 1 drawn by every writer of the band (rectangles, spans, a brush, glyphs and blits, to
+    // the band's right edge and bottom row); band 2 holds a small rectangle. Band 2 must come out
+    // as it does after an empty band 1, whatever the band end wrote into the band buffer meanwhile.
+    pagebuilder::PageOptions options;
+    options.pageWidth = kWidth;
+    options.pageHeight = kHeight;
+    options.bandHeight = kBand;
+    auto page = [&](bool busy) {
+        DisplayList list(kHeight, kBand);
+        uint32_t glyph = list.glyph(16, 16, noise(32, 7));
+        uint32_t brush = list.brush(0x0000FF, 0xFFFFFF, 8, 8, 1, 1, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81});
+        if (busy) {
+            list.colorRop(1, 0xF0, 0x00C000);
+            list.rectangle(1, 600, 0, 40, kBand);
+            list.rectangle(1, 0, kBand - 1, kWidth, 1);
+            list.colorRop(1, 0xF0, 0x02000000 | brush);
+            list.rectangle(1, 300, 20, 200, 30);
+            list.colorRop(1, 0xCC, 0x000000);
+            for (uint16_t x = 20; x < 600; x += 40) list.text(1, glyph, static_cast<uint16_t>(kBand + 5), x);
+            list.bitblt(1, 4, entry(100, 2, 300, 60, 300, 60, 0, 0, 1.0f, noise(300 * 60 * 3, 3)));
+            list.bitblt(1, 5, entry(620, 40, 64, 24, 32, 12, 0x00FF00, 0x0000FF, 0.5f, noise(60, 9)));
+        }
+        list.colorRop(2, 0xF0, 0x0000FF);
+        list.rectangle(2, 10, 4, 20, 8);
+        auto bytes = pagebuilder::buildPage(options, list);
+        fs::path path = root.host() / (busy ? "busy.bin" : "quiet.bin");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+    const fs::path busy = page(true), quiet = page(false);
+    const fs::path image = root.host() / "page.pam";
+    for (const char* mode : {"CompressMode=0", "CompressMode=1", "CompressMode=2"})
+        for (const char* cpus : {"1", "4"}) {
+            std::vector<uint8_t> band2[2];
+            for (int b = 0; b < 2; ++b) {
+                render(b ? busy : quiet, {"--cpus", cpus, "--cfg", mode, "--rgb", image.string()});
+                band2[b] = bandRows(readAll(image), 2);
+                ASSERT_FALSE(band2[b].empty()) << mode << ", " << cpus;
+            }
+            EXPECT_TRUE(band2[1] == band2[0]) << mode << ", " << cpus << " processors";
+            size_t white = 0;
+            for (size_t i = 0; i < band2[1].size(); i += 4) white += ps::le32(&band2[1][i]) == 0xFFFFFFFFu;
+            EXPECT_EQ(white, size_t{kBand} * kWidth - 20 * 8) << mode << ", " << cpus << " processors";
+        }
 }
 
 }  // namespace

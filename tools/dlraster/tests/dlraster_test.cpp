@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "raster_job.h"
 #include "base/text.h"
 #include "fs/paths.h"
 #include "fs/test_root.h"
@@ -313,16 +314,8 @@ std::vector<uint8_t> lateInkPage()
 // A job record as dlraster's own default, but for the black-only flag.
 std::vector<uint8_t> jobRecord(bool blackOnly, uint16_t layout = 0, bool upsideDown = false)
 {
-    std::vector<uint8_t> record(meta::kJobHeadSize, 0);
-    ps::put_le32(record.data(), meta::kJobMagic);
-    ps::put_le32(record.data() + 4, meta::kJobHeadSize);
+    std::vector<uint8_t> record = dlraster::defaultJobRecord();
     uint8_t* info = record.data() + 8;
-    meta::setU16(info, meta::job::wJobInfoSize, meta::kJobInfoSizeWord);
-    info[meta::job::bCMSBitMode] = 1;
-    constexpr size_t kCmsSettings = 3372;
-    meta::setU32(info, kCmsSettings + 4, 30);
-    info[kCmsSettings + 12] = 1;
-    for (size_t index = 19; index <= 25; ++index) info[kCmsSettings + index] = 3;
     info[meta::job::bMonochrome] = blackOnly ? 1 : 0;
     meta::setU16(info, meta::job::wLayoutCode, layout);
     info[meta::job::bRotate180] = upsideDown ? 1 : 0;
