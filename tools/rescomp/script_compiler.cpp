@@ -101,7 +101,11 @@ ResourceId resourceId(const Token& t, const char* what)
 {
     if (isQuoted(t)) {
         if (t[0].text.empty()) throw Failure{std::string(what) + " is empty"};
-        return ResourceId{0, ps::upperCase(ps::to_utf16(t[0].text))};
+        std::u16string name = ps::upperCase(ps::to_utf16(t[0].text));
+        // A pack ends a name at its first NUL and reads a leading 0xFFFF as an ordinal's mark.
+        if (name.find(u'\0') != std::u16string::npos || name[0] == 0xFFFF)
+            throw Failure{std::string(what) + " holds a character a resource name cannot"};
+        return ResourceId{0, std::move(name)};
     }
     return ResourceId{static_cast<WORD>(number(t, 1, 0xFFFF, what)), {}};
 }

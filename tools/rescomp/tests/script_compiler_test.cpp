@@ -170,8 +170,9 @@ TEST_F(ResourcePack, BadPacksAreRefusedWithBadExeFormat)
 
 TEST(ResourceScript, ErrorsNameTheFileAndLine)
 {
+    using namespace std::string_view_literals;
     struct Case {
-        const char* script;
+        std::string_view script;
         const char* error;
     };
     const Case cases[] = {
@@ -183,6 +184,8 @@ TEST(ResourceScript, ErrorsNameTheFileAndLine)
         {"string 1 \"\\u{D800}\"", "s.rsc:1: \\u{...} is no character"},
         {"language 0x10000", "s.rsc:1: language out of range"},
         {"frobnicate 1", "s.rsc:1: unknown statement frobnicate"},
+        {"data \"A\0B\" 300 \"x.bin\""sv, "s.rsc:1: type holds a character a resource name cannot"},
+        {"data 300 \"\\u{FFFF}AB\" \"x.bin\"", "s.rsc:1: data id holds a character a resource name cannot"},
     };
     for (const Case& c : cases) {
         std::string error;
