@@ -1,6 +1,8 @@
 // The rasteriser's buffers: job-long row buffers and coder work area, and the band buffers of a page
 // (the band of 32-bit pixels, the band work buffer, the ink planes and the poster tile planes).
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "band_blocks.h"
 #include "global_block.h"
@@ -41,13 +43,14 @@ bool fourPlaneLayout(const SorterDC& dc)
     return pageU16(dc, meta::page::bitPerColor) == 2 || duplexMode(dc) != 3 || dc.wCurPageNo % 2 == 1;
 }
 
-// Grows a buffer to at least `bytes`, keeping one that is large enough.
-bool grow(GlobalBlock& block, uint32_t& capacity, uint32_t bytes)
+// Grows a buffer to at least `bytes`, keeping one that is large enough; `fresh` tells a new one.
+bool grow(GlobalBlock& block, uint32_t& capacity, uint32_t bytes, bool* fresh = nullptr)
 {
     if (capacity >= bytes && !block.empty()) {
         block.bytes = bytes;
         return true;
     }
+    if (fresh) *fresh = true;
     if (!AllocBlock(block, bytes)) {
         capacity = 0;
         return false;
@@ -55,6 +58,21 @@ bool grow(GlobalBlock& block, uint32_t& capacity, uint32_t bytes)
     capacity = bytes;
     return true;
 }
+
+// Moves the band buffers (blocks and capacities) from one holder to another, leaving the first empty.
+template <typename From, typename To>
+void moveBandBuffers(From& from, To& to)
+{
+    to.rgbBand = std::exchange(from.rgbBand, {});
+    to.bandWork = std::exchange(from.bandWork, {});
+    to.bandPlanes = std::exchange(from.bandPlanes, {});
+    to.tilePlanes = std::exchange(from.tilePlanes, {});
+    to.dwRGBCapacity = std::exchange(from.dwRGBCapacity, 0);
+    to.dwWorkCapacity = std::exchange(from.dwWorkCapacity, 0);
+    to.dwPlaneCapacity = std::exchange(from.dwPlaneCapacity, 0);
+}
+
+size_t bandPixelBytes(const SorterDC& dc) { return static_cast<size_t>(dc.wBandWidth) * dc.wBandHeight * 4; }
 
 }  // namespace
 
@@ -91,6 +109,8 @@ int AllocJobBuffers(SorterDC& dc)
 void FreeJobBuffers(SorterDC& dc)
 {
     FreeBandBuffers(dc);
+    for (auto& kept : dc.threadBands) FreeBandBuffers(kept);
+    dc.threadBands.clear();
     for (auto& row : dc.rowBuffers) FreeBlock(row);
     FreeBlock(dc.workArea);
 }
@@ -109,7 +129,10 @@ int AllocBandBuffers(SorterDC& dc)
     if (bandTooLarge(dc)) return 0;
 
     uint32_t n = rgbBandBytes(dc);
-    if (!grow(dc.rgbBand, dc.dwRGBCapacity, n) || !grow(dc.bandWork, dc.dwWorkCapacity, n)) return 0;
+    bool fresh = false;
+    bool ok = grow(dc.rgbBand, dc.dwRGBCapacity, n, &fresh);
+    if (fresh) dc.drawnArea.markAll();  // new memory: whatever it holds is not white
+    if (!ok || !grow(dc.bandWork, dc.dwWorkCapacity, n)) return 0;
 
     uint32_t p = planeBytes(dc);
     bool poster = isPoster(dc);
@@ -153,6 +176,13 @@ int ClearBandBuffer(SorterDC& dc)
     return 1;
 }
 
+int WhitenBandBuffer(SorterDC& dc)
+{
+    if (!(dc.dwRenderState & kStateBandsInUse) || dc.rgbBand.empty()) return -1;
+    dc.drawnArea.whiten(reinterpret_cast<uint32_t*>(dc.rgbBand.data()), dc.wBandWidth, dc.wBandHeight);
+    return 1;
+}
+
 int EndBandBuffers(SorterDC& dc)
 {
     if (!(dc.dwRenderState & kStateBandsInUse)) return -1;
@@ -167,6 +197,35 @@ void FreeBandBuffers(SorterDC& dc)
     for (auto& plane : dc.bandPlanes) FreeBlock(plane);
     for (auto& tile : dc.tilePlanes) FreeBlock(tile);
     dc.dwRGBCapacity = dc.dwWorkCapacity = dc.dwPlaneCapacity = 0;
+}
+
+void TakeBandBuffers(SorterDC& dc, BandBuffers& kept)
+{
+    moveBandBuffers(kept, dc);
+    dc.dwRenderState = (dc.dwRenderState & ~(kStateFourPlanes | kStateKPlane)) | std::exchange(kept.layout, 0);
+    if (!dc.rgbBand.empty() && std::exchange(kept.whiteBytes, 0) >= bandPixelBytes(dc)) dc.drawnArea.forget();
+    else dc.drawnArea.markAll();
+}
+
+void KeepBandBuffers(SorterDC& dc, BandBuffers& kept)
+{
+    FreeBandBuffers(kept);
+    if (!dc.rgbBand.empty()) {
+        dc.drawnArea.whiten(reinterpret_cast<uint32_t*>(dc.rgbBand.data()), dc.wBandWidth, dc.wBandHeight);
+        kept.whiteBytes = std::min(bandPixelBytes(dc), dc.rgbBand.size());
+    }
+    kept.layout = dc.dwRenderState & (kStateFourPlanes | kStateKPlane);
+    dc.dwRenderState &= ~(kStateFourPlanes | kStateKPlane);
+    moveBandBuffers(dc, kept);
+}
+
+void FreeBandBuffers(BandBuffers& kept)
+{
+    FreeBlock(kept.rgbBand);
+    FreeBlock(kept.bandWork);
+    for (auto& plane : kept.bandPlanes) FreeBlock(plane);
+    for (auto& tile : kept.tilePlanes) FreeBlock(tile);
+    kept = BandBuffers{};
 }
 
 }  // namespace render

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -26,6 +27,15 @@ public:
         }
         top_ = std::min(top_, y0);
         bottom_ = std::max(bottom_, y1);
+    }
+
+    // Columns [left, right) of band row y that may differ from white, clipped to the band's width;
+    // none when left >= right.
+    std::pair<uint32_t, uint32_t> columns(uint32_t y, uint32_t width) const
+    {
+        if (all_) return {0, width};
+        if (y < top_ || y >= bottom_) return {0, 0};
+        return {rows_[y].left, std::min(rows_[y].right, width)};
     }
 
     // Anything in the band may have been written (writers that do not say where).

@@ -49,6 +49,7 @@ SorterDC* makeCopy(const SorterDC& dc)
     copy->tilePlanes = {};
     copy->pattern = {};
     copy->dwRGBCapacity = copy->dwWorkCapacity = copy->dwPlaneCapacity = 0;
+    copy->threadBands = {};
     copy->dwRenderState &= ~(kStateBandsInUse | kStateFourPlanes | kStateKPlane);
     copy->dumps = {};  // captures are made on the single-thread path only
     copy->MultiBit = {};
@@ -100,8 +101,9 @@ DWORD ThreadProcBands(void* parameter)
 {
     auto* param = static_cast<BandThreadParam*>(parameter);
     SorterDC& dc = *param->copy;
+    if (param->kept) TakeBandBuffers(dc, *param->kept);
     if (!AllocBandBuffers(dc)) return param->result = kBuffersFailed;
-    ClearBandBuffer(dc);
+    WhitenBandBuffer(dc);
     DbgViewPrint(&dc, 0, "rdr: ThreadProcBands enter Band No %d,total bands= %d Current time: %d\n", dc.wCurBandNo,
                  static_cast<int>(param->bands), static_cast<int>(GetTickCount()));
     dc.wLinesDone = 0;
@@ -111,9 +113,8 @@ DWORD ThreadProcBands(void* parameter)
     const BandGroup group{static_cast<uint32_t>(dc.wCurBandNo) + param->bands, param->index == 0};
     int result = GetBandsData(dc, 4096, &group);
     EndBandBuffers(dc);
-    // The band buffers go back while the other threads still draw, not one copy after another on
-    // the main thread after the join.
-    FreeBandBuffers(dc);
+    // The buffers go back to the job white, while the other threads still draw.
+    if (param->kept) KeepBandBuffers(dc, *param->kept);
     return param->result = static_cast<uint32_t>(result);
 }
 
@@ -127,6 +128,7 @@ int CreateBandThreads(SorterDC& dc)
 
     // Every copy exists before the first thread starts, so a failure leaves nothing running.
     std::vector<BandThreadParam> params(n);
+    if (dc.threadBands.size() < n) dc.threadBands.resize(n);
     for (size_t i = 0; i < n; ++i) {
         params[i].copy = makeCopy(dc);
         if (!params[i].copy) {
@@ -135,6 +137,7 @@ int CreateBandThreads(SorterDC& dc)
             return 0;
         }
         params[i].index = static_cast<uint32_t>(i);
+        params[i].kept = &dc.threadBands[i];
         params[i].bands = (i + 1 < n ? starts[i + 1] : N) - starts[i];
     }
 

@@ -10,6 +10,8 @@ struct SorterDC;
 
 namespace render {
 
+struct BandBuffers;
+
 // The processors the platform reports, 1 when it reports none.
 int GetProcessorCount();
 
@@ -23,6 +25,7 @@ struct BandThreadParam {
     uint32_t index = 0;
     uint32_t bands = 0;
     SorterDC* copy = nullptr;
+    BandBuffers* kept = nullptr;  // the job's band buffers for this thread, taken and given back
     uint32_t result = 0;
 };
 

@@ -176,11 +176,11 @@ inline void screenBlock(const ScreenRow& row, const __m128i (&v)[4], uint32_t x)
     writeDots(row, dots, x);
 }
 
-// Screens a row of inks sixteen pixels a step; returns the first pixel left for screenPixels.
-uint32_t screenSixteen(const ScreenRow& row, const uint8_t* ink, uint32_t width)
+// Screens pixels [x, end) of a row of inks sixteen pixels a step, x a multiple of 16 and ink
+// pixel x; returns the first pixel left for screenPixels.
+uint32_t screenSixteen(const ScreenRow& row, const uint8_t* ink, uint32_t x, uint32_t end)
 {
-    uint32_t x = 0;
-    for (; x + 16 <= width; x += 16, ink += 64) {
+    for (; x + 16 <= end; x += 16, ink += 64) {
         __m128i v[4];
         for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + 16 * i));
         screenBlock(row, v, x);
@@ -193,11 +193,11 @@ uint32_t screenSixteen(const ScreenRow& row, const uint8_t* ink, uint32_t width)
 // pixel's greatest byte less byte b; black is 255 less the greatest byte. So the dots come from
 // the pixels' bytes with one maximum and a subtraction a plane, and white paper costs a load and a
 // compare.
-uint32_t screenPlainSixteen(const ScreenRow& row, const uint8_t* px, uint32_t width)
+// Pixels [x, end) as screenSixteen takes them, px pixel x.
+uint32_t screenPlainSixteen(const ScreenRow& row, const uint8_t* px, uint32_t x, uint32_t end)
 {
     const __m128i tags = _mm_set1_epi32(static_cast<int>(0xFF000000u)), ones = _mm_set1_epi32(-1);
-    uint32_t x = 0;
-    for (; x + 16 <= width; x += 16, px += 64) {
+    for (; x + 16 <= end; x += 16, px += 64) {
         __m128i v[4];
         for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * i));
         // White pixels (bytes 0-2 all 0xFF, whatever their tag) have no ink at all.
@@ -301,19 +301,32 @@ ScreenRow screenRowAt(const SorterDC& dc, uint8_t* const (&planes)[4], uint32_t 
     return row;
 }
 
+// Screens pixels [x, end) of one row into its cleared planes, x a multiple of 16 and ink pixel x.
+void screenSpan(const ScreenRow& row, const uint8_t* ink, uint32_t x, uint32_t end)
+{
+    const uint32_t first = x;
+#if defined(__SSE2__)
+    if (row.bits <= 4) x = screenSixteen(row, ink, x, end);
+#endif
+    screenPixels(row, ink + static_cast<size_t>(x - first) * 4, x, end);
+}
+
 // Screens band rows [first, first + rows) from ink holding just those rows into the cleared planes.
 void screenRows(const SorterDC& dc, const uint8_t* ink, uint32_t first, uint32_t rows, uint8_t* const (&planes)[4])
 {
     const uint32_t width = dc.wBandWidth;
-    for (uint32_t y = first; y < first + rows; ++y) {
-        const ScreenRow row = screenRowAt(dc, planes, y);
-        const uint8_t* px = ink + static_cast<size_t>(y - first) * width * 4;
-        uint32_t x = 0;
-#if defined(__SSE2__)
-        if (row.bits <= 4) x = screenSixteen(row, px, width);
-#endif
-        screenPixels(row, px + static_cast<size_t>(x) * 4, x, width);
-    }
+    for (uint32_t y = first; y < first + rows; ++y)
+        screenSpan(screenRowAt(dc, planes, y), ink + static_cast<size_t>(y - first) * width * 4, 0, width);
+}
+
+// Whether white paper makes no dot through this transfer (it does under some colour adjustments).
+// Then the paper that drawing never touched needs neither converting nor screening: the planes
+// start cleared.
+bool paperMakesNoDots(SorterDC& dc, ColorTransferFn transfer, uint8_t* work)
+{
+    const uint8_t white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    transfer(&dc, white, work, 1, 1);
+    return !((work[0] | work[1] | work[2] | work[3]) & 0x80);
 }
 
 // Rows a strip of the renderer's own path converts and screens at once: its inks (four bytes a
@@ -380,24 +393,33 @@ void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, const uint8_t*
     clearPlanes(dc, planes);
     const uint32_t lines = pageLinesOfBand(dc), width = dc.wBandWidth;
     const size_t rowPixels = static_cast<size_t>(width) * 4;
-#if defined(__SSE2__)
-    if (transfer == ColorTransferPlain && !isMonochrome(dc) && screenBits(dc) <= 4) {
-        for (uint32_t y = 0; y < lines; ++y) {
-            const ScreenRow row = screenRowAt(dc, planes, y);
-            const uint8_t* px = rgb + y * rowPixels;
-            const uint32_t x = screenPlainSixteen(row, px, width);
-            // The last few pixels of the row go the strip way.
-            transfer(&dc, px + static_cast<size_t>(x) * 4, work, static_cast<uint16_t>(width - x), 1);
-            screenPixels(row, work, x, width);
+    if (!paperMakesNoDots(dc, transfer, work)) {
+        const uint32_t strip = static_cast<uint32_t>(std::max<size_t>(1, kStripBytes / std::max<size_t>(rowPixels, 1)));
+        for (uint32_t y = 0; y < lines; y += strip) {
+            const uint32_t rows = std::min(strip, lines - y);
+            transfer(&dc, rgb + y * rowPixels, work, dc.wBandWidth, static_cast<uint16_t>(rows));
+            screenRows(dc, work, y, rows, planes);
         }
         return;
     }
+    // Only the columns drawing touched, in whole steps of sixteen pixels; a text band is mostly
+    // paper, and reading it is the larger part of the work.
+    const bool plain = transfer == ColorTransferPlain && !isMonochrome(dc) && screenBits(dc) <= 4;
+    for (uint32_t y = 0; y < lines; ++y) {
+        auto [x0, x1] = dc.drawnArea.columns(y, width);
+        if (x0 >= x1) continue;
+        x0 &= ~15u;
+        x1 = std::min(width, (x1 + 15) & ~15u);
+        const ScreenRow row = screenRowAt(dc, planes, y);
+        const uint8_t* px = rgb + y * rowPixels;
+        uint32_t x = x0;
+#if defined(__SSE2__)
+        if (plain) x = screenPlainSixteen(row, px + static_cast<size_t>(x0) * 4, x0, x1);
+#else
+        (void)plain;
 #endif
-    const uint32_t strip = static_cast<uint32_t>(std::max<size_t>(1, kStripBytes / std::max<size_t>(rowPixels, 1)));
-    for (uint32_t y = 0; y < lines; y += strip) {
-        const uint32_t rows = std::min(strip, lines - y);
-        transfer(&dc, rgb + y * rowPixels, work, dc.wBandWidth, static_cast<uint16_t>(rows));
-        screenRows(dc, work, y, rows, planes);
+        transfer(&dc, px + static_cast<size_t>(x) * 4, work, static_cast<uint16_t>(x1 - x), 1);
+        screenSpan(row, work, x, x1);
     }
 }
 

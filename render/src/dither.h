@@ -66,7 +66,8 @@ int RastHalftone_ben(SorterDC& dc, const uint8_t* ink, uint8_t* c, uint8_t* m, u
 // The renderer's own path for one band: the band pixels (rgb) to inks by transfer, then screened as
 // RastHalftone_ben screens them. A few rows at a time go through the start of work, so the inks stay in
 // the processor's cache between the two steps; both work pixel by pixel, so the planes are those of
-// converting the whole band first. Only the band's lines on the page are converted.
+// converting the whole band first. Only the band's lines on the page are converted, and of those only
+// the columns dc.drawnArea marks, unless white paper makes dots through transfer.
 void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, const uint8_t* rgb, uint8_t* work,
                           uint8_t* const (&planes)[4]);
 

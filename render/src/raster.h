@@ -39,6 +39,18 @@ int EndBandBuffers(SorterDC& dc);
 // Frees every band buffer; the state word is left alone.
 void FreeBandBuffers(SorterDC& dc);
 
+struct BandBuffers;
+// Moves a kept set into a context that holds no band buffers, leaving the set empty. What the
+// context's drawn area says of the band of pixels holds: nothing drawn when the set was kept white
+// for a band as large, anything otherwise.
+void TakeBandBuffers(SorterDC& dc, BandBuffers& kept);
+// Whitens what the context drew into its band of pixels and moves its band buffers into `kept`.
+void KeepBandBuffers(SorterDC& dc, BandBuffers& kept);
+void FreeBandBuffers(BandBuffers& kept);
+// Whitens the band of pixels where its drawn area says it may not be white: 1, or -1 when the
+// buffers are not in use.
+int WhitenBandBuffer(SorterDC& dc);
+
 // Row bytes of one ink plane at the job's bits per pixel, rows padded to 32 bits.
 uint32_t PlaneRowBytes(const SorterDC& dc);
 

@@ -52,6 +52,16 @@ inline constexpr uint32_t kStateKPlane = 0x40;
 
 inline constexpr uint32_t kIndexedBrushes = 1024;
 
+// One band thread's band buffers, kept by the job from page to page: a page's threads then neither
+// fault in nor clear fresh memory (see TakeBandBuffers).
+struct BandBuffers {
+    GlobalBlock rgbBand, bandWork;
+    std::array<GlobalBlock, 4> bandPlanes, tilePlanes;
+    uint32_t dwRGBCapacity = 0, dwWorkCapacity = 0, dwPlaneCapacity = 0;
+    uint32_t layout = 0;    // kStateFourPlanes or kStateKPlane: the planes they were allocated for
+    size_t whiteBytes = 0;  // the band of pixels is white in this many leading bytes
+};
+
 }  // namespace render
 
 struct SorterDC {
@@ -146,6 +156,7 @@ struct SorterDC {
     std::array<render::GlobalBlock, 4> bandPlanes;
     std::array<render::GlobalBlock, 4> tilePlanes;
     uint32_t dwRGBCapacity = 0, dwWorkCapacity = 0, dwPlaneCapacity = 0;
+    std::vector<render::BandBuffers> threadBands;  // one set a band thread, freed with the job
     // Page counters of the band loop (lines; the pending empty bands are dwPendingWhiteBands).
     uint16_t wLeadingBlankLines = 0, wLinesDone = 0, wContentSeen = 0;
     uint16_t wMetaUsedUp = 0;  // the Meta Command block has been read to its end

@@ -81,6 +81,7 @@ protected:
         ASSERT_TRUE(AllocBlock(dc->bandWork, W * H * 4));
         for (auto& plane : dc->bandPlanes) ASSERT_TRUE(AllocBlock(plane, W / 4 * H));
         std::memset(dc->rgbBand.data(), 0x40, dc->rgbBand.size());  // dark grey: ink in every plane
+        dc->drawnArea.markAll();
         dc->hCmsModule = reinterpret_cast<HMODULE>(&library);  // bound; never freed here
         dc->pfnGDIPrintCMSmain = fakeMain;
         dc->pfnGetCMSDllVersion = fakeVersion;

@@ -1,6 +1,7 @@
 // Threshold halftoning, bit reversal and the dither set-up's reading of the matrix files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -145,8 +146,16 @@ TEST(RastHalftone, EveryPixelIsItsInksTopBitAtEveryDepthWidthAndKindOfInk)
                 }
 }
 
-// The renderer's own path converts and screens a few rows at a time; the planes must be those of
-// converting the whole band and then screening it, whatever the strip and band sizes.
+// A transfer under which white paper is ink: every pixel gets a light cyan of 200.
+uint32_t inkedPaper(SorterDC*, const uint8_t*, uint8_t* dst, uint16_t width, uint16_t rows)
+{
+    for (size_t n = 0; n < size_t{width} * rows; ++n) std::memcpy(dst + 4 * n, "\xC8\0\0\0", 4);
+    return 1;
+}
+
+// The renderer's own path converts and screens a few rows at a time, and only the columns drawing
+// marked; the planes must be those of converting the whole band and then screening it, whatever
+// the band sizes, the marks and the transfer.
 TEST(ConvertAndScreenBand, GivesThePlanesOfConvertingTheWholeBandFirst)
 {
     std::mt19937 rng(5);
@@ -155,10 +164,18 @@ TEST(ConvertAndScreenBand, GivesThePlanesOfConvertingTheWholeBandFirst)
         uint8_t exponent;
         bool blackOnly;
         ColorTransferFn transfer;
+        bool markAll;  // a writer that does not say where it wrote
     };
-    for (const Case& c : {Case{5000, 7, 7, 1, false, ColorTransferPlain}, Case{100, 400, 400, 0, false, ColorTransferPlain},
-                          Case{100, 400, 250, 2, false, ColorTransferPlain}, Case{37, 900, 900, 1, true, ColorTransferPlain},
-                          Case{333, 200, 200, 1, false, ColorTransferAdjusted}, Case{3, 50000, 50000, 0, false, ColorTransferPlain}}) {
+    for (const Case& c : {Case{5000, 7, 7, 1, false, ColorTransferPlain, false},
+                          Case{5000, 7, 7, 1, false, ColorTransferPlain, true},
+                          Case{100, 400, 400, 0, false, ColorTransferPlain, false},
+                          Case{100, 400, 250, 2, false, ColorTransferPlain, false},
+                          Case{37, 900, 900, 1, true, ColorTransferPlain, false},
+                          Case{333, 200, 200, 1, false, ColorTransferAdjusted, false},
+                          Case{333, 200, 200, 1, false, ColorTransferAdjusted, true},
+                          Case{333, 20, 20, 0, true, ColorTransferAdjusted, false},
+                          Case{200, 30, 30, 0, false, inkedPaper, false},
+                          Case{3, 50000, 50000, 0, false, ColorTransferPlain, false}}) {
         auto dc = band(c.width, c.height, c.exponent, c.blackOnly, c.pageHeight);
         meta::setU16(dc->PageInfo.data(), meta::page::wSaturation, 70);
         ResetColorState(*dc);
@@ -166,15 +183,23 @@ TEST(ConvertAndScreenBand, GivesThePlanesOfConvertingTheWholeBandFirst)
         dc->bCacheOn = 1;
         ASSERT_EQ(ColorCacheControl(*dc, 1, 70), 1u);
         const size_t pixels = size_t{c.width} * c.height, rowBytes = (c.width * (1u << c.exponent) + 31) / 32 * 4;
-        // Rows of white paper (with any tag), of paper with sparse marks, and of noise.
+        // Rows of white paper, of paper with sparse marks, and of noise between two columns, any
+        // tag on paper; each drawn row marked from its first to its last drawn pixel.
         std::vector<uint8_t> rgb(pixels * 4);
-        for (size_t i = 0; i < rgb.size(); ++i) {
-            const size_t row = i / 4 / c.width;
-            const bool tag = i % 4 == 3, mark = rng() % 97 == 0;
-            rgb[i] = tag || row % 3 == 0 ? static_cast<uint8_t>(tag ? rng() : 0xFF)
-                     : row % 3 == 1     ? (mark ? static_cast<uint8_t>(rng()) : 0xFF)
-                                        : static_cast<uint8_t>(rng());
+        for (uint32_t y = 0; y < c.height; ++y) {
+            uint32_t from = static_cast<uint32_t>(rng() % c.width), to = static_cast<uint32_t>(rng() % (c.width + 1));
+            if (from > to) std::swap(from, to);
+            uint32_t left = c.width, right = 0;
+            for (uint32_t x = 0; x < c.width; ++x) {
+                uint8_t* px = &rgb[(size_t{y} * c.width + x) * 4];
+                const bool drawn = y % 3 == 1 ? rng() % 97 == 0 : y % 3 == 2 && x >= from && x < to;
+                for (int b = 0; b < 3; ++b) px[b] = drawn ? static_cast<uint8_t>(rng()) : 0xFF;
+                px[3] = static_cast<uint8_t>(rng());
+                if (drawn) left = std::min(left, x), right = x + 1;
+            }
+            dc->drawnArea.mark(y, y + 1, left, right);
         }
+        if (c.markAll) dc->drawnArea.markAll();
         std::vector<uint8_t> whole(pixels * 4), expected[4], work(pixels * 4), got[4];
         c.transfer(dc.get(), rgb.data(), whole.data(), c.width, c.height);
         for (auto& p : expected) p.assign(rowBytes * c.height, 0xEE);
@@ -182,7 +207,8 @@ TEST(ConvertAndScreenBand, GivesThePlanesOfConvertingTheWholeBandFirst)
         for (auto& p : got) p.assign(rowBytes * c.height, 0xEE);
         uint8_t* const planes[4] = {got[0].data(), got[1].data(), got[2].data(), got[3].data()};
         ConvertAndScreenBand(*dc, c.transfer, rgb.data(), work.data(), planes);
-        for (int p = 0; p < 4; ++p) EXPECT_TRUE(got[p] == expected[p]) << "width " << c.width << ", plane " << p;
+        for (int p = 0; p < 4; ++p)
+            EXPECT_TRUE(got[p] == expected[p]) << "width " << c.width << ", mark all " << c.markAll << ", plane " << p;
         ColorCacheControl(*dc, 0, 0);
     }
 }
