@@ -102,11 +102,15 @@ extern "C" HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD
         ps::clock::uncountStartingThread();
         return ps::fail<HANDLE>(nullptr, error == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : ps::errnoToWin32(error));
     }
-    // The id is the host's thread id, known once the thread runs; it reports it before anything else.
-    std::unique_lock lock(launch->lock);
-    launch->started.wait(lock, [&] { return launch->tid != 0; });
-    if (threadId) *threadId = launch->tid;
-    return ps::insertHandle(launch->thread);
+    HANDLE handle = ps::insertHandle(launch->thread);
+    // The id is the host's thread id, known once the thread runs; it reports it before anything
+    // else. Only a caller that asks for it waits: a new thread can take a while to be scheduled.
+    if (threadId) {
+        std::unique_lock lock(launch->lock);
+        launch->started.wait(lock, [&] { return launch->tid != 0; });
+        *threadId = launch->tid;
+    }
+    return handle;
 }
 
 extern "C" DWORD ResumeThread(HANDLE handle)

@@ -153,8 +153,7 @@ int CreateBandThreads(SorterDC& dc)
         p.copy->blocks[static_cast<int>(meta::Block::MetaCommand)].readPos = commands.readPos;
         p.copy->wCurBandNo = static_cast<uint16_t>(starts[i]);
         p.copy->wMetaUsedUp = dc.wMetaUsedUp;
-        DWORD id = 0;
-        HANDLE thread = CreateThread(nullptr, 0, ThreadProcBands, &p, 0, &id);
+        HANDLE thread = CreateThread(nullptr, 0, ThreadProcBands, &p, 0, nullptr);
         if (thread) SetThreadPriority(thread, THREAD_PRIORITY_ABOVE_NORMAL);
         else p.result = kBuffersFailed;
         threads.push_back(thread);
