@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/endian.h"
 #include "diagnostics.h"
 #include "global_block.h"
@@ -183,13 +187,32 @@ void sampleRow(uint32_t* out, uint32_t width, const Sampler& columns, Pixel pixe
     for (uint32_t c = 0; c < width; ++c, v += columns.step()) out[c] = pixel(Sampler::at(v));
 }
 
+#if defined(__x86_64__)
+// Four pixels of the RGB layout a step, their bytes put in band order by one shuffle; returns the
+// pixels done. A step loads 16 bytes for the 12 it uses, so it stops while six pixels are left.
+__attribute__((target("ssse3"))) uint32_t copyRgbFour(uint32_t* out, const uint8_t* row, uint32_t width)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    uint32_t c = 0;
+    for (; c + 6 <= width; c += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * c)), order));
+    return c;
+}
+#endif
+
 // A whole row of the RGB layout taken one to one from column `first`: each pixel's three bytes
 // (red first) read as one little-endian word and turned round, its fourth byte (the next pixel's
 // red) shifted out; the last pixel byte by byte, as the row may end right after it.
 void copyRgbRow(uint32_t* out, const uint8_t* row, uint32_t width)
 {
     if (!width) return;
-    for (uint32_t c = 0; c + 1 < width; ++c) out[c] = __builtin_bswap32(ps::le32(row + 3 * c)) >> 8;
+    uint32_t c = 0;
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) c = copyRgbFour(out, row, width);
+#endif
+    for (; c + 1 < width; ++c) out[c] = __builtin_bswap32(ps::le32(row + 3 * c)) >> 8;
     const uint8_t* last = row + 3 * (width - 1);
     out[width - 1] = uint32_t(last[2]) | uint32_t(last[1]) << 8 | uint32_t(last[0]) << 16;
 }
@@ -317,6 +340,18 @@ int BltRgbStretch(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t* 
     if (!s.columns.usable(p.width) || !s.rows.usable(p.lines)) return 0;
     const size_t rowLength = static_cast<size_t>(srcWidth) * 3;
     if (s.rows.maximum(p.lines) * rowLength + (s.columns.maximum(p.width) + 1) * 3 > p.available) return 0;
+    // Bitmaps the driver scaled itself come one to one from a whole column.
+    const double start = s.columns.start();
+    const bool oneToOne = s.columns.step() == 1.0 && start >= 0 && start + p.width <= 65536.0 && std::trunc(start) == start;
+    if (oneToOne && dc.bRop3 == 0xCC) {
+        // The source copy takes each pixel as it stands, tag 0, as the row copy makes it: the rows
+        // go straight into the band.
+        double v = s.rows.start();
+        for (uint32_t r = 0; r < p.lines; ++r, v += s.rows.step())
+            copyRgbRow(p.band + static_cast<size_t>(p.y + r) * p.bandWidth + p.x,
+                       p.source + Sampler::at(v) * rowLength + static_cast<size_t>(start) * 3, p.width);
+        return 1;
+    }
     const uint8_t* source = nullptr;
     drawScaled(
         engine, p, s.rows, out,
@@ -325,9 +360,7 @@ int BltRgbStretch(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t* 
             return true;
         },
         [&] {
-            // Bitmaps the driver scaled itself come one to one from a whole column.
-            const double start = s.columns.start();
-            if (s.columns.step() == 1.0 && start >= 0 && start + p.width <= 65536.0 && std::trunc(start) == start) {
+            if (oneToOne) {
                 copyRgbRow(out, source + static_cast<size_t>(start) * 3, p.width);
                 return;
             }
