@@ -38,6 +38,16 @@ public:
         return {rows_[y].left, std::min(rows_[y].right, width)};
     }
 
+    // Band rows [y0, y1) are white again (their marked spans were whitened by whoever read them
+    // last). A band marked whole stays marked: its other rows are still unknown.
+    void whitenedRows(uint32_t y0, uint32_t y1)
+    {
+        if (all_) return;
+        for (uint32_t y = std::max(y0, top_); y < std::min(y1, bottom_); ++y) rows_[y] = Span{};
+    }
+
+    bool whole() const { return all_; }
+
     // Anything in the band may have been written (writers that do not say where).
     void markAll() { all_ = true; }
 

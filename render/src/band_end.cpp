@@ -172,7 +172,8 @@ void convertByRenderer(SorterDC& dc)
     DWORD start = GetTickCount();
     ColorTransferFn transfer = dc.pfnColorTransfer ? dc.pfnColorTransfer : ColorTransferPlain;
     uint8_t* const planes[4] = {plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3)};
-    ConvertAndScreenBand(dc, transfer, dc.rgbBand.data(), dc.bandWork.data(), planes);
+    // Once converted, the band's pixels are dead until the next band draws.
+    ConvertAndScreenBand(dc, transfer, dc.rgbBand.data(), dc.bandWork.data(), planes, true);
     const int took = static_cast<int>(GetTickCount() - start);
     DbgViewPrint(&dc, 0, "Rdr: pfnColorTransfer return after %d ms\n", took);
     DbgViewPrint(&dc, 0, "Rdr: DebugCMYKRawData return after %d ms\n", took);

@@ -387,8 +387,8 @@ int RastHalftone_ben(SorterDC& dc, const uint8_t* ink, uint8_t* c, uint8_t* m, u
     return 1;
 }
 
-void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, const uint8_t* rgb, uint8_t* work,
-                          uint8_t* const (&planes)[4])
+void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, uint8_t* rgb, uint8_t* work,
+                          uint8_t* const (&planes)[4], bool whitenAfter)
 {
     clearPlanes(dc, planes);
     const uint32_t lines = pageLinesOfBand(dc), width = dc.wBandWidth;
@@ -405,13 +405,14 @@ void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, const uint8_t*
     // Only the columns drawing touched, in whole steps of sixteen pixels; a text band is mostly
     // paper, and reading it is the larger part of the work.
     const bool plain = transfer == ColorTransferPlain && !isMonochrome(dc) && screenBits(dc) <= 4;
+    whitenAfter = whitenAfter && !dc.drawnArea.whole();
     for (uint32_t y = 0; y < lines; ++y) {
         auto [x0, x1] = dc.drawnArea.columns(y, width);
         if (x0 >= x1) continue;
         x0 &= ~15u;
         x1 = std::min(width, (x1 + 15) & ~15u);
         const ScreenRow row = screenRowAt(dc, planes, y);
-        const uint8_t* px = rgb + y * rowPixels;
+        uint8_t* px = rgb + y * rowPixels;
         uint32_t x = x0;
 #if defined(__SSE2__)
         if (plain) x = screenPlainSixteen(row, px + static_cast<size_t>(x0) * 4, x0, x1);
@@ -420,7 +421,10 @@ void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, const uint8_t*
 #endif
         transfer(&dc, px + static_cast<size_t>(x) * 4, work, static_cast<uint16_t>(x1 - x), 1);
         screenSpan(row, work, x, x1);
+        // Whiter than marked is no harm: the columns around the marks are white already.
+        if (whitenAfter) std::memset(px + static_cast<size_t>(x0) * 4, 0xFF, static_cast<size_t>(x1 - x0) * 4);
     }
+    if (whitenAfter) dc.drawnArea.whitenedRows(0, lines);
 }
 
 int ReverseBitsRow(uint8_t* row, int count)

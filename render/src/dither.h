@@ -68,8 +68,11 @@ int RastHalftone_ben(SorterDC& dc, const uint8_t* ink, uint8_t* c, uint8_t* m, u
 // the processor's cache between the two steps; both work pixel by pixel, so the planes are those of
 // converting the whole band first. Only the band's lines on the page are converted, and of those only
 // the columns dc.drawnArea marks, unless white paper makes dots through transfer.
-void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, const uint8_t* rgb, uint8_t* work,
-                          uint8_t* const (&planes)[4]);
+// With `whitenAfter`, rgb is the band dc.drawnArea describes and its pixels are not needed once
+// converted: each converted span is whitened while it is still in the cache, and the drawn area
+// forgets it, which leaves the band reset next to nothing.
+void ConvertAndScreenBand(SorterDC& dc, ColorTransferFn transfer, uint8_t* rgb, uint8_t* work,
+                          uint8_t* const (&planes)[4], bool whitenAfter = false);
 
 // Reverses the bit order of every byte; returns the count, or 0 for no row or a count below 1.
 int ReverseBitsRow(uint8_t* row, int count);

@@ -209,6 +209,20 @@ TEST(ConvertAndScreenBand, GivesThePlanesOfConvertingTheWholeBandFirst)
         ConvertAndScreenBand(*dc, c.transfer, rgb.data(), work.data(), planes);
         for (int p = 0; p < 4; ++p)
             EXPECT_TRUE(got[p] == expected[p]) << "width " << c.width << ", mark all " << c.markAll << ", plane " << p;
+
+        // As the band end calls it: the same planes, and what was converted is white afterwards
+        // and no longer marked. A band marked whole is left to the band reset.
+        for (auto& p : got) p.assign(rowBytes * c.height, 0xEE);
+        ConvertAndScreenBand(*dc, c.transfer, rgb.data(), work.data(), planes, true);
+        for (int p = 0; p < 4; ++p) EXPECT_TRUE(got[p] == expected[p]) << "whitening after, plane " << p;
+        const bool whitens = !c.markAll && c.transfer != inkedPaper;
+        for (uint32_t y = 0; y < std::min(c.height, c.pageHeight); ++y) {
+            const auto [left, right] = dc->drawnArea.columns(y, c.width);
+            if (whitens) EXPECT_GE(left, right) << "row " << y << " still marked";
+            for (uint32_t x = 0; x < c.width && whitens; ++x)
+                ASSERT_EQ(std::memcmp(&rgb[(size_t{y} * c.width + x) * 4], "\xFF\xFF\xFF", 3), 0) << x << "," << y;
+        }
+        EXPECT_EQ(dc->drawnArea.whole(), c.markAll);
         ColorCacheControl(*dc, 0, 0);
     }
 }
