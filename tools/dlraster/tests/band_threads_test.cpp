@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "fs/test_root.h"
 #include "page_builder.h"
 #include "render/meta_records.h"
+#include "raster_job.h"
 #include "run_program.h"
+#include "sysinfo/sysinfo.h"
 
 namespace {
 
@@ -244,6 +247,77 @@ TEST_F(BandThreads, ABandStartsWhiteWhateverTheBandBeforeItDrew)
             for (size_t i = 0; i < band2[1].size(); i += 4) white += ps::le32(&band2[1][i]) == 0xFFFFFFFFu;
             EXPECT_EQ(white, size_t{kBand} * kWidth - 20 * 8) << mode << ", " << cpus << " processors";
         }
+}
+
+// The band blocks of the loaded page, in table order, each page's own.
+std::vector<uint8_t> bandBlocks(dlraster::RasterJob& job)
+{
+    std::vector<uint8_t> bytes;
+    for (const meta::BandBlock& block : job.table().BANDBlockData) {
+        const uint32_t kind = block.dwFlag.load(std::memory_order_acquire) & 0xFFFF;
+        if ((kind == meta::BLOCK_BAND || kind == meta::BLOCK_LAST_BAND) && block.pData)
+            bytes.insert(bytes.end(), block.pData, block.pData + block.dwSize);
+    }
+    return bytes;
+}
+
+// The pages through one job, on `cpus` processors, each page's band blocks.
+std::vector<std::vector<uint8_t>> renderJob(const std::vector<std::vector<uint8_t>>& pages,
+                                            const std::vector<std::string>& cfg, DWORD cpus)
+{
+    ps::sysinfo::overrideProcessorCount(cpus);
+    std::string error;
+    auto job = dlraster::RasterJob::open(dlraster::defaultJobRecord(), cfg, error);
+    EXPECT_TRUE(job) << error;
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& page : pages) {
+        if (!job || job->loadPage(page.data()) != dlraster::PageLoad::Loaded) break;
+        EXPECT_EQ(job->raster(), 1);
+        out.push_back(bandBlocks(*job));
+        job->releaseBandBlocks();
+    }
+    ps::sysinfo::overrideProcessorCount(std::nullopt);
+    return out;
+}
+
+// Band threads keep their band buffers in the job from page to page. Whatever one page drew, the
+// next page's bands start white, also when the next page's band is wider or narrower.
+TEST(BandThreadsInOneJob, EveryPageAsTheSingleThreadPathWritesIt)
+{
+    ps::fs::ScopedTestRoot root;
+    auto page = [](uint16_t width, bool busy) {
+        pagebuilder::PageOptions options;
+        options.pageWidth = width;
+        options.pageHeight = kHeight;
+        options.bandHeight = kBand;
+        DisplayList list(kHeight, kBand);
+        if (busy) {
+            uint32_t glyph = list.glyph(16, 16, noise(32, 7));
+            for (uint32_t band = 0; band < list.bands(); ++band) {
+                list.colorRop(band, 0xF0, 0x00C000);
+                list.rectangle(band, 0, 0, width, 12);
+                list.colorRop(band, 0xCC, 0x000000);
+                list.text(band, glyph, static_cast<uint16_t>(band * kBand + 20), static_cast<uint16_t>(width - 40));
+                list.bitblt(band, 4, entry(40, 30, 200, 30, 200, 30, 0, 0, 1.0f, noise(200 * 30 * 3, band + 3)));
+            }
+        }
+        list.colorRop(2, 0xF0, 0x0000FF);
+        list.rectangle(2, 10, 4, 20, 8);
+        return pagebuilder::buildPage(options, list);
+    };
+    const std::vector<std::vector<uint8_t>> pages = {page(kWidth, true),  page(kWidth, false),     page(kWidth * 2, true),
+                                                     page(kWidth / 2, false), page(kWidth, false), page(kWidth / 2, true)};
+    for (const char* mode : {"CompressMode=0", "CompressMode=2"}) {
+        const std::string band = "BandHeight=" + std::to_string(kBand);
+        const auto single = renderJob(pages, {band, mode, "OpenMultiThread=0"}, 1);
+        ASSERT_EQ(single.size(), pages.size()) << mode;
+        for (DWORD cpus : {1u, 4u}) {
+            const auto threaded = renderJob(pages, {band, mode}, cpus);
+            ASSERT_EQ(threaded.size(), pages.size()) << mode << ", " << cpus;
+            for (size_t i = 0; i < pages.size(); ++i)
+                EXPECT_TRUE(threaded[i] == single[i]) << mode << ", " << cpus << " processors, page " << i;
+        }
+    }
 }
 
 }  // namespace
