@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -219,6 +221,34 @@ void BM_Raster(benchmark::State& state, int threads)
     state.counters["cpu_ms/page"] = benchmark::Counter(cpuSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
+// The machine's own scaling for band-sized memory traffic: each of `threads` threads fills and
+// reads back its own band of 32-bit pixels, once for each band of its share of the page. A page
+// drawn all over cannot scale better than this on the same machine.
+void BM_BandMemory(benchmark::State& state, int threads)
+{
+    const size_t pixels = size_t{kWidth} * kBand;
+    const uint32_t bands = (kHeight + kBand - 1) / kBand;
+    std::vector<std::vector<uint32_t>> buffers(static_cast<size_t>(threads), std::vector<uint32_t>(pixels));
+    std::atomic<uint64_t> sink = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                std::vector<uint32_t>& band = buffers[static_cast<size_t>(t)];
+                uint64_t sum = 0;
+                for (uint32_t b = static_cast<uint32_t>(t); b < bands; b += static_cast<uint32_t>(threads)) {
+                    std::fill(band.begin(), band.end(), b);
+                    for (uint32_t v : band) sum += v;
+                }
+                sink += sum;
+            });
+        for (auto& w : workers) w.join();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    benchmark::DoNotOptimize(sink.load());
+}
+
 void BM_Ghostscript(benchmark::State& state, int threads)
 {
     // A small band buffer makes Ghostscript render in bands, which is what its rendering threads share.
@@ -241,10 +271,14 @@ int main(int argc, char** argv)
         writePostScript(fs::path(argv[2]) / "a4.ps");
         return 0;
     }
-    for (int n : {1, 2, 4})
+    for (int n : {1, 2, 4}) {
         benchmark::RegisterBenchmark(("Raster/" + std::to_string(n)).c_str(), BM_Raster, n)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BandMemory/" + std::to_string(n)).c_str(), BM_BandMemory, n)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     for (int n : {1, 2, 4}) {
         benchmark::RegisterBenchmark(("Page/" + std::to_string(n)).c_str(), BM_Renderer, n)->UseRealTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Ghostscript/" + std::to_string(n)).c_str(), BM_Ghostscript, n)
@@ -257,7 +291,9 @@ int main(int argc, char** argv)
                                            {"Page/4/real_time", "Ghostscript/4/real_time", "< 1"},
                                            {"Page/4/real_time", "Page/1/real_time", "process, for reference"},
                                            {"Raster/2/manual_time", "Raster/1/manual_time", "<= 0.5 on 2 or more cores"},
-                                           {"Raster/4/manual_time", "Raster/1/manual_time", "<= 0.33 on 4 or more cores"}});
+                                           {"Raster/4/manual_time", "Raster/1/manual_time", "<= 0.33 on 4 or more cores"},
+                                           {"BandMemory/2/manual_time", "BandMemory/1/manual_time", "the machine's own, for reference"},
+                                           {"BandMemory/4/manual_time", "BandMemory/1/manual_time", "the machine's own, for reference"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     return 0;
 }
