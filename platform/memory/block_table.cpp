@@ -1,6 +1,8 @@
 // The live-block table shared by the global, local and heap calls.
 #include "block_table.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,6 +17,23 @@ constexpr uintptr_t kMovableTag = 8;
 constexpr uintptr_t kFirstMovableSlot = 0x1000;
 constexpr uintptr_t kMaxSlots = (uintptr_t(1) << 28) - kFirstMovableSlot;
 
+// A print job allocates and frees blocks by the megabyte (a band's planes, its coded data). The
+// heap this stands in for keeps freed memory for the next block; the C library's default would map
+// each large block afresh and unmap it when freed, so every page of every band block faults in
+// anew. Large blocks stay in the heap instead, and freed memory stays with the process up to a
+// few pages' worth.
+void keepLargeBlocksInTheHeap()
+{
+#if defined(__GLIBC__)
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
 }  // namespace
 
 BlockTable& BlockTable::instance()
@@ -26,6 +45,7 @@ BlockTable& BlockTable::instance()
 void* BlockTable::allocate(size_t bytes, bool zero, AllocKind kind)
 {
     if (bytes > kLargestBlock || allocationShouldFail(kind)) return nullptr;
+    keepLargeBlocksInTheHeap();
     size_t n = bytes ? bytes : 1;
     return zero ? std::calloc(1, n) : std::malloc(n);
 }
