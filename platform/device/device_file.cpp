@@ -16,6 +16,8 @@
 #include "device/device_table.h"
 #include "device/endpoint.h"
 #include "device/named_pipe.h"
+#include "device/usbscan.h"
+#include "device_private.h"
 #include "fs/device_open.h"
 #include "fs/files.h"
 #include "fs/io_object.h"
@@ -137,6 +139,10 @@ bool openDevice(std::u16string_view name, DWORD, DWORD disposition, HANDLE& resu
         return true;
     }
     if (!isDevicePath(name)) return false;
+    if (ps::device::usbscan::parseName(name)) {
+        result = ps::device::openUsbscan(name, disposition);
+        return true;
+    }
     result = INVALID_HANDLE_VALUE;
     if (disposition != OPEN_EXISTING) return ps::fail(true, ERROR_INVALID_PARAMETER);
     int fd = ps::device::connectEndpoint(ps::device::endpointOf(name));

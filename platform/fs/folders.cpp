@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "base/errors.h"
@@ -231,5 +233,27 @@ extern "C" BOOL SetCurrentDirectoryW(LPCWSTR name)
     if (!S_ISDIR(st.st_mode)) return ps::fail(FALSE, ERROR_INVALID_NAME);  // the platform's ERROR_DIRECTORY
     // The folder keeps the spelling found on disk, as the platform reports it afterwards.
     ps::fs::setCurrentDirectory(ps::fs::toWindowsPath(*host));
+    return TRUE;
+}
+
+extern "C" BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
+                                    PULARGE_INTEGER totalFree)
+{
+    // A null folder is the current drive.
+    auto host = hostOf(folder ? folder : u"\\");
+    if (!host) return FALSE;
+    struct statvfs fs;
+    if (::statvfs(host->c_str(), &fs) != 0) return setMissingError(*host), FALSE;
+    ULONGLONG available = ULONGLONG{fs.f_bavail} * fs.f_frsize;
+    ULONGLONG free = ULONGLONG{fs.f_bfree} * fs.f_frsize;
+    // Tests of low-disk paths cannot fill the machine's disk: the setting stands in for it.
+    if (const char* setting = std::getenv("PRINTSUITE_DISKFREE"); setting && *setting) {
+        char* end = nullptr;
+        ULONGLONG figure = std::strtoull(setting, &end, 10);
+        if (*end == 0) available = free = figure;
+    }
+    if (freeToCaller) freeToCaller->QuadPart = available;
+    if (total) total->QuadPart = ULONGLONG{fs.f_blocks} * fs.f_frsize;
+    if (totalFree) totalFree->QuadPart = free;
     return TRUE;
 }

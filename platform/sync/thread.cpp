@@ -154,3 +154,12 @@ extern "C" int GetThreadPriority(HANDLE handle)
     std::lock_guard guard(ps::clock::stateLock());
     return thread->priority;
 }
+
+extern "C" DWORD SetThreadExecutionState(DWORD flags)
+{
+    // The flags stay with the thread; ES_CONTINUOUS alone clears them, as the platform does.
+    thread_local DWORD current = 0;
+    DWORD previous = current;
+    current = flags == ES_CONTINUOUS ? 0 : flags;
+    return previous;
+}

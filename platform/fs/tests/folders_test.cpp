@@ -84,6 +84,23 @@ TEST_F(Folders, CopyAndMoveHonourTheirExistingTargetRules)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(Folders, DiskFreeSpaceIsTheFileSystemsOrTheSetting)
+{
+    ULARGE_INTEGER available{}, total{}, free{};
+    ::unsetenv("PRINTSUITE_DISKFREE");
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\Windows", &available, &total, &free));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(available.QuadPart, total.QuadPart);
+    ::setenv("PRINTSUITE_DISKFREE", "367001600", 1);
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\Windows", &available, nullptr, &free));
+    EXPECT_EQ(available.QuadPart, 367001600u);
+    EXPECT_EQ(free.QuadPart, 367001600u);
+    ::unsetenv("PRINTSUITE_DISKFREE");
+    SetLastError(0);
+    EXPECT_FALSE(GetDiskFreeSpaceExW(u"C:\\missing\\folder", &available, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
 TEST_F(Folders, FullAndCurrentPaths)
 {
     WCHAR buffer[MAX_PATH];

@@ -138,6 +138,36 @@ struct SECURITY_ATTRIBUTES {
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 static_assert(sizeof(SECURITY_ATTRIBUTES) == 24);
 
+// An absolute security descriptor. Objects here keep no access lists, so the fields are only carried.
+using PSID = void*;
+struct ACL;
+using PACL = ACL*;
+struct SECURITY_DESCRIPTOR {
+    BYTE Revision;
+    BYTE Sbz1;
+    WORD Control;
+    PSID Owner;
+    PSID Group;
+    PACL Sacl;
+    PACL Dacl;
+};
+using PSECURITY_DESCRIPTOR = void*;
+static_assert(sizeof(SECURITY_DESCRIPTOR) == 40);
+inline constexpr DWORD SECURITY_DESCRIPTOR_REVISION = 1;
+inline constexpr WORD SE_DACL_PRESENT = 0x0004;
+inline constexpr WORD SE_DACL_DEFAULTED = 0x0008;
+inline constexpr DWORD READ_CONTROL = 0x00020000;
+
+union ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    } u;
+    ULONGLONG QuadPart;
+};
+using PULARGE_INTEGER = ULARGE_INTEGER*;
+static_assert(sizeof(ULARGE_INTEGER) == 8);
+
 union LARGE_INTEGER {
     struct {
         DWORD LowPart;

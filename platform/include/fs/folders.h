@@ -26,4 +26,8 @@ BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes);
 DWORD GetFullPathNameW(LPCWSTR name, DWORD size, LPWSTR buffer, LPWSTR* filePart);
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 BOOL SetCurrentDirectoryW(LPCWSTR name);
+
+// Free and total bytes of the file system that holds the folder (statvfs of its host path). The
+// setting PRINTSUITE_DISKFREE=<bytes> reports that figure as free (and available) space instead.
+BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total, PULARGE_INTEGER totalFree);
 }

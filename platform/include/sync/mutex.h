@@ -16,4 +16,8 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR 
 HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name);  // ERROR_FILE_NOT_FOUND when absent
 HANDLE OpenMutexA(DWORD access, BOOL inherit, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);  // ERROR_NOT_OWNER (288) from a thread that does not own it
+
+// Security descriptors are accepted and carried; named objects here grant every process access.
+BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision);
+BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, BOOL present, PACL dacl, BOOL defaulted);
 }

@@ -15,6 +15,10 @@ inline constexpr int THREAD_PRIORITY_HIGHEST = 2;
 inline constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 inline constexpr int THREAD_PRIORITY_IDLE = -15;
 
+inline constexpr DWORD ES_SYSTEM_REQUIRED = 0x00000001;
+inline constexpr DWORD ES_DISPLAY_REQUIRED = 0x00000002;
+inline constexpr DWORD ES_CONTINUOUS = 0x80000000;
+
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);
 
 extern "C" {
@@ -27,4 +31,8 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);  // STILL_ACTIVE while 
 // Accepted and remembered, with no effect on scheduling: nothing here depends on priorities.
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
+
+// Keeps the machine awake while a job runs: nothing here sleeps, so only the flags are remembered
+// (per thread, as the caller's thread sets them); the previous flags are returned.
+DWORD SetThreadExecutionState(DWORD flags);
 }

@@ -181,3 +181,21 @@ TEST_F(MutexTest, NameOfKilledHoldersIsGoneOnceNoProcessHoldsIt)
     EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"Global\\Bar"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
+
+TEST(SecurityDescriptor, NullDaclDescriptorsCreateNamedMutexesAnyProcessMayOpen)
+{
+    ps::fs::ScopedTestRoot root;
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE));
+    EXPECT_EQ(descriptor.Control, SE_DACL_PRESENT);
+    EXPECT_EQ(descriptor.Dacl, nullptr);
+    EXPECT_FALSE(InitializeSecurityDescriptor(&descriptor, 2));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+    HANDLE created = CreateMutexA(&attributes, FALSE, "Global\\Claim");
+    ASSERT_NE(created, nullptr);
+    HANDLE opened = OpenMutexA(READ_CONTROL, FALSE, "Global\\Claim");
+    EXPECT_NE(opened, nullptr);
+    CloseHandle(opened);
+    CloseHandle(created);
+}

@@ -81,6 +81,13 @@ TEST(CreateThread, LiveThreadsHaveDistinctIdsMatchingTheReportedOnes)
     EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
 }
 
+TEST(SetThreadExecutionState, ReturnsThePreviousFlags)
+{
+    EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED), 0u);
+    EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS), ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
+    EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS), 0u);
+}
+
 TEST(SetThreadPriority, IsAcceptedAndRemembered)
 {
     HANDLE thread = CreateThread(nullptr, 0, markAndReturn, nullptr, CREATE_SUSPENDED, nullptr);

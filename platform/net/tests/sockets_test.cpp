@@ -1,0 +1,119 @@
+// Sockets: the allow-list of destinations, time-outs on the process clock, Windows errors.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "base/debug.h"
+#include "clock/time.h"
+#include "net/winsock.h"
+
+namespace {
+
+sockaddr_in ipv4(const char* address, uint16_t port)
+{
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &in.sin_addr);
+    return in;
+}
+
+// A loopback listener on a port of the host's choosing.
+struct Listener {
+    Listener()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in in = ipv4("127.0.0.1", 0);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in);
+        ::listen(fd, 4);
+        socklen_t size = sizeof in;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &size);
+        port = ntohs(in.sin_port);
+    }
+    ~Listener() { ::close(fd); }
+    int fd;
+    uint16_t port;
+};
+
+SOCKET connectTo(uint16_t port)
+{
+    SOCKET s = ps::net::socketOf(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in in = ipv4("127.0.0.1", port);
+    EXPECT_EQ(ps::net::connect(s, reinterpret_cast<sockaddr*>(&in), sizeof in), 0);
+    return s;
+}
+
+TEST(Sockets, OnlyLoopbackAndListedHostsAreReachable)
+{
+    struct Case {
+        const char* address;
+        const char* setting;  // nullptr: unset
+        bool allowed;
+    } cases[] = {
+        {"127.0.0.1", nullptr, true},       {"127.3.4.5", nullptr, true},   {"10.1.2.3", nullptr, false},
+        {"10.1.2.3", "10.1.2.4, 10.1.2.3", true}, {"10.1.2.3", "10.1.2.4", false}, {"192.168.0.1", "localhost", false},
+    };
+    for (const auto& c : cases) {
+        if (c.setting) ::setenv("PRINTSUITE_SPOOL_TCP_HOSTS", c.setting, 1);
+        else ::unsetenv("PRINTSUITE_SPOOL_TCP_HOSTS");
+        sockaddr_in in = ipv4(c.address, 9);
+        EXPECT_EQ(ps::net::destinationAllowed(reinterpret_cast<sockaddr*>(&in), sizeof in), c.allowed) << c.address;
+    }
+    ::unsetenv("PRINTSUITE_SPOOL_TCP_HOSTS");
+    // A refused connection never leaves the machine, and says why.
+    ps::debug::clear();
+    SOCKET s = ps::net::socketOf(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in in = ipv4("10.1.2.3", 9);
+    EXPECT_EQ(ps::net::connect(s, reinterpret_cast<sockaddr*>(&in), sizeof in), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEACCES);
+    EXPECT_NE(ps::debug::contents().find("10.1.2.3 is not loopback"), std::string::npos);
+    EXPECT_EQ(ps::net::sendTo(s, "x", 1, 0, reinterpret_cast<sockaddr*>(&in), sizeof in), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEACCES);
+    closesocket(s);
+}
+
+TEST(Sockets, ReceiveTimeOutIsMeasuredOnTheProcessClock)
+{
+    ps::clock::useVirtual(0, ps::clock::Mode::Auto);
+    Listener listener;
+    SOCKET s = connectTo(listener.port);
+    int peer = ::accept(listener.fd, nullptr, nullptr);
+    ASSERT_TRUE(ps::net::setTimeouts(s, 3'000, 3'000));
+    char buffer[16];
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(ps::net::recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    EXPECT_EQ(GetTickCount64() - start, 3'000u);
+    ::send(peer, "hi", 2, 0);
+    ps::clock::useReal();
+    EXPECT_EQ(ps::net::recv(s, buffer, sizeof buffer, 0), 2);
+    // A peer that resets the connection.
+    linger hard{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::close(peer);
+    EXPECT_EQ(ps::net::recv(s, buffer, sizeof buffer, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    EXPECT_EQ(closesocket(s), 0);
+    EXPECT_EQ(closesocket(s), SOCKET_ERROR);
+}
+
+TEST(Sockets, LiteralAddressesAnswerThemselves)
+{
+    auto v4 = ps::net::resolveStream("127.0.0.7", "23010");
+    ASSERT_EQ(v4.size(), 1u);
+    auto* in = reinterpret_cast<sockaddr_in*>(&v4[0]);
+    EXPECT_EQ(ntohs(in->sin_port), 23010);
+    EXPECT_EQ(ntohl(in->sin_addr.s_addr), 0x7F000007u);
+    EXPECT_EQ(ps::net::resolveStream("::1", "9200").size(), 1u);
+    EXPECT_EQ(ps::net::resolveStream("localhost", "9200").size(), 1u);
+    EXPECT_TRUE(ps::net::resolveStream("127.0.0.1", "http").empty());
+    EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
+}
+
+}  // namespace
