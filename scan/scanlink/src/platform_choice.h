@@ -1,0 +1,23 @@
+// Reading the configuration that chooses a scanner platform, and making the scanner object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "scanner.h"
+
+namespace scanlink {
+
+// Steps 1 to 6 of ScanLink_Open: the platform switches and the defaults from the configuration file
+// and the registry, with their logs.
+void readOpenSettings();
+// ScanLink_Open_N's reads: "IsSafe20", "IsQuillo", "HasOutputSourceData", "OutputTmpPath".
+void readPlatformNSettings();
+
+// The scanner class the switches now choose, or null while that platform's class is not built.
+std::unique_ptr<IScanner> makeScanner();
+
+enum class Platform { C, K, L, N };
+std::unique_ptr<IScanner> makeScanner(Platform platform);
+
+}  // namespace scanlink
