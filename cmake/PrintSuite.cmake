@@ -117,6 +117,23 @@ function(ps_fuzz target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   add_test(NAME ${target}.replay COMMAND ${target} ${ARG_CORPUS})
   set_tests_properties(${target}.replay PROPERTIES LABELS fuzz)
+  set_property(GLOBAL APPEND PROPERTY PS_FUZZ_TARGETS ${target})
+  set_property(TARGET ${target} PROPERTY PS_FUZZ_CORPUS ${ARG_CORPUS})
+endfunction()
+
+# The fuzz tree's one list of what to run: the target "fuzz_targets" builds every ps_fuzz program,
+# and fuzz_targets.tsv names each one's program and seed corpus (target, program, corpus; a tab
+# between), so a new target joins the fuzz runs without editing a script.
+function(ps_add_fuzz_list)
+  get_property(targets GLOBAL PROPERTY PS_FUZZ_TARGETS)
+  add_custom_target(fuzz_targets)
+  set(lines "")
+  foreach(target IN LISTS targets)
+    add_dependencies(fuzz_targets ${target})
+    get_target_property(corpus ${target} PS_FUZZ_CORPUS)
+    string(APPEND lines "${target}\t$<TARGET_FILE:${target}>\t${corpus}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.tsv CONTENT "${lines}")
 endfunction()
 
 # Files a resource script may name: everything beside it, so an edited bitmap rebuilds the pack.

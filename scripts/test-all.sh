@@ -1,41 +1,73 @@
 #!/usr/bin/env bash
-# Builds the AddressSanitizer+UBSan tree and runs every test (fuzz seed corpora replayed as tests),
-# then the thread-sanitizer tree for the platform tests and every test that runs threads.
+# The whole test suite, as CI runs it (.ci/run):
+#  1. the AddressSanitizer+UBSan tree: every test, the fuzz seed corpora replayed as tests;
+#  2. the ThreadSanitizer tree: the platform tests and every test that runs threads;
+#  3. the clang fuzz tree: every fuzz target under fuzz/, side by side, within FUZZ_SECONDS in all
+#     (scripts/fuzz-all.sh).
+# It ends with one line per phase and the total, in seconds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-# Paths relative to the checkout let ccache share objects between clones.
+
+# One compiler cache for the three trees and for clones in other folders: paths are hashed relative to
+# the checkout, and the build folder's own path is left out of the hash.
 export CCACHE_BASEDIR="$here"
-"$here/scripts/install-packages.sh"
+export CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 
-# -O1 keeps the sanitizer tree fast enough for the coders and image tests while keeping asserts on.
-cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DSANITIZE=address,undefined
-cmake --build "$here/build-asan" -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$here/build-asan" && ctest --output-on-failure -j "$jobs")
+phase_lines=()
+run_started=$SECONDS
+current="" current_started=0
+# phase NAME COMMAND...: runs the command and keeps "NAME  S s" for the summary.
+phase() {
+    current=$1 current_started=$SECONDS
+    shift
+    "$@"
+    phase_lines+=("$(printf '%-12s %6d s' "$current" $((SECONDS - current_started)))")
+    current=""
+}
+summary() {
+    local status=$?
+    [ -z "$current" ] || phase_lines+=("$(printf '%-12s %6d s (failed)' "$current" $((SECONDS - current_started)))")
+    echo "== phases"
+    local line
+    for line in "${phase_lines[@]}"; do echo "$line"; done
+    printf '%-12s %6d s\n' total $((SECONDS - run_started))
+}
+trap summary EXIT
 
-cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DSANITIZE=thread
-cmake --build "$here/build-tsan" -j "$jobs" --target tsan_tests
-(cd "$here/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L 'platform|threads')
+phase packages "$here/scripts/install-packages.sh"
 
-# Short libFuzzer runs (clang) of the parsers named here; new inputs go to a scratch folder, the
-# committed seed corpora are only read.
-cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DSANITIZE=address,undefined -DFUZZ=ON
-fuzz_runs=("fuzz_pmdump pmdump 60" "driver_intake_fuzz driver_intake 20" "driver_escapes_fuzz driver_escapes 20"
-           "resource_pack_fuzz resource_pack 60" "resource_script_fuzz resource_script 60" "rtf_reader_fuzz rtf_reader 60"
-           "imgwriter_bmp_fuzz imgwriter_bmp 60" "imgwriter_jpeg_frame_fuzz imgwriter_jpeg_frame 60")
-targets=()
-for run in "${fuzz_runs[@]}"; do read -r target _ _ <<<"$run"; targets+=("$target"); done
-cmake --build "$here/build-fuzz" -j "$jobs" --target "${targets[@]}"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-for run in "${fuzz_runs[@]}"; do
-    read -r target folder seconds <<<"$run"
-    mkdir -p "$scratch/$target"
-    echo "fuzzing $target for $seconds s"
-    "$here/build-fuzz/bin/$target" "$scratch/$target" "$here/fuzz/$folder/corpus" -max_total_time="$seconds" \
-        -rss_limit_mb=2048 -print_final_stats=1 2>"$scratch/$target.log" || { tail -50 "$scratch/$target.log"; exit 1; }
-    grep -E '^(stat::number_of_executed_units|Done)' "$scratch/$target.log" || true
-done
+# The sanitizer trees: -O1 keeps the coders and image tests fast with asserts on; line tables alone
+# (-g1) are all a sanitizer report needs, and keep objects and links small.
+tree_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1
+            -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+
+asan_build() {
+    cmake -S "$here" -B "$here/build-asan" "${tree_flags[@]}" -DSANITIZE=address,undefined
+    cmake --build "$here/build-asan" -j "$jobs"
+}
+asan_tests() {
+    (cd "$here/build-asan" &&
+     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+         ctest --output-on-failure -j "$jobs")
+}
+tsan_build() {
+    cmake -S "$here" -B "$here/build-tsan" "${tree_flags[@]}" -DSANITIZE=thread
+    cmake --build "$here/build-tsan" -j "$jobs" --target tsan_tests
+}
+tsan_tests() {
+    (cd "$here/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L 'platform|threads')
+}
+fuzz_build() {
+    cmake -S "$here" -B "$here/build-fuzz" "${tree_flags[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DSANITIZE=address,undefined -DFUZZ=ON
+    cmake --build "$here/build-fuzz" -j "$jobs" --target fuzz_targets
+}
+
+phase "asan build" asan_build
+phase "asan tests" asan_tests
+phase "tsan build" tsan_build
+phase "tsan tests" tsan_tests
+phase "fuzz build" fuzz_build
+phase fuzz "$here/scripts/fuzz-all.sh" "$here/build-fuzz"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Times the test command as CI meets it: a fresh clone of this checkout's HEAD in a temporary folder,
+# run through .ci/run, with an empty compiler cache (--cold) or the current one (--warm), on N cores
+# (--cores N pins it with taskset to the last N cores; nproc, and so every -j, follows). Prints test-all.sh's phase lines.
+#
+#   scripts/ci-time.sh [--cold|--warm] [--cores N] [--keep]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cache=warm cores="" keep=""
+while [ $# -gt 0 ]; do
+    case $1 in
+        --cold) cache=cold ;;
+        --warm) cache=warm ;;
+        --cores) cores=${2:?--cores needs a number}; shift ;;
+        --keep) keep=1 ;;
+        *) echo "usage: ci-time.sh [--cold|--warm] [--cores N] [--keep]" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ci-time.XXXXXX")
+[ -n "$keep" ] || trap 'rm -rf "$work"' EXIT
+git clone -q --no-hardlinks "$here" "$work/printsuite"
+# Beside the clone, as CI lays it out.
+[ -d "$here/../shared" ] && ln -s "$(cd "$here/../shared" && pwd)" "$work/shared"
+
+if [ "$cache" = cold ]; then
+    export CCACHE_DIR="$work/ccache"
+fi
+pin=()
+if [ -n "$cores" ]; then
+    # The last N of the cores this process may use.
+    all=$(nproc)
+    (( cores <= all )) || { echo "ci-time: only $all cores here" >&2; exit 2; }
+    pin=(taskset -c "$(( all - cores ))-$(( all - 1 ))")
+fi
+
+log="$work/run.log"
+echo "ci-time: $(git -C "$here" rev-parse --short HEAD), $cache cache, ${cores:-$(nproc)} cores; log $log"
+status=0
+(cd "$work/printsuite" && CI=true "${pin[@]}" bash .ci/run </dev/null) >"$log" 2>&1 || status=$?
+sed -n '/^== phases$/,$p' "$log"
+grep -E 'tests passed|tests failed out of' "$log" || true
+[ "$status" -eq 0 ] || { echo "ci-time: the run failed (exit $status); the end of its log:"; tail -60 "$log"; }
+[ -z "$keep" ] || echo "kept $work"
+exit "$status"
