@@ -76,6 +76,10 @@ function(ps_test target)
   cmake_parse_arguments(ARG "" "TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # In the sanitizer trees (Debug) the test sources themselves are not optimised: their expansions of
+  # the assertion macros, instrumented, cost the optimiser more than all the code under test, which is
+  # built in its libraries with the tree's own level.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()

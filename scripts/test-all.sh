@@ -10,9 +10,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 # One compiler cache for the three trees and for clones in other folders: paths are hashed relative to
-# the checkout, and the build folder's own path is left out of the hash.
+# the checkout, and the build folder's own path is left out of the hash. The depend mode takes the
+# headers from the compiler's own dependency file, so a miss costs no extra preprocessor run.
 export CCACHE_BASEDIR="$here"
 export CCACHE_NOHASHDIR=true
+export CCACHE_DEPEND=true
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 
 phase_lines=()
@@ -47,17 +49,18 @@ asan_build() {
     cmake -S "$here" -B "$here/build-asan" "${tree_flags[@]}" -DSANITIZE=address,undefined
     cmake --build "$here/build-asan" -j "$jobs"
 }
+# Each test case is a process of its own, and much of its time is start-up, exit and waits on the
+# clock or on other processes: two at a time per core keep the cores busy.
 asan_tests() {
-    (cd "$here/build-asan" &&
-     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-         ctest --output-on-failure -j "$jobs")
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir "$here/build-asan" --output-on-failure -j "$((jobs * 2))"
 }
 tsan_build() {
     cmake -S "$here" -B "$here/build-tsan" "${tree_flags[@]}" -DSANITIZE=thread
     cmake --build "$here/build-tsan" -j "$jobs" --target tsan_tests
 }
 tsan_tests() {
-    (cd "$here/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" -L 'platform|threads')
+    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$here/build-tsan" --output-on-failure -j "$jobs" -L 'platform|threads'
 }
 fuzz_build() {
     cmake -S "$here" -B "$here/build-fuzz" "${tree_flags[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

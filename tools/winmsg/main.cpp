@@ -174,6 +174,8 @@ int postOrSend(bool send, const std::vector<std::string>& all)
     SetLastError(0);
     if (send) {
         DWORD_PTR result = 0;
+        std::fprintf(stderr, "winmsg: sending to hwnd=%p\n", static_cast<void*>(hwnd));
+        std::fflush(stderr);
         if (!SendMessageTimeoutW(hwnd, static_cast<UINT>(message), wParam, static_cast<LPARAM>(lParam), SMTO_NORMAL, INFINITE, &result))
             return failed(GetLastError() ? GetLastError() : ERROR_INVALID_WINDOW_HANDLE);
         std::printf("result=%lld\n", static_cast<long long>(result));

@@ -43,8 +43,13 @@ out=$("$winmsg" post KRM7300StatusMonitor 1044); status=$?
 stopped=$!
 wait_for StoppedMonitor
 kill -STOP $stopped
-"$winmsg" send StoppedMonitor 1025 > "$root/send.txt" &
+"$winmsg" send StoppedMonitor 1025 > "$root/send.txt" 2> "$root/send.err" &
 sender=$!
+# Once the sender has found the window it is about to wait on the stopped receiver.
+i=0
+until grep -q "sending to" "$root/send.err"; do
+    i=$((i + 1)); [ $i -lt 200 ] || fail "the sender never found the stopped window"; sleep 0.05
+done
 sleep 0.3
 kill -9 $stopped
 i=0
