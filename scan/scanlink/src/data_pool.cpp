@@ -59,9 +59,12 @@ uint32_t CDataPool::Put(const void* data, uint32_t len, uint32_t* put)
         LeaveCriticalSection(&m_cs);
         return 0;
     }
+    LeaveCriticalSection(&m_cs);
     // A length beyond the ring would overwrite what it has not yet given out; the writer's
     // WaitForFreeLen keeps it within the room, and this keeps the copy inside the buffer.
     len = std::min(len, kRingSize);
+    // The bytes from m_nIn on belong to the writer alone until the counter passes them, so the copy
+    // needs no lock and the reader can take earlier bytes meanwhile; the section orders the counters.
     uint32_t p = in & kMask;
     auto* bytes = static_cast<const uint8_t*>(data);
     if (p < (out & kMask) || kRingSize - p >= len) {
@@ -71,6 +74,7 @@ uint32_t CDataPool::Put(const void* data, uint32_t len, uint32_t* put)
         std::memcpy(&m_pBuf[p], bytes, first);
         std::memcpy(&m_pBuf[0], bytes + first, len - first);
     }
+    EnterCriticalSection(&m_cs);
     m_nIn = in + len;
     LeaveCriticalSection(&m_cs);
     SetEvent(m_hDataPut);
@@ -82,6 +86,8 @@ int32_t CDataPool::Get(void* buf, uint32_t len, uint32_t* got)
 {
     EnterCriticalSection(&m_cs);
     uint32_t in = m_nIn, out = m_nOut;
+    LeaveCriticalSection(&m_cs);
+    // The bytes before m_nIn are the reader's until m_nOut passes them (see Put).
     len = std::min(len, kRingSize);
     uint32_t p = out & kMask;
     auto* bytes = static_cast<uint8_t*>(buf);
@@ -92,6 +98,7 @@ int32_t CDataPool::Get(void* buf, uint32_t len, uint32_t* got)
         std::memcpy(bytes, &m_pBuf[p], first);
         std::memcpy(bytes + first, &m_pBuf[0], len - first);
     }
+    EnterCriticalSection(&m_cs);
     m_nOut = out + len;
     LeaveCriticalSection(&m_cs);
     SetEvent(m_hDataTaken);

@@ -13,6 +13,9 @@
 #include "fs/folders.h"
 #include "scanlink/scanlink.h"
 #include "switches.h"
+#include "sync/event.h"
+#include "sync/wait.h"
+#include "base/handle.h"
 
 namespace {
 
@@ -68,7 +71,7 @@ uint32_t PoolFile::Read(void* buf, uint32_t len)
 
 }  // namespace scanlink
 
-CDataPoolFile::CDataPoolFile()
+CDataPoolFile::CDataPoolFile() : m_hMoved(CreateEventW(nullptr, FALSE, FALSE, nullptr))
 {
     ReleaseFiles();
 }
@@ -76,6 +79,18 @@ CDataPoolFile::CDataPoolFile()
 CDataPoolFile::~CDataPoolFile()
 {
     ReleaseFiles();
+    if (m_hMoved) CloseHandle(m_hMoved);
+}
+
+void CDataPoolFile::moved()
+{
+    if (m_hMoved) SetEvent(m_hMoved);
+}
+
+void CDataPoolFile::pollWait()
+{
+    if (m_hMoved) WaitForSingleObject(m_hMoved, kPollMs);
+    else Sleep(kPollMs);
 }
 
 void CDataPoolFile::ReleaseFiles()
@@ -134,6 +149,7 @@ bool CDataPoolFile::startPage()
         pages = m_strFileNameArr.size();
     }
     m_nCurFileIndexWrite = static_cast<uint32_t>(pages - 1);
+    moved();
     DebugPrintA("CDataPoolFile: page %d", static_cast<int>(pages));
     return opened;
 }
@@ -156,6 +172,7 @@ uint32_t CDataPoolFile::Put(const void* data, uint32_t len, uint32_t* put)
     }
     m_WriteFile.Write(data, len);
     m_nCurFileBytesIn += len;
+    moved();
     if (put) *put = len;
     return len;
 }
@@ -177,6 +194,7 @@ uint32_t CDataPoolFile::tw_Put(const void* data, uint32_t len, uint32_t* put)
         if (n < len) DebugPrintA("tw_Put: %d bytes past the page's end dropped", static_cast<int>(len - n));
         m_WriteFile.Write(data, n);
         m_nCurFileBytesIn += n;
+        moved();
         if (put) *put = n;
         if (m_nCurFileBytesIn >= m_allDataSize) {
             m_WriteFile.Close();
@@ -193,6 +211,7 @@ uint32_t CDataPoolFile::tw_Put(const void* data, uint32_t len, uint32_t* put)
     uint32_t n = std::min<uint32_t>(len, m_allDataSize - m_nCurFileBytesIn);
     m_WriteFile.Write(data, n);
     m_nCurFileBytesIn += n;
+    moved();
     if (put) *put = n;
     return n;
 }
@@ -251,7 +270,7 @@ int32_t CDataPoolFile::WaitForDateLen(uint32_t len)
             return ScanLink_STATUS_EOF;
         }
         if (m_nCurFileBytesIn - m_nCurFileBytesOut >= len) return 0;
-        Sleep(kPollMs);
+        pollWait();
         return m_nCurFileBytesIn - m_nCurFileBytesOut >= len ? 0 : kNotYet;
     }
     if (write > read) {
@@ -261,7 +280,7 @@ int32_t CDataPoolFile::WaitForDateLen(uint32_t len)
     // The reader is ahead: the next page has not been started.
     ULONGLONG now = GetTickCount64();
     if (m_waitSince == 0) m_waitSince = now;
-    Sleep(kPollMs);
+    pollWait();
     DebugPrintA("WAIT_TIMEOUT: m_nCurFileIndexRead(%d) > m_nCurFileIndexWrite(%d), len = %d, m_bTwain = %d",
                 static_cast<int>(read), static_cast<int>(write), static_cast<int>(len), m_bTwain);
     if (GetTickCount64() - m_waitSince >= kNoPageLimitMs) {

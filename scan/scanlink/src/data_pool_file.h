@@ -53,7 +53,7 @@ public:
     uint32_t GetCurPageSize();
     // 0 go on, 258 not yet, 5 past the page's end, 14 no next page for 5 minutes.
     int32_t WaitForDateLen(uint32_t len);
-    int32_t WaitForFreeLen(uint32_t len) { return 0; }
+    int32_t WaitForFreeLen(uint32_t) { return 0; }
     int32_t EndData();
 
     // The page files still named (oldest first), for tests and diagnostics.
@@ -74,11 +74,16 @@ private:
     // Makes the next page file's name, opens it for writing and appends it to the list.
     bool startPage();
     std::u16string nameAt(uint32_t index) const;
+    void moved();
+    void pollWait();
     int32_t getFrom(void* buf, int32_t len, int32_t* got, bool twain);
 
     scanlink::TempFolderUse m_temp;
     mutable std::mutex m_namesLock;  // the writer appends while the reader looks names up
     std::vector<std::u16string> m_strFileNameArr;
+    // Signalled whenever the writer moves (a put, a new page), so a waiting reader need not sit out its
+    // whole poll; the results stay those of the poll.
+    HANDLE m_hMoved = nullptr;
     // The reader's unbroken run of waits for a page that has not started (clock ticks; 0: none).
     ULONGLONG m_waitSince = 0;
 };

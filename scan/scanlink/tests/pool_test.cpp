@@ -213,7 +213,9 @@ TEST(DataPoolFile, RawPagesAndTheReadersWaits)
     while ((result = pool.WaitForDateLen(8)) == 258) ++notYet;
     EXPECT_EQ(result, 14);
     EXPECT_EQ(GetTickCount64() - start, 300'000u);
-    EXPECT_EQ(notYet, 1499);
+    // One poll a 200 ms, the first perhaps cut short by the writer's last move.
+    EXPECT_GE(notYet, 1499);
+    EXPECT_LE(notYet, 1500);
 }
 
 }  // namespace

@@ -76,6 +76,18 @@ int claimFromChild()
     }));
 }
 
+// What the sandbox tool sees of a named mutex ("exists" or "absent").
+std::string probe(const std::string& name)
+{
+    std::string command = std::string(WINROOT_PATH) + " mutex probe '" + name + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[64];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    ::pclose(pipe);
+    return text;
+}
+
 TEST(UsbSupport, TheDeviceClaimHoldsAgainstOtherProcesses)
 {
     StagedRoot root;
@@ -108,8 +120,10 @@ TEST(UsbSupport, TheDeviceClaimHoldsAgainstOtherProcesses)
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     EXPECT_EQ(c, 0);
     EXPECT_EQ(claimFromChild(), 3);
+    EXPECT_EQ(probe("Global\\TST_signUsbscan5"), "exists\n");
     ::kill(holder, SIGKILL);
     ps::fs::childExitCode(holder);
+    EXPECT_EQ(probe("Global\\TST_signUsbscan5"), "absent\n");
     EXPECT_EQ(claimFromChild(), 0);
     ::close(ready[0]);
     ::close(ready[1]);

@@ -1,0 +1,119 @@
+// Decoding JPEG pages with libjpeg. libjpeg reports errors by a jump: the jump is confined to one
+// function that holds nothing with a destructor, and everything it may skip is plain data.
+#include "jpeg_page.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+
+#include "debug_print.h"
+#include "fs/cfile.h"
+
+// After the platform's types: libjpeg defines TRUE and FALSE only where they are not defined.
+#include <jpeglib.h>
+
+namespace scanlink {
+namespace {
+
+// Large enough for any page a scanner sends (2,400 dpi A3 colour is about 1.1 GB); beyond it the
+// header is taken to be damaged.
+constexpr uint64_t kMaxPageBytes = 2ull << 30;
+
+struct ErrorTrap {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+[[noreturn]] void onError(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    info->err->format_message(info, text);
+    DebugPrintA("JPEG page: %s", text);
+    std::longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
+}
+
+void onWarning(j_common_ptr, int) {}
+
+// The decode proper. Only plain data lives here; the buffer is raw and handed over on success.
+// Returns the buffer (released by the caller) or null.
+uint8_t* decodeStream(FILE* file, int* width, int* height, int* components)
+{
+    jpeg_decompress_struct info;
+    ErrorTrap trap;
+    uint8_t* volatile buffer = nullptr;
+    info.err = jpeg_std_error(&trap.mgr);
+    trap.mgr.error_exit = onError;
+    trap.mgr.emit_message = onWarning;
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_decompress(&info);
+        delete[] buffer;
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    if (info.num_components != 1) info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const uint64_t stride = uint64_t(info.output_width) * uint64_t(info.output_components);
+    const uint64_t total = stride * uint64_t(info.output_height);
+    if (info.output_width == 0 || info.output_height == 0 || total > kMaxPageBytes ||
+        (info.output_components != 1 && info.output_components != 3)) {
+        DebugPrintA("JPEG page: %ux%u with %d components refused", info.output_width, info.output_height,
+                    info.output_components);
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    buffer = new (std::nothrow) uint8_t[total];
+    if (!buffer) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = buffer + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    *width = static_cast<int>(info.output_width);
+    *height = static_cast<int>(info.output_height);
+    *components = info.output_components;
+    jpeg_destroy_decompress(&info);
+    return buffer;
+}
+
+}  // namespace
+
+bool decodeJpegFile(const std::u16string& path, JpegPage& page)
+{
+    FILE* file = _wfopen(path.c_str(), u"rb");
+    if (!file) {
+        DebugPrintA("JPEG page: cannot open %s", utf8(path).c_str());
+        return false;
+    }
+    int width = 0, height = 0, components = 0;
+    uint8_t* pixels = decodeStream(file, &width, &height, &components);
+    std::fclose(file);
+    if (!pixels) return false;
+    page.pixels.reset(pixels);
+    page.width = width;
+    page.height = height;
+    page.components = components;
+    return true;
+}
+
+bool decodeJpegPage(const uint8_t* bytes, size_t size, const std::u16string& workFile, JpegPage& page)
+{
+    FILE* file = _wfopen(workFile.c_str(), u"wb");
+    if (!file) {
+        DebugPrintA("JPEG page: cannot write %s", utf8(workFile).c_str());
+        return false;
+    }
+    bool written = (size == 0 || std::fwrite(bytes, 1, size, file) == size);
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        DebugPrintA("JPEG page: cannot write %s", utf8(workFile).c_str());
+        return false;
+    }
+    return decodeJpegFile(workFile, page);
+}
+
+}  // namespace scanlink
