@@ -1,0 +1,71 @@
+// The harness every fake scanner shares: plugging in as a usbscan port or listening on loopback,
+// one thread per connection, the exchange log, and the platform that plays each connection.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/types.h"
+
+namespace fakescanner {
+
+// Writes the exchange log: "OPEN", "CLOSE", "H2D <ep> <hex>", "D2H <ep> <hex>", "IOCTL ...".
+class Log {
+public:
+    explicit Log(std::filesystem::path file);
+    void line(const std::string& text);
+    static std::string hex(const uint8_t* bytes, size_t size);
+
+private:
+    std::mutex mutex_;
+    std::filesystem::path file_;
+};
+
+// One connection as a platform sees it: whole transfers in and out, whatever the transport.
+class Link {
+public:
+    virtual ~Link() = default;
+    // The host's next transfer (at most `limit` bytes on TCP); nullopt when the host has gone.
+    virtual std::optional<std::vector<uint8_t>> receive(size_t limit) = 0;
+    // One transfer to the host on the first bulk-in endpoint; false when the host has gone.
+    virtual bool send(const std::vector<uint8_t>& bytes) = 0;
+    // The host's next transfer fails with this system error (USB only).
+    virtual void failNext(uint32_t error) = 0;
+    // Takes whatever the host still sends, logging it, until it goes away.
+    virtual void drain() = 0;
+};
+
+// A scanner protocol: plays one connection.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual void play(Link& link) = 0;
+    // The device goes away when a connection asks for it ("unplug").
+    bool unplugRequested() const { return unplug_; }
+
+protected:
+    std::atomic<bool> unplug_{false};
+};
+
+struct Options {
+    std::string platform;
+    std::optional<unsigned> usbPort;
+    WORD vid = 0, pid = 0;
+    std::string pipes = "0x81,0x01,0x83i";
+    std::string tcp;  // ADDR[:PORT]
+    uint16_t defaultTcpPort = 0;
+    std::filesystem::path log;
+    std::filesystem::path script;
+    std::vector<std::filesystem::path> pages;
+};
+
+// Serves until SIGTERM or SIGINT (or an "unplug"); prints "ready" once serving. The exit status.
+int serve(const Options& options, Platform& platform);
+
+}  // namespace fakescanner

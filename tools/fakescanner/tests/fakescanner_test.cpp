@@ -1,0 +1,151 @@
+// fakescanner --platform raw: the script played on a usbscan connection and on TCP, and the exchange log.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "device/usbscan.h"
+#include "fs/files.h"
+#include "fs/test_root.h"
+#include "sync/thread.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakeScanner : public ::testing::Test {
+protected:
+    void start(std::vector<std::string> args, const std::string& script)
+    {
+        std::ofstream(root.host() / "script.txt") << script;
+        args.insert(args.end(), {"--script", (root.host() / "script.txt").string(), "--log", (root.host() / "log.txt").string()});
+        args.insert(args.begin(), {FAKESCANNER_PATH, "--platform", "raw"});
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid, FAKESCANNER_PATH, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        char line[6] = {};
+        ASSERT_EQ(::read(out[0], line, 6), 6);
+        ::close(out[0]);
+        ASSERT_EQ(std::string(line, 6), "ready\n");
+    }
+    void TearDown() override
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string log()
+    {
+        std::ifstream in(root.host() / "log.txt");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The log once `lines` lines are in it (the fake writes after the host has moved on).
+    std::string logOf(size_t lines)
+    {
+        for (int i = 0; i < 500; ++i) {
+            std::string text = log();
+            if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return text;
+            ::usleep(10'000);
+        }
+        return log();
+    }
+
+    ps::fs::ScopedTestRoot root;
+    pid_t pid = 0;
+};
+
+TEST_F(FakeScanner, PlaysItsScriptOnAUsbscanPort)
+{
+    start({"--usb", "5", "--vid", "0x1111", "--pid", "0x2222"},
+          "recv 4\nsend 0a0b\nsend-zlp\nfail 433\nsend ff\nrecv 1\n");
+    HANDLE h = CreateFileW(u"\\\\.\\Usbscan5", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DEVICE_DESCRIPTOR descriptor{};
+    DWORD n = 0;
+    ASSERT_TRUE(DeviceIoControl(h, IOCTL_GET_DEVICE_DESCRIPTOR, nullptr, 0, &descriptor, sizeof descriptor, &n, nullptr));
+    EXPECT_EQ(descriptor.usVendorId, 0x1111);
+    USBSCAN_TIMEOUT timeout{30, 30, 30};
+    ASSERT_TRUE(DeviceIoControl(h, IOCTL_SET_TIMEOUT, &timeout, sizeof timeout, nullptr, 0, &n, nullptr));
+    ASSERT_TRUE(WriteFile(h, "\x01\x02\x03\x04", 4, &n, nullptr));
+    char buffer[16];
+    ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(n, 2u);
+    ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(n, 0u);  // the zero-length transfer
+    EXPECT_FALSE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(GetLastError(), 433u);
+    ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(n, 1u);
+    ASSERT_TRUE(WriteFile(h, "\x09", 1, &n, nullptr));
+    CloseHandle(h);
+    EXPECT_EQ(logOf(8), "OPEN\nIOCTL SET_TIMEOUT 30 30 30\nH2D 01 01020304\nD2H 81 0a0b\nD2H 81 \nD2H 81 ff\nH2D 01 09\nCLOSE\n");
+}
+
+TEST_F(FakeScanner, UnplugTakesTheDeviceAway)
+{
+    start({"--usb", "6"}, "unplug\n");
+    HANDLE h = CreateFileW(u"\\\\.\\Usbscan6", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DEVICE_DESCRIPTOR descriptor{};
+    DWORD n = 0;
+    ASSERT_TRUE(DeviceIoControl(h, IOCTL_GET_DEVICE_DESCRIPTOR, nullptr, 0, &descriptor, sizeof descriptor, &n, nullptr));
+    EXPECT_EQ(descriptor.usVendorId, 0xF0E0);  // the maker's id by default
+    char buffer[4];
+    EXPECT_FALSE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    CloseHandle(h);
+    ::waitpid(pid, nullptr, 0);
+    pid = 0;
+    EXPECT_EQ(CreateFileW(u"\\\\.\\Usbscan6", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(FakeScanner, PlaysItsScriptOnTcp)
+{
+    std::string address = "127.0.0.1:" + std::to_string(20000 + ::getpid() % 20000);
+    start({"--tcp", address}, "recv 3\nsend 414243\nclose\n");
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_port = htons(static_cast<uint16_t>(20000 + ::getpid() % 20000));
+    ::inet_pton(AF_INET, "127.0.0.1", &in.sin_addr);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&in), sizeof in), 0);
+    ::send(fd, "xyz", 3, 0);
+    char buffer[8];
+    EXPECT_EQ(::recv(fd, buffer, sizeof buffer, MSG_WAITALL), 3);
+    ::close(fd);
+    EXPECT_EQ(logOf(4), "OPEN\nH2D tcp 78797a\nD2H tcp 414243\nCLOSE\n");
+}
+
+TEST_F(FakeScanner, RefusesBadScriptsAndNonLoopbackAddresses)
+{
+    std::ofstream(root.host() / "bad.txt") << "send 0g\n";
+    std::string bad = "PRINTSUITE_ROOT=" + root.host().string() + " " + FAKESCANNER_PATH + " --platform raw --usb 1 --script " +
+                      (root.host() / "bad.txt").string() + " 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
+    std::string far = std::string(FAKESCANNER_PATH) + " --platform raw --tcp 10.0.0.1 2>/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(far.c_str())), 2);
+}
+
+}  // namespace
