@@ -98,8 +98,10 @@ public:
         auto ready = [this, endpoint] { return !failures_.empty() || broken_ || !queues_[endpoint].empty(); };
         if (!ps::clock::blockUntil(lock, timeout, {ready, ready, false, false}))
             return ps::fail(false, ERROR_OPERATION_ABORTED);
-        if (!failures_.empty()) return ps::fail(false, takeFailure());
         auto& queue = queues_[endpoint];
+        // A failure counts for the next transfer in the order the device sent them.
+        if (!failures_.empty() && (queue.empty() || failures_.front().first < queue.front().sequence))
+            return ps::fail(false, takeFailure());
         if (queue.empty()) return ps::fail(false, ERROR_GEN_FAILURE);  // the device went away
         auto& front = queue.front();
         DWORD n = static_cast<DWORD>(std::min<size_t>(size, front.bytes.size() - front.taken));
@@ -156,11 +158,12 @@ private:
     struct Transfer {
         std::vector<BYTE> bytes;
         size_t taken = 0;
+        uint64_t sequence = 0;  // arrival order among transfers and failures
     };
 
     DWORD takeFailure()
     {
-        DWORD error = failures_.front();
+        DWORD error = failures_.front().second;
         failures_.pop_front();
         return error;
     }
@@ -176,12 +179,12 @@ private:
                 return;
             }
             if (frame->tag == kTagFail && frame->bytes.size() == 4) {
-                failures_.push_back(ps::le32(frame->bytes.data()));
+                failures_.emplace_back(arrivals_++, ps::le32(frame->bytes.data()));
             } else if (frame->tag == kTagAck && frame->bytes.size() == 4) {
                 if (staleAcks_ > 0) --staleAcks_;
                 else acks_.push_back(ps::le32(frame->bytes.data()));
             } else if (frame->tag & 0x80) {
-                queues_[frame->tag].push_back({std::move(frame->bytes), 0});
+                queues_[frame->tag].push_back({std::move(frame->bytes), 0, arrivals_++});
             }
             ps::clock::notifyAll();
         }
@@ -193,7 +196,8 @@ private:
     std::map<BYTE, std::deque<Transfer>> queues_;
     std::deque<DWORD> acks_;
     int staleAcks_ = 0;
-    std::deque<DWORD> failures_;  // injected by the device, one per coming transfer
+    std::deque<std::pair<uint64_t, DWORD>> failures_;  // injected by the device: arrival, error
+    uint64_t arrivals_ = 0;
     bool broken_ = false;
     std::thread reader_;
 };
