@@ -168,14 +168,15 @@ TEST(UsbSupport, PlatformKWithoutEndpoint82FailsAndLeavesNothingOpen)
             ++ended;
         },
         "0x81,0x01,0x02,0x83i");
-    int code = ps::fs::childExitCode(ps::fs::spawnChild([] {
-        g_bIsPlatformK = true;
+    // In this process (a child may not start the device's reader thread under the thread sanitizer);
+    // the switch goes back off afterwards.
+    g_bIsPlatformK = true;
+    {
         CUSBStream stream;
-        int32_t result = stream.Open("\\\\.\\Usbscan7");
-        bool noHandles = !stream.m_hPipe1 && !stream.m_hPipe2 && !stream.m_hPipe3 && !stream.m_hPipe4;
-        return result == -1 && noHandles ? 0 : 1;
-    }));
-    EXPECT_EQ(code, 0);
+        EXPECT_EQ(stream.Open("\\\\.\\Usbscan7"), -1);
+        EXPECT_TRUE(!stream.m_hPipe1 && !stream.m_hPipe2 && !stream.m_hPipe3 && !stream.m_hPipe4);
+    }
+    g_bIsPlatformK = false;
     // Every connection the open made has been closed again.
     for (int i = 0; i < 1000 && ended < device.connections; ++i) ::usleep(2000);
     EXPECT_GT(device.connections, 0);
