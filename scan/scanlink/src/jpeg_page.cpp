@@ -8,6 +8,8 @@
 
 #include "debug_print.h"
 #include "fs/cfile.h"
+#include "fs/folders.h"
+#include "switches.h"
 
 // After the platform's types: libjpeg defines TRUE and FALSE only where they are not defined.
 #include <jpeglib.h>
@@ -113,7 +115,10 @@ bool decodeJpegPage(const uint8_t* bytes, size_t size, const std::u16string& wor
         DebugPrintA("JPEG page: cannot write %s", utf8(workFile).c_str());
         return false;
     }
-    return decodeJpegFile(workFile, page);
+    bool decoded = decodeJpegFile(workFile, page);
+    // The working file has served once the page is decoded; "Save Images" keeps it for a look.
+    if (decoded && !g_bKeepImageFiles) DeleteFileW(workFile.c_str());
+    return decoded;
 }
 
 }  // namespace scanlink

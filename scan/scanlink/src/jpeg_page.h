@@ -16,8 +16,9 @@ struct JpegPage {
     std::unique_ptr<uint8_t[]> pixels;  // height rows of width × components bytes
 };
 
-// Writes `bytes` to the working file (a Windows path) and decodes it. false, with a log line, when
-// the file cannot be written or the data is no decodable JPEG image.
+// Writes `bytes` to the working file (a Windows path) and decodes it; a decoded page's working file is
+// deleted unless "Save Images" keeps page files. false, with a log line, when the file cannot be
+// written or the data is no decodable JPEG image (the file then stays for a look).
 bool decodeJpegPage(const uint8_t* bytes, size_t size, const std::u16string& workFile, JpegPage& page);
 // Decodes a JPEG file.
 bool decodeJpegFile(const std::u16string& path, JpegPage& page);

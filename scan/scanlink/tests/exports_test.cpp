@@ -146,3 +146,20 @@ TEST(Exports, SaveImagesInTheRegistryKeepsPageFiles)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Exports, OpenNSetsPlatformNAndReadsItsKeys)
+{
+    StagedRoot root;
+    root.set(u"TWAIN", u"HasOutputSourceData", u"TRUE");
+    root.set(u"TWAIN", u"OutputTmpPath", u"C:\\dump");
+    root.set(u"TWAIN", u"IsQuillo", u"TRUE");
+    EXPECT_EQ(inChild([] {
+        IScanner* h = nullptr;
+        if (ScanLink_Open_N("127.0.0.1", &h) != 12 || h) return 2;
+        return g_bIsPlatformN && g_bOutputSourceData && g_bQuillo && std::u16string(g_strTmpPath) == u"C:\\dump" ? 0 : 1;
+    }), 0);
+}
+
+}  // namespace

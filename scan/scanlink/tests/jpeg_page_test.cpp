@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "fs/paths.h"
 #include "jpeg_page.h"
@@ -14,6 +16,35 @@ std::vector<uint8_t> readAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// djpeg's pixels of a corpus file (PNM bytes after the header).
+std::vector<uint8_t> djpeg(const std::filesystem::path& file)
+{
+    std::string command = "djpeg -pnm " + file.string();
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::vector<uint8_t> bytes;
+    int c;
+    while ((c = std::fgetc(pipe)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+    ::pclose(pipe);
+    // "P5\n13 7\n255\n" or "P6...": three header lines.
+    size_t at = 0;
+    for (int lines = 0; lines < 3 && at < bytes.size(); ++at)
+        if (bytes[at] == '\n') ++lines;
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end()};
+}
+
+TEST(JpegPage, PixelsEqualDjpegs)
+{
+    scanlink::test::StagedRoot root;
+    for (const char* name : {"grey.jpg", "colour.jpg"}) {
+        auto file = std::filesystem::path(JPEG_CORPUS) / name;
+        auto bytes = readAll(file);
+        scanlink::JpegPage page;
+        ASSERT_TRUE(scanlink::decodeJpegPage(bytes.data(), bytes.size(), u"C:\\page.jpeg", page));
+        std::vector<uint8_t> ours(page.pixels.get(), page.pixels.get() + size_t(page.width) * page.height * page.components);
+        EXPECT_EQ(ours, djpeg(file)) << name;
+    }
 }
 
 TEST(JpegPage, DecodesGreyAndColourPagesAndRefusesDamage)
@@ -33,6 +64,7 @@ TEST(JpegPage, DecodesGreyAndColourPagesAndRefusesDamage)
         EXPECT_EQ(page.width, 13);
         EXPECT_EQ(page.height, 7);
         EXPECT_EQ(page.components, c.components);
+        EXPECT_FALSE(std::filesystem::exists(*ps::fs::toHostPath(u"C:\\scandata.jpeg.TMP"))) << c.file;
     }
     scanlink::JpegPage page;
     EXPECT_FALSE(scanlink::decodeJpegPage(nullptr, 0, u"C:\\empty.jpeg", page));
