@@ -11,6 +11,7 @@
 
 #include "base/endian.h"
 #include "clock/time.h"
+#include "memory_stream.h"
 #include "network_stream.h"
 #include "switches.h"
 #include "test_support.h"
@@ -172,6 +173,32 @@ TEST(UsbStream, AReadTimesOutOnTheProcessClock)
     EXPECT_EQ(GetTickCount64() - start, 3'000u);
     stream.Close();
     ps::clock::useReal();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MemoryStream, RepliesComeInPiecesAndFailuresTakeTheirTurn)
+{
+    CMemoryStream stream;
+    stream.queueReply({1, 2, 3, 4, 5});
+    stream.failNextRead(12);
+    stream.queueReply({});
+    stream.failNextWrite(9);
+    uint8_t buffer[8];
+    int32_t got = -1;
+    struct Step {
+        int32_t ask, result, got;
+    } steps[] = {{2, 0, 2}, {8, 0, 3}, {8, 12, 0}, {8, 0, 0}, {8, 14, 0}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(stream.Read(buffer, s.ask, &got), s.result);
+        EXPECT_EQ(got, s.got);
+    }
+    EXPECT_EQ(stream.Write("ab", 2, &got), 9);
+    EXPECT_EQ(stream.Write("cd", 2, &got), 0);
+    ASSERT_EQ(stream.writes().size(), 1u);
+    EXPECT_EQ(stream.writes()[0], (std::vector<uint8_t>{'c', 'd'}));
 }
 
 }  // namespace
