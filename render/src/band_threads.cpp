@@ -59,6 +59,10 @@ SorterDC* makeCopy(const SorterDC& dc)
     copy->pCacheEntries = nullptr;
     copy->pToneCurve = dc.pToneCurve ? copy->ToneCurve.data() : nullptr;
     bool ok = AllocJobBuffers(*copy) == 1;
+    // The job buffers come with an empty band index, but each band's raster-operation flag decides
+    // which tag drawing over untouched pixels leaves; a band must be tagged as the single-thread
+    // path tags it, so the copy reads the page's own entries.
+    copy->bandIndex = dc.bandIndex;
     for (auto& buffer : copy->MultiBit) {
         buffer = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kMultiBitBytes));
         ok = ok && buffer;
@@ -82,6 +86,12 @@ int GetProcessorCount()
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
     return info.dwNumberOfProcessors ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
+bool RendersOnBandThreads(const SorterDC& dc)
+{
+    return dc.OpenMultiThread && !isPoster(dc) && duplexMode(dc) != 3 && !dc.pBandOutput && dc.pShareMemBlk &&
+           !dc.turnedStore;
 }
 
 std::vector<uint32_t> BandGroupStarts(uint32_t bands, uint32_t threads)

@@ -29,6 +29,12 @@ struct BandThreadParam {
     uint32_t result = 0;
 };
 
+// Whether Sorter_Raster hands the loaded page to band threads. Posters and manual duplex keep state
+// from band to band; they, and OpenMultiThread 0, render on the caller's thread. A recording band
+// output (tests, tools) sees the calls in band order, so it keeps that thread too, and so does
+// stored-page mode, whose bands share the bytes of the turned page stores.
+bool RendersOnBandThreads(const SorterDC& dc);
+
 // Renders the current page on band threads, waits for them, merges their band blocks and ends the
 // page. 1 when every thread rendered its bands; 0 when a copy could not be made (no thread started)
 // or a thread failed.

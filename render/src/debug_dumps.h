@@ -45,6 +45,10 @@ inline constexpr const char* kCompressedCapture = "d:\\DJZCompress.raw";
 // coded lengths (0 when nothing was gathered or a band did not code).
 uint32_t CapturePageToFile(SorterDC& dc);
 
+// The DebugOpt bits that open page dumps or captures: 0x01, 0x02, 0x04 and 0x80 the BMP dumps,
+// 0x08 and 0x10 the raw captures. Only the single-thread path makes them.
+inline constexpr int32_t kDumpDebugOpt = 0x01 | 0x02 | 0x04 | 0x08 | 0x10 | 0x80;
+
 // Opens the dumps of DebugOpt for the current page and writes each BMP file's headers.
 void OpenPageDumps(SorterDC& dc);
 // Pads every BMP dump to the page height, closes it, and closes the raw captures.

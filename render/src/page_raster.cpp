@@ -10,13 +10,7 @@ namespace render {
 int Sorter_Raster(SorterDC& dc, int)
 {
     DbgViewPrint(&dc, 0, "Rdr: Sorter_Raster invoke GetBandsData\n");
-    // Posters and manual duplex keep state from band to band; they, and OpenMultiThread 0, render
-    // on this thread. Every other page goes to the band threads.
-    // A recording band output (tests, tools) sees the calls in band order: it keeps this thread too,
-    // and so does stored-page mode, whose bands share the bytes of the turned page stores.
-    if (dc.OpenMultiThread && !isPoster(dc) && duplexMode(dc) != 3 && !dc.pBandOutput && dc.pShareMemBlk &&
-        !dc.turnedStore)
-        return CreateBandThreads(dc);
+    if (RendersOnBandThreads(dc)) return CreateBandThreads(dc);
     if (!AllocBandBuffers(dc)) {
         EndBandBuffers(dc);
         return 0;

@@ -23,7 +23,9 @@
 #include "fs/paths.h"
 #include "job.h"
 #include "sysinfo/sysinfo.h"
+#include "band_threads.h"
 #include "config.h"
+#include "debug_dumps.h"
 #include "page_flow.h"
 #include "placement.h"
 #include "raster.h"
@@ -280,6 +282,15 @@ int main(int argc, char** argv)
         return kBadInput;
     }
     SorterDC& dc = rasterJob->dc();
+    // Page dumps and captures are made on the single-thread path only: a page on band threads would
+    // leave them unwritten, so they are refused rather than silently missing.
+    if ((dc.DebugOpt & render::kDumpDebugOpt) && render::RendersOnBandThreads(dc)) {
+        std::fprintf(stderr,
+                     "dlraster: DebugOpt=%d asks for page dumps, which band threads do not make; "
+                     "add --cfg OpenMultiThread=0\n",
+                     static_cast<int>(dc.DebugOpt));
+        return kBadInput;
+    }
 
     PageImage image;
     image.width = dc.wBandWidth;

@@ -249,6 +249,74 @@ TEST_F(BandThreads, ABandStartsWhiteWhateverTheBandBeforeItDrew)
         }
 }
 
+// A small page of ten bands of 16 lines whose first six bands mix raster operations: a rectangle
+// drawn with 0xE2 and one with 0x6A over it, in bands the driver flags as mixing. Drawing over
+// untouched pixels of such a band keeps tag 0, and the colour library picks its screens by tag, so
+// a band thread that tagged them otherwise would print other ink than the single-thread path.
+TEST_F(BandThreads, MixingBandsAreTaggedAsOnTheSingleThreadPath)
+{
+    constexpr uint16_t kSmallWidth = 64, kSmallHeight = 160, kSmallBand = 16;
+    pagebuilder::PageOptions options;
+    options.pageWidth = kSmallWidth;
+    options.pageHeight = kSmallHeight;
+    options.bandHeight = kSmallBand;
+    DisplayList list(kSmallHeight, kSmallBand);
+    for (uint32_t band = 0; band < 6; ++band) {
+        list.markRop(band);
+        list.colorRop(band, 0xE2, 0x2080C0 + band * 0x10);
+        list.rectangle(band, 4, 2, 40, 8);
+        list.colorRop(band, 0x6A, 0x40A010);
+        list.rectangle(band, 20, 6, 30, 8);
+    }
+    const auto bytes = pagebuilder::buildPage(options, list);
+    const fs::path page = root.host() / "mixing.bin";
+    std::ofstream(page, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    // Every file dlraster writes: the band blocks, the band pixels and the four ink planes.
+    auto files = [&](const std::vector<std::string>& extra) {
+        fs::path out = root.host() / "mixing";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::vector<std::string> argv = {DLRASTER_PATH,        "--cfg", "BandHeight=16",          "--cfg",
+                                         "CompressMode=0",     "--stream", (out / "stream").string(), "--rgb",
+                                         (out / "page.pam").string(), "--planes", (out / "plane_").string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back(page.string());
+        EXPECT_EQ(ps::fs::test::run(argv).exitCode, 0);
+        std::vector<std::vector<uint8_t>> all;
+        for (const char* name : {"stream", "page.pam", "plane_C.pgm", "plane_M.pgm", "plane_Y.pgm", "plane_K.pgm"})
+            all.push_back(readAll(out / name));
+        return all;
+    };
+    for (const std::vector<std::string>& colour :
+         {std::vector<std::string>{"--cms", HUEMATCH_PATH}, std::vector<std::string>{"--cfg", "UseTavrinCMS=0"}}) {
+        std::vector<std::string> singleArgs = colour;
+        singleArgs.insert(singleArgs.end(), {"--cfg", "OpenMultiThread=0"});
+        const auto single = files(singleArgs);
+        for (const auto& file : single) ASSERT_FALSE(file.empty()) << colour[0];
+
+        // The single-thread path tags as the band's flag says: the first rectangle's pixels went
+        // onto untouched white, so they keep tag 0 (the 0x6A one over them reads drawn pixels).
+        static constexpr std::string_view kEnd = "ENDHDR\n";
+        const auto& pam = single[1];
+        const size_t pixels = static_cast<size_t>(std::search(pam.begin(), pam.end(), kEnd.begin(), kEnd.end()) -
+                                                  pam.begin()) + kEnd.size();
+        auto tag = [&](uint32_t x, uint32_t y) { return pam.at(pixels + (size_t{y} * kSmallWidth + x) * 4 + 3); };
+        EXPECT_EQ(tag(5, 3), 0);    // band 0, first rectangle only
+        EXPECT_EQ(tag(5, 16 * 5 + 3), 0);  // band 5
+        EXPECT_EQ(tag(60, 3), 0xFF);  // untouched white
+
+        for (const char* cpus : {"1", "2", "4"}) {
+            std::vector<std::string> threadedArgs = colour;
+            threadedArgs.insert(threadedArgs.end(), {"--cfg", "OpenMultiThread=1", "--cpus", cpus});
+            const auto threaded = files(threadedArgs);
+            for (size_t i = 0; i < single.size(); ++i)
+                EXPECT_TRUE(threaded[i] == single[i]) << colour[0] << ", " << cpus << " processors, file " << i;
+        }
+    }
+}
+
 // The band blocks of the loaded page, in table order, each page's own.
 std::vector<uint8_t> bandBlocks(dlraster::RasterJob& job)
 {

@@ -221,6 +221,27 @@ TEST_F(DlRaster, AnEmptyCommandStreamIsNotRendered)
     EXPECT_EQ(dlraster(pagebuilder::buildPage(options, list), "--cfg BandHeight=100").status, 1);
 }
 
+// Band threads make no page dumps: asking for one on a page they would render is refused with a
+// message, and nothing is written; a poster page or OpenMultiThread=0 keeps the single-thread path.
+TEST_F(DlRaster, DumpsThatBandThreadsDoNotMakeAreRefused)
+{
+    fs::path folder = *ps::fs::toHostPath(u"C:\\dumps");
+    fs::create_directories(folder);
+    for (const char* opt : {"1", "2", "4", "8", "16", "128", "133"}) {
+        Ran r = dlraster(compositePage(), std::string("--cfg BandHeight=100 --cfg RGBPath=C:\\\\dumps\\\\rgb --stream ") +
+                                              (work() / "s.bin").string() + " --cfg DebugOpt=" + opt);
+        EXPECT_EQ(r.status, 2) << opt;
+        EXPECT_NE(r.output.find("band threads do not make"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(work() / "s.bin")) << opt;
+        EXPECT_TRUE(fs::is_empty(folder)) << opt;
+    }
+    // DebugOpt bits that open no dump (the trace levels) still run on band threads.
+    EXPECT_EQ(dlraster(compositePage(), "--cfg BandHeight=100 --cfg DebugOpt=32").status, 0);
+    EXPECT_EQ(dlraster(compositePage(), "--cfg BandHeight=100 --cfg DebugOpt=1 --cfg OpenMultiThread=0 "
+                                        "--cfg RGBPath=C:\\\\dumps\\\\rgb").status, 0);
+    EXPECT_FALSE(fs::is_empty(folder));
+}
+
 // The BMP dumps: every file opens in ImageMagick at W by the page height, and its headers hold the
 // offsets, the top-down height, 96 dpi, its palette and the comment.
 TEST_F(DlRaster, DebugDumpsAreBmpFilesOfThePage)
