@@ -49,7 +49,11 @@ function(ps_module target)
     PREFIX "" OUTPUT_NAME "${ARG_WINNAME}" SUFFIX ".so"
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # clang links its sanitizer runtimes into programs only: a sanitized module leaves the runtime's
+  # symbols to the program that loads it (the fuzz tree loads HueMatch that way).
+  if(NOT (SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(GLOBAL APPEND PROPERTY PS_RUNTIME_TARGETS ${target})
 endfunction()
 

@@ -2,7 +2,9 @@
 // and on band threads in 2, 3 and 4 groups, with the renderer's own colour path and through the
 // colour library, in CompressMode 0 and 2. Every threaded run must give the single-thread run's
 // band blocks byte for byte, the same band pixels and ink planes at the band taps, and the same
-// result; a difference aborts with what differed.
+// result; a difference aborts with what differed. The seed replay takes every such run for each
+// page, a libFuzzer run the one the input's first byte names.
+#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <cstdint>
@@ -42,9 +44,18 @@ void prepareRoot()
         if (!folder) std::abort();
         std::error_code ec;
         stdfs::create_directories(*folder, ec);
-        stdfs::copy_file(HUEMATCH_PATH, *folder / "KRM7300CMS.dll.so", stdfs::copy_options::overwrite_existing, ec);
+        // BAND_PATHS_HUEMATCH names another build of the library, for a long run from a copy of the tree.
+        const char* library = std::getenv("BAND_PATHS_HUEMATCH");
+        if (!library || !*library) library = HUEMATCH_PATH;
+        stdfs::copy_file(library, *folder / "KRM7300CMS.dll.so", stdfs::copy_options::overwrite_existing, ec);
         if (ec) {
-            std::fprintf(stderr, "band_paths: %s cannot be staged: %s\n", HUEMATCH_PATH, ec.message().c_str());
+            std::fprintf(stderr, "band_paths: %s cannot be staged: %s\n", library, ec.message().c_str());
+            std::abort();
+        }
+        // Held for the life of the process: each job loads and frees the library, and under
+        // libFuzzer an unloaded library would take its coverage counters with it.
+        if (!::dlopen((*folder / "KRM7300CMS.dll.so").c_str(), RTLD_NOW)) {
+            std::fprintf(stderr, "band_paths: the staged colour library does not load: %s\n", ::dlerror());
             std::abort();
         }
         return true;
@@ -166,19 +177,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "band_paths: the job did not bind the colour library\n");
         std::abort();
     }
-    for (int useLibrary = 0; useLibrary < 2; ++useLibrary) {
-        dc.dwUseCms = useLibrary;
-        const char* colour = useLibrary ? "the colour library's" : "the renderer's own";
-        for (int mode : {0, 2}) {
-            dc.CompressMode = static_cast<uint16_t>(mode);
-            auto single = renderPage(*job, built->page, 0);
+    // The seed replay takes every colour path, CompressMode and group count for each page; a
+    // fuzzing run lets the input choose one of each, so that it makes thousands of runs a minute.
+    struct Paths {
+        int useLibrary, mode;
+        DWORD processors;
+    };
+    std::vector<Paths> runs;
+    for (int useLibrary : {0, 1})
+        for (int mode : {0, 2})
+            for (DWORD processors : {2u, 3u, 4u}) runs.push_back({useLibrary, mode, processors});
+#ifndef BAND_PATHS_EVERY_RUN
+    runs = {runs[built->paths % runs.size()]};
+#endif
+    std::optional<Run> single;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Paths& p = runs[i];
+        const char* colour = p.useLibrary ? "the colour library's" : "the renderer's own";
+        dc.dwUseCms = p.useLibrary;
+        dc.CompressMode = static_cast<uint16_t>(p.mode);
+        if (i == 0 || p.useLibrary != runs[i - 1].useLibrary || p.mode != runs[i - 1].mode) {
+            single = renderPage(*job, built->page, 0);
             if (!single) return 0;
-            for (DWORD processors : {2u, 3u, 4u}) {
-                auto threaded = renderPage(*job, built->page, processors);
-                if (!threaded) differ("the page set-ups", 0, colour, mode, processors);
-                compare(*single, *threaded, colour, mode, processors);
-            }
         }
+        auto threaded = renderPage(*job, built->page, p.processors);
+        if (!threaded) differ("the page set-ups", 0, colour, p.mode, p.processors);
+        compare(*single, *threaded, colour, p.mode, p.processors);
     }
     return 0;
 }

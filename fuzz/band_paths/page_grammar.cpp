@@ -290,6 +290,7 @@ std::optional<GrammarPage> buildGrammarPage(const uint8_t* data, size_t size)
     if (size < 8) return std::nullopt;
     Bytes head(data, std::min(size, kHead));
     Bytes in(data + std::min(size, kHead), size - std::min(size, kHead));
+    const uint8_t paths = head.u8();
     uint32_t W = 8 + head.u16() % 1193;
     uint32_t H = 1 + head.below(64);
     uint32_t bands = 1 + head.below(12);
@@ -301,6 +302,7 @@ std::optional<GrammarPage> buildGrammarPage(const uint8_t* data, size_t size)
 
     GrammarPage out;
     out.bandHeight = static_cast<uint16_t>(H);
+    out.paths = paths;
     out.job = dlraster::defaultJobRecord();
     setJobSettings(head, out.job);
     PageWriter writer(in, static_cast<uint16_t>(W), static_cast<uint16_t>(height), static_cast<uint16_t>(H));

@@ -17,6 +17,7 @@ struct GrammarPage {
     std::vector<uint8_t> job;   // "GDIC" job record
     std::vector<uint8_t> page;  // page head, page information and the five blocks
     uint16_t bandHeight = 0;    // the BandHeight setting the page was cut with
+    uint8_t paths = 0;          // which colour path, CompressMode and group count a quick run takes
 };
 
 // Nothing when the bytes are too few to choose a page.

@@ -132,7 +132,10 @@ bool convertThroughLibrary(SorterDC& dc, uint16_t objectKind, size_t& planeSize)
     start = GetTickCount();
     // The library is handed the whole band buffer: what it does with it is its own affair.
     dc.drawnArea.markAll();
-    int result = dc.pfnGDIPrintCMSmain(src, job + cms::jobInfoSettingsOffset, job + cms::jobInfoCalibrationsOffset, dst);
+    int result = dc.pfnGDIPrintCMSmain(reinterpret_cast<cms::CMSSrc*>(src),
+                                       reinterpret_cast<cms::CMSSettings*>(job + cms::jobInfoSettingsOffset),
+                                       reinterpret_cast<cms::CMSCalibrations*>(job + cms::jobInfoCalibrationsOffset),
+                                       reinterpret_cast<cms::CMSDst*>(dst));
     DbgViewPrint(&dc, 0, "Rdr: CMS_GDIPrintCMSmain return %d after %d ms\n", result,
                  static_cast<int>(GetTickCount() - start));
     cms::CMSCalibrations::HalfToneCurve::write(job + cms::jobInfoCalibrationsOffset, nullptr);

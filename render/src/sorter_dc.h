@@ -25,6 +25,13 @@
 
 struct SorterDC;
 
+namespace cms {
+struct CMSSrc;
+struct CMSSettings;
+struct CMSCalibrations;
+struct CMSDst;
+}  // namespace cms
+
 namespace render {
 
 // The renderer's view of one data block of the current page.
@@ -34,7 +41,8 @@ struct BlockCursor {
     uint32_t readPos = 0;
 };
 
-using CmsMainFn = int (*)(void*, void*, void*, void*);
+// The colour library's exports, called through pointers of exactly their own types.
+using CmsMainFn = int32_t (*)(cms::CMSSrc*, cms::CMSSettings*, cms::CMSCalibrations*, cms::CMSDst*);
 using CmsVersionFn = uint32_t (*)();
 using ColorTransferFn = uint32_t (*)(SorterDC*, const uint8_t* src, uint8_t* dst, uint16_t width, uint16_t rows);
 struct ColorCacheEntry;

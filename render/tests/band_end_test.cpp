@@ -37,16 +37,22 @@ FakeLibrary* g_library = nullptr;
 
 uint32_t fakeVersion() { return g_library->version; }
 
-int fakeMain(void* src, void* settings, void* calibrations, void* dst)
+int32_t fakeMain(cms::CMSSrc* srcRecord, cms::CMSSettings* settingsRecord, cms::CMSCalibrations* calibrationsRecord,
+                 cms::CMSDst* dstRecord)
 {
+    // The records are byte layouts: read as the library reads them.
+    auto* src = reinterpret_cast<uint8_t*>(srcRecord);
+    auto* settings = reinterpret_cast<uint8_t*>(settingsRecord);
+    auto* calibrations = reinterpret_cast<uint8_t*>(calibrationsRecord);
+    auto* dst = reinterpret_cast<uint8_t*>(dstRecord);
     FakeLibrary& f = *g_library;
     ++f.calls;
     std::memcpy(f.src.data(), src, f.src.size());
     std::memcpy(f.settings.data(), settings, f.settings.size());
-    const uint8_t* curves = cms::CMSCalibrations::HalfToneCurve::read(static_cast<uint8_t*>(calibrations));
+    const uint8_t* curves = cms::CMSCalibrations::HalfToneCurve::read(calibrations);
     f.curves.assign(curves, curves + cms::CMSCalibrations::curveBytes);
     std::memcpy(f.dst.data(), dst, f.dst.size());
-    auto* d = static_cast<uint8_t*>(dst);
+    uint8_t* d = dst;
     if (f.result != 0) return f.result;
     // 2-bit planes: line bytes = width / 4, four planes back to back.
     uint16_t width = cms::CMSDst::Width::read(d), height = cms::CMSDst::Height::read(d);
