@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
 #include "band_end.h"
 #include "base/text.h"
+#include "cms/exports.h"
 #include "cms/records.h"
 #include "fs/paths.h"
 #include "fs/test_root.h"
@@ -36,6 +38,11 @@ struct FakeLibrary {
 FakeLibrary* g_library = nullptr;
 
 uint32_t fakeVersion() { return g_library->version; }
+
+// The renderer calls the library's exports through pointers of exactly their types: a call through a
+// pointer of another function type is undefined, and clang's sanitizer stops it.
+static_assert(std::is_same_v<render::CmsMainFn, cms::PfnGDIPrintCMSmain>);
+static_assert(std::is_same_v<render::CmsVersionFn, cms::PfnGetCMSDllVersion>);
 
 int32_t fakeMain(cms::CMSSrc* srcRecord, cms::CMSSettings* settingsRecord, cms::CMSCalibrations* calibrationsRecord,
                  cms::CMSDst* dstRecord)
