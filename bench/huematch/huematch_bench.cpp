@@ -113,7 +113,7 @@ void BM_GDIPrintCMSmain(benchmark::State& state)
     src.set<CMSSrc::InHeight>(kHeight);
     src.set<CMSSrc::InputDataLineByte>(4 * kWidth);
     src.set<CMSSrc::Cformat>(1);
-    settings.set<CMSSettings::BitsExponent>(1);
+    settings.set<CMSSettings::bCMSBitMode>(1);
     for (std::uint8_t* index = settings.bytes + 19; index <= settings.bytes + 25; ++index) *index = 3;
     calibrations.set<CMSCalibrations::HalfToneCurve>(curves.data());
     dst.set<CMSDst::ColorDstData>(output.data());

@@ -36,8 +36,8 @@ struct Band {
     {
         dc.wBandWidth = kWidth;
         dc.wBandHeight = kHeight;
-        dc.JobInfo[meta::job::bCMSBitMode] = 1;  // 2 bits a pixel
-        meta::setU16(dc.PageInfo.data(), meta::page::wPageHeight, kHeight);
+        jobGet<meta::JobInfo::bCMSBitMode>(dc) = 1;  // 2 bits a pixel
+        meta::PageInfo::wPageHeight::write(dc.PageInfo.data(), kHeight);
         std::mt19937 rng(7);
         for (uint32_t y = 0; y < kHeight; ++y)
             for (uint32_t x = 0; x < kWidth; ++x) {

@@ -103,16 +103,13 @@ BandJob decode(const CMSSrc& src, const CMSSettings& settings)
     job.width = src.get<CMSSrc::InWidth>();
     job.height = src.get<CMSSrc::InHeight>();
     job.planes = (job.kind == SourceKind::Grey || job.kind == SourceKind::Luminance) ? 1 : 4;
-    job.dpi1200 = settings.get<CMSSettings::TableSet>() == 1;
-    job.bitsExponent = settings.get<CMSSettings::BitsExponent>();
+    job.dpi1200 = settings.get<CMSSettings::bPrintMode>() == 1;
+    job.bitsExponent = settings.get<CMSSettings::bCMSBitMode>();
     job.blackByKOnly = settings.get<CMSSettings::PrintBlackByKOnly>() != 0;
-    job.balance[0] = settings.get<CMSSettings::BalanceC>();
-    job.balance[1] = settings.get<CMSSettings::BalanceM>();
-    job.balance[2] = settings.get<CMSSettings::BalanceY>();
-    job.balance[3] = settings.get<CMSSettings::BalanceK>();
-    job.contrast = settings.get<CMSSettings::Contrast>();
-    job.saturation = settings.get<CMSSettings::Saturation>();
-    job.gamma = settings.get<CMSSettings::Gamma>();
+    for (int i = 0; i < 4; ++i) job.balance[i] = CMSSettings::bBalance2::read(settings.bytes, i);
+    job.contrast = settings.get<CMSSettings::bRGBContrast>();
+    job.saturation = settings.get<CMSSettings::bRGBSaturation>();
+    job.gamma = settings.get<CMSSettings::bRGBBright>();
     return job;
 }
 

@@ -80,9 +80,9 @@ const Refusal kRefusals[] = {
      "cms: Illegal input ObjectType!\n"},
     {"LineBytesZero", [](BandCall& c) { c.src.set<CMSSrc::InputDataLineByte>(0); }, -1,
      "cms: Illegal input InputDataLineByte is 0!\n"},
-    {"FourBitPixelsHaveNoScreen", [](BandCall& c) { c.settings.set<CMSSettings::BitsExponent>(2); }, -9,
+    {"FourBitPixelsHaveNoScreen", [](BandCall& c) { c.settings.set<CMSSettings::bCMSBitMode>(2); }, -9,
      "cms: PrintBlackByKOnly:0\n"},
-    {"SixteenBitPixelsHaveNoScreen", [](BandCall& c) { c.settings.set<CMSSettings::BitsExponent>(4); }, -9,
+    {"SixteenBitPixelsHaveNoScreen", [](BandCall& c) { c.settings.set<CMSSettings::bCMSBitMode>(4); }, -9,
      "cms: PrintBlackByKOnly:0\n"},
     {"DestinationTooSmall", [](BandCall& c) { c.dst.set<CMSDst::BufferLength>(0); }, -10,
      "cms: PrintBlackByKOnly:0\n"},
@@ -191,7 +191,7 @@ TEST(HueMatchDestination, ANeedBeyondThe32BitLengthIsRefusedWithoutWrapping)
     BandCall call(64, 8);
     call.src.set<CMSSrc::InWidth>(65528);
     call.src.set<CMSSrc::InHeight>(65535);
-    call.settings.set<CMSSettings::BitsExponent>(3);
+    call.settings.set<CMSSettings::bCMSBitMode>(3);
     call.dst.set<CMSDst::BufferLength>(0x7FFFFFFF);
     EXPECT_EQ(call.run(module().main), -10);
     EXPECT_EQ(call.dst.get<CMSDst::BufferLength>(), 0x7FFFFFFF);
@@ -240,9 +240,9 @@ TEST(HueMatchModule, OverlappingCallsGiveTheBytesOfCallsOneAtATime)
                                       std::uint8_t((bits >> 24) % 3));
             }
         // Different adjustments per band, as different jobs would send.
-        calls.back().settings.set<CMSSettings::Contrast>(std::uint8_t(t % 6));
-        calls.back().settings.set<CMSSettings::BalanceK>(std::uint8_t((t + 2) % 6));
-        calls.back().settings.set<CMSSettings::TableSet>(std::uint8_t(t % 2));
+        calls.back().settings.set<CMSSettings::bRGBContrast>(std::uint8_t(t % 6));
+        CMSSettings::bBalance2::write(calls.back().settings.bytes, 3, std::uint8_t((t + 2) % 6));
+        calls.back().settings.set<CMSSettings::bPrintMode>(std::uint8_t(t % 2));
     }
     std::vector<std::vector<std::uint8_t>> alone;
     for (auto& call : calls) {

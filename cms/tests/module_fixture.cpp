@@ -31,8 +31,8 @@ BandCall::BandCall(int width, int height, int x, int y)
     src.set<CMSSrc::Cformat>(1);
     for (std::size_t i = 0; i < height * std::size_t(width); ++i) source[4 * i + 3] = 0;
     settings.set<CMSSettings::RecordSize>(CMSSettings::size);
-    settings.set<CMSSettings::BitsExponent>(1);
-    settings.set<CMSSettings::Byte18>(2);
+    settings.set<CMSSettings::bCMSBitMode>(1);
+    settings.set<CMSSettings::Reserved18>(2);
     for (std::uint8_t* index = settings.bytes + 19; index <= settings.bytes + 25; ++index) *index = 3;
     calibrations.set<CMSCalibrations::HalfToneCurve>(curves.data());
     dst.set<CMSDst::RecordSize>(CMSDst::size);
@@ -70,7 +70,7 @@ void BandCall::useOneBytePixels(std::uint8_t type)
 
 void BandCall::setBits(std::uint8_t exponent)
 {
-    settings.set<CMSSettings::BitsExponent>(exponent);
+    settings.set<CMSSettings::bCMSBitMode>(exponent);
     sizeOutput();
 }
 
@@ -78,7 +78,7 @@ void BandCall::sizeOutput()
 {
     std::uint8_t type = src.get<CMSSrc::CMSType>();
     int planes = (type == 2 || type == 3) ? 1 : 4;
-    std::size_t bits = std::size_t(1) << settings.get<CMSSettings::BitsExponent>();
+    std::size_t bits = std::size_t(1) << settings.get<CMSSettings::bCMSBitMode>();
     std::size_t need = (src.get<CMSSrc::InWidth>() + 7u) / 8u * bits * planes * src.get<CMSSrc::InHeight>();
     output.assign(need, 0xA5);
     dst.set<CMSDst::ColorDstData>(output.data());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cms/records.h"
+#include "render/meta_records.h"
 
 namespace cms {
 namespace {
@@ -37,14 +38,34 @@ TEST(CallRecords, PointersTravelAsEightBytes)
 // The renderer keeps the records at odd offsets of its job record and hands out pointers into it.
 TEST(CallRecords, WorkInPlaceAtTheJobRecordsOddOffsets)
 {
-    std::vector<std::uint8_t> job(4096, 0);
-    auto* src = reinterpret_cast<CMSSrc*>(job.data() + jobInfoSrcOffset);
-    auto* dst = reinterpret_cast<CMSDst*>(job.data() + jobInfoDstOffset);
+    std::vector<std::uint8_t> job(meta::JobInfo::size, 0);
+    auto* src = reinterpret_cast<CMSSrc*>(meta::JobInfo::cmsSrc::at(job.data()));
+    auto* dst = reinterpret_cast<CMSDst*>(meta::JobInfo::cmsDst::at(job.data()));
     src->set<CMSSrc::InHeight>(256);
     dst->set<CMSDst::LineBytes>(1248);
-    EXPECT_EQ(job[jobInfoSrcOffset + 31], 0);
-    EXPECT_EQ(job[jobInfoSrcOffset + 32], 1);
-    EXPECT_EQ(ps::le16(job.data() + jobInfoDstOffset + 29), 1248);
+    using Height = ps::In<meta::JobInfo::cmsSrc, CMSSrc::InHeight>;
+    EXPECT_EQ(Height::offset % 2, 1u);  // unaligned inside the job record
+    EXPECT_EQ(job[Height::offset], 0);
+    EXPECT_EQ(job[Height::offset + 1], 1);
+    EXPECT_EQ((ps::In<meta::JobInfo::cmsDst, CMSDst::LineBytes>::read(job.data())), 1248);
+}
+
+// The driver's names for the colour settings are the job record's own: one declaration, two readers.
+TEST(CallRecords, SettingsAreTheJobRecordsSubRecord)
+{
+    std::vector<std::uint8_t> job(meta::JobInfo::size, 0);
+    auto* settings = reinterpret_cast<CMSSettings*>(meta::JobInfo::cmsSettings::at(job.data()));
+    settings->set<CMSSettings::bCMSBitMode>(2);
+    settings->set<CMSSettings::bMonochrome>(1);
+    settings->set<CMSSettings::wPaperCode>(0x0102);
+    EXPECT_EQ(meta::JobInfo::bCMSBitMode::read(job.data()), 2);
+    EXPECT_EQ(meta::JobInfo::bMonochrome::read(job.data()), 1);
+    EXPECT_EQ(meta::JobInfo::wPaperCode::read(job.data()), 0x0102);
+    std::uint8_t curves[4];
+    meta::JobInfo::pToneCurve::write(job.data(), curves);
+    EXPECT_EQ(reinterpret_cast<CMSCalibrations*>(meta::JobInfo::cmsCalibrations::at(job.data()))
+                  ->get<CMSCalibrations::HalfToneCurve>(),
+              curves);
 }
 
 }  // namespace

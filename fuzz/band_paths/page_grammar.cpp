@@ -243,41 +243,56 @@ private:
 
 void setColourSettings(Bytes& in, std::vector<uint8_t>& page)
 {
-    uint8_t* info = page.data() + meta::kPageInfoOffsetInHead;
+    using PI = meta::PageInfo;
+    uint8_t* info = meta::PageHead::info::at(page.data());
     uint8_t which = in.u8();
     static constexpr uint16_t kBits[] = {2, 1, 4, 2};
     uint16_t bits = kBits[which % 4];
     if (which & 4) bits |= 0x8000;  // the page forces mixing raster operations in every band
-    meta::setU16(info, meta::page::wBitsMode, bits);
-    if (which & 8) meta::setU16(info, meta::page::bitPerColor, 1);
+    PI::wBitsMode::write(info, bits);
+    if (which & 8) PI::bitPerColor::write(info, 1);
     static constexpr uint16_t kAdjustModes[] = {1, 2, 0};
-    meta::setU16(info, meta::page::bColorSettings, kAdjustModes[in.below(3)]);
+    meta::PAGECOLORSETTINGS::wColorAdjustMode::write(PI::colorSettings::at(info), kAdjustModes[in.below(3)]);
     uint8_t off = in.u8();  // which of brightness, contrast, saturation and the channel levels move
+    const auto adjust = [&](int i, uint16_t v) {
+        if (i == 0) PI::wBrightness::write(info, v);
+        else if (i == 1) PI::wContrast::write(info, v);
+        else if (i == 2) PI::wSaturation::write(info, v);
+        else PI::wLevels::write(info, static_cast<size_t>(i - 3), v);
+    };
     for (int i = 0; i < 6; ++i)
-        if (off & (1 << i)) meta::setU16(info, meta::page::wAdjust + 2 * i, static_cast<uint16_t>(in.below(101)));
-    if (which & 0x10) meta::setU16(info, meta::page::wDither, 5);
+        if (off & (1 << i)) adjust(i, static_cast<uint16_t>(in.below(101)));
+    if (which & 0x10) PI::wDither::write(info, 5);
     static constexpr uint16_t kMedia[] = {0, 6, 8, 10};
-    meta::setU16(info, meta::page::wMediaCode, kMedia[in.below(4)]);
+    PI::wMediaCode::write(info, kMedia[in.below(4)]);
 }
 
 void setJobSettings(Bytes& in, std::vector<uint8_t>& job)
 {
-    constexpr size_t kCmsSettings = 3372;  // the colour library's settings record in the job settings
-    uint8_t* info = job.data() + 8;
+    using JI = meta::JobInfo;
+    using CS = cms::CMSSettings;
+    uint8_t* info = meta::JobHead::info::at(job.data());
+    uint8_t* settings = JI::cmsSettings::at(info);  // the colour library's settings inside the job settings
     uint8_t which = in.u8();
     uint8_t bitMode = static_cast<uint8_t>(which % 3 == 2 ? 2 : which % 3 == 1 ? 0 : 1);
-    info[meta::job::bCMSBitMode] = bitMode;
-    info[kCmsSettings + 12] = bitMode;
-    if (which & 0x04) info[meta::job::bMonochrome] = info[kCmsSettings + 11] = 1;
+    CS::bCMSBitMode::write(settings, bitMode);
+    if (which & 0x04) CS::bMonochrome::write(settings, 1);
     if (which & 0x08) {  // white replaced by another colour: white bands go through band end
-        meta::setU16(info, meta::job::wRedEnhance, 1);
-        meta::setU32(info, meta::job::dwRedTarget, 0xFFFFFF);
-        meta::setU32(info, meta::job::dwRedValue3, in.u32() & 0xFFFFFF);
+        JI::wRedEnhance::write(info, 1);
+        JI::dwRedTarget::write(info, 0xFFFFFF);
+        JI::dwRedValue3::write(info, in.u32() & 0xFFFFFF);
     }
-    if (which & 0x10) info[meta::job::bRotate180] = 1;
-    if (which & 0x20) info[meta::job::bWatermarkFill] = 1;
-    for (size_t index = 19; index <= 25; ++index)
-        if (which & 0x40) info[kCmsSettings + index] = static_cast<uint8_t>(in.below(7));
+    if (which & 0x10) JI::bRotate180::write(info, 1);
+    if (which & 0x20) JI::bWatermarkFill::write(info, 1);
+    // Balance, contrast, saturation and brightness indices, in the order of their bytes.
+    const auto index = [&](size_t i, uint8_t v) {
+        if (i < CS::bBalance2::count) CS::bBalance2::write(settings, i, v);
+        else if (i == 4) CS::bRGBContrast::write(settings, v);
+        else if (i == 5) CS::bRGBSaturation::write(settings, v);
+        else CS::bRGBBright::write(settings, v);
+    };
+    for (size_t i = 0; i < 7; ++i)
+        if (which & 0x40) index(i, static_cast<uint8_t>(in.below(7)));
 }
 
 }  // namespace

@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> message(data, data + size);
     const uint8_t* info = message.data() + meta::kPageInfoOffsetInHead;
     if (render::PageBlocksLength(info) > size - meta::kPageHeadSize) return 0;
-    if (meta::u16At(info, meta::page::wPageWidth) > 8192 || meta::u16At(info, meta::page::wPageHeight) > 4096) return 0;
+    if (meta::PageInfo::wPageWidth::read(info) > 8192 || meta::PageInfo::wPageHeight::read(info) > 4096) return 0;
 
     auto dc = std::make_unique<SorterDC>();
     Recorder recorder;
-    dc->JobInfo[meta::job::bCMSBitMode] = 1;
+    meta::JobInfo::bCMSBitMode::write(dc->JobInfo.data(), 1);
     dc->pBandOutput = &recorder;
     dc->pfnBandTap = tap;
     dc->pBandTapUser = dc.get();
@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // which only the band end reads (the high byte of the test-page flag).
     uint8_t job = info[meta::kPageInfoSize - 1];
     dc->bWatermarkFill = job & 1;
-    dc->CompressMode = (job >> 1) % 3;
+    dc->CompressMode = static_cast<meta::CompressMode>((job >> 1) % 3);
     dc->wKeepCompatible = (job >> 3) & 1;
-    if (job & 0x10) meta::setU16(dc->JobInfo.data(), meta::job::wDocStyle, 3);
-    if (job & 0x20) meta::setU16(dc->JobInfo.data(), meta::job::wFeedLongEdge, 1);
-    if (job & 0x40) meta::setU16(dc->JobInfo.data(), meta::job::wLayoutCode, 22);
+    if (job & 0x10) render::setDuplexMode(*dc, meta::DocStyle::Booklet);
+    if (job & 0x20) meta::JobInfo::wFeedLongEdge::write(dc->JobInfo.data(), 1);
+    if (job & 0x40) meta::JobInfo::wLayoutCode::write(dc->JobInfo.data(), static_cast<uint16_t>(meta::PosterLayout::TwoByTwo));
     dc->PerformanceFlag = job >> 7;
     dc->wCurPageNo = job & 0x20 ? 1 : 0;
     render::AllocJobBuffers(*dc);

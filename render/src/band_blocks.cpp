@@ -164,8 +164,8 @@ int FillShareMemBlock(SorterDC& dc)
     uint32_t kind = dc.dwHeaderChk;
     if (kind == kKindJobHeader && dc.bFileMode) kind = 0;  // held back until the pages are replayed
     if (kind == kKindBand) {
-        uint16_t mode = duplexMode(dc);
-        bool last = IsLastBand(dc) && (mode != 3 || (dc.wCurPageNo % 2) == 0);
+        meta::DocStyle mode = duplexMode(dc);
+        bool last = IsLastBand(dc) && (mode != meta::DocStyle::Booklet || (dc.wCurPageNo % 2) == 0);
         if (isPoster(dc) && dc.bTileEndMark) last = true;
         if (last) kind = kKindLastBand;
     }
@@ -183,7 +183,7 @@ int CheckPageBlocksFree(SorterDC& dc)
     DbgLogFile(&dc, 0, "Check Share Mem Block Begin, curent StartBlkNo = %d,\tpSorterDC->wCurPageStartBlkNo",
                dc.wCurPageStartBlkNo);
     uint32_t n = (isPoster(dc) && dc.wRotatePage) ? dc.wTileBands : dc.wBandsInPage;
-    if (duplexMode(dc) == 3 && !meta::u16At(dc.JobInfo.data(), meta::job::wFeedLongEdge)) n *= 2;
+    if (isBooklet(dc) && !meta::JobInfo::wFeedLongEdge::read(dc.JobInfo.data())) n *= 2;
     for (uint32_t i = 0; i <= n; ++i) {
         uint32_t slot = (dc.wCurPageStartBlkNo + i) % kSlots;
         if (slotAt(dc, slot).dwFlag.load(std::memory_order_acquire) != 0) {
@@ -244,7 +244,7 @@ void DropSoftwareCollation(SorterDC& dc)
     dc.bCollateFlag = 0;
     dc.bCollateCopy = 0;
     dc.bCollateDropped = 1;
-    uint16_t copies = meta::u16At(dc.JobInfo.data(), meta::job::wCopies);
+    uint16_t copies = meta::JobInfo::wCopies::read(dc.JobInfo.data());
     // Record 18 of the current page is the first record of its page-header slot, still in the ring.
     meta::BandBlock& header = slotAt(dc, dc.dwStartPosition % kSlots);
     uint8_t* block = dc.blockData[dc.dwStartPosition % kSlots];
@@ -319,7 +319,7 @@ int CollateCopySend(SorterDC& dc)
     dc.bCollateFlag = 0;
     auto* table = dc.pShareMemBlk;
     dc.wCurPageStartBlkNo = static_cast<uint16_t>(table->dwFillPos.load() & 0xFFFF);
-    uint16_t copies = meta::u16At(dc.JobInfo.data(), meta::job::wCopies);
+    uint16_t copies = meta::JobInfo::wCopies::read(dc.JobInfo.data());
     if (!dc.szCollateFile.empty()) {
         DbgLogFile(&dc, 0, "CollateCopySend- ,TmpName = %s", ps::to_utf8(dc.szCollateFile).c_str());
         HANDLE file = CreateFileW(dc.szCollateFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

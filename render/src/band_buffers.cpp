@@ -40,7 +40,7 @@ uint32_t tilePlaneBytes(const SorterDC& dc)
 
 bool fourPlaneLayout(const SorterDC& dc)
 {
-    return pageU16(dc, meta::page::bitPerColor) == 2 || duplexMode(dc) != 3 || dc.wCurPageNo % 2 == 1;
+    return pageGet<meta::PageInfo::bitPerColor>(dc) == 2 || !isBooklet(dc) || dc.wCurPageNo % 2 == 1;
 }
 
 // Grows a buffer to at least `bytes`, keeping one that is large enough; `fresh` tells a new one.

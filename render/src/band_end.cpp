@@ -34,14 +34,14 @@ constexpr size_t kCalibrationBytes = cms::CMSCalibrations::curveBytes;
 
 uint32_t bandLines(const SorterDC& dc, uint32_t band)
 {
-    uint32_t height = pageU16(dc, meta::page::wPageHeight);
+    uint32_t height = pageGet<meta::PageInfo::wPageHeight>(dc);
     uint32_t start = band * dc.wBandHeight;
     return start >= height ? 0 : std::min<uint32_t>(dc.wBandHeight, height - start);
 }
 
-bool composing(const SorterDC& dc) { return duplexMode(dc) == 3 && jobU16(dc, meta::job::wFeedLongEdge) != 0; }
+bool composing(const SorterDC& dc) { return isBooklet(dc) && jobGet<meta::JobInfo::wFeedLongEdge>(dc) != 0; }
 
-bool turned(const SorterDC& dc) { return dc.wRotatePage || (duplexMode(dc) == 3 && bookletRotate(dc)); }
+bool turned(const SorterDC& dc) { return dc.wRotatePage || (isBooklet(dc) && bookletRotate(dc)); }
 
 uint8_t* plane(SorterDC& dc, int p) { return dc.bandPlanes[p].empty() ? nullptr : dc.bandPlanes[p].data(); }
 
@@ -52,8 +52,9 @@ std::optional<std::u16string> calibrationFile(const SorterDC& dc)
     std::string p6(dc.szPrefix, std::min<size_t>(6, std::strlen(dc.szPrefix)));
     std::u16string folder = dc.szAppData + u"\\tavrin\\" + ps::to_utf16(p6) + u"\\";
     std::u16string index = folder + ps::to_utf16(p6) + u"gdism.dat";
-    const char* model = reinterpret_cast<const char*>(dc.JobInfo.data() + meta::job::szDriverName);
-    std::u16string section = ps::to_utf16(std::string(model, strnlen(model, 80)));
+    using DriverName = meta::JobInfo::szDriverName;
+    const char* model = reinterpret_cast<const char*>(DriverName::at(dc.JobInfo.data()));
+    std::u16string section = ps::to_utf16(std::string(model, strnlen(model, DriverName::width)));
     WCHAR name[129] = {};
     GetPrivateProfileStringW(section.c_str(), u"Filename", u"", name, 128, index.c_str());
     std::u16string file(name);
@@ -84,8 +85,10 @@ bool convertThroughLibrary(SorterDC& dc, uint16_t objectKind, size_t& planeSize)
 {
     if (!dc.dwUseCms || !dc.hCmsModule || !dc.pfnGDIPrintCMSmain || !dc.pfnGetCMSDllVersion) return false;
     uint8_t* job = dc.JobInfo.data();
-    uint8_t* src = job + cms::jobInfoSrcOffset;
-    uint8_t* dst = job + cms::jobInfoDstOffset;
+    uint8_t* src = meta::JobInfo::cmsSrc::at(job);
+    uint8_t* dst = meta::JobInfo::cmsDst::at(job);
+    uint8_t* settings = meta::JobInfo::cmsSettings::at(job);
+    uint8_t* calibrations = meta::JobInfo::cmsCalibrations::at(job);
     const uint16_t W = dc.wBandWidth, H = dc.wBandHeight;
     const bool lastBand = dc.wCurBandNo + 1 >= dc.wBandsInPage;
     const uint16_t height = lastBand ? static_cast<uint16_t>(bandLines(dc, dc.wCurBandNo)) : H;
@@ -94,7 +97,7 @@ bool convertThroughLibrary(SorterDC& dc, uint16_t objectKind, size_t& planeSize)
     cms::CMSSrc::ColorSrcData::write(src, dc.rgbBand.data());
     cms::CMSSrc::DataSize::write(src, static_cast<uint32_t>(dc.rgbBand.size()));
     cms::CMSSrc::ObjectType::write(src, objectKind);
-    cms::CMSSrc::InputDataX::write(src, static_cast<uint16_t>(roundUp(pageU16(dc, meta::page::wLeftMargin2), 8)));
+    cms::CMSSrc::InputDataX::write(src, static_cast<uint16_t>(roundUp(pageGet<meta::PageInfo::wLeftMargin2>(dc), 8)));
     cms::CMSSrc::InputDataY::write(src, static_cast<uint16_t>(dc.wCurBandNo * H));
     cms::CMSSrc::InWidth::write(src, W);
     cms::CMSSrc::InHeight::write(src, height);
@@ -111,7 +114,7 @@ bool convertThroughLibrary(SorterDC& dc, uint16_t objectKind, size_t& planeSize)
 
     DWORD start = GetTickCount();
     std::vector<uint8_t> curves(kCalibrationBytes, 0);
-    cms::CMSCalibrations::HalfToneCurve::write(job + cms::jobInfoCalibrationsOffset, curves.data());
+    cms::CMSCalibrations::HalfToneCurve::write(calibrations, curves.data());
     readCalibration(dc, curves.data());
     DbgViewPrint(&dc, 0, "Rdr: get trc time is  over after %d ms\n", static_cast<int>(GetTickCount() - start));
 
@@ -132,13 +135,12 @@ bool convertThroughLibrary(SorterDC& dc, uint16_t objectKind, size_t& planeSize)
     start = GetTickCount();
     // The library is handed the whole band buffer: what it does with it is its own affair.
     dc.drawnArea.markAll();
-    int result = dc.pfnGDIPrintCMSmain(reinterpret_cast<cms::CMSSrc*>(src),
-                                       reinterpret_cast<cms::CMSSettings*>(job + cms::jobInfoSettingsOffset),
-                                       reinterpret_cast<cms::CMSCalibrations*>(job + cms::jobInfoCalibrationsOffset),
+    int result = dc.pfnGDIPrintCMSmain(reinterpret_cast<cms::CMSSrc*>(src), reinterpret_cast<cms::CMSSettings*>(settings),
+                                       reinterpret_cast<cms::CMSCalibrations*>(calibrations),
                                        reinterpret_cast<cms::CMSDst*>(dst));
     DbgViewPrint(&dc, 0, "Rdr: CMS_GDIPrintCMSmain return %d after %d ms\n", result,
                  static_cast<int>(GetTickCount() - start));
-    cms::CMSCalibrations::HalfToneCurve::write(job + cms::jobInfoCalibrationsOffset, nullptr);
+    cms::CMSCalibrations::HalfToneCurve::write(calibrations, nullptr);
     if (result != 0) {
         // A refused band is converted by the renderer itself rather than sent with stale planes.
         DbgLogFile(&dc, 0, "Rdr: colour library refused band %d (%d), converted by the renderer\n", dc.wCurBandNo,
@@ -192,7 +194,7 @@ int sendBand(SorterDC& dc, const uint8_t* const (&data)[4], const uint32_t (&len
         if (!isMonochrome(dc) || p == 3) dataBytes += length[p];
     // Empty planes in JBIG1 mode carry the two-byte stripe end after their header.
     dc.dwHeaderChk = kKindBand;
-    dc.dwBlockSize = dataBytes + 48 * planesSent + (dc.CompressMode == 2 ? 2 * planesSent : 0);
+    dc.dwBlockSize = dataBytes + 48 * planesSent + (dc.CompressMode == meta::CompressMode::Jbig ? 2 * planesSent : 0);
     if (!AllocateShareMEM(dc)) {
         DbgViewPrint(&dc, 0, "Rdr: RAS_BANDEND return due to ERROR\n");
         return 0;
@@ -221,7 +223,7 @@ uint32_t codePlane(SorterDC& dc, const uint8_t* source, uint8_t* out, size_t cap
                    uint32_t lines)
 {
     auto room = static_cast<uint32_t>(std::min<size_t>(capacity, UINT32_MAX));
-    if (dc.CompressMode == 2)
+    if (dc.CompressMode == meta::CompressMode::Jbig)
         return DJZCompressBand(&dc, source, out, room, static_cast<int>(rowBytes * 8), static_cast<int>(lines));
     return CompressRowRLE(source, out, room, rowBytes, lines);
 }
@@ -237,7 +239,7 @@ int writeBand(SorterDC& dc)
     const size_t first = turn ? static_cast<size_t>(dc.wBandHeight - lines) * rowBytes : 0;
     const uint8_t* data[4] = {};
     uint32_t length[4] = {};
-    const bool raw = (dc.DebugOpt & 0x10) || (dc.CompressMode != 1 && dc.CompressMode != 2);
+    const bool raw = meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes) || (dc.CompressMode != meta::CompressMode::RowRle && dc.CompressMode != meta::CompressMode::Jbig);
     // Coded planes go into the RGB band, free once the band is converted.
     uint8_t* out = dc.rgbBand.data();
     size_t room = dc.rgbBand.size();
@@ -267,10 +269,10 @@ int writeBand(SorterDC& dc)
     for (int p = 0; p < 4; ++p)
         if ((!isMonochrome(dc) || p == 3) && length[p] != 2) empty = false;
     if (!empty) dc.bBlankPageMark = 0, dc.bGroupInked = 1;
-    int ok = sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
+    int ok = sendBand(dc, data, length, !meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes));
     // Stored-page mode keeps the page a quarter turn round, from the upright band. The band has gone
     // out first: uncoded output sends the planes themselves, which turning back would change.
-    if (dc.turnedStore && !(dc.DebugOpt & 0x10)) {
+    if (dc.turnedStore && !meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes)) {
         if (turn) TurnBand180(dc, false);
         StoreBandTurned90(dc);
     }
@@ -433,10 +435,10 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
                  dc.wCurBandNo);
     uint8_t* rgb = dc.rgbBand.data();
     // Red enhancement and the test page's edge marks change the band anywhere.
-    if (static_cast<int16_t>(jobU16(dc, meta::job::wRedEnhance)) > 0) EnhanceRed(&dc, rgb), dc.drawnArea.markAll();
-    if (pageU32(dc, meta::page::dwDocPattern) && dc.wCurBandNo > 1 && dc.wCurBandNo < 5)
+    if (static_cast<int16_t>(jobGet<meta::JobInfo::wRedEnhance>(dc)) > 0) EnhanceRed(&dc, rgb), dc.drawnArea.markAll();
+    if (pageGet<meta::PageInfo::dwDocPattern>(dc) && dc.wCurBandNo > 1 && dc.wCurBandNo < 5)
         MarkTestPageEdges(dc, rgb), dc.drawnArea.markAll();
-    if (dc.DebugOpt & 0x01) DebugRGBRawData(dc, 1);
+    if (meta::has(dc.DebugOpt, meta::DebugOpt::RgbDump)) DebugRGBRawData(dc, 1);
     size_t libraryPlane = 0;
     const bool library = ConvertBand(dc, objectKind, libraryPlane);
     DbgViewPrint(&dc, 3, "Rdr: RAS_BANDEND after ColorTransfer and Halftone\n");
@@ -451,9 +453,9 @@ int RAS_BANDEND(SorterDC& dc, uint32_t rowBytes, uint32_t, uint32_t, uint32_t, u
     if (isPoster(dc)) {
         ok = posterStep(dc, lines);
     } else {
-        if (dc.DebugOpt & 0x04) CaptureHalftonePlanes(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
-        if (dc.DebugOpt & 0x80) CaptureCmyk4b(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
-        if (dc.DebugOpt & 0x08) CaptureRawK(dc, 1);
+        if (meta::has(dc.DebugOpt, meta::DebugOpt::HalftoneDump)) CaptureHalftonePlanes(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
+        if (meta::has(dc.DebugOpt, meta::DebugOpt::Cmyk4Bit)) CaptureCmyk4b(dc, 1, plane(dc, 0), plane(dc, 1), plane(dc, 2), plane(dc, 3));
+        if (meta::has(dc.DebugOpt, meta::DebugOpt::RawK)) CaptureRawK(dc, 1);
         if (composing(dc)) {
             if (dc.dwBookletSide == 1) {
                 StoreBandLeftHalf(dc);  // the left page is sent with the right page
@@ -497,9 +499,9 @@ int RAS_PrevDJZEMPTYBANDS(SorterDC& dc)
         uint32_t length[4] = {};
         const uint8_t* bytes = zero.data();
         uint32_t size = static_cast<uint32_t>(zero.size());
-        if (dc.CompressMode == 2 && !(dc.DebugOpt & 0x10)) {
+        if (dc.CompressMode == meta::CompressMode::Jbig && !meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes)) {
             size = 0;  // JBIG1 sends an empty plane as its two-byte stripe end
-        } else if (dc.CompressMode == 1 && !(dc.DebugOpt & 0x10)) {
+        } else if (dc.CompressMode == meta::CompressMode::RowRle && !meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes)) {
             coded.assign(zero.size() + 8 * lines + 64, 0);
             size = CompressRowRLE(zero.data(), coded.data(), static_cast<uint32_t>(coded.size()), rowBytes, lines);
             bytes = coded.data();
@@ -508,7 +510,7 @@ int RAS_PrevDJZEMPTYBANDS(SorterDC& dc)
             data[p] = bytes;
             length[p] = size;
         }
-        ok = sendBand(dc, data, length, !(dc.DebugOpt & 0x10));
+        ok = sendBand(dc, data, length, !meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes));
     }
     dc.wCurBandNo = saved;
     dc.dwPendingWhiteBands = 0;

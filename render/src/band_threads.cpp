@@ -70,7 +70,7 @@ SorterDC* makeCopy(const SorterDC& dc)
     // Each copy converts with its own saturation cache: the cache writes on every lookup.
     if (ok && dc.pCacheBuckets) {
         copy->bCacheOn = dc.bCacheOn;
-        ok = ColorCacheControl(*copy, 1, static_cast<int16_t>(pageU16(dc, meta::page::wSaturation))) == 1;
+        ok = ColorCacheControl(*copy, 1, static_cast<int16_t>(pageGet<meta::PageInfo::wSaturation>(dc))) == 1;
     }
     if (!ok) {
         freeCopy(copy);
@@ -90,7 +90,7 @@ int GetProcessorCount()
 
 bool RendersOnBandThreads(const SorterDC& dc)
 {
-    return dc.OpenMultiThread && !isPoster(dc) && duplexMode(dc) != 3 && !dc.pBandOutput && dc.pShareMemBlk &&
+    return dc.OpenMultiThread && !isPoster(dc) && !isBooklet(dc) && !dc.pBandOutput && dc.pShareMemBlk &&
            !dc.turnedStore;
 }
 
@@ -211,7 +211,7 @@ int CreateBandThreads(SorterDC& dc)
     dc.pShareMemBlk->dwFillPos.store(fill >= meta::kBandSlots ? fill - meta::kBandSlots : fill);
     // The page's blank state covers every group, not only the last one.
     dc.bBlankPageMark = 1;
-    if (dc.MultiBit[0]) dc.MultiBit[0][pl::gdib::bAllEmpty] = inked ? 0 : 1;
+    if (dc.MultiBit[0]) pl::GDIBandHeader::bAllEmpty::write(dc.MultiBit[0], inked ? 0 : 1);
     sendPLPageEnd(dc);
     for (auto& p : params) freeCopy(p.copy);
     DbgLogFile(&dc, 0, "rdr thread total used %d ms", static_cast<int>(GetTickCount() - started));

@@ -193,7 +193,7 @@ template <class F>
 void forEachTurnedPlane(SorterDC& dc, bool storeBand, F f)
 {
     int bits = bitsPerPixel(dc);
-    uint32_t pageWidth = meta::u16At(dc.PageInfo.data(), meta::page::wPageWidth);
+    uint32_t pageWidth = meta::PageInfo::wPageWidth::read(dc.PageInfo.data());
     if (storeBand) {
         PageStore* store = dc.pageStore.get();
         if (!store) return;

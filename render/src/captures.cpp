@@ -17,7 +17,7 @@ namespace {
 
 BmpDump& dumpOf(SorterDC& dc, Dump which) { return dc.dumps.bmp[static_cast<size_t>(which)]; }
 
-uint32_t pageHeight(const SorterDC& dc) { return pageU16(dc, meta::page::wPageHeight); }
+uint32_t pageHeight(const SorterDC& dc) { return pageGet<meta::PageInfo::wPageHeight>(dc); }
 uint32_t bandTop(const SorterDC& dc) { return static_cast<uint32_t>(dc.wCurBandNo) * dc.wBandHeight; }
 
 // Lines of the current band still on the page, counted from the dump's own rows.

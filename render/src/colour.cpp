@@ -256,9 +256,9 @@ uint32_t ColorCacheControl(SorterDC& dc, int32_t op, int32_t saturation)
     }
     if (!dc.pCacheBuckets) return 1;
     // The kept saturation is the page's own field, so a page set-up empties a fresh cache only.
-    if (!fresh && saturation == static_cast<int16_t>(pageU16(dc, meta::page::wSaturation))) return 1;
+    if (!fresh && saturation == static_cast<int16_t>(pageGet<meta::PageInfo::wSaturation>(dc))) return 1;
     emptyCache(dc);
-    meta::setU16(dc.PageInfo.data(), meta::page::wSaturation, static_cast<uint16_t>(saturation));
+    meta::PageInfo::wSaturation::write(dc.PageInfo.data(), static_cast<uint16_t>(saturation));
     return 1;
 }
 
@@ -331,7 +331,7 @@ uint8_t ColorCacheLookup(SorterDC& dc, uint8_t& b0, uint8_t& b1, uint8_t& b2)
         last = i;
     }
     const std::array<uint8_t, 3> key{b0, b1, b2};
-    BoostSaturation(static_cast<int16_t>(pageU16(dc, meta::page::wSaturation)), b0, b1, b2);
+    BoostSaturation(static_cast<int16_t>(pageGet<meta::PageInfo::wSaturation>(dc)), b0, b1, b2);
     int32_t slot;
     if (dc.nCacheCount < static_cast<uint32_t>(kCacheLive)) {
         slot = static_cast<int32_t>(dc.nCacheCount++);
@@ -371,7 +371,7 @@ void SelectColorTransfer(SorterDC& dc, uint8_t)
 {
     bool adjusted = dc.bCacheOn == 1 || dc.nBrightness != 50 || dc.nContrast != 50 ||
                     std::any_of(dc.wLevel.begin(), dc.wLevel.end(), [](uint16_t v) { return v != 50; });
-    switch (pageU16(dc, meta::page::bColorSettings)) {
+    switch (meta::PAGECOLORSETTINGS::wColorAdjustMode::read(meta::PageInfo::colorSettings::at(dc.PageInfo.data()))) {
     case 1: dc.pfnColorTransfer = adjusted ? ColorTransferAdjusted : ColorTransferPlain; break;
     case 2: break;
     default: dc.pfnColorTransfer = ColorTransferPlain; break;
@@ -385,8 +385,10 @@ uint32_t EnhanceRed(SorterDC* dc, uint8_t* band)
     std::snprintf(line, sizeof line, "RDR: EnhanceRed(flag %d, rgblines %d, rasheight %d)\n", 1, static_cast<int>(dc->dumps.bmp[static_cast<size_t>(Dump::Rgb)].lines),
                   dc->wBandHeight);
     OutputDebugStringA(line);
-    const uint8_t* from = dc->JobInfo.data() + meta::job::dwRedTarget;
-    const uint8_t* to = dc->JobInfo.data() + meta::job::dwRedValue3;
+    // Colour words are 0x00BBGGRR: the band's bytes are compared red, green, blue.
+    const uint32_t fromWord = jobGet<meta::JobInfo::dwRedTarget>(*dc), toWord = jobGet<meta::JobInfo::dwRedValue3>(*dc);
+    const uint8_t from[3] = {uint8_t(fromWord), uint8_t(fromWord >> 8), uint8_t(fromWord >> 16)};
+    const uint8_t to[3] = {uint8_t(toWord), uint8_t(toWord >> 8), uint8_t(toWord >> 16)};
     size_t pixels = static_cast<size_t>(dc->wBandWidth) * dc->wBandHeight;
     for (size_t n = 0; n < pixels; ++n, band += 4)
         if (band[0] == from[0] && band[1] == from[1] && band[2] == from[2]) {

@@ -249,7 +249,7 @@ void ReadRenderConfig(std::string_view hostPath, SorterDC& dc)
     };
     dc.PerformanceFlag = CfgIniGetInt(r, kDebug, "PerformanceFlag", 0);
     dc.PrintBlackByKOnly = CfgIniGetInt(r, "CMS_DEBUG", "PrintBlackByKOnly", 1);
-    dc.CompressMode = static_cast<uint16_t>(CfgIniGetInt(r, kDebug, "CompressMode", 2));
+    dc.CompressMode = static_cast<meta::CompressMode>(static_cast<uint16_t>(CfgIniGetInt(r, kDebug, "CompressMode", 2)));
     dc.PageMode = CfgIniGetInt(r, kDebug, "PAGEMODE", 0);
     dc.wKeepCompatible = static_cast<uint16_t>(CfgIniGetInt(r, kDebug, "KEEPCOMPATIBLE", 1));
     dc.dwUseCms = CfgIniGetInt(r, kDebug, "UseTavrinCMS", 1);

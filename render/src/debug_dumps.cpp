@@ -124,13 +124,13 @@ std::vector<DumpSpec> selectedDumps(const SorterDC& dc)
 {
     uint32_t W = dc.wBandWidth;
     uint32_t oneBit = (W + 31) / 32 * 4;
-    bool colour = pageU16(dc, meta::page::bitPerColor) == 2;
+    bool colour = pageGet<meta::PageInfo::bitPerColor>(dc) == 2;
     bool blackOnly = isMonochrome(dc);
-    bool twoBit = (dc.JobInfo[meta::job::bCMSBitMode] & 3) == 1;
+    bool twoBit = (jobGet<meta::JobInfo::bCMSBitMode>(dc) & 3) == 1;
     std::vector<DumpSpec> specs;
-    if (dc.DebugOpt & 0x01)
+    if (meta::has(dc.DebugOpt, meta::DebugOpt::RgbDump))
         specs.push_back({Dump::Rgb, &dc.RGBPath, "", 24, (W * 3 + 3) & ~3u, {}, 0x11, 0xFF});
-    if (dc.DebugOpt & 0x02) {
+    if (meta::has(dc.DebugOpt, meta::DebugOpt::InkDump)) {
         uint32_t row8 = (W + 3) & ~3u;
         specs.push_back({Dump::InkK, &dc.CMYKPath, "_K", 8, row8, inkRamp(3), 0x11, 0});
         if (colour) {
@@ -140,7 +140,7 @@ std::vector<DumpSpec> selectedDumps(const SorterDC& dc)
             specs.push_back({Dump::InkCmyk, &dc.CMYKPath, "_CMYK", 32, W * 4, {}, 0x11, 0});
         }
     }
-    if (dc.DebugOpt & 0x04) {
+    if (meta::has(dc.DebugOpt, meta::DebugOpt::HalftoneDump)) {
         auto plane = [&](Dump which, const char* suffix, int ink) {
             if (twoBit)
                 specs.push_back({which, &dc.CMYKHalftonePath, suffix, 4, oneBit * 4, halftone2(ink), 0x11, 0});
@@ -162,7 +162,7 @@ std::vector<DumpSpec> selectedDumps(const SorterDC& dc)
     }
     // Its image size is its rows' size like every other dump's: a size of W x 4 per row would make
     // the file claim eight times the bytes it holds, and readers refuse it.
-    if (dc.DebugOpt & 0x80)
+    if (meta::has(dc.DebugOpt, meta::DebugOpt::Cmyk4Bit))
         specs.push_back({Dump::Cmyk4b, &dc.CMYK4bPath, "_4bCMYK", 4, (W + 31) / 32 * 16, composite4b(), 0, 0});
     return specs;
 }
@@ -172,8 +172,10 @@ std::vector<DumpSpec> selectedDumps(const SorterDC& dc)
 void OpenPageDumps(SorterDC& dc)
 {
     dc.dumps = PageDumps{};
-    if (!(dc.DebugOpt & 0x97)) return;
-    uint32_t height = pageU16(dc, meta::page::wPageHeight);
+    if (!(dc.DebugOpt & (meta::DebugOpt::RgbDump | meta::DebugOpt::InkDump | meta::DebugOpt::HalftoneDump |
+                         meta::DebugOpt::RawPlanes | meta::DebugOpt::Cmyk4Bit)))
+        return;
+    uint32_t height = pageGet<meta::PageInfo::wPageHeight>(dc);
     for (const DumpSpec& spec : selectedDumps(dc)) {
         FILE* file = ps::fs::fopenWindows(dumpName(dc, *spec.prefix, spec.suffix).c_str(), "wb");
         if (!file) continue;
@@ -183,13 +185,13 @@ void OpenPageDumps(SorterDC& dc)
         }
         dc.dumps.bmp[static_cast<size_t>(spec.which)] = {file, spec.rowBytes, 0, spec.filler};
     }
-    if (dc.DebugOpt & 0x10) dc.dumps.compressed = ps::fs::fopenWindows(kCompressedCapture, "wb");
-    if (dc.DebugOpt & 0x18) dc.dumps.uncompressed = ps::fs::fopenWindows(kUncompressedCapture, "wb");
+    if (meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes)) dc.dumps.compressed = ps::fs::fopenWindows(kCompressedCapture, "wb");
+    if (dc.DebugOpt & (meta::DebugOpt::RawK | meta::DebugOpt::RawPlanes)) dc.dumps.uncompressed = ps::fs::fopenWindows(kUncompressedCapture, "wb");
 }
 
 void ClosePageDumps(SorterDC& dc)
 {
-    uint32_t height = pageU16(dc, meta::page::wPageHeight);
+    uint32_t height = pageGet<meta::PageInfo::wPageHeight>(dc);
     for (size_t i = 0; i < dc.dumps.bmp.size(); ++i) {
         BmpDump& dump = dc.dumps.bmp[i];
         if (!dump.file) continue;

@@ -218,11 +218,11 @@ uint32_t screenPlainSixteen(const ScreenRow& row, const uint8_t* px, uint32_t x,
 
 uint32_t matrixDepth(const SorterDC& dc)
 {
-    uint16_t bits = pageU16(dc, meta::page::wBitsMode) & 0x7FFF;
+    uint16_t bits = pageGet<meta::PageInfo::wBitsMode>(dc) & 0x7FFF;
     return bits == 1 ? 2 : bits == 4 ? 4 : 1;
 }
 
-bool fourPlanePage(const SorterDC& dc) { return pageU16(dc, meta::page::bitPerColor) == 2; }
+bool fourPlanePage(const SorterDC& dc) { return pageGet<meta::PageInfo::bitPerColor>(dc) == 2; }
 
 // Reads the tile geometry of one dither type from the configuration file (defaults without one).
 DitherCells readCells(CfgIni* cfg, const SorterDC& dc, uint16_t type)
@@ -231,7 +231,7 @@ DitherCells readCells(CfgIni* cfg, const SorterDC& dc, uint16_t type)
     cells.type = type;
     cells.bitsPerPixel = matrixDepth(dc);
     if (type == 5) {
-        uint16_t media = pageU16(dc, meta::page::wMediaCode);
+        uint16_t media = pageGet<meta::PageInfo::wMediaCode>(dc);
         const char* kind = media == 6 || media == 8 ? "TRANS" : media == 10 ? "COATED" : "PLAIN";
         std::string section = std::string("FINE_") + kind + "_600";
         static constexpr uint32_t kDefaults[4] = {88, 88, 80, 128};
@@ -265,7 +265,7 @@ FILE* openWindowsFile(const std::string& windowsPath)
     return host ? std::fopen(host->c_str(), "rb") : nullptr;
 }
 
-uint32_t screenBits(const SorterDC& dc) { return 1u << (dc.JobInfo[meta::job::bCMSBitMode] & 3); }
+uint32_t screenBits(const SorterDC& dc) { return 1u << (jobGet<meta::JobInfo::bCMSBitMode>(dc) & 3); }
 
 size_t screenRowBytes(const SorterDC& dc)
 {
@@ -275,7 +275,7 @@ size_t screenRowBytes(const SorterDC& dc)
 // The band's lines that lie on the page: a short last band screens only its own.
 uint32_t pageLinesOfBand(const SorterDC& dc)
 {
-    const uint32_t pageHeight = pageU16(dc, meta::page::wPageHeight);
+    const uint32_t pageHeight = pageGet<meta::PageInfo::wPageHeight>(dc);
     const uint32_t top = static_cast<uint32_t>(dc.wCurBandNo) * dc.wBandHeight;
     return top >= pageHeight ? 0 : std::min<uint32_t>(dc.wBandHeight, pageHeight - top);
 }

@@ -148,20 +148,21 @@ std::string DriverDirectory()
 int Sorter_JobHeader(SorterDC& dc, const uint8_t* info, uint32_t length)
 {
     SystemDebugger("Rdr: Sorter_JobHeader============enter\n");
-    if (length < meta::kJobInfoSize || (meta::u16At(info, meta::job::wJobInfoSize) & ~3u) != meta::kJobInfoSizeWord) {
+    if (length < meta::kJobInfoSize || (meta::JobInfo::wJobInfoSize::read(info) & ~3u) != meta::kJobInfoSizeWord) {
         SystemDebugger("Rdr: Sorter_JobHeader============leave 1 @@@@___====\n");
         return 0;
     }
     std::memcpy(dc.JobInfo.data(), info, meta::kJobInfoSize);
-    uint16_t style = meta::u16At(info, meta::job::wDocStyle);
-    dc.bDuplexOn = (style & 0x8000) ? 1 : 0;
-    for (int i = 0; i < 4; ++i) dc.bDuplexSub[i] = (style & (0x800 >> i)) ? 1 : 0;
-    meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, style & 0xF);
-    std::string_view model(reinterpret_cast<const char*>(info + meta::job::szDriverName),
-                           strnlen(reinterpret_cast<const char*>(info + meta::job::szDriverName), 80));
-    dc.bFileMode = (style & 0xF) != 0 && model.find("Q380S") != std::string_view::npos ? 1 : 0;
+    uint16_t style = meta::JobInfo::wDocStyle::read(info);
+    dc.bDuplexOn = (style & meta::kDuplexOnBit) ? 1 : 0;
+    for (int i = 0; i < 4; ++i) dc.bDuplexSub[i] = (style & (meta::kFirstDuplexSubFlag >> i)) ? 1 : 0;
+    meta::JobInfo::wDocStyle::write(dc.JobInfo.data(), style & meta::kDocStyleMask);
+    using DriverName = meta::JobInfo::szDriverName;
+    const char* name = reinterpret_cast<const char*>(DriverName::at(info));
+    std::string_view model(name, strnlen(name, DriverName::width));
+    dc.bFileMode = meta::docStyleOf(style) != meta::DocStyle::SingleSided && model.find("Q380S") != std::string_view::npos ? 1 : 0;
     dc.bLastBandMark = 1;
-    dc.bWatermarkFill = info[meta::job::bWatermarkFill];
+    dc.bWatermarkFill = meta::JobInfo::bWatermarkFill::read(info);
 
     // Temporary folder: the common application-data folder, then the user's into szAppData.
     WCHAR common[MAX_PATH] = {}, user[MAX_PATH] = {};
@@ -187,12 +188,12 @@ int Sorter_JobHeader(SorterDC& dc, const uint8_t* info, uint32_t length)
         SystemDebugger("Rdr: Sorter_JobHeader: job buffers not allocated\n");
         return 0;
     }
-    std::memcpy(dc.bColorAdjust.data(), info + meta::job::bColorAdjust, 3);
-    for (int i = 0; i < 3; ++i)
-        dc.bCmsCurve[i] = static_cast<uint8_t>(mapCurve(meta::u16At(info, meta::job::bCmsCurve + 2 * i)));
-    dc.dwTonerLimitText = chooseTonerLimit(meta::u16At(info, meta::job::wTonerLimitText), dc.dwTonerLimitText);
-    dc.dwTonerLimitGraph = chooseTonerLimit(meta::u16At(info, meta::job::wTonerLimitGraph), dc.dwTonerLimitGraph);
-    dc.dwTonerLimitPhoto = chooseTonerLimit(meta::u16At(info, meta::job::wTonerLimitPhoto), dc.dwTonerLimitPhoto);
+    for (size_t i = 0; i < dc.bColorAdjust.size(); ++i) dc.bColorAdjust[i] = meta::JobInfo::bColorAdjust::read(info, i);
+    for (size_t i = 0; i < dc.bCmsCurve.size(); ++i)
+        dc.bCmsCurve[i] = static_cast<uint8_t>(mapCurve(meta::JobInfo::wCmsCurve::read(info, i)));
+    dc.dwTonerLimitText = chooseTonerLimit(meta::JobInfo::wTonerLimitText::read(info), dc.dwTonerLimitText);
+    dc.dwTonerLimitGraph = chooseTonerLimit(meta::JobInfo::wTonerLimitGraph::read(info), dc.dwTonerLimitGraph);
+    dc.dwTonerLimitPhoto = chooseTonerLimit(meta::JobInfo::wTonerLimitPhoto::read(info), dc.dwTonerLimitPhoto);
     DbgLogFile(&dc, 0, "Text Toner Limit = %d", static_cast<int>(dc.dwTonerLimitText));
     DbgLogFile(&dc, 0, "Graph Toner Limit = %d", static_cast<int>(dc.dwTonerLimitGraph));
     DbgLogFile(&dc, 0, "Photo Toner Limit = %d", static_cast<int>(dc.dwTonerLimitPhoto));
@@ -253,12 +254,15 @@ extern "C" __attribute__((visibility("default"))) int Sorter_ReceiveMetaData(HAN
     auto* bytes = static_cast<const uint8_t*>(message);
     DbgViewPrint(dc, 0, "Rdr: Sorter_ReceiveMetaData============enter\n");
     DbgLogFile(dc, 0, "Sorter_ReceiveMetaData");
-    uint32_t kind = length >= 4 ? ps::le32(bytes) : 0;
+    // A job record opens with its tag, a page message with its head size: the first u32 tells them apart.
+    uint32_t kind = length >= 4 ? meta::JobHead::dwTag::read(bytes) : 0;
     int result = 0;
     if (kind == meta::kJobMagic) {
         DbgViewPrint(dc, 0, "Rdr: Sorter_ReceiveMetaData due to META_JOB_MAGIC_NUMBER\n");
         // A record shorter than its fixed size is refused rather than read past its end.
-        result = length >= meta::kJobHeadSize ? render::Sorter_JobHeader(*dc, bytes + 8, length - 8) : 0;
+        result = length >= meta::kJobHeadSize ? render::Sorter_JobHeader(*dc, meta::JobHead::info::at(bytes),
+                                                                           length - meta::JobHead::info::offset)
+                                               : 0;
     } else if (kind == meta::kJobEndMagic) {
         DbgViewPrint(dc, 0, "Rdr: Sorter_ReceiveMetaData is going to Sorter_PaintAPage, due to META_END_MAGIC_NUMBER\n");
         // A job whose record was refused has printed nothing: its end is complete at once.
@@ -269,7 +273,7 @@ extern "C" __attribute__((visibility("default"))) int Sorter_ReceiveMetaData(HAN
         if (length < meta::kPageHeadSize) {
             result = 0;
         } else {
-            dc->dwPageTotalSize = ps::le32(bytes + meta::head::dwDataSize) + meta::kPageHeadSize;
+            dc->dwPageTotalSize = meta::PageHead::dwDataSize::read(bytes) + meta::kPageHeadSize;
             DbgViewPrint(dc, 3, "Rdr: Sorter_ReceiveMetaData pSorterDC->dwPageTotalSize %d\n",
                          static_cast<int>(dc->dwPageTotalSize));
             if (length == dc->dwPageTotalSize) {
@@ -330,18 +334,15 @@ extern "C" __attribute__((visibility("default"))) int Sorter_PaintAPage(HANDLE j
 extern "C" __attribute__((visibility("default"))) int Sorter_PageInfoInit(const uint8_t* pageHead, uint8_t* pageInfo)
 {
     if (!pageHead || !pageInfo) return 0;
-    static constexpr size_t kDescriptors[meta::kBlockCount] = {meta::page::descMetaCommand, meta::page::descBitBlt,
-                                                               meta::page::descGraph, meta::page::descColorRop,
-                                                               meta::page::descFont};
     const uint8_t* data = pageHead + meta::kPageHeadSize;
     for (int b = 0; b < meta::kBlockCount; ++b) {
-        uint32_t size = ps::le32(pageHead + meta::head::dwBlockSizes + 4 * b);
-        uint32_t offset = ps::le32(pageHead + meta::head::dwBlockOffsets + 4 * b);
-        size_t d = kDescriptors[b];
-        ps::put_le64(pageInfo + d + meta::desc::qwAddress, reinterpret_cast<uintptr_t>(data + offset));
-        ps::put_le32(pageInfo + d + meta::desc::dwTotal, size);
-        ps::put_le32(pageInfo + d + meta::desc::dwChained, 0);
-        ps::put_le32(pageInfo + d + meta::desc::dwUsed, size);
+        uint32_t size = meta::PageHead::dwBlockSizes::read(pageHead, b);
+        uint32_t offset = meta::PageHead::dwBlockOffsets::read(pageHead, b);
+        uint8_t* desc = pageInfo + meta::kDescriptorAt[b];
+        meta::BlockDesc::qwAddress::write(desc, reinterpret_cast<uintptr_t>(data + offset));
+        meta::BlockDesc::dwTotal::write(desc, size);
+        meta::BlockDesc::dwChained::write(desc, 0);
+        meta::BlockDesc::dwUsed::write(desc, size);
     }
     return 1;
 }
@@ -366,7 +367,7 @@ extern "C" __attribute__((visibility("default"))) void Sorter_CloseJob(HANDLE jo
         DbgLogFile(dc, 0, "CloseJob: CollateFile Name is  = %s", ps::to_utf8(dc->szCollateFile).c_str());
         if (!DeleteFileW(dc->szCollateFile.c_str())) DbgLogFile(dc, 0, "CloseJob: OpenFile error\n");
     }
-    if (meta::u16At(dc->JobInfo.data(), meta::job::wFeedLongEdge)) render::FreePageBandStore(*dc);
+    if (meta::JobInfo::wFeedLongEdge::read(dc->JobInfo.data())) render::FreePageBandStore(*dc);
     render::FreeDitherCells(*dc);
     render::FreeDitherMatrices(*dc);
     render::ColorCacheControl(*dc, 0, 0);

@@ -48,7 +48,7 @@ struct Loop {
     // rendering, or when the driver flagged the band.
     int32_t ropOf(uint32_t band) const
     {
-        if ((pageU16(dc, meta::page::wBitsMode) & 0x8000) || isPoster(dc) || dc.OpenMultiObj == 0) return 1;
+        if ((pageGet<meta::PageInfo::wBitsMode>(dc) & 0x8000) || isPoster(dc) || dc.OpenMultiObj == 0) return 1;
         if (band >= meta::kMaxBands) return 0;
         return meta::u32At(dc.bandIndex.data(), band * meta::kBandIndexEntrySize + meta::bandindex::dwCombines) ? 1 : 0;
     }
@@ -106,8 +106,8 @@ struct Loop {
     }
 
     bool evenPage() const { return dc.wCurPageNo % 2 == 0; }
-    bool manualDuplex() const { return duplexMode(dc) == 3; }
-    bool storesBands() const { return manualDuplex() && jobU16(dc, meta::job::wFeedLongEdge) != 0; }
+    bool manualDuplex() const { return isBooklet(dc); }
+    bool storesBands() const { return manualDuplex() && jobGet<meta::JobInfo::wFeedLongEdge>(dc) != 0; }
 
     // A band without drawing that waits for the next drawn band (or the page end). The leading ones
     // are counted as blank lines too; they are sent all the same, because every band of a page has
@@ -122,17 +122,17 @@ struct Loop {
     int flushPending()
     {
         if (!dc.dwPendingWhiteBands) return 1;
-        return dc.CompressMode == 1 ? out.BlankBands(dc) : sendPending();
+        return dc.CompressMode == meta::CompressMode::RowRle ? out.BlankBands(dc) : sendPending();
     }
 
     // The band end of the current band by CompressMode. 0 when band output failed.
     int bandEnd(bool hasCmd, uint16_t& objectKind)
     {
-        uint16_t mode = dc.CompressMode;
-        if (mode == 2) DbgViewPrint(&dc, 0, "Rdr: GetBandsData MCMD_OP_BANDEND DJZ_COMPRESSED HasCmd %d\n", hasCmd ? 1 : 0);
+        const meta::CompressMode mode = dc.CompressMode;
+        if (mode == meta::CompressMode::Jbig) DbgViewPrint(&dc, 0, "Rdr: GetBandsData MCMD_OP_BANDEND DJZ_COMPRESSED HasCmd %d\n", hasCmd ? 1 : 0);
         if (hasCmd) {
             uint32_t pending = dc.dwPendingWhiteBands;
-            if (pending && !(mode == 1 ? out.BlankBands(dc) : sendPending())) return 0;
+            if (pending && !(mode == meta::CompressMode::RowRle ? out.BlankBands(dc) : sendPending())) return 0;
             if (!out.BandEnd(dc, rowBytes, H, planeBytes, pixels, objectKind)) return 0;
             dc.wContentSeen = 1;
             dc.wLinesDone = static_cast<uint16_t>(dc.wLinesDone + (pending + 1) * H);
@@ -146,7 +146,7 @@ struct Loop {
             dc.wLinesDone = static_cast<uint16_t>(dc.wLinesDone + H);
             return evenPage() ? out.StoredBand(dc) : 1;
         }
-        if (mode == 1 || (mode == 2 && dc.wKeepCompatible != 1)) {
+        if (mode == meta::CompressMode::RowRle || (mode == meta::CompressMode::Jbig && dc.wKeepCompatible != 1)) {
             countBlank();
             return 1;
         }
@@ -166,24 +166,13 @@ struct Loop {
         }
         whiteBand();
         if (dc.bRop) return;
-        bool colour = pageU16(dc, meta::page::bitPerColor) == 2 || (manualDuplex() && !evenPage());
+        bool colour = pageGet<meta::PageInfo::bitPerColor>(dc) == 2 || (manualDuplex() && !evenPage());
         for (int p = 0; p < 4; ++p) {
             GlobalBlock& plane = dc.bandPlanes[p];
             if ((p == 3 || colour) && !plane.empty()) std::memset(plane.data(), 0, plane.size());
         }
     }
 };
-
-int tileCount(uint16_t layout)
-{
-    switch (layout) {
-    case 12: return 2;
-    case 22: return 4;
-    case 33: return 9;
-    case 44: return 16;
-    default: return 0;
-    }
-}
 
 }  // namespace
 
@@ -193,7 +182,7 @@ int GetBandsData(SorterDC& dc, uint32_t bandEnds, const BandGroup* group)
     uint32_t W = dc.wBandWidth, H = dc.wBandHeight;
     // The planes' row size always follows the job's bits per pixel, as the band buffers do.
     uint32_t rowBytes = PlaneRowBytes(dc);
-    uint32_t replaceTarget = meta::u32At(dc.JobInfo.data(), meta::job::dwRedTarget);
+    uint32_t replaceTarget = meta::JobInfo::dwRedTarget::read(dc.JobInfo.data());
     Loop loop{dc,
               BandOutputOf(dc),
               rowBytes,
@@ -201,7 +190,7 @@ int GetBandsData(SorterDC& dc, uint32_t bandEnds, const BandGroup* group)
               W * H,
               H,
               group ? group->end : dc.wBandsInPage,
-              static_cast<int16_t>(jobU16(dc, meta::job::wRedEnhance)) > 0 && (replaceTarget & 0xFFFFFF) == 0xFFFFFF};
+              static_cast<int16_t>(jobGet<meta::JobInfo::wRedEnhance>(dc)) > 0 && (replaceTarget & 0xFFFFFF) == 0xFFFFFF};
     if (dc.rgbBand.empty() || dc.rgbBand.size() < static_cast<size_t>(loop.pixels) * 4) return 0;
     dc.bRop = loop.ropOf(dc.wCurBandNo);
     dc.bBrushIndexBuilt = 0;
@@ -276,7 +265,7 @@ int GetBandsData(SorterDC& dc, uint32_t bandEnds, const BandGroup* group)
                     dc.bTileEndMark = 0;
                     dc.wTileComplete = 0;
                     DbgViewPrint(&dc, 0, "Rdr: GetBandsData MCMD_OP_%s -- end\n", kind.name);
-                    return dc.wTileIndex == tileCount(layoutCode(dc)) ? 1 : 0;
+                    return dc.wTileIndex == meta::posterTileCount(posterLayout(dc)) ? 1 : 0;
                 }
                 ++ended;
                 hasCmd = false;
@@ -302,7 +291,7 @@ int GetBandsData(SorterDC& dc, uint32_t bandEnds, const BandGroup* group)
     // Bands the command stream did not reach are sent empty, after those still pending.
     if (!loop.flushPending() || !loop.emptyRest()) outputFailed = true;
     if (group) return outputFailed ? 0 : group->first ? result : 1;
-    bool manualDuplex = duplexMode(dc) == 3;
+    bool manualDuplex = isBooklet(dc);
     if (manualDuplex ? dc.wCurPageNo % 2 == 0 : layoutCode(dc) == 0) loop.out.PageEnd(dc);
     // A band that did not go out fails the page on every path, turned and odd pages included.
     if (outputFailed) return 0;

@@ -20,12 +20,8 @@ namespace {
 // The used length of a block, from its descriptor in the page information.
 uint32_t blockLength(const uint8_t* pageInfo, size_t descriptor)
 {
-    return meta::u32At(pageInfo, descriptor + meta::desc::dwUsed);
+    return meta::BlockDesc::dwUsed::read(pageInfo + descriptor);
 }
-
-constexpr size_t kDescriptorsInStreamOrder[meta::kBlockCount] = {
-    meta::page::descMetaCommand, meta::page::descBitBlt, meta::page::descGraph, meta::page::descColorRop,
-    meta::page::descFont};
 
 // State the page path may change and restores when it refuses a page.
 struct JobState {
@@ -39,7 +35,7 @@ struct JobState {
 uint32_t PageBlocksLength(const uint8_t* pageInfo)
 {
     uint64_t total = 0;
-    for (size_t d : kDescriptorsInStreamOrder) total += blockLength(pageInfo, d);
+    for (size_t d : meta::kDescriptorAt) total += blockLength(pageInfo, d);
     return total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
 }
 
@@ -47,7 +43,7 @@ int SetPageDataPointers(SorterDC& dc, const uint8_t* pageInfo)
 {
     const uint8_t* data = pageInfo + meta::kPageInfoSize;
     for (int b = 0; b < meta::kBlockCount; ++b) {
-        uint32_t length = blockLength(pageInfo, kDescriptorsInStreamOrder[b]);
+        uint32_t length = blockLength(pageInfo, meta::kDescriptorAt[b]);
         dc.blocks[b] = {data, length, 0};
         data += length;
     }
@@ -64,13 +60,13 @@ int InitMetaBlocks(SorterDC& dc, const uint8_t* pageInfo)
         cursor.readPos = meta::kTagSize;
     }
     dc.wMetaUsedUp = 0;
-    uint32_t width = meta::u16At(pageInfo, meta::page::wPageWidth);
-    uint32_t drawnSize = meta::u32At(pageInfo, meta::page::dwDrawnSize);
-    uint32_t drawnLeft = meta::u32At(pageInfo, meta::page::dwDrawnOrigin) >> 16;
+    uint32_t width = meta::PageInfo::wPageWidth::read(pageInfo);
+    uint32_t drawnSize = meta::PageInfo::dwDrawnSize::read(pageInfo);
+    uint32_t drawnLeft = meta::PageInfo::dwDrawnOrigin::read(pageInfo) >> 16;
     uint32_t bandWidth;
     // A drawn area reaching past the page (an empty page's marker words) counts as none.
     bool noDrawnArea = drawnSize == 0 || (drawnSize >> 16) + drawnLeft > width;
-    if (noDrawnArea || duplexMode(dc) == 3)
+    if (noDrawnArea || isBooklet(dc))
         bandWidth = roundUp(width, 128);
     else
         bandWidth = roundUp((drawnSize >> 16) + drawnLeft, 128);
@@ -78,8 +74,8 @@ int InitMetaBlocks(SorterDC& dc, const uint8_t* pageInfo)
     dc.wBandWidth = static_cast<uint16_t>(bandWidth);
     dc.wBandHeight = dc.wBandHeightCfg;
     if (!dc.wBandHeight) return 0;  // a band height of 0 from the configuration cannot band a page
-    if (duplexMode(dc) == 3 && dc.dwBookletSide == 2) {
-        uint32_t height = meta::u16At(pageInfo, meta::page::wPageHeight);
+    if (isBooklet(dc) && dc.dwBookletSide == 2) {
+        uint32_t height = meta::PageInfo::wPageHeight::read(pageInfo);
         dc.dwRemainderLines = height % dc.wBandHeight;
         dc.dwLastBandIndex = (height + dc.wBandHeight - 1) / dc.wBandHeight - 1;
     }
@@ -89,33 +85,37 @@ int InitMetaBlocks(SorterDC& dc, const uint8_t* pageInfo)
 int SetupPageColor(SorterDC& dc)
 {
     ResetColorState(dc);
-    SetColorAdjust(dc, static_cast<int16_t>(pageU16(dc, 126)), static_cast<int16_t>(pageU16(dc, 128)),
-                   static_cast<int16_t>(pageU16(dc, 130)), static_cast<int16_t>(pageU16(dc, 120)),
-                   static_cast<int16_t>(pageU16(dc, 122)));
-    uint16_t saturation = pageU16(dc, meta::page::wSaturation);
+    using PI = meta::PageInfo;
+    SetColorAdjust(dc, static_cast<int16_t>(PI::wLevels::read(dc.PageInfo.data(), 0)),
+                   static_cast<int16_t>(PI::wLevels::read(dc.PageInfo.data(), 1)),
+                   static_cast<int16_t>(PI::wLevels::read(dc.PageInfo.data(), 2)),
+                   static_cast<int16_t>(pageGet<PI::wBrightness>(dc)), static_cast<int16_t>(pageGet<PI::wContrast>(dc)));
+    uint16_t saturation = pageGet<meta::PageInfo::wSaturation>(dc);
     dc.bCacheOn = saturation == 50 ? 0 : 1;
     ColorCacheControl(dc, 1, saturation);
     dc.pfnColorTransfer = ColorTransferAdjusted;
-    uint16_t bits = pageU16(dc, meta::page::wBitsMode) & 0x7FFF;
-    SetupDither(dc, bits == 1 ? 8 : bits == 4 ? 9 : pageU16(dc, meta::page::wDither));
+    uint16_t bits = pageGet<meta::PageInfo::wBitsMode>(dc) & 0x7FFF;
+    SetupDither(dc, bits == 1 ? 8 : bits == 4 ? 9 : pageGet<meta::PageInfo::wDither>(dc));
     return 1;
 }
 
 int LoadPageInfo(SorterDC& dc, const uint8_t* pageInfo)
 {
-    if ((meta::u16At(pageInfo, meta::page::wPageInfoSize) & ~3u) != meta::kPageInfoSize) return 0;
+    if ((meta::PageInfo::wPageInfoSize::read(pageInfo) & ~3u) != meta::kPageInfoSize) return 0;
     std::memcpy(dc.PageInfo.data(), pageInfo, meta::kPageInfoSize);
-    meta::setU16(dc.PageInfo.data(), meta::page::bitPerColor, 2);
+    meta::PageInfo::bitPerColor::write(dc.PageInfo.data(), 2);
     dc.wCurBandNo = 0;
     dc.bColorTransferChosen = 0;  // band end chooses the page's colour routine anew
     ++dc.wCurPageNo;
     if (!InitMetaBlocks(dc, pageInfo)) return 0;
-    const uint8_t* colour = pageInfo + meta::page::bColorSettings;
-    bool secondOfPair = duplexMode(dc) == 3 && dc.dwBookletSide == 2;
-    if (std::memcmp(colour, dc.bLastColorSet.data(), 8) != 0 || (dc.dwRenderState & 0x40) || secondOfPair) {
+    const uint8_t* colour = meta::PageInfo::colorSettings::at(pageInfo);
+    static_assert(meta::PAGECOLORSETTINGS::size == std::tuple_size_v<decltype(dc.bLastColorSet)>);
+    bool secondOfPair = isBooklet(dc) && dc.dwBookletSide == 2;
+    if (std::memcmp(colour, dc.bLastColorSet.data(), dc.bLastColorSet.size()) != 0 || (dc.dwRenderState & 0x40) ||
+        secondOfPair) {
         if (!SetupPageColor(dc)) return 0;
     }
-    std::memcpy(dc.bLastColorSet.data(), colour, 8);
+    std::memcpy(dc.bLastColorSet.data(), colour, dc.bLastColorSet.size());
     dc.dwPageFinished = 0;
     dc.dwPageWord2 = 0;
     return 1;
@@ -132,11 +132,11 @@ int LoadBandIndex(SorterDC& dc)
     dc.bandIndex.fill(0);
     std::memcpy(dc.bandIndex.data(), commands.data + commands.readPos + 2, taken * meta::kBandIndexEntrySize);
     commands.readPos += 2 + taken * meta::kBandIndexEntrySize;
-    uint32_t height = pageU16(dc, meta::page::wPageHeight);
+    uint32_t height = pageGet<meta::PageInfo::wPageHeight>(dc);
     dc.wBandsInPage = static_cast<uint16_t>((height + dc.wBandHeight - 1) / dc.wBandHeight);
-    if (dc.wBandsInPage != pageU16(dc, meta::page::wBandCount)) {
+    if (dc.wBandsInPage != pageGet<meta::PageInfo::wBandCount>(dc)) {
         DbgLogFile(&dc, 0, "page %d refused: %d bands, page information counts %d", dc.wCurPageNo, dc.wBandsInPage,
-                   pageU16(dc, meta::page::wBandCount));
+                   pageGet<meta::PageInfo::wBandCount>(dc));
         return 0;
     }
     return 1;
@@ -144,15 +144,19 @@ int LoadBandIndex(SorterDC& dc)
 
 int DecidePageRotation(SorterDC& dc)
 {
-    if (jobU16(dc, meta::job::wFeedLongEdge) != 0) return 1;
+    if (jobGet<meta::JobInfo::wFeedLongEdge>(dc) != 0) return 1;
     struct Row {
-        uint16_t a, d, p;
+        uint16_t a;
+        meta::DocStyle d;
+        uint16_t p;
         int parity;  // 0 even, 1 odd, -1 any
     };
-    static constexpr Row kTurned[] = {{1, 1, 1, 0}, {1, 4, 1, 0}, {1, 1, 2, 0}, {1, 2, 2, -1},
-                                      {1, 4, 2, 1}, {2, 2, 2, 0}, {2, 1, 1, -1}, {2, 2, 1, 0}};
-    uint16_t a = jobU16(dc, meta::job::wSheetOrientation), d = duplexMode(dc),
-             p = pageU16(dc, meta::page::wOrientation);
+    using enum meta::DocStyle;
+    static constexpr Row kTurned[] = {{1, LongEdgeDuplex, 1, 0},  {1, FifthStyle, 1, 0},     {1, LongEdgeDuplex, 2, 0},
+                                      {1, ShortEdgeDuplex, 2, -1}, {1, FifthStyle, 2, 1},     {2, ShortEdgeDuplex, 2, 0},
+                                      {2, LongEdgeDuplex, 1, -1},  {2, ShortEdgeDuplex, 1, 0}};
+    uint16_t a = jobGet<meta::JobInfo::wSheetOrientation>(dc), p = pageGet<meta::PageInfo::wOrientation>(dc);
+    meta::DocStyle d = duplexMode(dc);
     int parity = dc.wCurPageNo % 2;
     dc.wRotatePage = 0;
     for (const Row& row : kTurned)
@@ -162,11 +166,11 @@ int DecidePageRotation(SorterDC& dc)
 
 void SetPosterTile(SorterDC& dc)
 {
-    uint16_t layout = jobU16(dc, meta::job::wLayoutCode);
-    uint32_t W = pageU16(dc, meta::page::wPageWidth), H = pageU16(dc, meta::page::wPageHeight);
+    const meta::PosterLayout layout = posterLayout(dc);
+    uint32_t W = pageGet<meta::PageInfo::wPageWidth>(dc), H = pageGet<meta::PageInfo::wPageHeight>(dc);
     uint32_t B = dc.wBandHeight ? dc.wBandHeight : 1;
     uint32_t tileW, tileH, x, y;
-    if (layout == 12) {
+    if (layout == meta::PosterLayout::OneByTwo) {
         tileW = (W + 254) / 2;
         tileH = H;
         uint32_t i = dc.wTileIndex;
@@ -178,7 +182,7 @@ void SetPosterTile(SorterDC& dc)
         }
         y = 0;
     } else {
-        uint32_t n = layout / 11;
+        uint32_t n = meta::posterTilesPerSide(layout);
         tileW = W / n;
         tileH = H / n;
         uint32_t i = dc.wTileIndex % (n * n);
@@ -194,8 +198,8 @@ void SetPosterTile(SorterDC& dc)
     dc.wTileLineWidth = static_cast<uint16_t>(roundUp(tileW, 128));
     dc.wTileBands = static_cast<uint16_t>((tileH + B - 1) / B);
     dc.wTileBottom = static_cast<uint16_t>(y + tileH);
-    if (dc.wRotatePage && layout != 12) {
-        uint32_t n = layout / 11;
+    if (dc.wRotatePage && layout != meta::PosterLayout::OneByTwo) {
+        uint32_t n = meta::posterTilesPerSide(layout);
         int64_t offset = (static_cast<int64_t>(n * n) - 1 - 2 * dc.wTileIndex) * (dc.wTileBands + 1);
         int64_t start = (static_cast<int64_t>(dc.pShareMemBlk->dwFillPos.load()) + offset) % meta::kBandSlots;
         if (start < 0) start += meta::kBandSlots;
@@ -207,8 +211,8 @@ namespace {
 
 int jobEnd(SorterDC& dc)
 {
-    uint16_t mode = duplexMode(dc);
-    bool sides = mode == 1 || mode == 2 || mode == 4;
+    meta::DocStyle mode = duplexMode(dc);
+    bool sides = meta::isDuplex(mode);
     auto finish = [&](bool logText) -> int {
         if (dc.bFileMode) return SendManualDuplexPages(dc);
         if (!dc.bCollateCopy) {
@@ -228,7 +232,7 @@ int jobEnd(SorterDC& dc)
     if (dc.bFileMode) SendManualDuplexPages(dc);
     if (dc.bCollateCopy) CollateCopySave(dc);
     dc.bBlankPage = 0;
-    if (!jobU16(dc, meta::job::wLastInsert) && !dc.bFileMode && !dc.bCollateCopy) return 1;
+    if (!jobGet<meta::JobInfo::wLastInsert>(dc) && !dc.bFileMode && !dc.bCollateCopy) return 1;
     if (dc.bCollateCopy) dc.bCollateCopyProcessFlag = 1;
     return 0;
 }
@@ -240,20 +244,20 @@ int pagePath(SorterDC& dc, const uint8_t* pageInfo)
         if (!SendJobHeader(dc, pageInfo)) return 0;
         dc.dwRenderState |= kStateJobHeaderSent;
     }
-    if ((meta::u16At(pageInfo, meta::page::wPageInfoSize) & ~3u) != meta::kPageInfoSize) return 0;
-    JobState before{dc.wCurPageNo, jobU16(dc, meta::job::wDocStyle), dc.bDuplexOn};
+    if ((meta::PageInfo::wPageInfoSize::read(pageInfo) & ~3u) != meta::kPageInfoSize) return 0;
+    JobState before{dc.wCurPageNo, jobGet<meta::JobInfo::wDocStyle>(dc), dc.bDuplexOn};
     auto refuse = [&] {
         dc.wCurPageNo = before.pageNo;
-        meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, before.docStyle);
+        meta::JobInfo::wDocStyle::write(dc.JobInfo.data(), before.docStyle);
         dc.bDuplexOn = before.duplexOn;
         return 0;
     };
-    uint16_t mode = duplexMode(dc);
-    if ((mode == 1 || mode == 2 || mode == 4) && dc.wCurPageNo >= 1) {
+    meta::DocStyle mode = duplexMode(dc);
+    if ((meta::isDuplex(mode)) && dc.wCurPageNo >= 1) {
         ++dc.wCurPageNo;
         bool back = dc.wCurPageNo % 2 == 0;
-        uint16_t paper = meta::u16At(pageInfo, meta::page::wPaperCode), tray = meta::u16At(pageInfo, meta::page::wTray),
-                 media = meta::u16At(pageInfo, meta::page::wMediaCode);
+        uint16_t paper = meta::PageInfo::wPaperCode::read(pageInfo), tray = meta::PageInfo::wTray::read(pageInfo),
+                 media = meta::PageInfo::wMediaCode::read(pageInfo);
         if (back && (paper != dc.wLastPaper || tray != dc.wLastTray || media != dc.wLastMedia)) {
             BuildBandOrder(dc);
             SendBlankBackPage(dc);
@@ -265,36 +269,36 @@ int pagePath(SorterDC& dc, const uint8_t* pageInfo)
     // Every page takes the first page's bits mode.
     uint8_t info[meta::kPageInfoSize];
     std::memcpy(info, pageInfo, sizeof info);
-    meta::setU16(info, meta::page::wBitsMode, dc.wFirstPageBits);
+    meta::PageInfo::wBitsMode::write(info, dc.wFirstPageBits);
     if (!LoadPageInfo(dc, info)) return refuse();
-    dc.wSavedDocStyle = jobU16(dc, meta::job::wDocStyle);
+    dc.wSavedDocStyle = jobGet<meta::JobInfo::wDocStyle>(dc);
     dc.bSavedDuplexOn = dc.bDuplexOn;
     auto restore = [&] {
-        meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, dc.wSavedDocStyle);
+        meta::JobInfo::wDocStyle::write(dc.JobInfo.data(), dc.wSavedDocStyle);
         dc.bDuplexOn = dc.bSavedDuplexOn;
     };
-    if (mode >= 1 && mode <= 4) CheckDuplexPaper(dc);
+    if (mode != meta::DocStyle::SingleSided && mode <= meta::DocStyle::FifthStyle) CheckDuplexPaper(dc);
     mode = duplexMode(dc);
     bool secondOfPair = false;
-    if (mode == 3) {
+    if (mode == meta::DocStyle::Booklet) {
         dc.dwBookletSide = dc.wCurPageNo % 2 ? 1 : 2;
         secondOfPair = dc.dwBookletSide == 2;
-        if (jobU16(dc, meta::job::wFeedLongEdge) && dc.dwBookletSide == 1 && !AllocPageBandStore(dc)) {
+        if (jobGet<meta::JobInfo::wFeedLongEdge>(dc) && dc.dwBookletSide == 1 && !AllocPageBandStore(dc)) {
             restore();
             return refuse();
         }
     }
     DecidePageRotation(dc);
     if (!dc.bDuplexOn) dc.wRotatePage = 0;
-    if (dc.JobInfo[meta::job::bRotate180] && mode != 3) dc.wRotatePage ^= 1;
+    if (jobGet<meta::JobInfo::bRotate180>(dc) && mode != meta::DocStyle::Booklet) dc.wRotatePage ^= 1;
     if (!LoadBandIndex(dc)) {
         restore();
         return refuse();
     }
-    uint16_t layout = jobU16(dc, meta::job::wLayoutCode);
-    if (isPosterLayout(layout)) SetPosterTile(dc);
-    uint16_t perSheet = jobU16(dc, meta::job::wPagesPerSheet);
-    if ((perSheet == 2 || perSheet == 6 || perSheet == 8) && pageU32(dc, meta::page::dwFirstSheet)) dc.wRotatePage ^= 1;
+    uint16_t layout = jobGet<meta::JobInfo::wLayoutCode>(dc);
+    if (meta::isPosterLayout(layout)) SetPosterTile(dc);
+    uint16_t perSheet = jobGet<meta::JobInfo::wPagesPerSheet>(dc);
+    if ((perSheet == 2 || perSheet == 6 || perSheet == 8) && pageGet<meta::PageInfo::dwFirstSheet>(dc)) dc.wRotatePage ^= 1;
     BuildBandOrder(dc);
     if (!secondOfPair) {
         dc.wCurPageStartBlkNo = static_cast<uint16_t>(dc.dwStartPosition);
@@ -305,8 +309,8 @@ int pagePath(SorterDC& dc, const uint8_t* pageInfo)
         dc.wCurPageStartBlkNo = static_cast<uint16_t>((dc.wCurPageStartBlkNo + 1) % meta::kBandSlots);
     }
     int result;
-    if (mode != 3 || !secondOfPair) {
-        if (mode == 3)
+    if (mode != meta::DocStyle::Booklet || !secondOfPair) {
+        if (mode == meta::DocStyle::Booklet)
             SystemDebugger("Rdr: Sorter_PaintAPage invoke SendOnePage, band mode booklet\n");
         else
             DbgViewPrint(&dc, 0, "Rdr: Sorter_PaintAPage invoke SendOnePage, band mode 2\n");
@@ -317,13 +321,13 @@ int pagePath(SorterDC& dc, const uint8_t* pageInfo)
     }
     DbgViewPrint(&dc, 0, "Rdr: Sorter_PaintAPage invoke Sorter_Raster, band mode 2\n");
     result = Sorter_Raster(dc, 0);
-    if (!result && dc.bCollateCopy && isPosterLayout(layout)) CollateCopySave(dc);
+    if (!result && dc.bCollateCopy && meta::isPosterLayout(layout)) CollateCopySave(dc);
     if (result) {
-        dc.wLastPaper = pageU16(dc, meta::page::wPaperCode);
-        dc.wLastTray = pageU16(dc, meta::page::wTray);
-        dc.wLastMedia = pageU16(dc, meta::page::wMediaCode);
+        dc.wLastPaper = pageGet<meta::PageInfo::wPaperCode>(dc);
+        dc.wLastTray = pageGet<meta::PageInfo::wTray>(dc);
+        dc.wLastMedia = pageGet<meta::PageInfo::wMediaCode>(dc);
         dc.wLastBands = dc.wBandsInPage;
-        if (dc.bFileMode && (mode == 1 || mode == 2 || mode == 4 || secondOfPair)) SaveManualDuplexPage(dc);
+        if (dc.bFileMode && (meta::isDuplex(mode) || secondOfPair)) SaveManualDuplexPage(dc);
         if (dc.bCollateCopy) CollateCopySave(dc);
     }
     restore();
@@ -347,22 +351,22 @@ int PaintPage(SorterDC& dc, const uint8_t* pageInfo)
 {
     DbgViewPrint(&dc, 0, "!!!!!!!!!Page Begin!!!!!!!!!!,current ThreadID = %d", static_cast<int>(GetCurrentThreadId()));
     DbgLogFile(&dc, 0, "!!!!!!!!!Page Begin!!!!!!!!!!,current ThreadID = %d", static_cast<int>(GetCurrentThreadId()));
-    DbgLogFile(&dc, 0, "!!!!!!!!!Page Begin!!!!!!!!!!,duplex = %d", duplexMode(dc));
+    DbgLogFile(&dc, 0, "!!!!!!!!!Page Begin!!!!!!!!!!,duplex = %d", static_cast<int>(duplexMode(dc)));
     if (dc.bReplayStarted) return SendManualDuplexPages(dc);
     if (dc.bCollateCopyProcessFlag) {
         DbgViewPrint(&dc, 0, "pSorterDC->bCollateCopyProcessFlag == 1");
         DbgLogFile(&dc, 0, "pSorterDC->bCollateCopyProcessFlag == 1");
         return CollateCopySend(dc);
     }
-    if (jobU16(dc, meta::job::wCollate) && jobU16(dc, meta::job::wCopies) > 1 && !dc.bCollateCopy &&
+    if (jobGet<meta::JobInfo::wCollate>(dc) && jobGet<meta::JobInfo::wCopies>(dc) > 1 && !dc.bCollateCopy &&
         !dc.bCollateDropped) {
-        DbgLogFile(&dc, 0, "pSorterDC->JobInfo.Copies = %d", jobU16(dc, meta::job::wCopies));
+        DbgLogFile(&dc, 0, "pSorterDC->JobInfo.Copies = %d", jobGet<meta::JobInfo::wCopies>(dc));
         dc.bCollateCopy = 1;
         dc.wCopiesDone = 1;
         dc.bCollateFlag = 1;
     }
     bool anySub = dc.bDuplexSub[0] || dc.bDuplexSub[1] || dc.bDuplexSub[2] || dc.bDuplexSub[3];
-    if ((!dc.bDuplexOn || !anySub) && duplexMode(dc) != 3) setDuplexMode(dc, 0);
+    if ((!dc.bDuplexOn || !anySub) && !isBooklet(dc)) setDuplexMode(dc, meta::DocStyle::SingleSided);
     if (!pageInfo) return jobEnd(dc);
     int result = pagePath(dc, pageInfo);
     DbgViewPrint(&dc, 3, "!!!!!!!!Page End!!!!!!!!Page %d - 2\n", dc.wCurPageNo);

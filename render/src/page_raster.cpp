@@ -18,7 +18,7 @@ int Sorter_Raster(SorterDC& dc, int)
     ClearBandBuffer(dc);
     dc.wLinesDone = 0;
     dc.wContentSeen = 0;
-    bool carriesOver = duplexMode(dc) == 3 && dc.wCurPageNo % 2 == 0;
+    bool carriesOver = isBooklet(dc) && dc.wCurPageNo % 2 == 0;
     if (!carriesOver) {
         dc.wLeadingBlankLines = 0;
         dc.dwPendingWhiteBands = 0;

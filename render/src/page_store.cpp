@@ -42,8 +42,8 @@ void StoreBandTurned90(SorterDC& dc)
     if (!store) return;
     // The second side of a manual duplex sheet goes after the first side's lines.
     uint32_t line = dc.wCurBandNo * dc.wBandHeight;
-    if (duplexMode(dc) == 3 && !longEdgeFeed(dc) && dc.dwBookletSide == 2)
-        line += meta::u16At(dc.PageInfo.data(), meta::page::wPageHeight);
+    if (isBooklet(dc) && !longEdgeFeed(dc) && dc.dwBookletSide == 2)
+        line += meta::PageInfo::wPageHeight::read(dc.PageInfo.data());
     const int bits = static_cast<int>(bitsPerPixel(dc));
     for (int p = 0; p < 4; ++p) {
         std::vector<uint8_t>& to = store->plane[kStoreOfBandPlane[p]];
@@ -63,13 +63,13 @@ int AllocPageBandStore(SorterDC& dc)
     dc.pageStore.reset();
     auto store = std::make_unique<PageStore>();
     uint32_t bits = bitsPerPixel(dc);
-    uint32_t w32 = (meta::u16At(dc.PageInfo.data(), meta::page::wPageWidth) + 31u) / 32u * 32u;
+    uint32_t w32 = (meta::PageInfo::wPageWidth::read(dc.PageInfo.data()) + 31u) / 32u * 32u;
     store->lineBits = 2 * w32;
     store->lineBytes = 2 * w32 * bits / 8;
     store->halfBytes = w32 * bits / 8;
-    store->shift = (w32 - meta::u16At(dc.PageInfo.data(), meta::page::wPageWidth)) * bits / 8;
+    store->shift = (w32 - meta::PageInfo::wPageWidth::read(dc.PageInfo.data())) * bits / 8;
     store->bandHeight = dc.wBandHeight ? dc.wBandHeight : 1;
-    uint32_t height = meta::u16At(dc.PageInfo.data(), meta::page::wPageHeight);
+    uint32_t height = meta::PageInfo::wPageHeight::read(dc.PageInfo.data());
     store->bandCount = (height + store->bandHeight - 1) / store->bandHeight;
     size_t size = 4 * static_cast<size_t>(w32) + store->bandBytes() * store->bandCount;
     if (size > UINT32_MAX) return 0;
@@ -113,7 +113,7 @@ int SendStoredBandEx(SorterDC& dc)
 {
     PageStore* store = dc.pageStore.get();
     if (!store || !store->band(0, dc.wCurBandNo)) return 0;
-    uint32_t height = meta::u16At(dc.PageInfo.data(), meta::page::wPageHeight);
+    uint32_t height = meta::PageInfo::wPageHeight::read(dc.PageInfo.data());
     uint32_t b = dc.wCurBandNo;
     uint32_t lines = b + 1 == store->bandCount ? height - b * store->bandHeight : store->bandHeight;
     lines = std::min(lines, store->bandHeight);

@@ -81,17 +81,17 @@ int BuildBandOrder(SorterDC& dc)
 {
     uint32_t fill = dc.pShareMemBlk->dwFillPos.load() & 0xFFFF;
     uint32_t n = std::min<uint32_t>(pageBands(dc), meta::kMaxBands);
-    uint16_t mode = duplexMode(dc);
+    meta::DocStyle mode = duplexMode(dc);
     bool turned = dc.wRotatePage != 0;
     int64_t start = fill;
-    if (mode == 0) {
+    if (mode == meta::DocStyle::SingleSided) {
         if (isPoster(dc)) {
             sequence(dc, n, false, n);
             if (turned) return 1;  // the tile placement has set the start
         } else {
             sequence(dc, n, turned, n);
         }
-    } else if (mode == 1 || mode == 2 || mode == 4) {
+    } else if (meta::isDuplex(mode)) {
         if (dc.wCurPageNo % 2) {
             dc.dwSavedStart = ringPosition(int64_t(fill) + n + 1);
         } else {
@@ -99,7 +99,7 @@ int BuildBandOrder(SorterDC& dc)
         }
         if (dc.bFileMode) start = 1;
         sequence(dc, n, turned, n);
-    } else if (mode == 3 && longEdgeFeed(dc)) {
+    } else if (mode == meta::DocStyle::Booklet && longEdgeFeed(dc)) {
         // Side by side: only the right (even) page sends bands, the composed store bands.
         bool on = dc.bDuplexOn != 0;
         switch (dc.wCurPageNo % 4) {
@@ -109,7 +109,7 @@ int BuildBandOrder(SorterDC& dc)
         default: start = on ? int64_t(fill) - n - 1 : int64_t(fill) - 1; sequence(dc, n, on, n); break;
         }
         if (dc.bFileMode) start = 1;
-    } else if (mode == 3) {
+    } else if (mode == meta::DocStyle::Booklet) {
         // Stacked: the even page's bands follow the odd page's, one printer page of twice the height.
         bool odd = dc.wCurPageNo % 2 != 0;
         start = odd ? ((dc.bFileMode && dc.bDuplexOn) ? 1 : fill) : int64_t(fill) - 1;
@@ -125,9 +125,9 @@ bool IsLastBand(const SorterDC& dc)
 {
     uint32_t n = pageBands(dc);
     uint32_t b = dc.wCurBandNo;
-    uint16_t mode = duplexMode(dc);
-    if (mode >= 1 && mode <= 4 && !dc.bFileMode) {
-        if (mode == 3 && !longEdgeFeed(dc))
+    meta::DocStyle mode = duplexMode(dc);
+    if (mode != meta::DocStyle::SingleSided && mode <= meta::DocStyle::FifthStyle && !dc.bFileMode) {
+        if (mode == meta::DocStyle::Booklet && !longEdgeFeed(dc))
             return dc.wCurPageNo % 2 == 0 && b == (bookletRotate(dc) ? 0 : n - 1);
         return dc.wRotatePage ? b == 0 : b == n - 1;
     }
@@ -137,17 +137,17 @@ bool IsLastBand(const SorterDC& dc)
 
 int CheckDuplexPaper(SorterDC& dc)
 {
-    dc.wSavedDocStyle = jobU16(dc, meta::job::wDocStyle);
+    dc.wSavedDocStyle = jobGet<meta::JobInfo::wDocStyle>(dc);
     dc.bSavedDuplexOn = dc.bDuplexOn;
     if (dc.bFileMode) return 1;
-    uint16_t windows = MapPaperCode(meta::u16At(dc.PageInfo.data(), meta::page::wPaperCode));
+    uint16_t windows = MapPaperCode(meta::PageInfo::wPaperCode::read(dc.PageInfo.data()));
     bool duplexPaper = windows == 1 || windows == 5 || windows == 9 || windows == 132 || windows == 135;
     if (duplexPaper) return 1;
-    if (duplexMode(dc) == 3) {
+    if (isBooklet(dc)) {
         dc.bDuplexOn = 0;
     } else {
         ++dc.wCurPageNo;
-        setDuplexMode(dc, 0);
+        setDuplexMode(dc, meta::DocStyle::SingleSided);
     }
     return 1;
 }
@@ -166,7 +166,7 @@ int SendBlankBackPage(SorterDC& dc)
     if (ok) {
         dc.wCurBandNo = dc.wBandsInPage;
         dc.dwPendingWhiteBands = dc.wBandsInPage;
-        ok = dc.CompressMode == 1 ? SendBlankBand(dc) : RAS_PrevDJZEMPTYBANDS(dc);
+        ok = dc.CompressMode == meta::CompressMode::RowRle ? SendBlankBand(dc) : RAS_PrevDJZEMPTYBANDS(dc);
         if (ok) sendPLPageEnd(dc);
         dc.wCurBandNo = 0;
     }
@@ -181,7 +181,7 @@ int SendBlankBackPage(SorterDC& dc)
 
 int SaveManualDuplexPage(SorterDC& dc)
 {
-    uint32_t number = duplexMode(dc) == 3 ? (dc.wCurPageNo + 1) / 2 : dc.wCurPageNo;
+    uint32_t number = isBooklet(dc) ? (dc.wCurPageNo + 1) / 2 : dc.wCurPageNo;
     std::u16string name = pageFileName(dc, number);
     HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

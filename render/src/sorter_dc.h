@@ -89,7 +89,7 @@ struct SorterDC {
     uint32_t dwRenderState = 0;
     uint16_t wCurPageNo = 0, wCurBandNo = 0;
     uint16_t wBandWidth = 0, wBandHeight = 0;
-    uint16_t CompressMode = 2;
+    meta::CompressMode CompressMode = meta::CompressMode::Jbig;
     uint32_t DebugOpt = 0;
     std::array<uint8_t, pl::kGdipSize> PageHeader{};     // big-endian once kept
     meta::BANDBlockData* pShareMemBlk = nullptr;
@@ -218,26 +218,38 @@ struct SorterDC {
 
 namespace render {
 
-// The job and page settings the renderer consults throughout a page.
-inline uint16_t jobU16(const SorterDC& dc, size_t offset) { return meta::u16At(dc.JobInfo.data(), offset); }
-inline uint16_t pageU16(const SorterDC& dc, size_t offset) { return meta::u16At(dc.PageInfo.data(), offset); }
-inline uint32_t pageU32(const SorterDC& dc, size_t offset) { return meta::u32At(dc.PageInfo.data(), offset); }
-// Duplex mode: 0 simplex, 1 long edge, 2 short edge, 3 booklet, 4 the driver's booklet sheets.
-inline uint16_t duplexMode(const SorterDC& dc) { return jobU16(dc, meta::job::wDocStyle) & 0xF; }
-inline void setDuplexMode(SorterDC& dc, uint16_t mode)
+// The job and page settings the renderer consults throughout a page, read through their declarations.
+template <typename F>
+typename F::type jobGet(const SorterDC& dc)
 {
-    uint16_t word = jobU16(dc, meta::job::wDocStyle);
-    meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, static_cast<uint16_t>((word & ~0xF) | (mode & 0xF)));
+    static_assert(F::end <= meta::JobInfo::size);
+    return F::read(dc.JobInfo.data());
 }
-inline uint16_t layoutCode(const SorterDC& dc) { return jobU16(dc, meta::job::wLayoutCode); }
-inline bool isPosterLayout(uint16_t layout) { return layout == 12 || layout == 22 || layout == 33 || layout == 44; }
-inline bool isPoster(const SorterDC& dc) { return isPosterLayout(layoutCode(dc)); }
-inline bool isTiledPoster(const SorterDC& dc) { return isPoster(dc) && layoutCode(dc) != 12; }
-inline bool isMonochrome(const SorterDC& dc) { return dc.JobInfo[meta::job::bMonochrome] != 0; }
-inline bool longEdgeFeed(const SorterDC& dc) { return jobU16(dc, meta::job::wFeedLongEdge) != 0; }
-inline bool bookletRotate(const SorterDC& dc) { return jobU16(dc, meta::job::wBookletRotate) != 0; }
+template <typename F>
+typename F::type pageGet(const SorterDC& dc)
+{
+    static_assert(F::end <= meta::PageInfo::size);
+    return F::read(dc.PageInfo.data());
+}
+// The duplex mode: the document style in the low bits of the job's wDocStyle (after job intake the
+// word keeps only those bits).
+inline meta::DocStyle duplexMode(const SorterDC& dc) { return meta::docStyleOf(jobGet<meta::JobInfo::wDocStyle>(dc)); }
+inline void setDuplexMode(SorterDC& dc, meta::DocStyle mode)
+{
+    uint16_t word = jobGet<meta::JobInfo::wDocStyle>(dc);
+    meta::JobInfo::wDocStyle::write(dc.JobInfo.data(), static_cast<uint16_t>((word & ~meta::kDocStyleMask) |
+                                                                             (static_cast<uint16_t>(mode) & meta::kDocStyleMask)));
+}
+inline bool isBooklet(const SorterDC& dc) { return duplexMode(dc) == meta::DocStyle::Booklet; }
+inline uint16_t layoutCode(const SorterDC& dc) { return jobGet<meta::JobInfo::wLayoutCode>(dc); }
+inline meta::PosterLayout posterLayout(const SorterDC& dc) { return static_cast<meta::PosterLayout>(layoutCode(dc)); }
+inline bool isPoster(const SorterDC& dc) { return meta::isPosterLayout(layoutCode(dc)); }
+inline bool isTiledPoster(const SorterDC& dc) { return meta::isSquarePoster(posterLayout(dc)); }
+inline bool isMonochrome(const SorterDC& dc) { return jobGet<meta::JobInfo::bMonochrome>(dc) != 0; }
+inline bool longEdgeFeed(const SorterDC& dc) { return jobGet<meta::JobInfo::wFeedLongEdge>(dc) != 0; }
+inline bool bookletRotate(const SorterDC& dc) { return jobGet<meta::JobInfo::wBookletRotate>(dc) != 0; }
 // Bits per pixel of the job's planes: 2 to the power of the bits exponent.
-inline uint32_t bitsPerPixel(const SorterDC& dc) { return 1u << (dc.JobInfo[meta::job::bCMSBitMode] & 3); }
+inline uint32_t bitsPerPixel(const SorterDC& dc) { return 1u << (jobGet<meta::JobInfo::bCMSBitMode>(dc) & 3); }
 inline uint32_t roundUp(uint32_t value, uint32_t to) { return (value + to - 1) / to * to; }
 
 }  // namespace render

@@ -18,7 +18,7 @@ namespace {
 // Booklet sides composed side by side go out at the page store's width (0 when not composing).
 uint32_t storeBandWidth(const SorterDC& dc)
 {
-    bool composing = duplexMode(dc) == 3 && longEdgeFeed(dc) && dc.pageStore;
+    bool composing = isBooklet(dc) && longEdgeFeed(dc) && dc.pageStore;
     return composing ? dc.pageStore->lineBits : 0;
 }
 
@@ -58,43 +58,6 @@ uint8_t CalcPLChecksum(uint8_t* record, uint8_t* position)
     return sum;
 }
 
-int SwapBytes(uint8_t* field, int width)
-{
-    if (!field) return 0;
-    if (width == 1) {
-        std::swap(field[0], field[1]);
-        return 1;
-    }
-    if (width == 2) {
-        std::swap(field[0], field[3]);
-        std::swap(field[1], field[2]);
-        return 1;
-    }
-    return 0;
-}
-
-int SwapGDIHeader(uint8_t* record, int kind)
-{
-    if (!record) return 0;
-    if (kind == 2) {
-        SwapBytes(record + 4, 2);
-        for (size_t off = 12; off <= 30; off += 2) SwapBytes(record + off, 1);
-        SwapBytes(record + 34, 1);
-        for (size_t off : {36, 40, 44, 48}) SwapBytes(record + off, 2);
-        SwapBytes(record + 52, 1);
-        SwapBytes(record + 54, 1);
-        SwapBytes(record + 56, 2);
-        SwapBytes(record + 60, 2);
-        return 1;
-    }
-    if (kind == 3) {
-        for (size_t off : {4, 8, 12, 16, 20}) SwapBytes(record + off, 2);
-        for (size_t off : {24, 26, 28}) SwapBytes(record + off, 1);
-        return 1;
-    }
-    return 0;
-}
-
 uint16_t MapPaperCode(uint16_t code)
 {
     struct Row {
@@ -114,7 +77,7 @@ uint16_t MapPaperCode(uint16_t code)
 
 uint32_t BitsModeFactor(const SorterDC& dc)
 {
-    uint16_t bits = pageU16(dc, meta::page::wBitsMode) & 0x7FFF;
+    uint16_t bits = pageGet<meta::PageInfo::wBitsMode>(dc) & 0x7FFF;
     return bits == 1 ? 2 : bits == 4 ? 4 : 1;
 }
 
@@ -146,8 +109,8 @@ std::string BuildPjlHeader(const uint8_t* jobInfo, std::u16string_view computerN
     out += pl::kPjlJobName;
     out += '"';
     // The name is taken as 16-bit units up to the first zero unit, within its 82-byte field.
-    const uint8_t* name = jobInfo + meta::job::szDocName;
-    for (size_t i = 0; i + 1 < 82; i += 2) {
+    const uint8_t* name = meta::JobInfo::szDocName::at(jobInfo);
+    for (size_t i = 0; i + 1 < meta::JobInfo::szDocName::width; i += 2) {
         if (name[i] == 0 && name[i + 1] == 0) break;
         out += name[i] ? pjlSafe(name[i]) : '\0';
         out += name[i + 1] ? pjlSafe(name[i + 1]) : '\0';
@@ -161,7 +124,7 @@ std::string BuildPjlHeader(const uint8_t* jobInfo, std::u16string_view computerN
 int SendJobHeader(SorterDC& dc, const uint8_t* firstPageInfo)
 {
     DbgViewPrint(&dc, 0, "Rdr: SendJobHeader enter\n");
-    dc.wFirstPageBits = meta::u16At(firstPageInfo, meta::page::wBitsMode);
+    dc.wFirstPageBits = meta::PageInfo::wBitsMode::read(firstPageInfo);
     WCHAR computer[100] = {};
     DWORD size = 100;
     if (!GetComputerNameW(computer, &size)) size = 0;
@@ -171,18 +134,18 @@ int SendJobHeader(SorterDC& dc, const uint8_t* firstPageInfo)
 
     uint8_t r17[10] = {}, r21[5] = {}, r28[5] = {};
     startRecord(r17, pl::kJobSettings);
-    uint16_t mode = duplexMode(dc);
-    uint8_t flags = (mode == 1 || mode == 2) ? 0x20 : mode == 3 ? 0x28 : 0;
-    if (meta::u32At(dc.JobInfo.data(), meta::job::dwDuplexPublic) > 1) flags = static_cast<uint8_t>((flags & ~0x60) | 0x20);
+    meta::DocStyle mode = duplexMode(dc);
+    uint8_t flags = (mode == meta::DocStyle::LongEdgeDuplex || mode == meta::DocStyle::ShortEdgeDuplex) ? 0x20 : mode == meta::DocStyle::Booklet ? 0x28 : 0;
+    if (meta::JobInfo::dwDuplexPublic::read(dc.JobInfo.data()) > 1) flags = static_cast<uint8_t>((flags & ~0x60) | 0x20);
     r17[pl::rec17::bDuplexFlags] = flags;
     ps::put_le32(r17 + pl::rec17::dwJobId, GetTickCount());
     r17[pl::rec17::bOne] = 1;
     finishRecord(r17);
     startRecord(r21, pl::kThickness);
-    r21[3] = dc.JobInfo[meta::job::bThickness];
+    r21[3] = jobGet<meta::JobInfo::bThickness>(dc);
     finishRecord(r21);
     startRecord(r28, pl::kTonerSaving);
-    r28[3] = dc.JobInfo[meta::job::bTonerSaving];
+    r28[3] = jobGet<meta::JobInfo::bTonerSaving>(dc);
     finishRecord(r28);
 
     uint32_t total = static_cast<uint32_t>(pjl.size()) + 20;
@@ -204,68 +167,69 @@ int SendJobHeader(SorterDC& dc, const uint8_t* firstPageInfo)
 
 void SendPageCmd(SorterDC& dc)
 {
+    using GP = pl::GDIPageHeader;
     uint8_t* h = dc.PageHeader.data();
-    std::memset(h, 0, pl::kGdipSize);
-    std::memcpy(h, "GDIP", 4);
-    ps::put_le32(h + pl::gdip::dwSize, pl::kGdipSize);
-    uint16_t tray = pageU16(dc, meta::page::wTray);
-    uint16_t mode = duplexMode(dc);
-    bool booklet = mode == 3;
-    h[pl::gdip::bPaperCode] = static_cast<uint8_t>(pageU16(dc, meta::page::wPaperCode));
-    h[pl::gdip::bTray] = dc.bFileMode ? 2 : static_cast<uint8_t>(tray);
-    h[pl::gdip::bMediaCode] = static_cast<uint8_t>(pageU16(dc, meta::page::wMediaCode));
-    h[pl::gdip::bTrayHigh] = static_cast<uint8_t>(tray >> 8);
+    std::memset(h, 0, GP::size);
+    GP::tag::write(h, "GDIP", 4);
+    GP::dwSize::write(h, GP::size);
+    uint16_t tray = pageGet<meta::PageInfo::wTray>(dc);
+    meta::DocStyle mode = duplexMode(dc);
+    bool booklet = mode == meta::DocStyle::Booklet;
+    GP::bPaperCode::write(h, static_cast<uint8_t>(pageGet<meta::PageInfo::wPaperCode>(dc)));
+    GP::bTray::write(h, dc.bFileMode ? 2 : static_cast<uint8_t>(tray));
+    GP::bMediaCode::write(h, static_cast<uint8_t>(pageGet<meta::PageInfo::wMediaCode>(dc)));
+    GP::bTrayHigh::write(h, static_cast<uint8_t>(tray >> 8));
     uint32_t factor = BitsModeFactor(dc);
     uint32_t bandWidth = storeBandWidth(dc) ? storeBandWidth(dc) : dc.wBandWidth;
     uint32_t scan = isPoster(dc) ? dc.wTileLineWidth * factor
-                                 : (bandWidth + ((dc.CompressMode == 1 && !(dc.DebugOpt & 0x10)) ? 32 : 0)) * factor;
-    ps::put_le16(h + pl::gdip::wScanLine, static_cast<uint16_t>(scan));
-    uint16_t height = pageU16(dc, meta::page::wPageHeight);
+                                 : (bandWidth + ((dc.CompressMode == meta::CompressMode::RowRle && !meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes)) ? 32 : 0)) * factor;
+    GP::wScanLine::write(h, static_cast<uint16_t>(scan));
+    uint16_t height = pageGet<meta::PageInfo::wPageHeight>(dc);
     uint16_t lines = isPoster(dc) ? dc.wTileHeight : (booklet && !longEdgeFeed(dc)) ? height * 2 : height;
-    ps::put_le16(h + pl::gdip::wLines, lines);
-    uint16_t top = pageU16(dc, dc.wRotatePage ? meta::page::wTopMargin3 : meta::page::wTopMargin2);
-    uint16_t left = pageU16(dc, dc.wRotatePage ? meta::page::wLeftMargin3 : meta::page::wLeftMargin2);
-    for (int i = 0; i < 4; ++i) {
-        ps::put_le16(h + pl::gdip::wTopMargins + 2 * i, top);
-        ps::put_le16(h + pl::gdip::wLeftMargins + 2 * i, left);
+    GP::wLines::write(h, lines);
+    uint16_t top = dc.wRotatePage ? pageGet<meta::PageInfo::wTopMargin3>(dc) : pageGet<meta::PageInfo::wTopMargin2>(dc);
+    uint16_t left = dc.wRotatePage ? pageGet<meta::PageInfo::wLeftMargin3>(dc) : pageGet<meta::PageInfo::wLeftMargin2>(dc);
+    for (size_t i = 0; i < GP::wTopMargins::count; ++i) {
+        GP::wTopMargins::write(h, i, top);
+        GP::wLeftMargins::write(h, i, left);
     }
-    h[pl::gdip::bPlanes] = 4;
+    GP::bPlanes::write(h, 4);
     uint8_t flags = 1;
-    if (mode != 0) flags |= 0x4;
-    bool back = mode == 3 ? (dc.wCurPageNo % 4) == 3 : (dc.wCurPageNo % 2) == 0;
-    if (mode != 0 && back) flags |= 0x8;
+    if (mode != meta::DocStyle::SingleSided) flags |= 0x4;
+    bool back = mode == meta::DocStyle::Booklet ? (dc.wCurPageNo % 4) == 3 : (dc.wCurPageNo % 2) == 0;
+    if (mode != meta::DocStyle::SingleSided && back) flags |= 0x8;
     if (!dc.bDuplexOn || dc.bFileMode) flags &= static_cast<uint8_t>(~0xC);
     if (dc.bFileMode && dc.wCurPageNo == 1) flags |= 0x10;
-    if (dc.bBlankPage || pageU32(dc, meta::page::dwPageFlags) != 0) flags |= 0x20;
-    h[pl::gdip::bFlags] = flags;
-    ps::put_le16(h + pl::gdip::wPageNo, booklet ? static_cast<uint16_t>((dc.wCurPageNo + 1) / 2) : dc.wCurPageNo);
+    if (dc.bBlankPage || pageGet<meta::PageInfo::dwPageFlags>(dc) != 0) flags |= 0x20;
+    GP::bFlags::write(h, flags);
+    GP::wPageNo::write(h, booklet ? static_cast<uint16_t>((dc.wCurPageNo + 1) / 2) : dc.wCurPageNo);
     uint16_t bands = (booklet && !longEdgeFeed(dc)) ? static_cast<uint16_t>(2 * dc.wBandsInPage - 2) : dc.wBandsInPage;
-    ps::put_le16(h + pl::gdip::wBands, bands);
-    uint32_t paperW = pageU16(dc, meta::page::wPaperWidthPx), paperH = pageU16(dc, meta::page::wPaperHeightPx);
+    GP::wBands::write(h, bands);
+    uint32_t paperW = pageGet<meta::PageInfo::wPaperWidthPx>(dc), paperH = pageGet<meta::PageInfo::wPaperHeightPx>(dc);
     uint32_t wUm = (paperW * 25400 + 599) / 600, hUm = (paperH * 25400 + 599) / 600;
-    uint16_t layout = layoutCode(dc);
-    if (layout == 12) {
+    const meta::PosterLayout layout = posterLayout(dc);
+    if (layout == meta::PosterLayout::OneByTwo) {
         wUm = ((paperW + 354 + 1) / 2 * 25400 + 599) / 600;
         DbgLogFile(&dc, 0, " wPaperWidthmm = %d,wPaperHeightmm = %d", static_cast<int>(wUm), static_cast<int>(hUm));
-    } else if (layout == 22 || layout == 33 || layout == 44) {
-        uint32_t n = layout / 11;
+    } else if (meta::isSquarePoster(layout)) {
+        uint32_t n = meta::posterTilesPerSide(layout);
         wUm = (paperW / n) * 25400 / 600;
         hUm = (paperH / n) * 25400 / 600;
     }
-    if (isPoster(dc) && h[pl::gdip::bPaperCode] == 255) {
-        wUm = pageU32(dc, meta::page::dwPaperWidthUm);
-        hUm = pageU32(dc, meta::page::dwPaperHeightUm);
+    if (isPoster(dc) && GP::bPaperCode::read(h) == 255) {
+        wUm = pageGet<meta::PageInfo::dwPaperWidthUm>(dc);
+        hUm = pageGet<meta::PageInfo::dwPaperHeightUm>(dc);
     }
-    if (isPoster(dc)) DbgLogFile(&dc, 0, " papaersize = %d", h[pl::gdip::bPaperCode]);
-    ps::put_le32(h + pl::gdip::dwWidthUm, wUm);
-    ps::put_le32(h + pl::gdip::dwHeightUm, hUm);
-    uint32_t drawn = pageU32(dc, meta::page::dwDrawnOrigin), size = pageU32(dc, meta::page::dwDrawnSize);
+    if (isPoster(dc)) DbgLogFile(&dc, 0, " papaersize = %d", GP::bPaperCode::read(h));
+    GP::dwWidthUm::write(h, wUm);
+    GP::dwHeightUm::write(h, hUm);
+    uint32_t drawn = pageGet<meta::PageInfo::dwDrawnOrigin>(dc), size = pageGet<meta::PageInfo::dwDrawnSize>(dc);
     DbgViewPrint(&dc, 0,
                  "Rdr: SendPageCmd: page %d band %d of %d:\n\t\t\t\t 1st line %d, last line %d \n\t\t\t\t size %d, type "
                  "%d, tray %d\n\t\t\t\t width %dum, height %dum, scanline %d\n",
                  dc.wCurPageNo, dc.wCurBandNo, dc.wBandsInPage, static_cast<int>(drawn & 0xFFFF),
-                 static_cast<int>((drawn & 0xFFFF) + (size & 0xFFFF)), h[pl::gdip::bPaperCode], h[pl::gdip::bMediaCode],
-                 h[pl::gdip::bTray], static_cast<int>(wUm), static_cast<int>(hUm), static_cast<int>(scan));
+                 static_cast<int>((drawn & 0xFFFF) + (size & 0xFFFF)), GP::bPaperCode::read(h), GP::bMediaCode::read(h),
+                 GP::bTray::read(h), static_cast<int>(wUm), static_cast<int>(hUm), static_cast<int>(scan));
 }
 
 int sendPLPageHeader(SorterDC& dc)
@@ -277,40 +241,40 @@ int sendPLPageHeader(SorterDC& dc)
         return 1;
     }
     uint8_t r18[18] = {}, r19[12] = {}, r12[18] = {};
-    uint16_t mode = duplexMode(dc);
-    bool coverPage = mode == 3 && dc.JobInfo[meta::job::bCover] == 1 && (dc.wCurPageNo == 1 || dc.wCurPageNo == 3);
+    meta::DocStyle mode = duplexMode(dc);
+    bool coverPage = mode == meta::DocStyle::Booklet && jobGet<meta::JobInfo::bCover>(dc) == 1 && (dc.wCurPageNo == 1 || dc.wCurPageNo == 3);
     startRecord(r18, pl::kPageSettings);
-    r18[pl::rec18::bPaperCode] = static_cast<uint8_t>(pageU16(dc, meta::page::wPaperCode));
+    r18[pl::rec18::bPaperCode] = static_cast<uint8_t>(pageGet<meta::PageInfo::wPaperCode>(dc));
     r18[pl::rec18::bMediaCode] =
-        static_cast<uint8_t>(coverPage ? jobU16(dc, meta::job::wCoverMedia) : pageU16(dc, meta::page::wMediaCode));
-    r18[pl::rec18::bResolution] = pageU16(dc, meta::page::wPrintMode) == 1 ? 120 : 60;
+        static_cast<uint8_t>(coverPage ? jobGet<meta::JobInfo::wCoverMedia>(dc) : pageGet<meta::PageInfo::wMediaCode>(dc));
+    r18[pl::rec18::bResolution] = pageGet<meta::PageInfo::wPrintMode>(dc) == 1 ? 120 : 60;
     r18[pl::rec18::bSixty] = 60;
     r18[pl::rec18::bTray] =
-        static_cast<uint8_t>((coverPage ? jobU16(dc, meta::job::wCoverSource) : pageU16(dc, meta::page::wTray)) & 0xF);
+        static_cast<uint8_t>((coverPage ? jobGet<meta::JobInfo::wCoverSource>(dc) : pageGet<meta::PageInfo::wTray>(dc)) & 0xF);
     r18[pl::rec18::bBands] = static_cast<uint8_t>(dc.wBandsInPage);
-    ps::put_le16(r18 + pl::rec18::wCopies, dc.bCollateCopy ? 1 : jobU16(dc, meta::job::wCopies));
-    ps::put_le16(r18 + pl::rec18::wLeft8, static_cast<uint16_t>(roundUp(pageU16(dc, meta::page::wLeftMargin2), 8)));
-    ps::put_le16(r18 + pl::rec18::wLeft, pageU16(dc, meta::page::wLeftMargin3));
+    ps::put_le16(r18 + pl::rec18::wCopies, dc.bCollateCopy ? 1 : jobGet<meta::JobInfo::wCopies>(dc));
+    ps::put_le16(r18 + pl::rec18::wLeft8, static_cast<uint16_t>(roundUp(pageGet<meta::PageInfo::wLeftMargin2>(dc), 8)));
+    ps::put_le16(r18 + pl::rec18::wLeft, pageGet<meta::PageInfo::wLeftMargin3>(dc));
     ps::put_le16(r18 + pl::rec18::wPageNo, dc.wCurPageNo);
     finishRecord(r18);
 
     startRecord(r19, pl::kPageSize);
-    ps::put_le16(r19 + pl::rec19::wPaperWidthPx, pageU16(dc, meta::page::wPaperWidthPx));
-    ps::put_le16(r19 + pl::rec19::wPaperHeightPx, pageU16(dc, meta::page::wPaperHeightPx));
-    ps::put_le16(r19 + pl::rec19::wPageWidth, pageU16(dc, meta::page::wPageWidth));
-    ps::put_le16(r19 + pl::rec19::wPageHeight, pageU16(dc, meta::page::wPageHeight));
+    ps::put_le16(r19 + pl::rec19::wPaperWidthPx, pageGet<meta::PageInfo::wPaperWidthPx>(dc));
+    ps::put_le16(r19 + pl::rec19::wPaperHeightPx, pageGet<meta::PageInfo::wPaperHeightPx>(dc));
+    ps::put_le16(r19 + pl::rec19::wPageWidth, pageGet<meta::PageInfo::wPageWidth>(dc));
+    ps::put_le16(r19 + pl::rec19::wPageHeight, pageGet<meta::PageInfo::wPageHeight>(dc));
     finishRecord(r19);
 
     startRecord(r12, pl::kRasterFormat);
     r12[pl::rec12::bColour] = isMonochrome(dc) ? 0 : 3;
-    r12[pl::rec12::bFormat] = static_cast<uint8_t>(pl::rec12::kFormatBase | (dc.JobInfo[meta::job::bCMSBitMode] & 3) |
-                                                   (dc.CompressMode != 0 ? pl::rec12::kFormatCoded : 0));
-    uint32_t width = pageU16(dc, meta::page::wPageWidth), height = pageU16(dc, meta::page::wPageHeight);
-    uint16_t layout = layoutCode(dc);
-    if (layout == 22 || layout == 33 || layout == 44) {
-        width /= layout / 11;
-        height /= layout / 11;
-    } else if (mode == 3) {
+    r12[pl::rec12::bFormat] = static_cast<uint8_t>(pl::rec12::kFormatBase | (jobGet<meta::JobInfo::bCMSBitMode>(dc) & 3) |
+                                                   (dc.CompressMode != meta::CompressMode::Raw ? pl::rec12::kFormatCoded : 0));
+    uint32_t width = pageGet<meta::PageInfo::wPageWidth>(dc), height = pageGet<meta::PageInfo::wPageHeight>(dc);
+    const meta::PosterLayout layout = posterLayout(dc);
+    if (meta::isSquarePoster(layout)) {
+        width /= meta::posterTilesPerSide(layout);
+        height /= meta::posterTilesPerSide(layout);
+    } else if (mode == meta::DocStyle::Booklet) {
         height *= 2;
     }
     ps::put_le16(r12 + pl::rec12::wWidth, static_cast<uint16_t>(roundUp(width, 32)));
@@ -335,7 +299,6 @@ int SendOnePage(SorterDC& dc)
     SystemDebugger("Rdr: SendOnePage enter\n");
     DbgViewPrint(&dc, 3, "Rdr: SendOnePage prepare new page header\n");
     SendPageCmd(dc);
-    SwapGDIHeader(dc.PageHeader.data(), 2);
     int ok = sendPLPageHeader(dc);
     SystemDebugger("Rdr: SendOnePage leave\n");
     return ok;
@@ -349,27 +312,27 @@ void SendBandHeader(SorterDC& dc, uint32_t cyan, uint32_t magenta, uint32_t yell
     uint32_t lines = dc.wBandHeight;
     uint32_t bandsInPage = isPoster(dc) ? dc.wTileBands : dc.wBandsInPage;
     bool lastBand = bandsInPage && dc.wCurBandNo == bandsInPage - 1;
-    uint16_t pageHeight = isPoster(dc) ? dc.wTileHeight : meta::u16At(dc.PageInfo.data(), meta::page::wPageHeight);
+    uint16_t pageHeight = isPoster(dc) ? dc.wTileHeight : meta::PageInfo::wPageHeight::read(dc.PageInfo.data());
     if (lastBand && pageHeight % dc.wBandHeight) lines = pageHeight % dc.wBandHeight;
     uint16_t width = isPoster(dc) ? dc.wTileLineWidth : dc.wBandWidth;
     if (storeBandWidth(dc)) width = static_cast<uint16_t>(storeBandWidth(dc));
     uint32_t sub = factor > 1 ? dc.wBandHeight / factor : lines;
     for (uint32_t i = 0; i < factor && i < kMultiBitBuffers; ++i) {
+        using GB = pl::GDIBandHeader;
         uint8_t* h = dc.MultiBit[i];
         if (!h) continue;
-        std::memset(h, 0, pl::kGdibSize);
-        std::memcpy(h, "GDIB", 4);
-        ps::put_le32(h + pl::gdib::dwBlack, black);
-        ps::put_le32(h + pl::gdib::dwYellow, yellow);
-        ps::put_le32(h + pl::gdib::dwMagenta, magenta);
-        ps::put_le32(h + pl::gdib::dwCyan, cyan);
-        ps::put_le16(h + pl::gdib::wWidth, width);
+        std::memset(h, 0, GB::size);
+        GB::tag::write(h, "GDIB", 4);
+        GB::dwBlack::write(h, black);
+        GB::dwYellow::write(h, yellow);
+        GB::dwMagenta::write(h, magenta);
+        GB::dwCyan::write(h, cyan);
+        GB::wWidth::write(h, width);
         uint32_t subLines = factor > 1 ? std::min(sub, lines > i * sub ? lines - i * sub : 0) : lines;
-        ps::put_le16(h + pl::gdib::wLines, static_cast<uint16_t>(subLines));
-        if (lastBand) h[pl::gdib::bAllEmpty] = dc.bBlankPageMark ? 1 : 0;
+        GB::wLines::write(h, static_cast<uint16_t>(subLines));
+        if (lastBand) GB::bAllEmpty::write(h, dc.bBlankPageMark ? 1 : 0);
     }
     if (lastBand) dc.bBlankPageMark = 1;
-    SwapGDIHeader(dc.MultiBit[0], 3);
 }
 
 void initPLBandHeader(const SorterDC& dc, uint8_t* r)
@@ -378,23 +341,23 @@ void initPLBandHeader(const SorterDC& dc, uint8_t* r)
     startRecord(r, pl::kBandHeader);
     r[pl::rec26::bOne] = 1;
     const uint8_t* gdib = dc.MultiBit[0];
-    uint32_t width = ps::be16(gdib + pl::gdib::wWidth), height = ps::be16(gdib + pl::gdib::wLines);
+    uint32_t width = pl::GDIBandHeader::wWidth::read(gdib), height = pl::GDIBandHeader::wLines::read(gdib);
     ps::put_le32(r + pl::rec26::dwWidth, width);
     ps::put_le32(r + pl::rec26::dwHeight, height);
     ps::put_le32(r + pl::rec26::dwHeight2, height);
     r[pl::rec26::bThree] = 3;
     r[pl::rec26::bEightyEight] = 88;
     uint32_t b = dc.wCurBandNo, h = dc.wBandHeight;
-    uint32_t H = isPoster(dc) ? dc.wTileHeight : meta::u16At(dc.PageInfo.data(), meta::page::wPageHeight);
+    uint32_t H = isPoster(dc) ? dc.wTileHeight : meta::PageInfo::wPageHeight::read(dc.PageInfo.data());
     uint32_t bands = isPoster(dc) ? dc.wTileBands : dc.wBandsInPage;
     bool last = bands && b == bands - 1;
-    bool secondOfPair = duplexMode(dc) == 3 && dc.dwBookletSide == 2;
+    bool secondOfPair = isBooklet(dc) && dc.dwBookletSide == 2;
     uint32_t first;
     if (dc.wRotatePage && !isPoster(dc))
         first = last ? 0 : H - (b + 1) * h;
     else if (dc.wRotatePage)
         first = b * h;
-    else if (meta::u16At(dc.JobInfo.data(), meta::job::wBookletRotate))
+    else if (meta::JobInfo::wBookletRotate::read(dc.JobInfo.data()))
         first = (last ? 0 : H - (b + 1) * h) + (secondOfPair ? H : 0);
     else if (secondOfPair)
         first = b * h + H;
@@ -419,7 +382,7 @@ int sendPLBandHeader(SorterDC& dc, uint32_t plane, uint32_t bytes)
     ps::put_le32(r + pl::rec26::dwPlane, plane);
     finishRecord(r);
     int ok = FillOutData(dc, kPatternHeader, r, sizeof r);
-    if (!bytes && dc.CompressMode == 2) {
+    if (!bytes && dc.CompressMode == meta::CompressMode::Jbig) {
         DbgViewPrint(&dc, 0, "Rdr: sendPLBandHeader empty band\n");
         ok = ok && FillOutData(dc, kPatternHeader, pl::kEmptyStripe, sizeof pl::kEmptyStripe);
     }
@@ -462,7 +425,7 @@ int sendPLPageEnd(SorterDC& dc)
     uint16_t saved = dc.wCurBandNo;
     uint32_t bands = isPoster(dc) ? dc.wTileBands : dc.wBandsInPage;
     if (!dc.wRotatePage)
-        dc.wCurBandNo = (duplexMode(dc) == 3 && meta::u16At(dc.JobInfo.data(), meta::job::wBookletRotate))
+        dc.wCurBandNo = (isBooklet(dc) && meta::JobInfo::wBookletRotate::read(dc.JobInfo.data()))
                             ? 0
                             : static_cast<uint16_t>(bands ? bands - 1 : 0);
     else

@@ -1,5 +1,5 @@
 // The writers of the printer stream: PJL job header, PL job, page and band records, page end,
-// the stored "GDIP"/"GDIB" headers, checksums, byte order and the paper-code table.
+// the stored "GDIP"/"GDIB" headers (written big-endian), checksums and the paper-code table.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +27,6 @@ int sendPLPageEnd(SorterDC& dc);
 
 // Stores and returns the checksum of [record, position); 0 and nothing stored without either.
 uint8_t CalcPLChecksum(uint8_t* record, uint8_t* position);
-// Width 1 swaps two bytes, width 2 reverses four. 1, or 0 for another width or no field.
-int SwapBytes(uint8_t* field, int width);
-// Kind 2 "GDIP", kind 3 "GDIB": swaps every multi-byte field in place. 1, or 0 otherwise.
-int SwapGDIHeader(uint8_t* record, int kind);
 // Printer paper code to Windows paper number; 0 when not in the table.
 uint16_t MapPaperCode(uint16_t printerCode);
 

@@ -11,39 +11,34 @@
 namespace pagebuilder {
 namespace {
 
-void put16(std::vector<uint8_t>& v, size_t off, uint16_t x) { ps::put_le16(v.data() + off, x); }
-void put32(std::vector<uint8_t>& v, size_t off, uint32_t x) { ps::put_le32(v.data() + off, x); }
-
 void appendCommand(std::vector<uint8_t>& out, const uint8_t (&cmd)[8]) { out.insert(out.end(), cmd, cmd + 8); }
 
 }  // namespace
 
 std::vector<uint8_t> buildJobRecord(const JobOptions& o)
 {
+    using JI = meta::JobInfo;
     std::vector<uint8_t> job(meta::kJobHeadSize, 0);
-    std::memcpy(job.data(), "GDIC", 4);
-    put32(job, 4, meta::kJobHeadSize);
-    auto info = [&](size_t off) { return 8 + off; };
-    put16(job, info(meta::job::wJobInfoSize), meta::kJobInfoSizeWord);
-    std::memcpy(job.data() + info(meta::job::szDriverName), o.driverName.data(), std::min<size_t>(o.driverName.size(), 79));
-    std::memcpy(job.data() + info(meta::job::szDocName), o.docName.data(), std::min<size_t>(o.docName.size(), 81));
-    put16(job, info(meta::job::wCopies), o.copies);
-    put16(job, info(meta::job::wCompressMode), 2);
-    uint16_t style = o.duplexStyle ? static_cast<uint16_t>(o.duplexStyle | 0x8F00) : 0;
-    put16(job, info(meta::job::wDocStyle), style);
-    put16(job, info(meta::job::wSheetOrientation), o.sheetOrientation);
-    put32(job, info(meta::job::dwPaperCode), 1);
-    put16(job, info(meta::job::wCollate), o.collate && o.copies > 1 ? 1 : 0);
-    put16(job, info(meta::job::wPagesPerSheet), 1);
-    put16(job, info(meta::job::wLayoutCode), o.layoutCode);
-    job[info(meta::job::bColorAdjust)] = 100;
-    job[info(meta::job::bColorAdjust) + 1] = 100;
-    job[info(meta::job::bColorAdjust) + 2] = 100;
-    job[info(meta::job::bThickness)] = 7;
-    put16(job, info(meta::job::wPaperCode), 1);
-    job[info(meta::job::bMonochrome)] = o.monochrome ? 1 : 0;
-    job[info(meta::job::bCMSBitMode)] = o.cmsBitMode;
-    put32(job, info(meta::job::dwDuplexPublic), o.duplexPublic);
+    meta::JobHead::dwTag::write(job.data(), meta::kJobMagic);
+    meta::JobHead::dwSize::write(job.data(), meta::kJobHeadSize);
+    uint8_t* info = meta::JobHead::info::at(job.data());
+    JI::wJobInfoSize::write(info, meta::kJobInfoSizeWord);
+    JI::szDriverName::write(info, o.driverName.data(), std::min<size_t>(o.driverName.size(), 79));
+    JI::szDocName::write(info, o.docName.data(), std::min<size_t>(o.docName.size(), 81));
+    JI::wCopies::write(info, o.copies);
+    JI::wCompressMode::write(info, static_cast<uint16_t>(meta::CompressMode::Jbig));
+    JI::wDocStyle::write(info, meta::docStyleWord(static_cast<meta::DocStyle>(o.duplexStyle)));
+    JI::wSheetOrientation::write(info, o.sheetOrientation);
+    JI::dwPaperCode::write(info, 1);
+    JI::wCollate::write(info, o.collate && o.copies > 1 ? 1 : 0);
+    JI::wPagesPerSheet::write(info, 1);
+    JI::wLayoutCode::write(info, o.layoutCode);
+    for (size_t i = 0; i < JI::bColorAdjust::count; ++i) JI::bColorAdjust::write(info, i, 100);
+    JI::bThickness::write(info, 7);
+    JI::wPaperCode::write(info, 1);
+    JI::bMonochrome::write(info, o.monochrome ? 1 : 0);
+    JI::bCMSBitMode::write(info, o.cmsBitMode);
+    JI::dwDuplexPublic::write(info, o.duplexPublic);
     return job;
 }
 
@@ -202,45 +197,35 @@ std::vector<uint8_t> buildPage(const PageOptions& o, const DisplayList& list)
     uint32_t bands = list.bands();
     uint32_t total = 0;
     for (const auto& block : blocks) total += static_cast<uint32_t>(block.size());
+    using PI = meta::PageInfo;
     std::vector<uint8_t> msg(meta::kPageHeadSize, 0);
-    put32(msg, meta::head::dwHeadSize, meta::kPageHeadSize);
-    put32(msg, meta::head::dwDataSize, total);
+    meta::PageHead::dwHeadSize::write(msg.data(), meta::kPageHeadSize);
+    meta::PageHead::dwDataSize::write(msg.data(), total);
     uint32_t offset = 0;
+    uint8_t* info = meta::PageHead::info::at(msg.data());
     for (int b = 0; b < meta::kBlockCount; ++b) {
-        put32(msg, meta::head::dwBlockSizes + 4 * b, static_cast<uint32_t>(blocks[b].size()));
-        put32(msg, meta::head::dwBlockOffsets + 4 * b, offset);
-        offset += static_cast<uint32_t>(blocks[b].size());
+        const auto size = static_cast<uint32_t>(blocks[b].size());
+        meta::PageHead::dwBlockSizes::write(msg.data(), b, size);
+        meta::PageHead::dwBlockOffsets::write(msg.data(), b, offset);
+        offset += size;
+        meta::BlockDesc::dwTotal::write(info + meta::kDescriptorAt[b], size);
+        meta::BlockDesc::dwUsed::write(info + meta::kDescriptorAt[b], size);
     }
-    auto info = [&](size_t off) { return meta::kPageInfoOffsetInHead + off; };
-    constexpr size_t kDescriptors[meta::kBlockCount] = {meta::page::descMetaCommand, meta::page::descBitBlt,
-                                                        meta::page::descGraph, meta::page::descColorRop,
-                                                        meta::page::descFont};
-    for (int b = 0; b < meta::kBlockCount; ++b) {
-        put32(msg, info(kDescriptors[b] + meta::desc::dwTotal), static_cast<uint32_t>(blocks[b].size()));
-        put32(msg, info(kDescriptors[b] + meta::desc::dwUsed), static_cast<uint32_t>(blocks[b].size()));
-    }
-    put16(msg, info(meta::page::wPageInfoSize), meta::kPageInfoSize);
-    put16(msg, info(meta::page::wBandCount), static_cast<uint16_t>(bands));
-    put32(msg, info(104), 1);
-    put16(msg, info(meta::page::wBitsMode), o.bitsMode);
-    put16(msg, info(meta::page::bitPerColor), 2);
-    put16(msg, info(112), 1);
-    put16(msg, info(114), 1);
-    put16(msg, info(116), 6);
-    for (int i = 0; i < 6; ++i) put16(msg, info(120 + 2 * i), 50);
-    put16(msg, info(132), 50);
-    put16(msg, info(134), 4);
-    put16(msg, info(136), 4);
-    put16(msg, info(meta::page::wPaperCode), o.paperCode);
-    put16(msg, info(meta::page::wPaperWidthPx), o.pageWidth);
-    put16(msg, info(meta::page::wPaperHeightPx), o.pageHeight);
-    put16(msg, info(meta::page::wOrientation), 1);
-    put16(msg, info(meta::page::wResDivX), 60);
-    put16(msg, info(meta::page::wResDivY), 60);
-    put16(msg, info(meta::page::wPageWidth), o.pageWidth);
-    put16(msg, info(meta::page::wPageHeight), o.pageHeight);
-    put32(msg, info(meta::page::dwPaperWidthUm), (o.pageWidth * 25400u + 599) / 600);
-    put32(msg, info(meta::page::dwPaperHeightUm), (o.pageHeight * 25400u + 599) / 600);
+    PI::wPageInfoSize::write(info, meta::kPageInfoSize);
+    PI::wBandCount::write(info, static_cast<uint16_t>(bands));
+    meta::writeSentConstants(info);
+    PI::wBitsMode::write(info, o.bitsMode);
+    PI::bitPerColor::write(info, 2);
+    PI::wPaperCode::write(info, o.paperCode);
+    PI::wPaperWidthPx::write(info, o.pageWidth);
+    PI::wPaperHeightPx::write(info, o.pageHeight);
+    PI::wOrientation::write(info, 1);
+    PI::wResDivX::write(info, 60);
+    PI::wResDivY::write(info, 60);
+    PI::wPageWidth::write(info, o.pageWidth);
+    PI::wPageHeight::write(info, o.pageHeight);
+    PI::dwPaperWidthUm::write(info, (o.pageWidth * 25400u + 599) / 600);
+    PI::dwPaperHeightUm::write(info, (o.pageHeight * 25400u + 599) / 600);
     for (const auto& block : blocks) msg.insert(msg.end(), block.begin(), block.end());
     return msg;
 }

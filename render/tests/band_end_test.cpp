@@ -82,13 +82,13 @@ protected:
         dc->wBandWidth = W;
         dc->wBandHeight = H;
         dc->wBandsInPage = 2;
-        dc->JobInfo[meta::job::bCMSBitMode] = 1;
+        meta::JobInfo::bCMSBitMode::write(dc->JobInfo.data(), 1);
         std::strcpy(dc->szPrefix, "KRM7300");
-        std::strcpy(reinterpret_cast<char*>(dc->JobInfo.data() + meta::job::szDriverName), "KRM7300 Printer");
+        std::strcpy(reinterpret_cast<char*>(meta::JobInfo::szDriverName::at(dc->JobInfo.data())), "KRM7300 Printer");
         dc->szAppData = u"C:\\Users\\someone\\AppData\\Roaming";
-        meta::setU16(dc->PageInfo.data(), meta::page::wPageHeight, 20);  // the second band holds 4 lines
-        meta::setU16(dc->PageInfo.data(), meta::page::wLeftMargin2, 13);
-        meta::setU16(dc->PageInfo.data(), meta::page::bitPerColor, 2);
+        meta::PageInfo::wPageHeight::write(dc->PageInfo.data(), 20);  // the second band holds 4 lines
+        meta::PageInfo::wLeftMargin2::write(dc->PageInfo.data(), 13);
+        meta::PageInfo::bitPerColor::write(dc->PageInfo.data(), 2);
         dc->dwRenderState |= kStateFourPlanes;
         ASSERT_TRUE(AllocBlock(dc->rgbBand, W * H * 4));
         ASSERT_TRUE(AllocBlock(dc->bandWork, W * H * 4));

@@ -107,7 +107,7 @@ TEST(BandLoop, SendsEveryBandByCompressModeKeepCompatibleAndDuplex)
                         if (e.sending == sending && e.content == content) expected = &e;
                     ASSERT_NE(expected, nullptr);
                     JobSetup setup;
-                    setup.compressMode = mode;
+                    setup.compressMode = static_cast<meta::CompressMode>(mode);
                     setup.keepCompatible = keep;
                     setup.duplexMode = duplex.mode;
                     setup.storeFlag = duplex.store;
@@ -179,8 +179,8 @@ TEST(BandLoop, UnderWhiteReplacementEmptyBandsGoThroughBandEndWhite)
 {
     for (uint16_t keep : {0, 1}) {
         RasterJob job(JobSetup{.keepCompatible = keep, .bandHeight = kBand});
-        meta::setU16(job.dc().JobInfo.data(), meta::job::wRedEnhance, 1);
-        meta::setU32(job.dc().JobInfo.data(), meta::job::dwRedTarget, 0x00FFFFFF);
+        meta::JobInfo::wRedEnhance::write(job.dc().JobInfo.data(), 1);
+        meta::JobInfo::dwRedTarget::write(job.dc().JobInfo.data(), 0x00FFFFFF);
         ASSERT_TRUE(job.load(pageWith(Content::Bands2And5), 1));
         EXPECT_EQ(render::Sorter_Raster(job.dc(), 0), 1);
         EXPECT_EQ(job.recorder.joined(), "B0k1 B1k1 B2k1 B3k1 B4k1 B5k1 B6k1 B7k1 P") << keep;
@@ -318,7 +318,7 @@ TEST(BandBuffers, MonochromeManualDuplexSwitchesToTheKPlaneOnEvenPages)
     setup.bandHeight = kBand;
     RasterJob job(setup);
     ASSERT_TRUE(job.load(pageWith(Content::Bands2And5), 2));
-    meta::setU16(job.dc().PageInfo.data(), meta::page::bitPerColor, 1);
+    meta::PageInfo::bitPerColor::write(job.dc().PageInfo.data(), 1);
     ASSERT_EQ(render::AllocBandBuffers(job.dc()), 1);
     EXPECT_EQ(job.dc().dwRenderState & (render::kStateKPlane | render::kStateFourPlanes), render::kStateKPlane);
     EXPECT_TRUE(job.dc().bandPlanes[0].empty());

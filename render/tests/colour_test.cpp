@@ -17,9 +17,9 @@ namespace {
 std::unique_ptr<SorterDC> pageWith(uint16_t saturation = 50, uint16_t mode = 1, bool blackOnly = false)
 {
     auto dc = std::make_unique<SorterDC>();
-    meta::setU16(dc->PageInfo.data(), meta::page::bColorSettings, mode);
-    meta::setU16(dc->PageInfo.data(), meta::page::wSaturation, saturation);
-    dc->JobInfo[meta::job::bMonochrome] = blackOnly;
+    meta::PAGECOLORSETTINGS::wColorAdjustMode::write(meta::PageInfo::colorSettings::at(dc->PageInfo.data()), mode);
+    meta::PageInfo::wSaturation::write(dc->PageInfo.data(), saturation);
+    meta::JobInfo::bMonochrome::write(dc->JobInfo.data(), blackOnly);
     ResetColorState(*dc);
     SetColorAdjust(*dc, 50, 50, 50, 50, 50);
     dc->bCacheOn = saturation != 50;
@@ -242,8 +242,8 @@ TEST(EnhanceRed, SubstitutesTheExactColourOnly)
     auto dc = std::make_unique<SorterDC>();
     dc->wBandWidth = 2;
     dc->wBandHeight = 1;
-    meta::setU32(dc->JobInfo.data(), meta::job::dwRedTarget, 0x0000FF);
-    meta::setU32(dc->JobInfo.data(), meta::job::dwRedValue3, 0x1020E0);
+    meta::JobInfo::dwRedTarget::write(dc->JobInfo.data(), 0x0000FF);
+    meta::JobInfo::dwRedValue3::write(dc->JobInfo.data(), 0x1020E0);
     uint8_t band[8] = {0xFF, 0, 0, 2, 0xFE, 0, 0, 2};
     EXPECT_EQ(EnhanceRed(dc.get(), band), 1u);
     EXPECT_EQ(std::vector<uint8_t>(band, band + 8), (std::vector<uint8_t>{0xE0, 0x20, 0x10, 2, 0xFE, 0, 0, 2}));

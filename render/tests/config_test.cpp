@@ -95,5 +95,5 @@ TEST(RenderConfig, TonerLimitTexts)
     EXPECT_EQ(dc.dwTonerLimitText, 300u);
     EXPECT_EQ(dc.dwTonerLimitGraph, 0u);
     EXPECT_EQ(dc.wBandHeightCfg, 256u);
-    EXPECT_EQ(dc.CompressMode, 2u);
+    EXPECT_EQ(dc.CompressMode, meta::CompressMode::Jbig);
 }

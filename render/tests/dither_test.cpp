@@ -26,9 +26,9 @@ std::unique_ptr<SorterDC> band(uint16_t width, uint16_t height, uint8_t bitsExpo
     auto dc = std::make_unique<SorterDC>();
     dc->wBandWidth = width;
     dc->wBandHeight = height;
-    dc->JobInfo[meta::job::bCMSBitMode] = bitsExponent;
-    dc->JobInfo[meta::job::bMonochrome] = blackOnly;
-    meta::setU16(dc->PageInfo.data(), meta::page::wPageHeight, pageHeight);
+    meta::JobInfo::bCMSBitMode::write(dc->JobInfo.data(), bitsExponent);
+    meta::JobInfo::bMonochrome::write(dc->JobInfo.data(), blackOnly);
+    meta::PageInfo::wPageHeight::write(dc->PageInfo.data(), pageHeight);
     return dc;
 }
 
@@ -177,7 +177,7 @@ TEST(ConvertAndScreenBand, GivesThePlanesOfConvertingTheWholeBandFirst)
                           Case{200, 30, 30, 0, false, inkedPaper, false},
                           Case{3, 50000, 50000, 0, false, ColorTransferPlain, false}}) {
         auto dc = band(c.width, c.height, c.exponent, c.blackOnly, c.pageHeight);
-        meta::setU16(dc->PageInfo.data(), meta::page::wSaturation, 70);
+        meta::PageInfo::wSaturation::write(dc->PageInfo.data(), 70);
         ResetColorState(*dc);
         SetColorAdjust(*dc, 40, 50, 60, 55, 45);
         dc->bCacheOn = 1;
@@ -254,7 +254,7 @@ protected:
     void SetUp() override
     {
         std::strcpy(dc->szPrefix, "KRM7300");
-        meta::setU16(dc->PageInfo.data(), meta::page::bitPerColor, 2);
+        meta::PageInfo::bitPerColor::write(dc->PageInfo.data(), 2);
         write("KRM7300CFG.ini", "[1BIT_DITHER_INFO]\nY_WIDTH_PLAIN_SMOOTH=8\nY_HEIGHT_PLAIN_SMOOTH=2\n");
     }
 };
@@ -274,8 +274,8 @@ TEST_F(SetupDitherTest, StopsAtTheFirstMissingMatrixFile)
 
 TEST_F(SetupDitherTest, AKOnlyPageReadsTheTwoKFiles)
 {
-    meta::setU16(dc->PageInfo.data(), meta::page::bitPerColor, 1);
-    meta::setU16(dc->PageInfo.data(), meta::page::wBitsMode, 1);  // 2-bit matrices
+    meta::PageInfo::bitPerColor::write(dc->PageInfo.data(), 1);
+    meta::PageInfo::wBitsMode::write(dc->PageInfo.data(), 1);  // 2-bit matrices
     write("KRM7300SK2.bin", "K");
     write("KRM7300DK2.bin", "k");
     EXPECT_EQ(SetupDither(*dc, 8), 1);

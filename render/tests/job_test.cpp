@@ -156,7 +156,7 @@ TEST_F(RenderJob, JobRecordSizeWordIgnoresTwoLowBits)
     for (uint16_t word : {3472, 3473, 3474, 3475, 3476, 3468}) {
         Job job;
         auto record = jobRecord();
-        ps::put_le16(record.data() + 8, word);
+        meta::JobInfo::wJobInfoSize::write(meta::JobHead::info::at(record.data()), word);
         EXPECT_EQ(job.send(record), word <= 3475 && word >= 3472 ? 1 : 0) << word;
     }
 }
@@ -177,7 +177,7 @@ TEST_F(RenderJob, TonerLimitFromJobRecordOrConfiguration)
     {
         Job job("[RENDER_DEBUG]\nTonerLimit_Text=400\nTonerLimit_Graph=300\n");
         auto record = jobRecord();
-        ps::put_le16(record.data() + 8 + meta::job::wTonerLimitPhoto, 400);
+        meta::JobInfo::wTonerLimitPhoto::write(meta::JobHead::info::at(record.data()), 400);
         ASSERT_EQ(job.send(record), 1);
         EXPECT_EQ(job.context().dwTonerLimitText, 250u);   // configured 400 is out of range
         EXPECT_EQ(job.context().dwTonerLimitGraph, 300u);

@@ -26,7 +26,7 @@ struct Ring {
     explicit Ring(uint16_t docStyle)
     {
         dc.pShareMemBlk = table.get();
-        meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, docStyle);
+        meta::JobInfo::wDocStyle::write(dc.JobInfo.data(), docStyle);
     }
     uint32_t bandSlot(uint16_t band)
     {
@@ -121,9 +121,9 @@ TEST(Placement, PaperCheckKeepsDuplexOnlyForDuplexPapers)
         Ring ring(1);
         ring.dc.bDuplexOn = 1;
         ring.dc.wCurPageNo = 1;
-        meta::setU16(ring.dc.PageInfo.data(), meta::page::wPaperCode, c.paperCode);
+        meta::PageInfo::wPaperCode::write(ring.dc.PageInfo.data(), c.paperCode);
         render::CheckDuplexPaper(ring.dc);
-        uint16_t mode = meta::u16At(ring.dc.JobInfo.data(), meta::job::wDocStyle) & 0xF;
+        uint16_t mode = meta::JobInfo::wDocStyle::read(ring.dc.JobInfo.data()) & 0xF;
         EXPECT_EQ(mode, c.keeps ? 1 : 0) << c.paperCode;
         EXPECT_EQ(ring.dc.wCurPageNo, c.keeps ? 1 : 2) << c.paperCode;
     }

@@ -85,7 +85,7 @@ struct PageImage {
 };
 
 struct JobSetup {
-    uint16_t compressMode = 2;
+    meta::CompressMode compressMode = meta::CompressMode::Jbig;
     uint16_t keepCompatible = 1;
     uint16_t duplexMode = 0;
     bool storeFlag = false;
@@ -101,11 +101,11 @@ public:
     explicit RasterJob(const JobSetup& setup = {}) : dc_(std::make_unique<SorterDC>())
     {
         SorterDC& dc = *dc_;
-        meta::setU16(dc.JobInfo.data(), meta::job::wJobInfoSize, meta::kJobInfoSizeWord);
-        dc.JobInfo[meta::job::bCMSBitMode] = setup.cmsBitMode;
-        meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, setup.duplexMode);
-        meta::setU16(dc.JobInfo.data(), meta::job::wFeedLongEdge, setup.storeFlag ? 1 : 0);
-        meta::setU16(dc.JobInfo.data(), meta::job::wLayoutCode, setup.layout);
+        meta::JobInfo::wJobInfoSize::write(dc.JobInfo.data(), meta::kJobInfoSizeWord);
+        meta::JobInfo::bCMSBitMode::write(dc.JobInfo.data(), setup.cmsBitMode);
+        meta::JobInfo::wDocStyle::write(dc.JobInfo.data(), setup.duplexMode);
+        meta::JobInfo::wFeedLongEdge::write(dc.JobInfo.data(), setup.storeFlag ? 1 : 0);
+        meta::JobInfo::wLayoutCode::write(dc.JobInfo.data(), setup.layout);
         dc.CompressMode = setup.compressMode;
         dc.wKeepCompatible = setup.keepCompatible;
         dc.PerformanceFlag = setup.performanceFlag;
@@ -131,9 +131,9 @@ public:
         dc.dwBookletSide = number % 2 ? 1 : 2;
         render::SetPageDataPointers(dc, info);
         if (!render::LoadPageInfo(dc, info) || !render::LoadBandIndex(dc)) return false;
-        if (render::isPosterLayout(render::layoutCode(dc))) render::SetPosterTile(dc);
+        if (render::isPoster(dc)) render::SetPosterTile(dc);
         image.width = dc.wBandWidth;
-        image.height = render::pageU16(dc, meta::page::wPageHeight);
+        image.height = render::pageGet<meta::PageInfo::wPageHeight>(dc);
         image.bandHeight = dc.wBandHeight;
         image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0xFF);
         dc.pfnBandTap = PageImage::tap;

@@ -30,10 +30,10 @@ struct Context {
     explicit Context(const pagebuilder::JobOptions& options = {})
     {
         auto job = pagebuilder::buildJobRecord(options);
-        std::memcpy(dc.JobInfo.data(), job.data() + 8, meta::kJobInfoSize);
-        uint16_t style = meta::u16At(dc.JobInfo.data(), meta::job::wDocStyle);
-        dc.bDuplexOn = (style & 0x8000) ? 1 : 0;
-        meta::setU16(dc.JobInfo.data(), meta::job::wDocStyle, style & 0xF);
+        std::memcpy(dc.JobInfo.data(), meta::JobHead::info::at(job.data()), meta::kJobInfoSize);
+        uint16_t style = meta::JobInfo::wDocStyle::read(dc.JobInfo.data());
+        dc.bDuplexOn = (style & meta::kDuplexOnBit) ? 1 : 0;
+        meta::JobInfo::wDocStyle::write(dc.JobInfo.data(), style & meta::kDocStyleMask);
         dc.pShareMemBlk = table.get();
         for (auto& b : dc.MultiBit) b = new uint8_t[32]();
     }
@@ -63,12 +63,12 @@ TEST(PrinterStream, PjlHeaderTimeNameAndOwner)
 {
     auto job = pagebuilder::buildJobRecord({.docName = "Doc"});
     SYSTEMTIME t{2026, 2, 2, 3, 9, 5, 0, 0};
-    std::string pjl = render::BuildPjlHeader(job.data() + 8, u"HOST", t);
+    std::string pjl = render::BuildPjlHeader(meta::JobHead::info::at(job.data()), u"HOST", t);
     EXPECT_NE(pjl.find("@PJL JOBTIME=05:09:03:02:2026\r\n"), std::string::npos);
     EXPECT_NE(pjl.find(std::string("@PJL JOBNAME=\"Doc\0\"\r\n", 21)), std::string::npos);
     EXPECT_NE(pjl.find(std::string("@PJL JOBOWNER=\"H\0O\0S\0T\0\"\r\n", 26)), std::string::npos);
     auto docs = pagebuilder::buildJobRecord({.docName = "Docs"});
-    EXPECT_NE(render::BuildPjlHeader(docs.data() + 8, u"H", t).find("@PJL JOBNAME=\"Docs\"\r\n"), std::string::npos);
+    EXPECT_NE(render::BuildPjlHeader(meta::JobHead::info::at(docs.data()), u"H", t).find("@PJL JOBNAME=\"Docs\"\r\n"), std::string::npos);
     EXPECT_EQ(pjl.rfind("@PJL ENTER LANGUAGE=PL\r\n"), pjl.size() - 24);
 }
 
@@ -78,7 +78,7 @@ TEST(PrinterStream, OutsideTextCannotInjectPjl)
     SYSTEMTIME t{2026, 1, 1, 1, 0, 0, 0, 0};
     std::u16string host(40, u'N');
     host[3] = u'"';
-    std::string pjl = render::BuildPjlHeader(job.data() + 8, host, t);
+    std::string pjl = render::BuildPjlHeader(meta::JobHead::info::at(job.data()), host, t);
     EXPECT_EQ(pjl.find("\r\n@PJL SET"), std::string::npos);
     size_t lines = 0;
     for (size_t at = 0; (at = pjl.find("@PJL JOBNAME=", at)) != std::string::npos; ++at) ++lines;
@@ -92,22 +92,48 @@ TEST(PrinterStream, StoredPageHeaderOfA4)
 {
     Context c;
     auto page = pagebuilder::buildPage({});
-    std::memcpy(c.dc.PageInfo.data(), page.data() + meta::kPageInfoOffsetInHead, meta::kPageInfoSize);
+    std::memcpy(c.dc.PageInfo.data(), meta::PageHead::info::at(page.data()), meta::kPageInfoSize);
     c.dc.wBandWidth = 4992;
     c.dc.wBandsInPage = 28;
     c.dc.wCurPageNo = 1;
     render::SendPageCmd(c.dc);
-    uint8_t* h = c.dc.PageHeader.data();
-    EXPECT_EQ(ps::le32(h + pl::gdip::dwWidthUm), 209974u);
-    EXPECT_EQ(ps::le32(h + pl::gdip::dwHeightUm), 297011u);
-    uint8_t before[pl::kGdipSize];
-    std::memcpy(before, h, sizeof before);
-    ASSERT_EQ(render::SwapGDIHeader(h, 2), 1);
-    EXPECT_EQ(ps::be32(h + pl::gdip::dwWidthUm), 209974u);
-    EXPECT_EQ(ps::be32(h + pl::gdip::dwHeightUm), 297011u);
-    render::SwapGDIHeader(h, 2);
-    EXPECT_EQ(std::memcmp(before, h, sizeof before), 0);
-    EXPECT_EQ(render::SwapGDIHeader(h, 4), 0);
+    using GP = pl::GDIPageHeader;
+    const uint8_t* h = c.dc.PageHeader.data();
+    EXPECT_EQ(GP::dwWidthUm::read(h), 209974u);
+    EXPECT_EQ(GP::dwHeightUm::read(h), 297011u);
+    // The header is kept big-endian: the bytes themselves, most significant first.
+    const uint8_t kept[] = {'G', 'D', 'I', 'P', 0, 0, 0, 64};
+    EXPECT_EQ(std::memcmp(h, kept, sizeof kept), 0);
+    const uint8_t widthUm[] = {0x00, 0x03, 0x34, 0x36};  // 209974
+    EXPECT_EQ(std::memcmp(h + GP::dwWidthUm::offset, widthUm, sizeof widthUm), 0);
+    EXPECT_EQ(h[GP::wBands::offset], 0);
+    EXPECT_EQ(h[GP::wBands::offset + 1], 28);
+    EXPECT_EQ(GP::wPageNo::read(h), 1);
+}
+
+// The band header is kept big-endian too, in every sub-band buffer, and gives the PL band header its size.
+TEST(PrinterStream, StoredBandHeaderIsBigEndian)
+{
+    Context c;
+    auto page = pagebuilder::buildPage({});
+    std::memcpy(c.dc.PageInfo.data(), meta::PageHead::info::at(page.data()), meta::kPageInfoSize);
+    c.dc.wBandWidth = 4992;
+    c.dc.wBandHeight = 256;
+    c.dc.wBandsInPage = 28;
+    render::SendBandHeader(c.dc, 0x01020304, 5, 6, 7);
+    using GB = pl::GDIBandHeader;
+    const uint8_t* h = c.dc.MultiBit[0];
+    const uint8_t kept[] = {'G', 'D', 'I', 'B'};
+    EXPECT_EQ(std::memcmp(h, kept, sizeof kept), 0);
+    const uint8_t cyan[] = {0x01, 0x02, 0x03, 0x04};
+    EXPECT_EQ(std::memcmp(h + GB::dwCyan::offset, cyan, sizeof cyan), 0);
+    EXPECT_EQ(GB::dwBlack::read(h), 7u);
+    EXPECT_EQ(GB::wWidth::read(h), 4992);
+    EXPECT_EQ(GB::wLines::read(h), 256);
+    uint8_t record[48];
+    render::initPLBandHeader(c.dc, record);
+    EXPECT_EQ(ps::le32(record + pl::rec26::dwWidth), 4992u);
+    EXPECT_EQ(ps::le32(record + pl::rec26::dwHeight), 256u);
 }
 
 TEST(PrinterStream, PaperCodeTable)

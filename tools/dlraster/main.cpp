@@ -250,7 +250,7 @@ int main(int argc, char** argv)
     std::vector<uint8_t> job = dlraster::defaultJobRecord();
     if (!o.job.empty()) {
         auto record = readFile(o.job);
-        if (!record || record->size() < meta::kJobHeadSize || meta::u32At(record->data(), 0) != meta::kJobMagic) {
+        if (!record || record->size() < meta::kJobHeadSize || meta::JobHead::dwTag::read(record->data()) != meta::kJobMagic) {
             std::fprintf(stderr, "dlraster: %s: not a job record\n", o.job.c_str());
             return kBadInput;
         }
@@ -294,7 +294,7 @@ int main(int argc, char** argv)
 
     PageImage image;
     image.width = dc.wBandWidth;
-    image.height = render::pageU16(dc, meta::page::wPageHeight);
+    image.height = render::pageGet<meta::PageInfo::wPageHeight>(dc);
     image.bandHeight = dc.wBandHeight;
     if (!o.rgb.empty()) {
         image.rgba.assign(static_cast<size_t>(image.width) * image.height * 4, 0xFF);

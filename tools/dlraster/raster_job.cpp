@@ -38,15 +38,19 @@ bool applyConfig(SorterDC& dc, const std::vector<std::string>& lines)
 std::vector<uint8_t> defaultJobRecord()
 {
     std::vector<uint8_t> record(meta::kJobHeadSize, 0);
-    ps::put_le32(record.data(), meta::kJobMagic);
-    ps::put_le32(record.data() + 4, meta::kJobHeadSize);
-    uint8_t* info = record.data() + 8;
-    meta::setU16(info, meta::job::wJobInfoSize, meta::kJobInfoSizeWord);
-    info[meta::job::bCMSBitMode] = 1;
-    constexpr size_t kCmsSettings = 3372;
-    meta::setU32(info, kCmsSettings + 4, 30);  // record size
-    info[kCmsSettings + 12] = 1;               // bits exponent, as CMSBitMode
-    for (size_t index = 19; index <= 25; ++index) info[kCmsSettings + index] = 3;  // balance, contrast, saturation, gamma
+    using CS = cms::CMSSettings;
+    meta::JobHead::dwTag::write(record.data(), meta::kJobMagic);
+    meta::JobHead::dwSize::write(record.data(), meta::kJobHeadSize);
+    uint8_t* info = meta::JobHead::info::at(record.data());
+    meta::JobInfo::wJobInfoSize::write(info, meta::kJobInfoSizeWord);
+    uint8_t* settings = meta::JobInfo::cmsSettings::at(info);
+    CS::RecordSize::write(settings, CS::size);
+    CS::bCMSBitMode::write(settings, 1);
+    // Neutral adjustments: index 3 for the balance, contrast, saturation and brightness.
+    for (size_t i = 0; i < CS::bBalance2::count; ++i) CS::bBalance2::write(settings, i, 3);
+    CS::bRGBContrast::write(settings, 3);
+    CS::bRGBSaturation::write(settings, 3);
+    CS::bRGBBright::write(settings, 3);
     return record;
 }
 
@@ -86,10 +90,10 @@ PageLoad RasterJob::loadPage(const uint8_t* page, bool turnedStores)
     render::SetPageDataPointers(dc, info);
     if (!render::LoadPageInfo(dc, info) || !render::LoadBandIndex(dc)) return PageLoad::Refused;
     // A job printed upside down turns its pages, as the page flow decides outside booklets.
-    if (dc.JobInfo[meta::job::bRotate180] && render::duplexMode(dc) != 3) dc.wRotatePage = 1;
+    if (jobGet<meta::JobInfo::bRotate180>(dc) && render::!isBooklet(dc)) dc.wRotatePage = 1;
     if (render::isPoster(dc)) render::SetPosterTile(dc);
     // Stored-page mode: the page kept a quarter turn round in stores one page height wide.
-    if (turnedStores && !render::AllocTurnedPageStore(dc, render::pageU16(dc, meta::page::wPageHeight)))
+    if (turnedStores && !render::AllocTurnedPageStore(dc, render::pageGet<meta::PageInfo::wPageHeight>(dc)))
         return PageLoad::NoTurnedStore;
     render::BuildBandOrder(dc);
     dc.wCurPageStartBlkNo = static_cast<uint16_t>((dc.dwStartPosition + 1) % meta::kBandSlots);

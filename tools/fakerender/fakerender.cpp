@@ -118,7 +118,7 @@ void logPage(FakeJob& job, const uint8_t* page, size_t length, int result)
     std::fprintf(job.log, "Sorter_ReceiveMetaData page %zu %d", length, result);
     if (length >= meta::kPageHeadSize)
         for (int i = 0; i < meta::kBlockCount; ++i)
-            std::fprintf(job.log, " %u", meta::u32At(page, meta::head::dwBlockSizes + 4 * i));
+            std::fprintf(job.log, " %u", meta::PageHead::dwBlockSizes::read(page, i));
     std::fputc('\n', job.log);
 }
 
@@ -170,12 +170,12 @@ __attribute__((visibility("default"))) int Sorter_ReceiveMetaData(HANDLE handle,
     const auto* bytes = static_cast<const uint8_t*>(message);
     if (!job || (!bytes && length))
         return 0;
-    const uint32_t tag = length >= 4 ? meta::u32At(bytes, 0) : 0;
+    const uint32_t tag = length >= 4 ? meta::JobHead::dwTag::read(bytes) : 0;
     const bool gathering = job->gathering != nullptr;
     if (!gathering && tag == meta::kJobMagic) {
         // The job record: its size word, two low bits aside, must be the record's.
         const bool good = length == meta::kJobHeadSize &&
-                          (meta::u16At(bytes, 8) & ~3u) == meta::kJobInfoSizeWord &&
+                          (meta::JobInfo::wJobInfoSize::read(meta::JobHead::info::at(bytes)) & ~3u) == meta::kJobInfoSizeWord &&
                           echo(*job, bytes, length, meta::BLOCK_JOB_HEADER);
         if (job->log)
             std::fprintf(job->log, "Sorter_ReceiveMetaData job %u %d\n", length, good ? 1 : 0);
@@ -190,7 +190,7 @@ __attribute__((visibility("default"))) int Sorter_ReceiveMetaData(HANDLE handle,
     if (!gathering) {
         if (length < 8)
             return 0;
-        job->pageTotal = static_cast<size_t>(meta::u32At(bytes, meta::head::dwDataSize)) + meta::kPageHeadSize;
+        job->pageTotal = static_cast<size_t>(meta::PageHead::dwDataSize::read(bytes)) + meta::kPageHeadSize;
         if (length == job->pageTotal)
             return takePage(*job, bytes, length);
         if (length > job->pageTotal || !(job->gathering = job->pool.take(job->pageTotal)))

@@ -1,10 +1,11 @@
-// Reading the driver's job and page records back: field tables over the record layouts of
-// render/meta_records.h, the band walk, and the Graph Data decoders.
+// Reading the driver's job and page records back: the records' fields as render/meta_records.h declares
+// them (a field added there is printed here without more), the band walk, and the Graph Data decoders.
 #include "meta_dump.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "render/meta_records.h"
 #include "render/stream_records.h"
@@ -34,66 +35,9 @@ using meta::u32At;
 // ask for billions.
 constexpr size_t kMaxDecoded = 1u << 20;
 
-uint64_t u64At(const uint8_t* p, size_t at) { return u32At(p, at) | static_cast<uint64_t>(u32At(p, at + 4)) << 32; }
 int16_t i16At(const uint8_t* p, size_t at) { return static_cast<int16_t>(u16At(p, at)); }
 
-enum class Kind { U8, U16, U32, U64, Bytes4, Text, WideText };
-
-struct Field {
-    const char* name;
-    size_t offset;
-    Kind kind;
-    size_t size = 0;  // Text and WideText: bytes
-};
-
-// GDIMETAJOBINFO, by offset.
-constexpr Field kJobFields[] = {
-    {"wJobInfoSize", 0, Kind::U16},        {"szDriverName", 2, Kind::Text, 80},
-    {"szDocName", 514, Kind::Text, 82},    {"szPortName", 770, Kind::Text, 80},
-    {"wDuplex", 1026, Kind::U16},          {"hPrinter", 1038, Kind::U64},
-    {"wCopies", 1060, Kind::U16},          {"wCompressMode", 1062, Kind::U16},
-    {"wJobStringSize", 1322, Kind::U16},   {"szJobString", 1324, Kind::Text, 256},
-    {"hEngineDevice", 1580, Kind::U64},    {"wPrinterType", 1588, Kind::U16},
-    {"wDocStyle", 1590, Kind::U16},        {"wBookletBinding", 1592, Kind::U16},
-    {"wSheetOrientation", 1594, Kind::U16}, {"dwPaperCode", 1596, Kind::U32},
-    {"wScale", 1602, Kind::U16},           {"wCollate", 1608, Kind::U16},
-    {"wFeedLongEdge", 1610, Kind::U16},    {"wFirstInsert", 1612, Kind::U16},
-    {"wLastInsert", 1614, Kind::U16},      {"wPagesPerSheet", 1616, Kind::U16},
-    {"wPageBorder", 1618, Kind::U16},      {"wPageOrder", 1620, Kind::U16},
-    {"wszFirstInsertFile", 1880, Kind::WideText, 128}, {"wszLastInsertFile", 2136, Kind::WideText, 128},
-    {"wLayoutCode", 2404, Kind::U16},      {"bRotate180", 3176, Kind::U8},
-    {"dwJobTime", 3196, Kind::U32},        {"wCoverSource", 3218, Kind::U16},
-    {"wCoverMedia", 3220, Kind::U16},      {"bCover", 3222, Kind::U8},
-    {"bBalance", 3303, Kind::Bytes4},      {"bTonerSaving", 3327, Kind::U8},
-    {"bThickness", 3328, Kind::U8},        {"wPaperCode", 3380, Kind::U16},
-    {"bPrintMode", 3382, Kind::U8},        {"bMonochrome", 3383, Kind::U8},
-    {"bCMSBitMode", 3384, Kind::U8},       {"bMargins", 3388, Kind::U8},
-    {"bTraceText", 3389, Kind::U8},        {"bBalance2", 3391, Kind::Bytes4},
-    {"bRGBContrast", 3395, Kind::U8},      {"bRGBSaturation", 3396, Kind::U8},
-    {"bRGBBright", 3397, Kind::U8},        {"pToneCurve", 3402, Kind::U64},
-    {"dwDuplexPublic", 3450, Kind::U32},   {"wRedEnhance", 3454, Kind::U16},
-    {"dwRedTarget", 3456, Kind::U32},      {"dwRedValue2", 3460, Kind::U32},
-    {"dwRedValue3", 3464, Kind::U32},      {"wBookletRotate", 3472, Kind::U16},
-};
-
-// GDIMETAPAGEINFO without its five descriptors.
-constexpr Field kPageFields[] = {
-    {"wPageInfoSize", 0, Kind::U16},    {"wBandCount", 2, Kind::U16},       {"wBitsMode", 108, Kind::U16},
-    {"bitPerColor", 110, Kind::U16},    {"wPaperCode", 138, Kind::U16},     {"wPaperWidthPx", 140, Kind::U16},
-    {"wPaperHeightPx", 142, Kind::U16}, {"wLeftMargin", 144, Kind::U16},    {"wTopMargin", 146, Kind::U16},
-    {"wTray", 148, Kind::U16},          {"wOrientation", 150, Kind::U16},   {"wPartnerBitPerColor", 152, Kind::U16},
-    {"wResDivX", 154, Kind::U16},       {"wResDivY", 156, Kind::U16},       {"wPrintMode", 158, Kind::U16},
-    {"wMediaCode", 160, Kind::U16},     {"wDebugOpt", 166, Kind::U16},      {"hEngineDevice", 172, Kind::U64},
-    {"dwDrawnSize", 180, Kind::U32},    {"dwDrawnOrigin", 184, Kind::U32},  {"wPageWidth", 188, Kind::U16},
-    {"wPageHeight", 190, Kind::U16},    {"dwPageFlags", 200, Kind::U32},    {"dwFirstSheet", 204, Kind::U32},
-    {"dwPaperWidthUm", 212, Kind::U32}, {"dwPaperHeightUm", 216, Kind::U32}, {"dwDocPattern", 220, Kind::U32},
-};
-
 constexpr const char* kBlockNames[meta::kBlockCount] = {"MetaCommand", "BitBlt", "Graph", "ColorRop", "Font"};
-// Descriptor offsets in the page information, for the blocks in stream order.
-constexpr size_t kDescAt[meta::kBlockCount] = {meta::page::descMetaCommand, meta::page::descBitBlt,
-                                               meta::page::descGraph, meta::page::descColorRop,
-                                               meta::page::descFont};
 
 std::string textAt(const uint8_t* p, size_t size)
 {
@@ -122,24 +66,44 @@ std::string wideTextAt(const uint8_t* p, size_t size)
     return out;
 }
 
-void addFields(Item& to, const uint8_t* base, std::span<const Field> fields)
+// One field of a record as the shared declaration gives it. Bytes the declaration calls reserved are
+// left out; a record inside the record becomes a group of its own fields.
+template <typename Record>
+void addRecord(Item& to, const uint8_t* base);
+
+template <typename F>
+void addField(Item& to, const uint8_t* base)
 {
-    for (const Field& f : fields) {
-        switch (f.kind) {
-        case Kind::U8: to.add(f.name, base[f.offset]); break;
-        case Kind::U16: to.add(f.name, u16At(base, f.offset)); break;
-        case Kind::U32: to.add(f.name, u32At(base, f.offset)); break;
-        case Kind::U64: to.add(f.name, u64At(base, f.offset)); break;
-        case Kind::Bytes4: {
-            Item& list = to.array(f.name);
-            for (int i = 0; i < 4; ++i)
-                list.add("", base[f.offset + i]);
-            break;
-        }
-        case Kind::Text: to.add(f.name, textAt(base + f.offset, f.size)); break;
-        case Kind::WideText: to.add(f.name, wideTextAt(base + f.offset, f.size)); break;
-        }
+    const std::string name(F::name);
+    if constexpr (F::kind == ps::FieldKind::Reserved) {
+        return;
+    } else if constexpr (F::kind == ps::FieldKind::Record) {
+        addRecord<typename F::record>(to.group(name), F::at(base));
+    } else if constexpr (F::kind == ps::FieldKind::Text) {
+        to.add(name, textAt(F::at(base), F::width));
+    } else if constexpr (F::kind == ps::FieldKind::WideText) {
+        to.add(name, wideTextAt(F::at(base), F::width));
+    } else if constexpr (F::kind == ps::FieldKind::Bytes) {
+        Item& list = to.array(name);
+        for (size_t i = 0; i < F::width; ++i)
+            list.add("", F::at(base)[i]);
+    } else if constexpr (F::kind == ps::FieldKind::Array) {
+        Item& list = to.array(name);
+        for (size_t i = 0; i < F::count; ++i)
+            list.add("", static_cast<uint64_t>(F::read(base, i)));
+    } else if constexpr (F::kind == ps::FieldKind::Pointer) {
+        to.add(name, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(F::read(base))));
+    } else if constexpr (std::is_signed_v<typename F::type>) {
+        to.children.push_back(Item{name, std::to_string(static_cast<int64_t>(F::read(base))), false, false, {}});
+    } else {
+        to.add(name, static_cast<uint64_t>(F::read(base)));
     }
+}
+
+template <typename Record>
+void addRecord(Item& to, const uint8_t* base)
+{
+    Record::fields::forEach([&]<typename F>() { addField<F>(to, base); });
 }
 
 std::string hex(uint32_t v, int digits)
@@ -185,20 +149,20 @@ private:
 Dump Reader::run()
 {
     Item& root = dump_.root;
-    if (bytes_.size() >= 4 && u32At(bytes_.data(), 0) == meta::kJobMagic) {
+    if (bytes_.size() >= 4 && meta::JobHead::dwTag::read(bytes_.data()) == meta::kJobMagic) {
         root.add("input", "job");
         if (!job(0, root.group("job")))
             return std::move(dump_);
         size_t pos = meta::kJobHeadSize;
         Item& pages = root.array("pages");
-        while (pos + 4 <= bytes_.size() && u32At(at(pos), 0) == meta::kPageHeadSize) {
+        while (pos + 4 <= bytes_.size() && meta::PageHead::dwHeadSize::read(at(pos)) == meta::kPageHeadSize) {
             size_t size = 0;
             if (!page(pos, pages.group("page"), size))
                 return std::move(dump_);
             pos += size;
         }
         jobEnd(pos, root.group("jobEnd"));
-    } else if (bytes_.size() >= 4 && u32At(bytes_.data(), 0) == meta::kPageHeadSize) {
+    } else if (bytes_.size() >= 4 && meta::PageHead::dwHeadSize::read(bytes_.data()) == meta::kPageHeadSize) {
         root.add("input", "page");
         size_t size = 0;
         if (page(0, root.group("page"), size) && size != bytes_.size())
@@ -214,11 +178,11 @@ bool Reader::job(size_t pos, Item& to)
     if (!need(pos, meta::kJobHeadSize, "the job record"))
         return false;
     to.add("tag", "GDIC");
-    const uint32_t size = u32At(at(pos), 4);
+    const uint32_t size = meta::JobHead::dwSize::read(at(pos));
     to.add("dwSize", size);
     if (size != meta::kJobHeadSize)
-        return fail(pos + 4, "job record size is not 3482");
-    addFields(to.group("info"), at(pos + 8), kJobFields);
+        return fail(pos + meta::JobHead::dwSize::offset, "job record size is not 3482");
+    addRecord<meta::JobInfo>(to.group("info"), meta::JobHead::info::at(at(pos)));
     return true;
 }
 
@@ -227,44 +191,34 @@ bool Reader::page(size_t pos, Item& to, size_t& size)
     if (!need(pos, meta::kPageHeadSize, "the page head"))
         return false;
     const uint8_t* head = at(pos);
-    const uint32_t dataSize = u32At(head, meta::head::dwDataSize);
-    to.add("dwHeadSize", u32At(head, meta::head::dwHeadSize));
+    using PH = meta::PageHead;
+    const uint32_t dataSize = PH::dwDataSize::read(head);
+    to.add("dwHeadSize", PH::dwHeadSize::read(head));
     to.add("dwDataSize", dataSize);
     size_t blockAt[meta::kBlockCount];
     uint32_t blockSize[meta::kBlockCount];
     uint64_t sum = 0;
     Item& blocks = to.array("blocks");
     for (int i = 0; i < meta::kBlockCount; ++i) {
-        blockSize[i] = u32At(head, meta::head::dwBlockSizes + 4 * i);
-        const uint32_t offset = u32At(head, meta::head::dwBlockOffsets + 4 * i);
+        blockSize[i] = PH::dwBlockSizes::read(head, i);
+        const uint32_t offset = PH::dwBlockOffsets::read(head, i);
         Item& b = blocks.group(kBlockNames[i]);
         b.add("name", kBlockNames[i]);
         b.add("size", blockSize[i]);
         b.add("offset", offset);
         if (offset != sum)
-            return fail(pos + meta::head::dwBlockOffsets + 4 * i, std::string(kBlockNames[i]) + " block offset is not the sum of the sizes before it");
+            return fail(pos + PH::dwBlockOffsets::offset + sizeof(uint32_t) * i, std::string(kBlockNames[i]) + " block offset is not the sum of the sizes before it");
         blockAt[i] = pos + meta::kPageHeadSize + offset;
         sum += blockSize[i];
     }
     if (sum != dataSize)
-        return fail(pos + meta::head::dwDataSize, "data size is not the sum of the block sizes");
+        return fail(pos + PH::dwDataSize::offset, "data size is not the sum of the block sizes");
     if (!need(pos + meta::kPageHeadSize, dataSize, "the page data"))
         return false;
     size = meta::kPageHeadSize + dataSize;
 
-    const uint8_t* info = head + meta::kPageInfoOffsetInHead;
-    Item& pageInfo = to.group("info");
-    addFields(pageInfo, info, kPageFields);
-    Item& descs = pageInfo.array("descriptors");
-    for (int i = 0; i < meta::kBlockCount; ++i) {
-        const uint8_t* d = info + kDescAt[i];
-        Item& desc = descs.group(kBlockNames[i]);
-        desc.add("name", kBlockNames[i]);
-        desc.add("qwAddress", u64At(d, meta::desc::qwAddress));
-        desc.add("dwTotal", u32At(d, meta::desc::dwTotal));
-        desc.add("dwChained", u32At(d, meta::desc::dwChained));
-        desc.add("dwUsed", u32At(d, meta::desc::dwUsed));
-    }
+    const uint8_t* info = PH::info::at(head);
+    addRecord<meta::PageInfo>(to.group("info"), info);
     for (int i = 0; i < meta::kBlockCount; ++i) {
         if (blockSize[i] < meta::kTagSize || std::memcmp(at(blockAt[i]), meta::kBlockTags[i].data(), meta::kTagSize) != 0)
             return fail(blockAt[i], std::string(kBlockNames[i]) + " block does not open with its tag");
@@ -280,7 +234,7 @@ bool Reader::bands(size_t pos, const uint8_t* info, const size_t* blockAt, const
         return fail(p, "band index head runs past the Meta Command block");
     if (bytes_[p] != meta::kBandIndexMark)
         return fail(p, "band index head does not start with 0x20");
-    const int count = u16At(info, meta::page::wBandCount);
+    const int count = meta::PageInfo::wBandCount::read(info);
     if ((count & 0xFF) != bytes_[p + 1])
         return fail(p + 1, "band index count differs from the page information's band count");
     p += 2;

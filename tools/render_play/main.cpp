@@ -113,7 +113,7 @@ std::vector<std::vector<uint8_t>> splitDump(const std::vector<uint8_t>& dump, st
             messages.emplace_back(dump.begin() + pos, dump.begin() + pos + 4);
             pos += 4;
         } else if (left >= meta::kPageHeadSize) {
-            uint64_t size = uint64_t(meta::kPageHeadSize) + ps::le32(&dump[pos + meta::head::dwDataSize]);
+            uint64_t size = uint64_t(meta::kPageHeadSize) + meta::PageHead::dwDataSize::read(&dump[pos]);
             if (size > left) {
                 error = "page at offset " + std::to_string(pos) + " runs past the dump";
                 return {};

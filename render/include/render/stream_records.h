@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/packed_record.h"
+
 namespace pl {
 
 inline constexpr uint8_t kRecordMark = 0x0B;
@@ -124,34 +126,53 @@ inline constexpr std::string_view kPjlJobName = "@PJL JOBNAME=";
 inline constexpr std::string_view kPjlEnterPl = "@PJL ENTER LANGUAGE=PL\r\n";
 inline constexpr std::string_view kPjlEoj = "@PJL EOJ\r\n";
 
-// Stored page header "GDIP" (64 bytes) and band header "GDIB" (32 bytes), kept big-endian.
-inline constexpr size_t kGdipSize = 64;
-inline constexpr size_t kGdibSize = 32;
-namespace gdip {
-inline constexpr size_t dwSize = 4;
-inline constexpr size_t bPaperCode = 8;
-inline constexpr size_t bTray = 9;
-inline constexpr size_t bMediaCode = 10;
-inline constexpr size_t bTrayHigh = 11;
-inline constexpr size_t wScanLine = 12;
-inline constexpr size_t wLines = 14;
-inline constexpr size_t wTopMargins = 16;   // 4 x u16
-inline constexpr size_t wLeftMargins = 24;  // 4 x u16
-inline constexpr size_t bPlanes = 32;
-inline constexpr size_t bFlags = 33;
-inline constexpr size_t wPageNo = 34;
-inline constexpr size_t wBands = 54;
-inline constexpr size_t dwWidthUm = 56;
-inline constexpr size_t dwHeightUm = 60;
-}  // namespace gdip
-namespace gdib {
-inline constexpr size_t dwBlack = 8;
-inline constexpr size_t dwYellow = 12;
-inline constexpr size_t dwMagenta = 16;
-inline constexpr size_t dwCyan = 20;
-inline constexpr size_t wWidth = 24;
-inline constexpr size_t wLines = 26;
-inline constexpr size_t bAllEmpty = 30;
-}  // namespace gdib
+// The stored page header "GDIP" and band header "GDIB" that the renderer keeps per page and band.
+// Neither goes to the printer; both are kept big-endian, and the band header supplies the width and
+// lines of the PL band headers.
+struct GDIPageHeader {
+    static constexpr size_t size = 64;
+    using tag = ps::TextField<0, 4, "tag">;                   // "GDIP"
+    using dwSize = ps::BigField<uint32_t, 4, "dwSize">;       // 64
+    using bPaperCode = ps::Field<uint8_t, 8, "bPaperCode">;
+    using bTray = ps::Field<uint8_t, 9, "bTray">;             // low byte of the page's wTray; 2 in file mode
+    using bMediaCode = ps::Field<uint8_t, 10, "bMediaCode">;
+    using bTrayHigh = ps::Field<uint8_t, 11, "bTrayHigh">;    // high byte of the page's wTray
+    using wScanLine = ps::BigField<uint16_t, 12, "wScanLine">;
+    using wLines = ps::BigField<uint16_t, 14, "wLines">;
+    using wTopMargins = ps::ArrayField<uint16_t, 16, 4, "wTopMargins", ps::ByteOrder::Big>;
+    using wLeftMargins = ps::ArrayField<uint16_t, 24, 4, "wLeftMargins", ps::ByteOrder::Big>;
+    using bPlanes = ps::Field<uint8_t, 32, "bPlanes">;        // 4
+    using bFlags = ps::Field<uint8_t, 33, "bFlags">;
+    using wPageNo = ps::BigField<uint16_t, 34, "wPageNo">;
+    using reserved36 = ps::Reserved<36, 18>;                  // four u32 and a u16, all 0
+    using wBands = ps::BigField<uint16_t, 54, "wBands">;
+    using dwWidthUm = ps::BigField<uint32_t, 56, "dwWidthUm">;
+    using dwHeightUm = ps::BigField<uint32_t, 60, "dwHeightUm">;
+    using fields = ps::FieldList<tag, dwSize, bPaperCode, bTray, bMediaCode, bTrayHigh, wScanLine, wLines,
+                                 wTopMargins, wLeftMargins, bPlanes, bFlags, wPageNo, reserved36, wBands,
+                                 dwWidthUm, dwHeightUm>;
+};
+
+struct GDIBandHeader {
+    static constexpr size_t size = 32;
+    using tag = ps::TextField<0, 4, "tag">;                   // "GDIB"
+    using reserved4 = ps::Reserved<4, 4>;
+    using dwBlack = ps::BigField<uint32_t, 8, "dwBlack">;     // bytes of each plane's data
+    using dwYellow = ps::BigField<uint32_t, 12, "dwYellow">;
+    using dwMagenta = ps::BigField<uint32_t, 16, "dwMagenta">;
+    using dwCyan = ps::BigField<uint32_t, 20, "dwCyan">;
+    using wWidth = ps::BigField<uint16_t, 24, "wWidth">;
+    using wLines = ps::BigField<uint16_t, 26, "wLines">;      // lines of this (sub-)band
+    using reserved28 = ps::Reserved<28, 2>;
+    using bAllEmpty = ps::Field<uint8_t, 30, "bAllEmpty">;    // last band: every band coded empty
+    using reserved31 = ps::Reserved<31, 1>;
+    using fields = ps::FieldList<tag, reserved4, dwBlack, dwYellow, dwMagenta, dwCyan, wWidth, wLines, reserved28,
+                                 bAllEmpty, reserved31>;
+};
+
+static_assert(GDIPageHeader::fields::tiles(GDIPageHeader::size));
+static_assert(GDIBandHeader::fields::tiles(GDIBandHeader::size));
+inline constexpr size_t kGdipSize = GDIPageHeader::size;
+inline constexpr size_t kGdibSize = GDIBandHeader::size;
 
 }  // namespace pl

@@ -75,7 +75,7 @@ std::vector<Fixture> corpus()
     std::vector<Fixture> pages;
     auto add = [&](const std::string& name, const DisplayList& list, uint16_t saturation = 50) {
         auto page = pagebuilder::buildPage(options, list);
-        ps::put_le16(page.data() + meta::kPageInfoOffsetInHead + meta::page::wSaturation, saturation);
+        meta::PageInfo::wSaturation::write(meta::PageHead::info::at(page.data()), saturation);
         pages.push_back({name, std::move(page)});
     };
     {

@@ -336,10 +336,10 @@ std::vector<uint8_t> lateInkPage()
 std::vector<uint8_t> jobRecord(bool blackOnly, uint16_t layout = 0, bool upsideDown = false)
 {
     std::vector<uint8_t> record = dlraster::defaultJobRecord();
-    uint8_t* info = record.data() + 8;
-    info[meta::job::bMonochrome] = blackOnly ? 1 : 0;
-    meta::setU16(info, meta::job::wLayoutCode, layout);
-    info[meta::job::bRotate180] = upsideDown ? 1 : 0;
+    uint8_t* info = meta::JobHead::info::at(record.data());
+    meta::JobInfo::bMonochrome::write(info, blackOnly ? 1 : 0);
+    meta::JobInfo::wLayoutCode::write(info, layout);
+    meta::JobInfo::bRotate180::write(info, upsideDown ? 1 : 0);
     return record;
 }
 

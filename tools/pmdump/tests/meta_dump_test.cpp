@@ -107,15 +107,15 @@ public:
         Bytes page(meta::kPageHeadSize, 0);
         uint32_t offset = 0;
         for (int i = 0; i < meta::kBlockCount; ++i) {
-            meta::setU32(page.data(), meta::head::dwBlockSizes + 4 * i, static_cast<uint32_t>(blocks_[i].size()));
-            meta::setU32(page.data(), meta::head::dwBlockOffsets + 4 * i, offset);
+            meta::PageHead::dwBlockSizes::write(page.data(), i, static_cast<uint32_t>(blocks_[i].size()));
+            meta::PageHead::dwBlockOffsets::write(page.data(), i, offset);
             offset += static_cast<uint32_t>(blocks_[i].size());
         }
-        meta::setU32(page.data(), meta::head::dwHeadSize, meta::kPageHeadSize);
-        meta::setU32(page.data(), meta::head::dwDataSize, offset);
+        meta::PageHead::dwHeadSize::write(page.data(), meta::kPageHeadSize);
+        meta::PageHead::dwDataSize::write(page.data(), offset);
         uint8_t* info = page.data() + meta::kPageInfoOffsetInHead;
-        meta::setU16(info, meta::page::wPageInfoSize, meta::kPageInfoSize);
-        meta::setU16(info, meta::page::wBandCount, 1);
+        meta::PageInfo::wPageInfoSize::write(info, meta::kPageInfoSize);
+        meta::PageInfo::wBandCount::write(info, 1);
         for (const Bytes& b : blocks_)
             page.insert(page.end(), b.begin(), b.end());
         return page;
@@ -185,10 +185,10 @@ TEST(MetaDump, ReferenceOutsideItsBlockIsReportedAtTheCommand)
 Bytes jobRecord()
 {
     Bytes job(meta::kJobHeadSize, 0);
-    meta::setU32(job.data(), 0, meta::kJobMagic);
-    meta::setU32(job.data(), 4, meta::kJobHeadSize);
-    meta::setU16(job.data() + 8, meta::job::wJobInfoSize, meta::kJobInfoSizeWord);
-    meta::setU16(job.data() + 8, meta::job::wCompressMode, 2);
+    meta::JobHead::dwTag::write(job.data(), meta::kJobMagic);
+    meta::JobHead::dwSize::write(job.data(), meta::kJobHeadSize);
+    meta::JobInfo::wJobInfoSize::write(meta::JobHead::info::at(job.data()), meta::kJobInfoSizeWord);
+    meta::JobInfo::wCompressMode::write(meta::JobHead::info::at(job.data()), 2);
     return job;
 }
 
@@ -215,6 +215,39 @@ TEST(MetaDump, SpoolsEndInGdijOrInThePlJobEnd)
     dump = pmdump::readMetaFile(spool);
     EXPECT_FALSE(dump.ok);
     EXPECT_EQ(dump.faultOffset, meta::kJobHeadSize + page.size());
+}
+
+// Every named field of the shared record declarations appears in the dump under its declared name, so a
+// field declared there is printed without pmdump knowing it.
+template <typename Record>
+void collectNames(std::vector<std::string>& names)
+{
+    Record::fields::forEach([&]<typename F>() {
+        if constexpr (F::kind == ps::FieldKind::Record)
+            collectNames<typename F::record>(names);
+        if constexpr (F::kind != ps::FieldKind::Reserved)
+            names.emplace_back(F::name);
+    });
+}
+
+TEST(MetaDump, PrintsEveryDeclaredFieldOfTheJobAndPageRecords)
+{
+    Bytes spool = jobRecord();
+    const Bytes page = pageWithEveryCommand();
+    spool.insert(spool.end(), page.begin(), page.end());
+    spool.insert(spool.end(), {'G', 'D', 'I', 'J'});
+    const pmdump::Dump dump = pmdump::readMetaFile(spool);
+    ASSERT_TRUE(dump.ok) << dump.fault;
+    const std::string json = pmdump::renderJson(dump);
+    std::vector<std::string> names;
+    collectNames<meta::JobInfo>(names);
+    collectNames<meta::PageInfo>(names);
+    EXPECT_GT(names.size(), 100u);
+    for (const std::string& name : names)
+        EXPECT_NE(json.find("\"" + name + "\":"), std::string::npos) << name;
+    // The colour settings are the job record's sub-record, printed as a group under the library's name.
+    EXPECT_NE(json.find("\"CMSSettings\":{"), std::string::npos);
+    EXPECT_NE(json.find("\"wCompressMode\":2"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/format.h"
 #include "clock/time.h"
+#include "doc_style.h"
 #include "drv_log.h"
 #include "mcmd.h"
 #include "memory/global_memory.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr LONG kDrawnStartLeast = 0x7FFFFFFF;
 
 int pagesPerSheet(const PDEV& pdev) { return pdev.enviro.priv.dwPagesPerSheet > 1 ? static_cast<int>(pdev.enviro.priv.dwPagesPerSheet) : 1; }
-bool isBookletStyle(const DrvPrivate& p) { return p.wDocStyle == 3 || p.wDocStyle == 4; }
 int bandHeight(const PDEV& pdev) { return pdev.wBandHeight > 0 ? pdev.wBandHeight : 256; }
 
 JobConfig readJobConfig(const PDEV& pdev)
@@ -73,21 +73,22 @@ void writeDrawnArea(const PDEV& pdev, uint8_t* info)
     const uint32_t right = static_cast<uint32_t>(std::min(r.right, pdev.lSurfWidth));
     const uint32_t bottom = static_cast<uint32_t>(std::min(r.bottom, pdev.lSurfHeight));
     const uint32_t left = static_cast<uint32_t>(r.left), top = static_cast<uint32_t>(r.top);
-    meta::setU32(info, meta::page::dwDrawnSize, ((right - left) << 16) | (bottom - top));
-    meta::setU32(info, meta::page::dwDrawnOrigin, (left << 16) | top);
+    meta::PageInfo::dwDrawnSize::write(info, ((right - left) << 16) | (bottom - top));
+    meta::PageInfo::dwDrawnOrigin::write(info, (left << 16) | top);
 }
 
 // The block records as the page information carries them inside the driver.
 void writeDescriptors(const DLCMF_CONTEXT& ctx, uint8_t* info)
 {
-    const size_t at[kDlBlockCount] = {meta::page::descMetaCommand, meta::page::descColorRop, meta::page::descBitBlt,
-                                      meta::page::descGraph, meta::page::descFont};
+    using PI = meta::PageInfo;
+    const size_t at[kDlBlockCount] = {PI::descMetaCommand::offset, PI::descColorRop::offset, PI::descBitBlt::offset,
+                                      PI::descGraph::offset, PI::descFont::offset};
     for (int i = 0; i < kDlBlockCount; ++i) {
         const DLCMF_BLOCK& block = ctx.Blocks[i];
-        ps::put_le64(info + at[i] + meta::desc::qwAddress, reinterpret_cast<uintptr_t>(block.pFirst));
-        meta::setU32(info, at[i] + meta::desc::dwTotal, block.dwCapacity);
-        meta::setU32(info, at[i] + meta::desc::dwChained, block.dwChained);
-        meta::setU32(info, at[i] + meta::desc::dwUsed, block.dwUsed);
+        meta::BlockDesc::qwAddress::write(info + at[i], reinterpret_cast<uintptr_t>(block.pFirst));
+        meta::BlockDesc::dwTotal::write(info + at[i], block.dwCapacity);
+        meta::BlockDesc::dwChained::write(info + at[i], block.dwChained);
+        meta::BlockDesc::dwUsed::write(info + at[i], block.dwUsed);
     }
 }
 
@@ -152,7 +153,7 @@ DLCMF_CONTEXT* DLCMF_NewContext(const PDEV& pdev)
 void DLCMF_FillJobRecord(DLCMF_CONTEXT* ctx, const PDEV& pdev)
 {
     const std::vector<uint8_t> record = DLCMF_FillJobInfo(pdev, readJobConfig(pdev));
-    std::memcpy(ctx->JobInfo, record.data() + 8, meta::kJobInfoSize);
+    std::memcpy(ctx->JobInfo, meta::JobHead::info::at(record.data()), meta::kJobInfoSize);
 }
 
 void DLCMF_ReleaseContext(DLCMF_CONTEXT* ctx)
@@ -209,7 +210,7 @@ int DLCMF_CloseJob(PDEV* pdev, int sendFlag)
             DLCMF_EndPage(pdev, sendFlag);
         pdev->bPageOpen = 0;
     }
-    if (pdev->enviro.priv.wDocStyle == 4 && !(pdev->flPageState & kJobAborted))
+    if (docStyle(pdev->enviro.priv) == meta::DocStyle::FifthStyle && !(pdev->flPageState & kJobAborted))
         while (pdev->wPhysPageCount % 4 != 0)
             if (!PM_SendBlankPage(pdev))
                 break;
@@ -320,10 +321,10 @@ int DLCMF_EndPage(PDEV* pdev, int sendFlag)
         return -1;
     const int band = bandHeight(*pdev);
     std::vector<uint8_t> info = DLCMF_FillPageInfo(*pdev, 0);
-    const int pageHeight = meta::u16At(info.data(), meta::page::wPageHeight);
+    const int pageHeight = meta::PageInfo::wPageHeight::read(info.data());
     const int bands = std::clamp((band + pageHeight - 1) / band, 1, static_cast<int>(ctx->wBandCount));
-    meta::setU16(info.data(), meta::page::wBandCount, static_cast<uint16_t>(bands));
-    meta::setU32(info.data(), meta::page::dwDocPattern, pdev->Pattern.dwFound);
+    meta::PageInfo::wBandCount::write(info.data(), static_cast<uint16_t>(bands));
+    meta::PageInfo::dwDocPattern::write(info.data(), pdev->Pattern.dwFound);
     writeCommandList(pdev, ctx, bands);
     GX_NotePageStatistics(*pdev);
     GX_ResetSheetStatistics(*pdev);

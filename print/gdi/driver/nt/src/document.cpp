@@ -10,6 +10,7 @@
 #include "base/message_box.h"
 #include "base/text.h"
 #include "dl_frame.h"
+#include "doc_style.h"
 #include "drv_log.h"
 #include "entry_points.h"
 #include "fs/folders.h"
@@ -31,7 +32,7 @@ constexpr char16_t kNoTempText[] =
 constexpr char16_t kNoFolderText[] =
     u"Cannot create temp folder for current feature(s).\r\nPlease check your permission and free disk space. Error : 0x00001000";
 
-bool keepsPages(const DrvPrivate& p) { return p.wDocStyle == 3 || p.wDocStyle == 4 || p.wPrinterType != 0; }
+bool keepsPages(const DrvPrivate& p) { return isBookletStyle(p) || p.wPrinterType != 0; }
 
 std::u16string systemTempFolder()
 {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "profile/profile.h"
+#include "doc_style.h"
 #include "page_layout.h"
 #include "settings.h"
 
@@ -214,14 +215,14 @@ void DrvPageSetup(PDEV* pdev, const Enviro* settings)
     const Enviro& env = pdev->enviro;
     const DrvPrivate& priv = env.priv;
     const int o = env.dmPublic.dmOrientation == 2 ? 2 : 1;
-    const WORD layout = priv.wLayoutCode;
+    const meta::PosterLayout layout = posterLayout(priv);
     const DWORD n = priv.dwPagesPerSheet;
     const bool nupTurn = n == 2 || n == 6 || n == 8;
     const bool longEdgeFeed = priv.wFeedLongEdge && IsLongEdgePaper(pdev);
-    const bool bookletStyle = priv.wDocStyle == 3 || priv.wDocStyle == 4;
+    const bool bookletStyle = isBookletStyle(priv);
     pdev->wOrientation = static_cast<WORD>(o);
 
-    bool t = o == 2 && layout != 12;
+    bool t = o == 2 && layout != meta::PosterLayout::OneByTwo;
     if (nupTurn)
         t = !t;
     if (bookletStyle)
@@ -233,26 +234,26 @@ void DrvPageSetup(PDEV* pdev, const Enviro* settings)
         pdev->bAxesSwapped = longEdgeFeed || bookletStyle ? 2 : 1;
         if (nupTurn && !(pdev->flPageState & kFirstLandscape))
             pdev->bAxesSwapped = pdev->bAxesSwapped == 1 ? 2 : 1;
-    } else if (layout == 12 && o == 1) {
+    } else if (layout == meta::PosterLayout::OneByTwo && o == 1) {
         pdev->bAxesSwapped = 1;
     }
 
     FormMetrics s{}, p{};
     DrvGetFormMetrics(pdev, static_cast<DWORD>(env.dmPublic.dmPaperSize), &s);
     p = s;
-    EnlargeForPoster(layout, &p, &s);
+    EnlargeForPoster(priv.wLayoutCode, &p, &s);
 
     toDevice(&s, pdev->dwResX, pdev->dwResY);
     toDevice(&p, pdev->dwResX, pdev->dwResY);
     if (o == 2)
         exchangeAxes(&s);
-    if (longEdgeFeed || layout == 12)
+    if (longEdgeFeed || layout == meta::PosterLayout::OneByTwo)
         exchangeAxes(&p);
     p.wKind = static_cast<WORD>(n);
     pdev->lSurfWidth = p.wPrintWidth;
     pdev->lSurfHeight = p.wPrintHeight;
 
-    if (layout != 12) {
+    if (layout != meta::PosterLayout::OneByTwo) {
         if (n > 1) {
             ScaleFormForNup(&s, static_cast<int>(n), env.dmPublic.dmScale, o);
         } else if (bookletStyle) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <span>
 
+#include "doc_style.h"
 #include "settings.h"
 
 namespace driver {
@@ -138,7 +139,7 @@ SheetCell cellOf(const Layout& l)
     }
 }
 
-bool bookletStyle(const PDEV& pdev) { return pdev.enviro.priv.wDocStyle == 3 || pdev.enviro.priv.wDocStyle == 4; }
+bool bookletStyle(const PDEV& pdev) { return isBookletStyle(pdev.enviro.priv); }
 
 LONG truncToLong(double v) { return static_cast<LONG>(std::trunc(v)); }
 
@@ -294,14 +295,15 @@ void EnlargeForPoster(WORD layoutCode, FormMetrics* sheet, FormMetrics* page)
 {
     const float g = sheet->wPrintWidth, h = sheet->wPrintHeight;
     float f = 0;
-    if (layoutCode == 12) {
+    const auto layout = static_cast<meta::PosterLayout>(layoutCode);
+    if (layout == meta::PosterLayout::OneByTwo) {
         if (g <= 0 || h <= 0)
             return;
         f = std::min(h / g, (2 * g - 254) / h);
         if (!(f > 1))
             return;
-    } else if (layoutCode == 22 || layoutCode == 33 || layoutCode == 44) {
-        f = static_cast<float>(layoutCode / 11);
+    } else if (meta::isSquarePoster(layout)) {
+        f = static_cast<float>(meta::posterTilesPerSide(layout));
     } else {
         return;
     }

@@ -11,19 +11,11 @@
 namespace driver {
 namespace {
 
-using meta::setU16;
-using meta::setU32;
-
-void setU64(uint8_t* base, size_t offset, uint64_t v)
+// Driver text into a text field: at most one byte less than the field, so it stays NUL-terminated.
+template <typename F>
+void putText(uint8_t* record, const char* text)
 {
-    setU32(base, offset, static_cast<uint32_t>(v));
-    setU32(base, offset + 4, static_cast<uint32_t>(v >> 32));
-}
-
-void putText(uint8_t* base, size_t offset, const char* text, size_t cap)
-{
-    size_t n = strnlen(text, cap - 1);
-    std::memcpy(base + offset, text, n);
+    F::write(record, text, strnlen(text, F::width - 1));
 }
 
 bool turnsSheet(DWORD pagesPerSheet) { return pagesPerSheet == 2 || pagesPerSheet == 6 || pagesPerSheet == 8; }
@@ -83,82 +75,92 @@ WORD trayClass(int source) { return source == 4 ? 1 : source == 259 ? 2 : 0; }
 
 std::vector<uint8_t> DLCMF_FillJobInfo(const PDEV& pdev, const JobConfig& cfg)
 {
-    namespace j = meta::job;
+    using JI = meta::JobInfo;
+    using CS = cms::CMSSettings;
     std::vector<uint8_t> rec(meta::kJobHeadSize, 0);
-    setU32(rec.data(), 0, meta::kJobMagic);
-    setU32(rec.data(), 4, static_cast<uint32_t>(meta::kJobHeadSize));
-    uint8_t* ji = rec.data() + 8;
+    meta::JobHead::dwTag::write(rec.data(), meta::kJobMagic);
+    meta::JobHead::dwSize::write(rec.data(), static_cast<uint32_t>(meta::kJobHeadSize));
+    uint8_t* ji = meta::JobHead::info::at(rec.data());
     const DEVMODEW& pub = pdev.enviro.dmPublic;
     const DrvPrivate& p = pdev.enviro.priv;
     const bool reverse = p.wPrinterType == 1;
-    const bool booklet = p.wDocStyle == 3;
+    const auto style = meta::docStyleOf(p.wDocStyle);
+    const bool booklet = style == meta::DocStyle::Booklet;
     const WORD paperCode = printerPaperCode(pub.dmPaperSize);
 
-    setU16(ji, j::wJobInfoSize, static_cast<uint16_t>(meta::kJobInfoSizeWord));
-    putText(ji, j::szDriverName, pdev.szDriverName, 80);
-    putText(ji, j::szDocName, pdev.szDocName, 82);
-    putText(ji, j::szPortName, pdev.szPortName, 80);
-    setU16(ji, j::wDuplex, static_cast<uint16_t>(pub.dmDuplex - 1));
-    setU16(ji, 1028, 1);
-    setU64(ji, j::hPrinter, reinterpret_cast<uintptr_t>(pdev.hPrinter));
-    setU16(ji, 1058, 12);
-    setU16(ji, j::wCopies, static_cast<uint16_t>(pub.dmCopies));
-    setU16(ji, j::wCompressMode, cfg.wCompressMode);
-    setU16(ji, j::wJobStringSize, p.wJobStringSize);
-    putText(ji, j::szJobString, p.szJobString, 256);
-    setU64(ji, j::hEngineDevice, reinterpret_cast<uintptr_t>(pdev.hEngineDevice));
-    setU16(ji, j::wPrinterType, p.wPrinterType);
-    setU16(ji, j::wDocStyle, static_cast<uint16_t>((p.wDocStyle & 0x0F) | (p.wDocStyle ? 0x8F00 : 0)));
-    setU16(ji, j::wBookletBinding, p.wBookletBinding);
+    JI::wJobInfoSize::write(ji, static_cast<uint16_t>(meta::kJobInfoSizeWord));
+    putText<JI::szDriverName>(ji, pdev.szDriverName);
+    putText<JI::szDocName>(ji, pdev.szDocName);
+    putText<JI::szPortName>(ji, pdev.szPortName);
+    JI::wDuplex::write(ji, static_cast<uint16_t>(pub.dmDuplex - 1));
+    JI::wReserved1028::write(ji, 1);
+    JI::hPrinter::write(ji, reinterpret_cast<uintptr_t>(pdev.hPrinter));
+    JI::wReserved1058::write(ji, 12);
+    JI::wCopies::write(ji, static_cast<uint16_t>(pub.dmCopies));
+    JI::wCompressMode::write(ji, cfg.wCompressMode);
+    JI::wJobStringSize::write(ji, p.wJobStringSize);
+    putText<JI::szJobString>(ji, p.szJobString);
+    JI::hEngineDevice::write(ji, reinterpret_cast<uintptr_t>(pdev.hEngineDevice));
+    JI::wPrinterType::write(ji, p.wPrinterType);
+    JI::wDocStyle::write(ji, static_cast<uint16_t>((p.wDocStyle & meta::kDocStyleMask) |
+                                                   (p.wDocStyle ? meta::kDocStyleHighBits : 0)));
+    JI::wBookletBinding::write(ji, p.wBookletBinding);
     int orientation = pub.dmOrientation;
     if (turnsSheet(p.dwPagesPerSheet) || booklet)
         orientation = orientation == 1 ? 2 : 1;
-    setU16(ji, j::wSheetOrientation, static_cast<uint16_t>(orientation));
-    setU32(ji, j::dwPaperCode, paperCode);
-    setU16(ji, j::wScale, static_cast<uint16_t>(p.dwScaleOn ? p.wScale : 0));
-    setU32(ji, 1604, 1);
-    setU16(ji, j::wCollate, p.wCollate);
-    setU16(ji, j::wFeedLongEdge, p.wFeedLongEdge);
-    setU16(ji, j::wFirstInsert, reverse ? p.wLastInsert : p.wFirstInsert);
-    setU16(ji, j::wLastInsert, reverse ? p.wFirstInsert : p.wLastInsert);
-    setU16(ji, j::wPagesPerSheet, static_cast<uint16_t>(p.dwPagesPerSheet));
-    setU16(ji, j::wPageBorder, static_cast<uint16_t>(p.dwPageBorder));
-    setU16(ji, j::wPageOrder, static_cast<uint16_t>(p.dwPageOrder));
-    std::memcpy(ji + j::wszFirstInsertFile, reverse ? p.wszTrailerFile : p.wszCoverFile, 128);
-    std::memcpy(ji + j::wszLastInsertFile, reverse ? p.wszCoverFile : p.wszTrailerFile, 128);
-    setU16(ji, j::wLayoutCode, p.wLayoutCode);
-    ji[j::bRotate180] = static_cast<uint8_t>(p.wRotate180);
-    setU32(ji, j::dwJobTime, p.dwJobTime);
+    JI::wSheetOrientation::write(ji, static_cast<uint16_t>(orientation));
+    JI::dwPaperCode::write(ji, paperCode);
+    JI::wScale::write(ji, static_cast<uint16_t>(p.dwScaleOn ? p.wScale : 0));
+    JI::dwReserved1604::write(ji, 1);
+    JI::wCollate::write(ji, p.wCollate);
+    JI::wFeedLongEdge::write(ji, p.wFeedLongEdge);
+    JI::wFirstInsert::write(ji, reverse ? p.wLastInsert : p.wFirstInsert);
+    JI::wLastInsert::write(ji, reverse ? p.wFirstInsert : p.wLastInsert);
+    JI::wPagesPerSheet::write(ji, static_cast<uint16_t>(p.dwPagesPerSheet));
+    JI::wPageBorder::write(ji, static_cast<uint16_t>(p.dwPageBorder));
+    JI::wPageOrder::write(ji, static_cast<uint16_t>(p.dwPageOrder));
+    JI::wszFirstInsertFile::write(ji, reverse ? p.wszTrailerFile : p.wszCoverFile, JI::wszFirstInsertFile::width);
+    JI::wszLastInsertFile::write(ji, reverse ? p.wszCoverFile : p.wszTrailerFile, JI::wszLastInsertFile::width);
+    JI::wLayoutCode::write(ji, p.wLayoutCode);
+    JI::bRotate180::write(ji, static_cast<uint8_t>(p.wRotate180));
+    JI::dwJobTime::write(ji, p.dwJobTime);
     if (booklet) {
         const bool cover = p.wCoverOn != 0;
-        setU16(ji, j::wCoverSource, cover ? trayClass(p.wCoverSource) : printerMediaCode(p.wMediaType));
+        JI::wCoverSource::write(ji, cover ? trayClass(p.wCoverSource) : printerMediaCode(p.wMediaType));
         if (cover)
-            setU16(ji, j::wCoverMedia, printerMediaCode(p.wCoverType));
-        ji[j::bCover] = cover;
-        setU16(ji, j::wBookletRotate, p.wRotate180);
+            JI::wCoverMedia::write(ji, printerMediaCode(p.wCoverType));
+        JI::bCover::write(ji, cover);
+        JI::wBookletRotate::write(ji, p.wRotate180);
     }
-    std::memcpy(ji + j::bBalance, p.bBalance, 4);
-    ji[j::bColorAdjust] = ji[j::bColorAdjust + 1] = ji[j::bColorAdjust + 2] = 100;
-    ji[j::bTonerSaving] = static_cast<uint8_t>(p.wTonerSaving);
-    ji[j::bThickness] = static_cast<uint8_t>(p.wThickness);
-    setU32(ji, 3376, 30);
-    setU16(ji, j::wPaperCode, paperCode);
-    ji[j::bPrintMode] = static_cast<uint8_t>(p.wPrintMode);
-    ji[j::bMonochrome] = p.dwColorMode == 1;
-    ji[j::bCMSBitMode] = cfg.bCMSBitMode;
-    ji[j::bMargins] = static_cast<uint8_t>(booklet && pub.dmPaperSize == DMPAPER_LEGAL ? 0 : p.dwMargins != 0);
-    ji[j::bTraceText] = static_cast<uint8_t>(p.dwTraceText);
-    ji[3390] = 2;
-    std::memcpy(ji + j::bBalance2, p.bBalance, 4);
-    ji[j::bRGBContrast] = static_cast<uint8_t>(p.dwRGBContrast);
-    ji[j::bRGBSaturation] = static_cast<uint8_t>(p.dwRGBSaturation);
-    ji[j::bRGBBright] = static_cast<uint8_t>(p.dwRGBBright);
-    setU64(ji, j::pToneCurve, reinterpret_cast<uintptr_t>(pdev.JobData1));
-    setU32(ji, j::dwDuplexPublic, static_cast<uint32_t>(pub.dmDuplex));
-    setU16(ji, j::wRedEnhance, p.wRedEnhance);
-    setU32(ji, j::dwRedTarget, p.dwRedTarget);
-    setU32(ji, j::dwRedValue2, p.dwRedValue2);
-    setU32(ji, j::dwRedValue3, p.dwRedValue3);
+    for (size_t i = 0; i < JI::bBalance::count; ++i)
+        JI::bBalance::write(ji, i, p.bBalance[i]);
+    for (size_t i = 0; i < JI::bColorAdjust::count; ++i)
+        JI::bColorAdjust::write(ji, i, 100);
+    JI::bTonerSaving::write(ji, static_cast<uint8_t>(p.wTonerSaving));
+    JI::bThickness::write(ji, static_cast<uint8_t>(p.wThickness));
+
+    // The colour library's settings, a sub-record of the job record.
+    uint8_t* cs = JI::cmsSettings::at(ji);
+    CS::RecordSize::write(cs, CS::size);
+    CS::wPaperCode::write(cs, paperCode);
+    CS::bPrintMode::write(cs, static_cast<uint8_t>(p.wPrintMode));
+    CS::bMonochrome::write(cs, p.dwColorMode == 1);
+    CS::bCMSBitMode::write(cs, cfg.bCMSBitMode);
+    CS::bMargins::write(cs, static_cast<uint8_t>(booklet && pub.dmPaperSize == DMPAPER_LEGAL ? 0 : p.dwMargins != 0));
+    CS::bTraceText::write(cs, static_cast<uint8_t>(p.dwTraceText));
+    CS::Reserved18::write(cs, 2);
+    for (size_t i = 0; i < CS::bBalance2::count; ++i)
+        CS::bBalance2::write(cs, i, p.bBalance[i]);
+    CS::bRGBContrast::write(cs, static_cast<uint8_t>(p.dwRGBContrast));
+    CS::bRGBSaturation::write(cs, static_cast<uint8_t>(p.dwRGBSaturation));
+    CS::bRGBBright::write(cs, static_cast<uint8_t>(p.dwRGBBright));
+
+    JI::pToneCurve::write(ji, const_cast<uint8_t*>(pdev.JobData1));
+    JI::dwDuplexPublic::write(ji, static_cast<uint32_t>(pub.dmDuplex));
+    JI::wRedEnhance::write(ji, p.wRedEnhance);
+    JI::dwRedTarget::write(ji, p.dwRedTarget);
+    JI::dwRedValue2::write(ji, p.dwRedValue2);
+    JI::dwRedValue3::write(ji, p.dwRedValue3);
     return rec;
 }
 
@@ -171,77 +173,69 @@ int sheetBandCount(const PDEV& pdev)
 
 std::vector<uint8_t> DLCMF_FillPageInfo(const PDEV& pdev, int bandCount)
 {
-    namespace pg = meta::page;
+    using PI = meta::PageInfo;
     std::vector<uint8_t> info(meta::kPageInfoSize, 0);
     uint8_t* pi = info.data();
     const DEVMODEW& pub = pdev.enviro.dmPublic;
     const DrvPrivate& p = pdev.enviro.priv;
     const FormMetrics& sheet = pdev.SheetForm;
-    setU16(pi, pg::wPageInfoSize, static_cast<uint16_t>(meta::kPageInfoSize));
-    setU16(pi, pg::wBandCount, static_cast<uint16_t>(bandCount));
-    setU32(pi, 104, 1);
+    PI::wPageInfoSize::write(pi, static_cast<uint16_t>(meta::kPageInfoSize));
+    PI::wBandCount::write(pi, static_cast<uint16_t>(bandCount));
+    meta::writeSentConstants(pi);
     const WORD bits = p.wBitsMode & 0x7FFF;
-    setU16(pi, pg::wBitsMode, static_cast<uint16_t>((bits == 1 || bits == 2 || bits == 4 ? bits : 0) | (p.wBitsMode & 0x8000)));
-    setU16(pi, pg::bitPerColor, pub.dmColor == 1 ? 1 : 2);
-    setU16(pi, 112, 1);
-    setU16(pi, 114, 1);
-    setU16(pi, 116, 6);
-    for (int i = 0; i < 6; ++i)
-        setU16(pi, 120 + 2 * i, 50);
-    setU16(pi, 132, 50);
-    setU16(pi, 134, 4);
-    setU16(pi, 136, 4);
+    PI::wBitsMode::write(pi, static_cast<uint16_t>((bits == 1 || bits == 2 || bits == 4 ? bits : 0) | (p.wBitsMode & 0x8000)));
+    PI::bitPerColor::write(pi, pub.dmColor == 1 ? 1 : 2);
     WORD paperCode = printerPaperCode(pub.dmPaperSize);
     if (p.wFeedLongEdge == 1)
         paperCode = longEdgePaperCode(paperCode);
-    setU16(pi, pg::wPaperCode, paperCode);
-    setU16(pi, pg::wPaperWidthPx, sheet.wPaperWidth);
-    setU16(pi, pg::wPaperHeightPx, sheet.wPaperHeight);
-    setU16(pi, pg::wLeftMargin, sheet.wLeftMargin);
-    setU16(pi, pg::wTopMargin, sheet.wTopMargin);
+    PI::wPaperCode::write(pi, paperCode);
+    PI::wPaperWidthPx::write(pi, sheet.wPaperWidth);
+    PI::wPaperHeightPx::write(pi, sheet.wPaperHeight);
+    PI::wLeftMargin::write(pi, sheet.wLeftMargin);
+    PI::wTopMargin::write(pi, sheet.wTopMargin);
     const WORD media = printerMediaCode(p.wMediaType);
     static constexpr WORD kManualPapers[] = {6, 7, 8, 9, 12, 25, 26, 29, 30, 31, 32, 33};
     WORD tray = trayClass(pub.dmDefaultSource);
     if (std::find(std::begin(kManualPapers), std::end(kManualPapers), paperCode) != std::end(kManualPapers) ||
         (media != 0 && media != 5 && media != 8))
         tray = 1;
-    setU16(pi, pg::wTray, static_cast<uint16_t>((tray & 0x0F) | (p.wTrayWord & 0xFFF0)));
+    PI::wTray::write(pi, static_cast<uint16_t>((tray & 0x0F) | (p.wTrayWord & 0xFFF0)));
     int orientation = pub.dmOrientation;
     const bool landscapeSheet = pdev.flPageState & kLandscapeSheet;
     if (turnsSheet(p.dwPagesPerSheet))
         orientation = landscapeSheet ? 1 : 2;
     else if (p.dwPagesPerSheet == 4 || p.dwPagesPerSheet == 9 || p.dwPagesPerSheet == 16)
         orientation = landscapeSheet ? 2 : 1;
-    setU16(pi, pg::wOrientation, static_cast<uint16_t>(orientation));
+    PI::wOrientation::write(pi, static_cast<uint16_t>(orientation));
     const DWORD horz = pdev.bAxesSwapped ? pdev.dwResY : pdev.dwResX;
     const DWORD vert = pdev.bAxesSwapped ? pdev.dwResX : pdev.dwResY;
-    setU16(pi, pg::wResDivX, static_cast<uint16_t>(horz / 10));
-    setU16(pi, pg::wResDivY, static_cast<uint16_t>(vert / 10));
-    setU16(pi, pg::wPrintMode, p.wPrintMode);
-    setU16(pi, pg::wMediaCode, media);
-    setU16(pi, pg::wDebugOpt, static_cast<uint16_t>(pdev.dwDebugOpt));
-    setU64(pi, pg::hEngineDevice, reinterpret_cast<uintptr_t>(pdev.hEngineDevice));
+    PI::wResDivX::write(pi, static_cast<uint16_t>(horz / 10));
+    PI::wResDivY::write(pi, static_cast<uint16_t>(vert / 10));
+    PI::wPrintMode::write(pi, p.wPrintMode);
+    PI::wMediaCode::write(pi, media);
+    PI::wDebugOpt::write(pi, static_cast<uint16_t>(pdev.dwDebugOpt));
+    PI::hEngineDevice::write(pi, reinterpret_cast<uintptr_t>(pdev.hEngineDevice));
     // Until placement arrives the page is drawn one to a sheet at the printable origin.
-    setU32(pi, pg::dwDrawnSize, static_cast<uint32_t>(sheet.wPrintWidth) << 16 | sheet.wPrintHeight);
-    setU32(pi, pg::dwDrawnOrigin, 0);
+    PI::dwDrawnSize::write(pi, static_cast<uint32_t>(sheet.wPrintWidth) << 16 | sheet.wPrintHeight);
+    PI::dwDrawnOrigin::write(pi, 0);
     WORD pageWidth = sheet.wPrintWidth, pageHeight = sheet.wPrintHeight;
-    if (p.wDocStyle == 3) {
+    if (meta::docStyleOf(p.wDocStyle) == meta::DocStyle::Booklet) {
         if (p.wFeedLongEdge == 1 && IsLongEdgePaper(&pdev))
             pageWidth /= 2;
         else
             pageHeight /= 2;
     }
-    setU16(pi, pg::wPageWidth, pageWidth);
-    setU16(pi, pg::wPageHeight, pageHeight);
-    setU16(pi, pg::wLeftMargin2, sheet.wLeftMargin);
-    setU16(pi, pg::wLeftMargin3, sheet.wLeftMargin);
-    setU16(pi, pg::wTopMargin2, sheet.wTopMargin);
-    setU16(pi, pg::wTopMargin3, sheet.wTopMargin);
-    setU32(pi, pg::dwPageFlags, (pdev.flPageState & kBlankPage) ? 1 : 0);
+    PI::wPageWidth::write(pi, pageWidth);
+    PI::wPageHeight::write(pi, pageHeight);
+    PI::wLeftMargin2::write(pi, sheet.wLeftMargin);
+    PI::wLeftMargin3::write(pi, sheet.wLeftMargin);
+    PI::wTopMargin2::write(pi, sheet.wTopMargin);
+    PI::wTopMargin3::write(pi, sheet.wTopMargin);
+    PI::dwPageFlags::write(pi, (pdev.flPageState & kBlankPage) ? 1 : 0);
     if (turnsSheet(p.dwPagesPerSheet))
-        setU32(pi, pg::dwFirstSheet, (pdev.flPageState & kFirstLandscape) ? 0 : 1);
-    setU32(pi, pg::dwPaperWidthUm, pdev.dwPaperWidthUm);
-    setU32(pi, pg::dwPaperHeightUm, pdev.dwPaperHeightUm);
+        PI::dwFirstSheet::write(pi, (pdev.flPageState & kFirstLandscape) ? 0 : 1);
+    PI::dwPaperWidthUm::write(pi, pdev.dwPaperWidthUm);
+    PI::dwPaperHeightUm::write(pi, pdev.dwPaperHeightUm);
     return info;
 }
 
@@ -263,23 +257,18 @@ std::vector<uint8_t> emptyPageMessage(const PDEV& pdev)
     for (size_t s : sizes)
         total += s;
     std::vector<uint8_t> msg(meta::kPageHeadSize + total, 0);
-    setU32(msg.data(), meta::head::dwHeadSize, static_cast<uint32_t>(meta::kPageHeadSize));
-    setU32(msg.data(), meta::head::dwDataSize, static_cast<uint32_t>(total));
+    meta::PageHead::dwHeadSize::write(msg.data(), static_cast<uint32_t>(meta::kPageHeadSize));
+    meta::PageHead::dwDataSize::write(msg.data(), static_cast<uint32_t>(total));
+    std::vector<uint8_t> info = DLCMF_FillPageInfo(pdev, bands);
     size_t offset = 0;
     for (int i = 0; i < meta::kBlockCount; ++i) {
-        setU32(msg.data(), meta::head::dwBlockSizes + 4 * i, static_cast<uint32_t>(sizes[i]));
-        setU32(msg.data(), meta::head::dwBlockOffsets + 4 * i, static_cast<uint32_t>(offset));
+        meta::PageHead::dwBlockSizes::write(msg.data(), i, static_cast<uint32_t>(sizes[i]));
+        meta::PageHead::dwBlockOffsets::write(msg.data(), i, static_cast<uint32_t>(offset));
         offset += sizes[i];
+        meta::BlockDesc::dwTotal::write(info.data() + meta::kDescriptorAt[i], static_cast<uint32_t>(sizes[i]));
+        meta::BlockDesc::dwUsed::write(info.data() + meta::kDescriptorAt[i], static_cast<uint32_t>(sizes[i]));
     }
-    std::vector<uint8_t> info = DLCMF_FillPageInfo(pdev, bands);
-    // Descriptors in the page information's own order: Meta Command, ColorRop, BitBlt, Graph, Font.
-    const size_t descAt[meta::kBlockCount] = {meta::page::descMetaCommand, meta::page::descBitBlt, meta::page::descGraph,
-                                              meta::page::descColorRop, meta::page::descFont};
-    for (int i = 0; i < meta::kBlockCount; ++i) {
-        setU32(info.data(), descAt[i] + meta::desc::dwTotal, static_cast<uint32_t>(sizes[i]));
-        setU32(info.data(), descAt[i] + meta::desc::dwUsed, static_cast<uint32_t>(sizes[i]));
-    }
-    std::memcpy(msg.data() + meta::kPageInfoOffsetInHead, info.data(), info.size());
+    std::memcpy(meta::PageHead::info::at(msg.data()), info.data(), info.size());
     uint8_t* out = msg.data() + meta::kPageHeadSize;
     std::memcpy(out, mc.data(), mc.size());
     out += mc.size();

@@ -9,6 +9,7 @@
 #include "base/message_box.h"
 #include "base/text.h"
 #include "dl_frame.h"
+#include "doc_style.h"
 #include "drv_log.h"
 #include "memory/global_memory.h"
 #include "module/library.h"
@@ -33,7 +34,7 @@ PageHandOff pageHandOff(std::span<uint8_t> message, std::span<const uint8_t> job
     page.pageInfo = message.subspan(meta::kPageInfoOffsetInHead, meta::kPageInfoSize);
     size_t at = meta::kPageHeadSize;
     for (int i = 0; i < meta::kBlockCount; ++i) {
-        const uint32_t size = meta::u32At(message.data(), meta::head::dwBlockSizes + 4 * i);
+        const uint32_t size = meta::PageHead::dwBlockSizes::read(message.data(), i);
         page.blocks[i].first = message.subspan(at, size);
         at += size;
     }
@@ -47,7 +48,7 @@ constexpr size_t kPrefixChars = 63;
 bool keepsPages(const PDEV& pdev)
 {
     const DrvPrivate& p = pdev.enviro.priv;
-    return p.wDocStyle == 3 || p.wDocStyle == 4 || p.wPrinterType != 0;
+    return isBookletStyle(p) || p.wPrinterType != 0;
 }
 
 int fileFormat(const PDEV& pdev) { return pdev.enviro.priv.wPrnFileFormat; }
@@ -326,43 +327,38 @@ namespace pipe {
 std::vector<uint8_t> makeJobMessage(const PDEV& pdev, std::span<const uint8_t> jobInfo)
 {
     std::vector<uint8_t> message(meta::kJobHeadSize, 0);
-    meta::setU32(message.data(), 0, meta::kJobMagic);
-    meta::setU32(message.data(), 4, static_cast<uint32_t>(meta::kJobHeadSize));
-    std::memcpy(message.data() + 8, jobInfo.data(), std::min(jobInfo.size(), meta::kJobInfoSize));
-    uint8_t* info = message.data() + 8;
-    const uint16_t style = meta::u16At(info, meta::job::wDocStyle);
+    meta::JobHead::dwTag::write(message.data(), meta::kJobMagic);
+    meta::JobHead::dwSize::write(message.data(), static_cast<uint32_t>(meta::kJobHeadSize));
+    uint8_t* info = meta::JobHead::info::at(message.data());
+    std::memcpy(info, jobInfo.data(), std::min(jobInfo.size(), meta::kJobInfoSize));
+    const uint16_t style = meta::JobInfo::wDocStyle::read(info);
     if (style)
-        meta::setU16(info, meta::job::wDocStyle, static_cast<uint16_t>(style | 0x8F00));
-    meta::setU32(info, meta::job::dwDuplexPublic, static_cast<uint32_t>(static_cast<int32_t>(pdev.enviro.dmPublic.dmDuplex)));
+        meta::JobInfo::wDocStyle::write(info, static_cast<uint16_t>(style | meta::kDocStyleHighBits));
+    meta::JobInfo::dwDuplexPublic::write(info, static_cast<uint32_t>(static_cast<int32_t>(pdev.enviro.dmPublic.dmDuplex)));
     return message;
 }
 
 std::vector<uint8_t> makePageHead(std::span<uint8_t> pageInfo, const std::array<PageBlock, meta::kBlockCount>& blocks)
 {
-    // Descriptors in the page information's own order: Meta Command, ColorRop, BitBlt, Graph, Font.
-    static constexpr size_t kDescAt[meta::kBlockCount] = {meta::page::descMetaCommand, meta::page::descBitBlt,
-                                                          meta::page::descGraph, meta::page::descColorRop,
-                                                          meta::page::descFont};
     std::vector<uint8_t> head(meta::kPageHeadSize, 0);
     uint32_t offset = 0;
     for (int i = 0; i < meta::kBlockCount; ++i) {
         const auto total = static_cast<uint32_t>(blocks[i].total());
-        meta::setU32(pageInfo.data(), kDescAt[i] + meta::desc::dwTotal, total);
-        meta::setU32(pageInfo.data(), kDescAt[i] + meta::desc::dwUsed, total);
-        meta::setU32(head.data(), meta::head::dwBlockSizes + 4 * i, total);
-        meta::setU32(head.data(), meta::head::dwBlockOffsets + 4 * i, offset);
+        meta::BlockDesc::dwTotal::write(pageInfo.data() + meta::kDescriptorAt[i], total);
+        meta::BlockDesc::dwUsed::write(pageInfo.data() + meta::kDescriptorAt[i], total);
+        meta::PageHead::dwBlockSizes::write(head.data(), i, total);
+        meta::PageHead::dwBlockOffsets::write(head.data(), i, offset);
         offset += total;
     }
-    meta::setU32(head.data(), meta::head::dwHeadSize, static_cast<uint32_t>(meta::kPageHeadSize));
-    meta::setU32(head.data(), meta::head::dwDataSize, offset);
-    std::memcpy(head.data() + meta::kPageInfoOffsetInHead, pageInfo.data(), std::min(pageInfo.size(), meta::kPageInfoSize));
+    meta::PageHead::dwHeadSize::write(head.data(), static_cast<uint32_t>(meta::kPageHeadSize));
+    meta::PageHead::dwDataSize::write(head.data(), offset);
+    std::memcpy(meta::PageHead::info::at(head.data()), pageInfo.data(), std::min(pageInfo.size(), meta::kPageInfoSize));
     return head;
 }
 
 bool wholePageMode(const PDEV& pdev)
 {
-    const WORD layout = pdev.enviro.priv.wLayoutCode;
-    return (layout == 12 || layout == 22 || layout == 33 || layout == 44) && fileFormat(pdev) == 2;
+    return meta::isPosterLayout(pdev.enviro.priv.wLayoutCode) && fileFormat(pdev) == 2;
 }
 
 bool offerSheet(PDEV* pdev, HANDLE hPrinter, std::span<const std::span<const uint8_t>> pieces, const char* drainLine)
@@ -447,7 +443,7 @@ BOOL PM_AddAPage(PDEV* pdev, HANDLE hPrinter, const PageHandOff& page)
         }
         if (!pipe::storePage(pdev, head, page.blocks))
             return FALSE;
-        if (pdev->enviro.priv.wDocStyle == 4 && pdev->wPhysPageCount % 4 == 0)
+        if (docStyle(pdev->enviro.priv) == meta::DocStyle::FifthStyle && pdev->wPhysPageCount % 4 == 0)
             return PM_SendBookletSheet(pdev, hPrinter);
         return TRUE;
     }
@@ -494,11 +490,11 @@ BOOL PM_CloseJob(PDEV* pdev, HANDLE hPrinter)
     bool ok = !(pdev->flPageState & kJobAborted);
     if (ok && p.wPrinterType != 0)
         ok = sendReversed(pdev, hPrinter);
-    else if (ok && p.wDocStyle == 3 && !p.wCoverOn)
+    else if (ok && docStyle(p) == meta::DocStyle::Booklet && !p.wCoverOn)
         ok = sendBooklet(pdev, hPrinter);
-    else if (ok && p.wDocStyle == 3 && pdev->wPhysPageCount > 0)
+    else if (ok && docStyle(p) == meta::DocStyle::Booklet && pdev->wPhysPageCount > 0)
         ok = sendBookletWithCovers(pdev, hPrinter);
-    else if (p.wDocStyle == 4)
+    else if (docStyle(p) == meta::DocStyle::FifthStyle)
         DrvDbgPrintA("Drv: PM_CloseJob wDocStyle == 4\n");
     if (kept)
         pipe::removeTempFolder(pdev);

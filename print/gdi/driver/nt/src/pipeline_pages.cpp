@@ -55,7 +55,7 @@ std::vector<std::span<const uint8_t>> StoredPage::pieces() const
     std::vector<std::span<const uint8_t>> out{{bytes.data(), meta::kPageHeadSize}};
     size_t at = meta::kPageHeadSize;
     for (int i = 0; i < meta::kBlockCount; ++i) {
-        const uint32_t size = meta::u32At(bytes.data(), meta::head::dwBlockSizes + 4 * i);
+        const uint32_t size = meta::PageHead::dwBlockSizes::read(bytes.data(), i);
         if (size)
             out.emplace_back(bytes.data() + at, size);
         at += size;
@@ -104,12 +104,12 @@ bool makePageInfoFromMetaFile(const PDEV& pdev, int sheet, StoredPage& page)
     const uint8_t* head = page.bytes.data();
     uint64_t total = 0;
     for (int i = 0; i < meta::kBlockCount; ++i) {
-        if (meta::u32At(head, meta::head::dwBlockOffsets + 4 * i) != total)
+        if (meta::PageHead::dwBlockOffsets::read(head, i) != total)
             return false;
-        total += meta::u32At(head, meta::head::dwBlockSizes + 4 * i);
+        total += meta::PageHead::dwBlockSizes::read(head, i);
     }
-    return meta::u32At(head, meta::head::dwHeadSize) == meta::kPageHeadSize &&
-           meta::u32At(head, meta::head::dwDataSize) == total && total + meta::kPageHeadSize == page.bytes.size();
+    return meta::PageHead::dwHeadSize::read(head) == meta::kPageHeadSize &&
+           meta::PageHead::dwDataSize::read(head) == total && total + meta::kPageHeadSize == page.bytes.size();
 }
 
 void deletePageFile(const PDEV& pdev, int sheet)
@@ -133,12 +133,12 @@ void removeTempFolder(PDEV* pdev)
 
 void patchBookletSide(uint8_t* first, uint8_t* second)
 {
-    meta::setU16(first, meta::page::wPartnerBitPerColor, meta::u16At(second, meta::page::bitPerColor));
-    const uint32_t a = meta::u32At(first, meta::page::dwPageFlags);
-    const uint32_t b = meta::u32At(second, meta::page::dwPageFlags);
+    meta::PageInfo::wPartnerBitPerColor::write(first, meta::PageInfo::bitPerColor::read(second));
+    const uint32_t a = meta::PageInfo::dwPageFlags::read(first);
+    const uint32_t b = meta::PageInfo::dwPageFlags::read(second);
     if (!((a & 1) && (b & 1))) {
-        meta::setU32(first, meta::page::dwPageFlags, a & ~0xFu);
-        meta::setU32(second, meta::page::dwPageFlags, b & ~0xFu);
+        meta::PageInfo::dwPageFlags::write(first, a & ~0xFu);
+        meta::PageInfo::dwPageFlags::write(second, b & ~0xFu);
     }
 }
 

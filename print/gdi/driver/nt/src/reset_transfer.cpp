@@ -6,6 +6,7 @@
 
 #include "dl_context.h"
 #include "dl_frame.h"
+#include "doc_style.h"
 #include "page_layout.h"
 #include "pdev.h"
 
@@ -43,16 +44,16 @@ int pagesPerSheet(const PDEV& pdev)
     return pdev.enviro.priv.dwPagesPerSheet > 1 ? static_cast<int>(pdev.enviro.priv.dwPagesPerSheet) : 1;
 }
 
-bool isBooklet(WORD style, WORD which) { return style == which; }
+bool isBooklet(WORD style, meta::DocStyle which) { return static_cast<meta::DocStyle>(style) == which; }
 
 // A change of the booklet style or of the page order ends the job: the renderer assembles booklet
 // sheets and reversed jobs from the whole job, which cannot change its kind half way.
 bool endsJob(const DrvPrivate& n, const DrvPrivate& o)
 {
-    for (WORD style : {WORD{3}, WORD{4}})
+    for (meta::DocStyle style : {meta::DocStyle::Booklet, meta::DocStyle::FifthStyle})
         if (isBooklet(n.wDocStyle, style) != isBooklet(o.wDocStyle, style))
             return true;
-    if ((n.wDocStyle == 3 && o.wDocStyle == 3) || (n.wDocStyle == 4 && o.wDocStyle == 4))
+    if (isBookletStyle(n) && docStyle(n) == docStyle(o))
         if (n.dwBookletPaper != o.dwBookletPaper)
             return true;
     return o.wPrinterType != 0 && o.wPrinterType != n.wPrinterType;

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/types.h"
 #include "driverui/settings_record.h"
+#include "doc_style.h"
 
 namespace driver {
 namespace {
@@ -109,15 +110,15 @@ void takePrivate(DEVMODEW* dm, CallerRecord& rec, DrvPrivate* p)
     if (rec.get<SHORT>(OEM(PosterPrint)) == 1 && dm->dmDuplex == 1) {
         SHORT type = rec.get<SHORT>(OEM(PosterType));
         if (type >= 0 && type <= 2)
-            p->wLayoutCode = static_cast<WORD>(22 + 11 * type);
+            p->wLayoutCode = static_cast<WORD>(static_cast<WORD>(meta::PosterLayout::TwoByTwo) + 11 * type);  // 22, 33, 44
         p->dwScaleOn = 0;
     }
-    p->dwPagesPerSheet = oneOf(p->wLayoutCode, {12, 22, 33, 44}) ? 1 : static_cast<DWORD>(rec.get<SHORT>(OEM(MultipleUp)));
+    p->dwPagesPerSheet = meta::isPosterLayout(p->wLayoutCode) ? 1 : static_cast<DWORD>(rec.get<SHORT>(OEM(MultipleUp)));
     p->dwBooklet = rec.get<SHORT>(OEM(BookletPrint)) > 0;
     if (p->dwBooklet && dm->dmDuplex == 3)
-        p->wDocStyle = 3;
+        p->wDocStyle = static_cast<WORD>(meta::DocStyle::Booklet);
     p->wBookletBinding = static_cast<WORD>(rec.get<SHORT>(OEM(BookletBinding)));
-    if (p->wDocStyle == 3)
+    if (docStyle(*p) == meta::DocStyle::Booklet)
         p->dwBookletPaper = static_cast<DWORD>(dm->dmPaperSize);
     // 5.9 to 5.12: watermark, order of pages, collation, the size of code 254, the file format.
     p->wFirstPageOnly = static_cast<WORD>(rec.get<SHORT>(OEM(FirstPageOnly)));
@@ -141,7 +142,7 @@ void takePrivate(DEVMODEW* dm, CallerRecord& rec, DrvPrivate* p)
     p->wTonerSaving = static_cast<WORD>(rec.get<SHORT>(OEM(TonerSavingMode)));
     p->wThickness = rec.get<SHORT>(OEM(QualityDensityMode)) != 0 ? static_cast<WORD>(rec.get<SHORT>(OEM(Thickness))) : 7;
     p->dwMargins = rec.get<SHORT>(OEM(ZeroMargin)) == 0;
-    if (p->wDocStyle == 3 && p->dwBookletPaper == DMPAPER_LEGAL)
+    if (docStyle(*p) == meta::DocStyle::Booklet && p->dwBookletPaper == DMPAPER_LEGAL)
         p->dwMargins = 0;
     // The trace-source mark: DriverUi asks the driver for these at every page end.
     p->QROpen = static_cast<WORD>(rec.get<SHORT>(OEM(QROpen)));
@@ -258,9 +259,9 @@ void DrvTakeCallerSettings(DEVMODEW* dm, DrvPrivate* p)
     if (rec.hasPrivate() && oneOf(rec.get<SHORT>(OEM(MultipleUp)), {2, 6, 8}))
         o = o == 1 ? 2 : 1;
     switch (dm->dmDuplex) {
-    case 2: p->wDocStyle = o == 1 ? 1 : 2; break;
-    case 3: p->wDocStyle = o == 1 ? 2 : 1; break;
-    default: p->wDocStyle = 0;
+    case 2: p->wDocStyle = static_cast<WORD>(o == 1 ? meta::DocStyle::LongEdgeDuplex : meta::DocStyle::ShortEdgeDuplex); break;
+    case 3: p->wDocStyle = static_cast<WORD>(o == 1 ? meta::DocStyle::ShortEdgeDuplex : meta::DocStyle::LongEdgeDuplex); break;
+    default: p->wDocStyle = static_cast<WORD>(meta::DocStyle::SingleSided);
     }
     if (rec.hasPrivate())
         takePrivate(dm, rec, p);

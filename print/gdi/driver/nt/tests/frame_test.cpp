@@ -130,21 +130,22 @@ TEST_F(Frame, BlankSheetIsTheEmptyPageMessage)
     const std::vector<uint8_t> empty = driver::emptyPageMessage(*pdev);
     const uint8_t* block = empty.data() + meta::kPageHeadSize;
     for (int i = 0; i < meta::kBlockCount; ++i) {
-        const uint32_t size = meta::u32At(empty.data(), meta::head::dwBlockSizes + 4 * i);
+        const uint32_t size = meta::PageHead::dwBlockSizes::read(empty.data(), i);
         EXPECT_EQ(page.blocks[i], std::vector<uint8_t>(block, block + size)) << "block " << i;
         EXPECT_EQ(page.pieces[i], 0u);
         block += size;
     }
     ASSERT_EQ(page.info.size(), meta::kPageInfoSize);
     const uint8_t* info = page.info.data();
-    EXPECT_EQ(meta::u16At(info, meta::page::wBandCount), 27);
-    EXPECT_EQ(meta::u32At(info, meta::page::dwDrawnSize), 0x80010001u);
-    EXPECT_EQ(meta::u32At(info, meta::page::dwDrawnOrigin), 0xFFFFFFFFu);
+    EXPECT_EQ(meta::PageInfo::wBandCount::read(info), 27);
+    EXPECT_EQ(meta::PageInfo::dwDrawnSize::read(info), 0x80010001u);
+    EXPECT_EQ(meta::PageInfo::dwDrawnOrigin::read(info), 0xFFFFFFFFu);
     // Inside the driver a descriptor holds the first buffer's capacity and use.
-    EXPECT_EQ(meta::u32At(info, meta::page::descMetaCommand + meta::desc::dwTotal), 102400u);
-    EXPECT_EQ(meta::u32At(info, meta::page::descMetaCommand + meta::desc::dwUsed), 671u);
-    EXPECT_EQ(meta::u32At(info, meta::page::descBitBlt + meta::desc::dwTotal), 0x2000000u);
-    EXPECT_EQ(meta::u32At(info, meta::page::descFont + meta::desc::dwUsed), 17u);
+    using PI = meta::PageInfo;
+    EXPECT_EQ(meta::BlockDesc::dwTotal::read(PI::descMetaCommand::at(info)), 102400u);
+    EXPECT_EQ(meta::BlockDesc::dwUsed::read(PI::descMetaCommand::at(info)), 671u);
+    EXPECT_EQ(meta::BlockDesc::dwTotal::read(PI::descBitBlt::at(info)), 0x2000000u);
+    EXPECT_EQ(meta::BlockDesc::dwUsed::read(PI::descFont::at(info)), 17u);
     EXPECT_EQ(driver::DLCMF_CloseJob(pdev.get(), 1), TRUE);
     EXPECT_EQ(gRecorder.closes, 1);
     EXPECT_EQ(pdev->pDisplayList, nullptr);
@@ -285,7 +286,7 @@ TEST_F(Frame, BookletStyleFourIsPaddedToWholeSheets)
         ASSERT_EQ(driver::DLCMF_LogicalPageEnd(pdev.get(), 1), 1);
     }
     // The half-sheet page gives the same band count as the job.
-    EXPECT_EQ(meta::u16At(gRecorder.pages[0].info.data(), meta::page::wBandCount), ctx().wBandCount);
+    EXPECT_EQ(meta::PageInfo::wBandCount::read(gRecorder.pages[0].info.data()), ctx().wBandCount);
     EXPECT_EQ(driver::DLCMF_CloseJob(pdev.get(), 1), TRUE);
     EXPECT_EQ(gRecorder.blankPages, 3);
 }
@@ -404,8 +405,8 @@ TEST_F(Events, PagePatternIsFlaggedOnItsPageOnly)
     ASSERT_TRUE(driver::SendPage(&so));
     ASSERT_TRUE(driver::EndDoc(&so, 0));
     ASSERT_EQ(gRecorder.pages.size(), 2u);
-    EXPECT_EQ(meta::u32At(gRecorder.pages[0].info.data(), meta::page::dwDocPattern), 1u);
-    EXPECT_EQ(meta::u32At(gRecorder.pages[1].info.data(), meta::page::dwDocPattern), 0u);
+    EXPECT_EQ(meta::PageInfo::dwDocPattern::read(gRecorder.pages[0].info.data()), 1u);
+    EXPECT_EQ(meta::PageInfo::dwDocPattern::read(gRecorder.pages[1].info.data()), 0u);
 }
 
 TEST_F(Events, SheetTallerThanTheBandListFailsTheDocumentStart)

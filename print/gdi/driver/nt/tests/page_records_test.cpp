@@ -25,16 +25,16 @@ TEST(PageRecords, JobRecordCarriesItsSizesAndSettings)
     pdev.enviro.priv.dwColorMode = 1;
     auto rec = driver::DLCMF_FillJobInfo(pdev, driver::JobConfig{});
     ASSERT_EQ(rec.size(), 3482u);
-    EXPECT_EQ(meta::u32At(rec.data(), 0), meta::kJobMagic);
-    EXPECT_EQ(meta::u32At(rec.data(), 4), 3482u);
-    const uint8_t* ji = rec.data() + 8;
-    EXPECT_EQ(meta::u16At(ji, meta::job::wJobInfoSize), 3472);
-    EXPECT_EQ(meta::u16At(ji, meta::job::wCompressMode), 2);
-    EXPECT_EQ(meta::u16At(ji, meta::job::wCopies), 1);
-    EXPECT_EQ(meta::u32At(ji, meta::job::dwPaperCode), 1u);  // A4
-    EXPECT_EQ(ji[meta::job::bMonochrome], 1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(ji + meta::job::szDocName), "report");
-    EXPECT_EQ(meta::u16At(ji, meta::job::wDocStyle), 0);
+    EXPECT_EQ(meta::JobHead::dwTag::read(rec.data()), meta::kJobMagic);
+    EXPECT_EQ(meta::JobHead::dwSize::read(rec.data()), 3482u);
+    const uint8_t* ji = meta::JobHead::info::at(rec.data());
+    EXPECT_EQ(meta::JobInfo::wJobInfoSize::read(ji), 3472);
+    EXPECT_EQ(meta::JobInfo::wCompressMode::read(ji), 2);
+    EXPECT_EQ(meta::JobInfo::wCopies::read(ji), 1);
+    EXPECT_EQ(meta::JobInfo::dwPaperCode::read(ji), 1u);  // A4
+    EXPECT_EQ(meta::JobInfo::bMonochrome::read(ji), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(meta::JobInfo::szDocName::at(ji)), "report");
+    EXPECT_EQ(meta::JobInfo::wDocStyle::read(ji), 0);
 }
 
 TEST(PageRecords, DuplexStyleCarriesTheHighMarkBits)
@@ -42,7 +42,7 @@ TEST(PageRecords, DuplexStyleCarriesTheHighMarkBits)
     driver::PDEV pdev = a4Instance();
     pdev.enviro.priv.wDocStyle = 1;
     auto rec = driver::DLCMF_FillJobInfo(pdev, driver::JobConfig{});
-    EXPECT_EQ(meta::u16At(rec.data() + 8, meta::job::wDocStyle), 0x8F01);
+    EXPECT_EQ(meta::JobInfo::wDocStyle::read(meta::JobHead::info::at(rec.data())), 0x8F01);
 }
 
 TEST(PageRecords, EmptyA4PageHoldsABandEndPerBandAndThePageEndMark)
@@ -50,15 +50,15 @@ TEST(PageRecords, EmptyA4PageHoldsABandEndPerBandAndThePageEndMark)
     driver::PDEV pdev = a4Instance();
     auto msg = driver::emptyPageMessage(pdev);
     ASSERT_EQ(msg.size(), 1011u);
-    EXPECT_EQ(meta::u32At(msg.data(), meta::head::dwHeadSize), 272u);
-    EXPECT_EQ(meta::u32At(msg.data(), meta::head::dwDataSize), 1011u - 272u);
-    EXPECT_EQ(meta::u32At(msg.data(), meta::head::dwBlockSizes), 671u);
+    EXPECT_EQ(meta::PageHead::dwHeadSize::read(msg.data()), 272u);
+    EXPECT_EQ(meta::PageHead::dwDataSize::read(msg.data()), 1011u - 272u);
+    EXPECT_EQ(meta::PageHead::dwBlockSizes::read(msg.data(), 0), 671u);
     const uint8_t* info = msg.data() + meta::kPageInfoOffsetInHead;
-    EXPECT_EQ(meta::u16At(info, meta::page::wPageInfoSize), 224);
-    EXPECT_EQ(meta::u16At(info, meta::page::wBandCount), 27);
-    EXPECT_EQ(meta::u16At(info, meta::page::wPaperCode), 1);
-    EXPECT_EQ(meta::u16At(info, meta::page::bitPerColor), 2);
-    EXPECT_EQ(meta::u16At(info, meta::page::wBitsMode), 0x8000);
+    EXPECT_EQ(meta::PageInfo::wPageInfoSize::read(info), 224);
+    EXPECT_EQ(meta::PageInfo::wBandCount::read(info), 27);
+    EXPECT_EQ(meta::PageInfo::wPaperCode::read(info), 1);
+    EXPECT_EQ(meta::PageInfo::bitPerColor::read(info), 2);
+    EXPECT_EQ(meta::PageInfo::wBitsMode::read(info), 0x8000);
     const uint8_t* mc = msg.data() + meta::kPageHeadSize;
     EXPECT_EQ(std::memcmp(mc, meta::kBlockTags[0].data(), meta::kTagSize), 0);
     EXPECT_EQ(mc[17], meta::kBandIndexMark);

@@ -35,16 +35,16 @@ inline SpoolBytes readSpool(std::vector<uint8_t> bytes)
 {
     SpoolBytes out;
     size_t at = 0;
-    if (bytes.size() >= meta::kJobHeadSize && meta::u32At(bytes.data(), 0) == meta::kJobMagic) {
+    if (bytes.size() >= meta::kJobHeadSize && meta::JobHead::dwTag::read(bytes.data()) == meta::kJobMagic) {
         out.jobRecord = true;
         at = meta::kJobHeadSize;
     }
-    while (at + meta::kPageHeadSize <= bytes.size() && meta::u32At(bytes.data() + at, 0) == meta::kPageHeadSize) {
+    while (at + meta::kPageHeadSize <= bytes.size() && meta::PageHead::dwHeadSize::read(bytes.data() + at) == meta::kPageHeadSize) {
         const uint8_t* head = bytes.data() + at;
-        const size_t total = meta::kPageHeadSize + meta::u32At(head, meta::head::dwDataSize);
+        const size_t total = meta::kPageHeadSize + meta::PageHead::dwDataSize::read(head);
         if (at + total > bytes.size())
             break;
-        out.sheets.push_back(static_cast<int>(meta::u32At(head, meta::head::dwBlockSizes + 4)) -
+        out.sheets.push_back(static_cast<int>(meta::PageHead::dwBlockSizes::read(head, 1)) -
                              static_cast<int>(meta::kTagSize));
         at += total;
     }

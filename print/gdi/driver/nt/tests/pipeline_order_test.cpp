@@ -79,17 +79,17 @@ TEST_F(PipelineFixture, BookletSheetGoesOutWhenItsFourthPageIsHandedOn)
 TEST_F(PipelineFixture, BookletSidePairsColourDepthAndKeepsBlankMarkOnlyWhenBothAreBlank)
 {
     std::vector<uint8_t> a(meta::kPageInfoSize), b(meta::kPageInfoSize);
-    meta::setU16(b.data(), meta::page::bitPerColor, 1);
-    meta::setU32(a.data(), meta::page::dwPageFlags, 0x11);
-    meta::setU32(b.data(), meta::page::dwPageFlags, 0x10);
+    meta::PageInfo::bitPerColor::write(b.data(), 1);
+    meta::PageInfo::dwPageFlags::write(a.data(), 0x11);
+    meta::PageInfo::dwPageFlags::write(b.data(), 0x10);
     driver::pipe::patchBookletSide(a.data(), b.data());
-    EXPECT_EQ(meta::u16At(a.data(), meta::page::wPartnerBitPerColor), 1);
-    EXPECT_EQ(meta::u32At(a.data(), meta::page::dwPageFlags), 0x10u);
-    EXPECT_EQ(meta::u32At(b.data(), meta::page::dwPageFlags), 0x10u);
-    meta::setU32(b.data(), meta::page::dwPageFlags, 0x13);
-    meta::setU32(a.data(), meta::page::dwPageFlags, 0x13);
+    EXPECT_EQ(meta::PageInfo::wPartnerBitPerColor::read(a.data()), 1);
+    EXPECT_EQ(meta::PageInfo::dwPageFlags::read(a.data()), 0x10u);
+    EXPECT_EQ(meta::PageInfo::dwPageFlags::read(b.data()), 0x10u);
+    meta::PageInfo::dwPageFlags::write(b.data(), 0x13);
+    meta::PageInfo::dwPageFlags::write(a.data(), 0x13);
     driver::pipe::patchBookletSide(a.data(), b.data());
-    EXPECT_EQ(meta::u32At(a.data(), meta::page::dwPageFlags), 0x13u);
+    EXPECT_EQ(meta::PageInfo::dwPageFlags::read(a.data()), 0x13u);
 }
 
 TEST_F(PipelineFixture, FormatOneWritesTheDriversOwnRecordsAndGdij)
