@@ -44,7 +44,7 @@ TEST(CallRecords, WorkInPlaceAtTheJobRecordsOddOffsets)
     src->set<CMSSrc::InHeight>(256);
     dst->set<CMSDst::LineBytes>(1248);
     using Height = ps::In<meta::JobInfo::cmsSrc, CMSSrc::InHeight>;
-    EXPECT_EQ(Height::offset % 2, 1u);  // unaligned inside the job record
+    EXPECT_EQ(meta::JobInfo::cmsSrc::offset % 2, 1u);  // the record starts at an odd offset of the job record
     EXPECT_EQ(job[Height::offset], 0);
     EXPECT_EQ(job[Height::offset + 1], 1);
     EXPECT_EQ((ps::In<meta::JobInfo::cmsDst, CMSDst::LineBytes>::read(job.data())), 1248);
