@@ -25,7 +25,8 @@ extern "C" {
 // looked up case-insensitively ("XYZRDR.DLL" finds "XYZrdr.dll.so"); ".dll" is added to a name without
 // an extension. A bare name is looked for in the program's folder, then in System32. "kernel32.dll",
 // "shell32.dll" and "spoolss.dll" are built in and never touch the disk, as are "user32.dll",
-// "comctl32.dll", "riched20.dll" and "msftedit.dll" in a process that has the window system.
+// "comctl32.dll", "riched20.dll" and "msftedit.dll" in a process that links the window library of
+// that name (platform::ui_core, ui_comctl, ui_richedit).
 // Errors: ERROR_MOD_NOT_FOUND (126), ERROR_DLL_INIT_FAILED (1114) when DllMain refuses,
 // ERROR_BAD_EXE_FORMAT for a file that is no module.
 HMODULE LoadLibraryW(LPCWSTR name);

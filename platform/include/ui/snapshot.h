@@ -17,7 +17,8 @@ bool snapshot(HWND topLevel, const std::filesystem::path& png, int scale = 1);
 std::string snapshotBytes(HWND topLevel, int scale = 1);
 
 // The PNG of a top-level window of any process of the root: a window of another process is asked of
-// that process over its window socket, so only the picture's bytes cross. Empty on failure.
+// that process over its window socket, so only the picture's bytes cross; that process answers when it
+// links the test driver too. Empty on failure.
 std::string snapshotOfAnyProcess(HWND topLevel);
 
 // Every top-level window of every process of the root, newest first, hidden ones included.

@@ -1,5 +1,6 @@
-// The UI script: the test driver's steps read from a file, one a line, run by any process as its
-// windows come up (PRINTSUITE_UI_SCRIPT, sheethost --script, uisnap --script).
+// The UI script: the test driver's steps read from a file, one a line, run by any process that links the
+// test driver (platform::ui_testing) as its windows come up (PRINTSUITE_UI_SCRIPT, sheethost --script,
+// uisnap --script).
 #pragma once
 
 #include <filesystem>
@@ -57,9 +58,10 @@ std::optional<std::vector<Step>> parse(std::string_view text, std::string_view n
 bool start(const std::filesystem::path& file);
 bool startText(std::string_view text, std::string_view name);
 
-// The window system calls this at each thread's windows: on the first call in the process it starts
-// the script named by PRINTSUITE_UI_SCRIPT (a script that cannot be read ends the process with
-// kFailedExitCode), and it lets the calling thread take part in a running script.
+// The window core calls this at each thread's windows, through the hook the test driver installs when
+// it is loaded: on the first call in the process it starts the script named by PRINTSUITE_UI_SCRIPT (a
+// script that cannot be read ends the process with kFailedExitCode), and it lets the calling thread
+// take part in a running script.
 void attachThread();
 
 // True once every step of the running script has run (also when none runs).

@@ -1,6 +1,6 @@
 // The RTF reader on small documents: text, paragraphs, formatting runs, tables, escapes, skipped
 // groups, links, and the inputs it refuses.
-#include "rtf_reader.h"
+#include "richedit/rtf_reader.h"
 
 #include <gtest/gtest.h>
 

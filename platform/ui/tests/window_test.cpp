@@ -1,6 +1,7 @@
 // Windows and classes: creation and destruction order, refusals, window data and subclassing, the tree.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -211,4 +212,16 @@ TEST_F(Windows, GeometryMapsClientCoordinatesThroughTheFrame)
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_EQ(work.bottom, GetSystemMetrics(SM_CYSCREEN) - 40);
     DestroyWindow(top);
+}
+
+// This program links the window core alone. With the test driver linked, a script the environment
+// names that cannot be read would end the process at the first window; here nothing plays scripts.
+TEST_F(Windows, ComeUpWithNoTestDriverLinkedWhateverScriptTheEnvironmentNames)
+{
+    ::setenv("PRINTSUITE_UI_SCRIPT", "/nonexistent/steps.txt", 1);
+    HWND hwnd = make();
+    ::unsetenv("PRINTSUITE_UI_SCRIPT");
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_TRUE(IsWindow(hwnd));
+    DestroyWindow(hwnd);
 }

@@ -1,0 +1,17 @@
+// What the headless common dialogs share: the answer queue and the record of each dialog shown.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/common_dialogs.h"
+
+namespace ps::ui::detail {
+
+// The next queued answer: the path the user picks, or none for a cancel (also when none is queued).
+std::optional<std::u16string> takeDialogAnswer();
+
+// Keeps the record and writes one line for it to the debug sink.
+void recordDialog(const common_dialog::Record& record);
+
+}  // namespace ps::ui::detail

@@ -1,0 +1,406 @@
+// The UI script runner: steps taken in order by whichever thread of the process can run them, each
+// when that thread's message loop goes idle.
+#include "ui/ui_script.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "base/debug.h"
+#include "base/errors.h"
+#include "base/message_box.h"
+#include "base/text.h"
+#include "clock/time.h"
+#include "core/core_private.h"
+#include "fs/paths.h"
+#include "sync/thread.h"
+#include "ui/common_controls.h"
+#include "ui/common_dialogs.h"
+#include "ui/controls.h"
+#include "ui/message_loop.h"
+#include "ui/message_queue.h"
+#include "ui/snapshot.h"
+#include "ui/uitest.h"
+#include "ui/window.h"
+
+namespace ps::ui::script {
+
+namespace {
+
+// One script per process. Steps leave the list in order; a step that acts on a window is taken only
+// by the window's own thread, so it runs inside that thread's loop, as input would.
+struct Runner {
+    std::mutex lock;
+    std::string name;
+    std::vector<Step> steps;
+    size_t next = 0;
+    HWND current = nullptr;                 // the window the last `wait` found
+    std::optional<ULONGLONG> stepStarted;   // clock time when the waiting step was first tried
+};
+
+Runner& runner()
+{
+    static Runner* r = new Runner;  // lives as long as any thread might go idle
+    return *r;
+}
+
+thread_local detail::ThreadQueue* t_attachedQueue = nullptr;
+thread_local UINT_PTR t_ticker = 0;
+thread_local UINT t_tickerPeriod = 0;
+
+[[noreturn]] void fail(const Step& step, const std::string& what)
+{
+    std::string line;
+    {
+        std::lock_guard guard(runner().lock);
+        line = "ui script: " + runner().name + ":" + std::to_string(step.line) + ": " + what + "\n";
+    }
+    ps::debug::write(line);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(kFailedExitCode);
+}
+
+bool ownedHere(HWND hwnd) { return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId(); }
+
+// The window a step acts on, from this thread's point of view: the window the last `wait` found while
+// it still takes input, else the thread's innermost modal dialog or its active window. Null when the
+// step is for another thread (then `other` names it) or nothing is there yet.
+HWND targetHere(HWND current, DWORD& other)
+{
+    other = 0;
+    if (current && IsWindow(current) && IsWindowEnabled(current)) {
+        if (ownedHere(current)) return current;
+        other = GetWindowThreadProcessId(current, nullptr);
+        return nullptr;
+    }
+    return test::activeDialog();
+}
+
+bool searchChildren(HWND parent, int id, HWND& found)
+{
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) == id && IsWindowVisible(child)) {
+            found = child;
+            return true;
+        }
+        if (searchChildren(child, id, found)) return true;
+    }
+    return false;
+}
+
+// A control by id: a child of the window first, else anywhere below it (the pages of a sheet), else
+// anywhere in its top-level window (a sheet's buttons, seen from one of its pages).
+HWND findControl(HWND window, int id)
+{
+    if (HWND direct = GetDlgItem(window, id)) return direct;
+    HWND found = nullptr;
+    if (searchChildren(window, id, found)) return found;
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (root && root != window) searchChildren(root, id, found);
+    return found;
+}
+
+bool hasTemplate(HWND hwnd, int id)
+{
+    if (IsWindowVisible(hwnd) && test::templateId(hwnd) == id) return true;
+    return false;
+}
+
+HWND findDialog(int id)
+{
+    for (HWND dialog : ps::ui::modalDialogs())
+        if (hasTemplate(dialog, id)) return dialog;
+    struct Search {
+        int id;
+        HWND found = nullptr;
+    } search{id};
+    auto visit = [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (hasTemplate(hwnd, s->id)) {
+            s->found = hwnd;
+            return FALSE;
+        }
+        return TRUE;
+    };
+    EnumWindows(visit, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    // Pages of a property sheet are child dialogs.
+    for (auto& w : ps::ui::topLevelWindows()) {
+        if (w.pid != static_cast<DWORD>(::getpid()) || !IsWindow(w.hwnd)) continue;
+        EnumChildWindows(w.hwnd, visit, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+    }
+    return nullptr;
+}
+
+std::string utf8(const std::u16string& s) { return ps::to_utf8(s); }
+
+std::string quote(const std::u16string& s) { return "\"" + utf8(s) + "\""; }
+
+// Runs one window step on this thread.
+void act(const Step& step, HWND target)
+{
+    auto control = [&]() {
+        HWND c = findControl(target, step.id);
+        if (!c) fail(step, "no control " + std::to_string(step.id));
+        return c;
+    };
+    switch (step.action) {
+    case Action::Click: test::click(control()); break;
+    case Action::Type: test::type(control(), step.text); break;
+    case Action::Key:
+        if (!test::key(utf8(step.text))) fail(step, "no key " + utf8(step.text));
+        break;
+    case Action::Select: {
+        HWND c = control();
+        WCHAR cls[64]{};
+        GetClassNameW(c, cls, 64);
+        bool ok;
+        if (ps::wview(cls) == u"SysTabControl32") {
+            // A tab is chosen as the user does: a click on it, so the owner hears TCN_SELCHANGING first.
+            RECT r{};
+            ok = !step.hasText && SendMessageW(c, TCM_GETITEMRECT, static_cast<WPARAM>(step.number), reinterpret_cast<LPARAM>(&r));
+            if (ok) {
+                POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                test::press(c, at);
+                test::release(c, at);
+            }
+        } else {
+            ok = step.hasText ? test::select(c, step.text) : test::select(c, static_cast<int>(step.number));
+        }
+        if (!ok) fail(step, "no such item in control " + std::to_string(step.id));
+        break;
+    }
+    case Action::Tick:
+        if (!test::tick(control(), static_cast<int>(step.number), step.text == u"1"))
+            fail(step, "no row " + std::to_string(step.number) + " with a tick box in control " + std::to_string(step.id));
+        break;
+    case Action::Expect: {
+        std::u16string got = test::text(control());
+        if (got != step.text) fail(step, "expected " + quote(step.text) + " in control " + std::to_string(step.id) + ", found " + quote(got));
+        break;
+    }
+    case Action::ExpectCheck: {
+        UINT got = test::checkState(control());
+        if (got != static_cast<UINT>(step.number))
+            fail(step, "expected check state " + std::to_string(step.number) + " of control " + std::to_string(step.id) + ", found " + std::to_string(got));
+        break;
+    }
+    case Action::Print:
+        std::printf("id=%d text=%s\n", step.id, quote(test::text(control())).c_str());
+        std::fflush(stdout);
+        break;
+    case Action::Snap: {
+        DWORD error = 0;
+        auto path = ps::fs::toHostPath(step.text, &error);
+        if (!path) fail(step, "cannot write to " + utf8(step.text) + " (error " + std::to_string(error) + ")");
+        if (!ps::ui::snapshot(GetAncestor(target, GA_ROOT), *path))
+            fail(step, "cannot snap to " + utf8(step.text) + " (error " + std::to_string(GetLastError()) + ")");
+        break;
+    }
+    case Action::Close: test::close(target); break;
+    default: break;
+    }
+}
+
+// Whether a step the thread looked at is still the next one; if so it leaves the list.
+bool take(size_t index)
+{
+    Runner& r = runner();
+    std::lock_guard guard(r.lock);
+    if (r.next != index) return false;
+    ++r.next;
+    r.stepStarted.reset();
+    return true;
+}
+
+void wakeThread(DWORD tid) { PostThreadMessageW(tid, WM_NULL, 0, 0); }
+
+void tick(HWND, UINT, UINT_PTR, DWORD) {}
+
+// Keeps a thread timer running while a step waits for time to pass, so the loop comes back idle.
+void keepTicking(UINT periodMs)
+{
+    periodMs = std::clamp<UINT>(periodMs, USER_TIMER_MINIMUM, 50);
+    if (t_ticker && t_tickerPeriod == periodMs) return;
+    if (t_ticker) KillTimer(nullptr, t_ticker);
+    t_ticker = SetTimer(nullptr, 0, periodMs, tick);
+    t_tickerPeriod = periodMs;
+}
+
+void stopTicking()
+{
+    if (!t_ticker) return;
+    KillTimer(nullptr, t_ticker);
+    t_ticker = 0;
+}
+
+// One try at the next step; true when it ran (the thread is woken again for the one after).
+bool tryNext()
+{
+    Runner& r = runner();
+    Step step;
+    size_t index;
+    HWND current;
+    ULONGLONG started;
+    ULONGLONG now = GetTickCount64();
+    {
+        std::lock_guard guard(r.lock);
+        if (r.next >= r.steps.size()) return false;
+        index = r.next;
+        step = r.steps[index];
+        current = r.current;
+        if (!r.stepStarted) r.stepStarted = now;
+        started = *r.stepStarted;
+    }
+    switch (step.action) {
+    case Action::WaitWindow:
+    case Action::WaitDialog: {
+        HWND found = step.action == Action::WaitDialog ? findDialog(step.id)
+                                                       : test::topLevel(step.text, step.title ? std::optional<std::u16string_view>(*step.title) : std::nullopt);
+        if (!found) {
+            if (now - started > kWaitLimitMs) {
+                std::string what = step.action == Action::WaitDialog ? "dialog " + std::to_string(step.id) : utf8(step.text);
+                fail(step, "no " + what + " within " + std::to_string(kWaitLimitMs) + " ms");
+            }
+            keepTicking(50);
+            return false;
+        }
+        if (!take(index)) return false;
+        std::lock_guard guard(r.lock);
+        r.current = found;
+        return true;
+    }
+    case Action::Advance:
+        if (ps::clock::mode() == ps::clock::Mode::Manual) {
+            if (!take(index)) return false;
+            test::advance(static_cast<ULONGLONG>(step.number));
+            return true;
+        }
+        // On a running clock the program's own waits and timers move it: the step lets that time pass.
+        if (now - started < static_cast<ULONGLONG>(step.number)) {
+            keepTicking(static_cast<UINT>(static_cast<ULONGLONG>(step.number) - (now - started)));
+            return false;
+        }
+        return take(index);
+    case Action::Answer:
+        if (!take(index)) return false;
+        // A path or `cancel` answers the next file or folder dialog; a button id the next message box.
+        if (!step.hasText) ps::message_box::queueAnswer(static_cast<int>(step.number));
+        else if (step.text.empty()) ps::ui::common_dialog::queueCancel();
+        else ps::ui::common_dialog::queuePath(step.text);
+        return true;
+    default: break;
+    }
+    DWORD other = 0;
+    HWND target = targetHere(current, other);
+    if (!target) {
+        if (other) wakeThread(other);
+        else if (now - started > kWaitLimitMs) fail(step, "no window to act on within " + std::to_string(kWaitLimitMs) + " ms");
+        else keepTicking(50);
+        return false;
+    }
+    if (!take(index)) return false;
+    act(step, target);
+    return true;
+}
+
+void onIdle()
+{
+    if (tryNext()) {
+        stopTicking();
+        wakeThread(GetCurrentThreadId());  // the next step gets its own idle turn
+    } else if (finished()) {
+        stopTicking();
+    }
+}
+
+void attachCallingThread()
+{
+    {
+        Runner& r = runner();
+        std::lock_guard guard(r.lock);
+        if (r.steps.empty()) return;
+    }
+    detail::Lock lock(detail::uiLock());
+    detail::ThreadQueue& queue = detail::currentQueue();
+    if (t_attachedQueue == &queue) return;
+    t_attachedQueue = &queue;
+    queue.idleHooks.push_back(onIdle);
+}
+
+bool install(std::string_view text, std::string_view name)
+{
+    std::string error;
+    auto steps = parse(text, name, &error);
+    if (!steps) {
+        ps::debug::write("ui script: " + error + "\n");
+        std::fputs(("ui script: " + error + "\n").c_str(), stderr);
+        return ps::fail(false, ERROR_INVALID_DATA);
+    }
+    {
+        Runner& r = runner();
+        std::lock_guard guard(r.lock);
+        if (r.next < r.steps.size()) return ps::fail(false, ERROR_ALREADY_EXISTS);
+        r.name = name;
+        r.steps = std::move(*steps);
+        r.next = 0;
+        r.current = nullptr;
+        r.stepStarted.reset();
+    }
+    attachCallingThread();
+    wakeThread(GetCurrentThreadId());
+    return true;
+}
+
+}  // namespace
+
+bool startText(std::string_view text, std::string_view name) { return install(text, name); }
+
+bool start(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        ps::debug::write("ui script: cannot read " + file.string() + "\n");
+        return ps::fail(false, ERROR_FILE_NOT_FOUND);
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return install(text.str(), file.string());
+}
+
+void attachThread()
+{
+    static std::once_flag fromEnvironment;
+    std::call_once(fromEnvironment, [] {
+        const char* file = std::getenv("PRINTSUITE_UI_SCRIPT");
+        if (!file || !*file) return;
+        if (!start(file)) {
+            std::fprintf(stderr, "ui script: %s cannot be run (error %u)\n", file, GetLastError());
+            std::_Exit(kFailedExitCode);
+        }
+    });
+    attachCallingThread();
+}
+
+namespace {
+
+// The window core calls the runner at each thread's windows once this library is loaded.
+const bool kHookInstalled = (detail::setWindowThreadHook(attachThread), true);
+
+}  // namespace
+
+bool finished()
+{
+    Runner& r = runner();
+    std::lock_guard guard(r.lock);
+    return r.next >= r.steps.size();
+}
+
+}  // namespace ps::ui::script
