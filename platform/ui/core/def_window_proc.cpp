@@ -1,6 +1,10 @@
 // DefWindowProcW: what a window does with the messages its procedure leaves to the system.
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <utility>
 
+#include "base/debug_channel.h"
 #include "base/errors.h"
 #include "base/format.h"
 #include "base/text.h"
@@ -48,6 +52,44 @@ LRESULT hitTest(HWND hwnd, POINT p)
     if (x >= client.left && x < client.right && y >= client.top && y < client.bottom) return HTCLIENT;
     if ((w->style & WS_CAPTION) == WS_CAPTION && y < client.top) return HTCAPTION;
     return HTBORDER;
+}
+
+constexpr ps::debug::Channel kWin("win");
+
+// The messages whose whole answer from the platform's DefWindowProc is to do nothing and return 0 (or
+// whose work this window system does elsewhere: the client area is laid out by geometry, not by
+// WM_NCCALCSIZE): leaving them here is no gap.
+constexpr UINT kAnsweredByNothing[] = {
+    WM_NULL, WM_CREATE, WM_DESTROY, WM_MOVE, WM_SIZE, WM_SETFOCUS, WM_KILLFOCUS, WM_ENABLE, WM_SHOWWINDOW,
+    WM_SETTINGCHANGE, WM_ACTIVATEAPP, WM_DRAWITEM, WM_MEASUREITEM, WM_SETFONT, WM_GETFONT, WM_WINDOWPOSCHANGING,
+    WM_COPYDATA, WM_NOTIFY, WM_STYLECHANGED, WM_NCCALCSIZE, WM_NCDESTROY, WM_GETDLGCODE, WM_KEYUP, WM_CHAR,
+    WM_SYSKEYUP, WM_INITDIALOG, WM_COMMAND, WM_TIMER, WM_HSCROLL, WM_VSCROLL, WM_ENTERIDLE, WM_MOUSEMOVE,
+    WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,
+    WM_MBUTTONUP, WM_PARENTNOTIFY, WM_CAPTURECHANGED, WM_MOUSEHOVER, WM_MOUSELEAVE,
+};
+
+// A message that reaches the end of DefWindowProcW unanswered gets 0, as it always has; the first time
+// a class leaves a given message there, a fixme line names both, so a control or a program that waits
+// for an answer the stand-in does not give shows in the debug output without flooding it.
+void noteUnanswered(HWND hwnd, UINT message)
+{
+    if (std::ranges::find(kAnsweredByNothing, message) != std::end(kAnsweredByNothing)) return;
+    if (!kWin.on(ps::debug::MessageClass::Fixme)) return;
+    std::u16string className;
+    {
+        Lock lock(uiLock());
+        Window* w = find(hwnd);
+        if (!w || !w->cls) return;
+        className = w->cls->name;
+    }
+    static std::mutex seenLock;
+    static auto* seen = new std::set<std::pair<std::u16string, UINT>>;  // lives as long as any window
+    {
+        std::lock_guard guard(seenLock);
+        if (!seen->emplace(className, message).second) return;
+    }
+    kWin.fixme(ps::format("DefWindowProcW: class \"%s\" leaves message 0x%04x unanswered",
+                          ps::to_utf8(className).c_str(), message));
 }
 
 LRESULT controlColour(UINT message, WPARAM wParam)
@@ -174,6 +216,8 @@ extern "C" LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_CTLCOLORSTATIC: return controlColour(message, wParam);
     case WM_QUERYDRAGICON: return static_cast<LRESULT>(GetClassLongPtrW(hwnd, GCLP_HICON));
     case WM_GETICON: return static_cast<LRESULT>(GetClassLongPtrW(hwnd, wParam ? GCLP_HICON : GCLP_HICONSM));
-    default: return 0;
+    default:
+        noteUnanswered(hwnd, message);
+        return 0;
     }
 }

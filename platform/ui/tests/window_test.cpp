@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/debug.h"
 #include "base/errors.h"
 #include "ui/geometry.h"
 #include "ui/message_queue.h"
@@ -212,6 +213,23 @@ TEST_F(Windows, GeometryMapsClientCoordinatesThroughTheFrame)
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_EQ(work.bottom, GetSystemMetrics(SM_CYSCREEN) - 40);
     DestroyWindow(top);
+}
+
+TEST_F(Windows, AMessageNobodyAnswersGetsZeroAndOneFixmeLinePerClassAndMessage)
+{
+    HWND hwnd = make();
+    ASSERT_NE(hwnd, nullptr);
+    ps::debug::clear();
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 0x77, 1, 2), 0);
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 0x77, 3, 4), 0);
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 0x78, 0, 0), 0);
+    // Messages the platform itself answers with nothing are no gap.
+    EXPECT_EQ(SendMessageW(hwnd, WM_COMMAND, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(hwnd, WM_TIMER, 1, 0), 0);
+    EXPECT_EQ(ps::debug::contents(),
+              "fixme:win:DefWindowProcW: class \"TracingWindow\" leaves message 0x0477 unanswered\n"
+              "fixme:win:DefWindowProcW: class \"TracingWindow\" leaves message 0x0478 unanswered\n");
+    DestroyWindow(hwnd);
 }
 
 // This program links the window core alone. With the test driver linked, a script the environment
