@@ -3,11 +3,14 @@
 #include "image_routines.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "base/endian.h"
 #include "base/errors.h"
@@ -47,11 +50,12 @@ void quarterTurn(int w, int h, const uint8_t* data, uint8_t* result, int unit, b
         const int i1 = std::min(w, i0 + kTile);
         for (int k0 = 0; k0 < h; k0 += kTile) {
             const int k1 = std::min(h, k0 + kTile);
+            // Walking the source rows of the tile one step at a time, up for a right turn, down for a left one.
+            const ptrdiff_t step = right ? -ptrdiff_t(srcStride) : ptrdiff_t(srcStride);
             for (int i = i0; i < i1; ++i) {
-                const uint8_t* in = data + size_t(right ? i : w - 1 - i) * u;
+                const uint8_t* from = data + size_t(right ? h - 1 - k0 : k0) * srcStride + size_t(right ? i : w - 1 - i) * u;
                 uint8_t* out = result + size_t(i) * dstStride + size_t(k0) * u;
-                for (int k = k0; k < k1; ++k, out += u) {
-                    const uint8_t* from = in + size_t(right ? h - 1 - k : k) * srcStride;
+                for (int k = k0; k < k1; ++k, out += u, from += step) {
                     if constexpr (Unit > 0) std::memcpy(out, from, Unit);
                     else std::memcpy(out, from, size_t(u));
                 }
@@ -60,11 +64,27 @@ void quarterTurn(int w, int h, const uint8_t* data, uint8_t* result, int unit, b
     }
 }
 
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+
+// A page-sized second buffer is fresh memory, faulted in page by page as the turn writes it; on large
+// pages a scan page costs tens of faults instead of tens of thousands.
+std::unique_ptr<uint8_t, FreeDeleter> largePageScratch(size_t bytes)
+{
+    constexpr size_t kLargePage = size_t(2) << 20;
+    if (bytes > SIZE_MAX - kLargePage) return nullptr;
+    size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    std::unique_ptr<uint8_t, FreeDeleter> buffer(static_cast<uint8_t*>(std::aligned_alloc(kLargePage, rounded)));
+    if (buffer) ::madvise(buffer.get(), rounded, MADV_HUGEPAGE);  // only a hint: without it the turn still works
+    return buffer;
+}
+
 void turn(int w, int h, uint8_t* data, int unit, bool right)
 {
     if (!data || !sane(w, h, unit)) return;
     size_t bytes = size_t(w) * size_t(h) * size_t(unit);
-    auto result = scratch(bytes);
+    auto result = largePageScratch(bytes);
     if (!result) return;
     switch (unit) {
     case 1: quarterTurn<1>(w, h, data, result.get(), unit, right); break;
