@@ -49,6 +49,15 @@ public:
     // with it, so the new handle is returned.
     uintptr_t setData(uintptr_t handle, void* data);
 
+    // The live blocks `predicate` selects.
+    template <class F>
+    size_t countIf(F&& predicate) const
+    {
+        size_t n = 0;
+        for (const Slot& s : slots_) n += s.live && predicate(s.block) ? 1 : 0;
+        return n;
+    }
+
     // Releases and unregisters every block `predicate` selects.
     template <class F>
     void eraseIf(F&& predicate)
