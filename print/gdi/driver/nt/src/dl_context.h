@@ -82,9 +82,9 @@ struct DLCMF_CONTEXT {
     const DLCMF_BLOCK& block(DlBlock b) const { return Blocks[static_cast<int>(b)]; }
 };
 
-// The offset at which the next bytes appended to the block land (tag included): used plus chained.
+// The offset at which the next bytes appended to the block land (tag included): used plus chained,
+// which is also the block's length so far.
 inline DWORD blockOffset(const DLCMF_BLOCK& block) { return block.dwUsed + block.dwChained; }
-inline DWORD blockTotal(const DLCMF_BLOCK& block) { return block.dwUsed + block.dwChained; }
 
 // Appends bytes to a block: into the first buffer while the block has no pieces and they fit with room
 // to spare, else into the last piece or a new one (so offsets stay in stream order). 1, or 0 when a

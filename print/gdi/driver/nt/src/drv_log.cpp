@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <filesystem>
 
+#include "base/case_map.h"
 #include "base/debug.h"
 #include "base/errors.h"
 #include "base/format.h"
@@ -19,15 +20,6 @@
 
 namespace driver {
 namespace {
-
-std::u16string upper(std::u16string_view s)
-{
-    std::u16string out(s);
-    for (auto& c : out)
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    return out;
-}
 
 constexpr size_t kDbgFileChars = 520;
 constexpr size_t kAnsiLineBytes = 1023;
@@ -60,7 +52,7 @@ void appendToDebugFile(std::u16string_view line)
 
 std::u16string configPathFor(std::u16string_view driverPath)
 {
-    std::u16string path = upper(driverPath);
+    std::u16string path = ps::upperCase(driverPath);
     if (auto at = path.find(u"DRV.DLL"); at != std::u16string::npos)
         path.resize(at);
     return path + u"CFG.INI";
