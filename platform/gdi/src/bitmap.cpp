@@ -81,14 +81,20 @@ uint32_t PixelView::rgb(int x, int y) const
 Bitmap::Bitmap(int width, int height, int bpp, bool topDown, int align)
     : GdiObject(ObjectKind::Bitmap), width_(width), height_(height), bpp_(bpp), topDown_(topDown)
 {
-    int rowBits = width * bpp;
-    stride_ = ((rowBits + align * 8 - 1) / (align * 8)) * align;
+    stride_ = static_cast<int>(strideOf(width, bpp, align));
     bits_.assign(static_cast<size_t>(stride_) * height, 0);
     if (bpp <= 8) {
         colors.resize(size_t{1} << bpp);
         if (bpp == 1)
             colors[1] = RGBQUAD{255, 255, 255, 0};
     }
+}
+
+size_t Bitmap::strideOf(int width, int bpp, int align)
+{
+    size_t rowBits = static_cast<size_t>(width) * static_cast<size_t>(bpp);
+    size_t alignBits = static_cast<size_t>(align) * 8;
+    return (rowBits + alignBits - 1) / alignBits * static_cast<size_t>(align);
 }
 
 Bitmap::~Bitmap()

@@ -37,6 +37,12 @@ BmpResult readBmp(std::span<const BYTE> f)
         return fail("compression");
     bool topDown = height < 0;
     int rows = topDown ? -height : height;
+    // Both size checks come before the bitmap is built: a 100-byte header may claim 17 GB of rows.
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > kLargestFilePixels)
+        return fail("image size");
+    size_t imageBytes = Bitmap::strideOf(width, bpp) * static_cast<size_t>(rows);
+    if (imageBytes > f.size() - (14 + headerSize))
+        return fail("rows past the end");
     auto bm = std::make_shared<Bitmap>(width, rows, bpp, topDown);
     size_t at = 14 + headerSize;
     if (bpp <= 8) {

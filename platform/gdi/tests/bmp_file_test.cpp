@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "base/endian.h"
@@ -114,6 +115,55 @@ INSTANTIATE_TEST_SUITE_P(
                       Broken{"BitsBeforeHeaders", 10, 20, 4, "bits offset"},
                       Broken{"HeaderPastEnd", 14, 0x1000, 4, "info header size"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A header's size claims are weighed against the file and the engine's pixel limit before the bitmap
+// is built, so a short file cannot make the reader ask for more memory than the file could fill.
+TEST(BmpFile, ImageLargerThanTheFileOrThePixelLimitIsRefusedUnbuilt)
+{
+    struct Case {
+        int32_t width, height;
+        uint16_t bpp;
+        const char* reason;
+    } cases[] = {
+        {8192, 8192, 1, "rows past the end"},   // at the pixel limit, but 8 MiB of rows in a tiny file
+        {4096, -4096, 32, "rows past the end"},
+        {8193, 8192, 1, "image size"},          // one column past the limit
+        {65536, 65536, 32, "image size"},       // 16 GiB of rows
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bpp));
+        std::vector<BYTE> f(14 + 40 + 2 * 4 + 64, 0);
+        f[0] = 'B';
+        f[1] = 'M';
+        ps::put_le32(&f[10], 14 + 40 + (c.bpp == 1 ? 8 : 0));
+        ps::put_le32(&f[14], 40);
+        ps::put_le32(&f[18], static_cast<uint32_t>(c.width));
+        ps::put_le32(&f[22], static_cast<uint32_t>(c.height));
+        ps::put_le16(&f[26], 1);
+        ps::put_le16(&f[28], c.bpp);
+        auto r = ps::gdi::readBmp(f);
+        EXPECT_EQ(r.bitmap, nullptr);
+        EXPECT_EQ(r.error, c.reason);
+    }
+}
+
+TEST(BmpFile, BitfieldsHeaderClaimingSeventeenGigabytesIsRefused)
+{
+    // 65282 × 65281 pixels of 32 bits, top-down, in 103 bytes.
+    const std::vector<BYTE> f{
+        0x42, 0x4D, 0x52, 0x20, 0x02, 0x00, 0x00, 0x00, 0xFD, 0xFF, 0x42, 0x00, 0x00, 0x00,
+        0x2C, 0x00, 0x00, 0x00, 0x02, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0x01, 0x00,
+        0x20, 0x00, 0x03, 0x00, 0x00, 0x00, 0x10, 0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x89, 0x8D,
+        0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x8D, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x8C, 0xF6, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0x00, 0x00, 0xA7, 0x00, 0xFF, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00,
+    };
+    auto r = ps::gdi::readBmp(f);
+    EXPECT_EQ(r.bitmap, nullptr);
+    EXPECT_EQ(r.error, "image size");
+}
 
 TEST(LoadImage, MissingFileFailsWithTheFileLayersError)
 {
