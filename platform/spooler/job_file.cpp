@@ -9,12 +9,14 @@
 namespace ps::spool {
 namespace {
 
-// Texts are kept on one line: a document name with a line break cannot split the record.
+// Texts are kept on one line: a document name with a line break cannot split the record. A NUL, which
+// no name of the platform holds, would cut the value short where it is written, so it becomes a blank
+// too.
 std::string oneLine(std::u16string_view text)
 {
     std::string out = ps::to_utf8(text);
     for (char& c : out)
-        if (c == '\r' || c == '\n') c = ' ';
+        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
     return out;
 }
 
@@ -44,12 +46,18 @@ bool readTime(std::string_view text, SYSTEMTIME& t)
 
 std::string formatJobFile(const JobRecord& job)
 {
+    std::string text = ps::format("JobId=%lu\nPrinter=%s\nDocument=%s\nUser=%s\nMachine=%s\nDatatype=%s\nStatus=%lu\n"
+                                  "Pages=%lu\nProcess=%lu\n",
+                                  job.id, oneLine(job.printer).c_str(), oneLine(job.document).c_str(),
+                                  oneLine(job.user).c_str(), oneLine(job.machine).c_str(), oneLine(job.datatype).c_str(),
+                                  job.status, job.pages, job.process);
+    // A record read from a file without the time has none to write: "0000-00-00" would be refused on
+    // the next reading and lose the whole job.
     const SYSTEMTIME& t = job.submitted;
-    return ps::format("JobId=%lu\nPrinter=%s\nDocument=%s\nUser=%s\nMachine=%s\nDatatype=%s\nStatus=%lu\nPages=%lu\n"
-                      "Process=%lu\nSubmitted=%04u-%02u-%02uT%02u:%02u:%02u.%03u\nEnd=1\n",
-                      job.id, oneLine(job.printer).c_str(), oneLine(job.document).c_str(), oneLine(job.user).c_str(),
-                      oneLine(job.machine).c_str(), oneLine(job.datatype).c_str(), job.status, job.pages, job.process,
-                      t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+    if (t.wMonth != 0)
+        text += ps::format("Submitted=%04u-%02u-%02uT%02u:%02u:%02u.%03u\n", t.wYear, t.wMonth, t.wDay, t.wHour,
+                           t.wMinute, t.wSecond, t.wMilliseconds);
+    return text + "End=1\n";
 }
 
 std::optional<JobRecord> parseJobFile(std::string_view text)

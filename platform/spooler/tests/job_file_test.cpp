@@ -1,6 +1,8 @@
 // Job files written by one process and read by another: round trip, and refusal of cut or bad records.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "../job_file.h"
 
 using ps::spool::JobRecord;
@@ -44,4 +46,39 @@ TEST(JobFile, RefusesCutAndMalformedRecords)
     };
     for (const auto& b : bad) EXPECT_FALSE(ps::spool::parseJobFile(b)) << b;
     EXPECT_TRUE(ps::spool::parseJobFile("JobId=7\nPrinter=P\nFuture=1\nEnd=1"));
+}
+
+// Whatever the reader accepts, the writer writes back so that the next reading finds the same job.
+TEST(JobFile, AcceptedRecordsSurviveWritingAndReadingAgain)
+{
+    using namespace std::string_literals;
+    const std::string accepted[] = {
+        // No "Submitted" line, and a "Datatype" value holding "=" and a byte that is not UTF-8.
+        "JobId=12\nPrinter=Office Laser\nDocument=Report\nUser=anna\nMachine=\\\\DESK\n"
+        "Datatype=Rtted=2024-0\xb6-17T17:19:30.123\nEnd=1\n",
+        "JobId=5\nPrinter=P\nDocument=a=b=c\nStatus=24\nPages=9\nEnd=1\n",
+        "JobId=5\nPrinter=\0\nDocument=x\0y\nPages=2\nEnd=1\n"s,  // NULs cannot cut a value short
+        "JobId=5\nPrinter=P\n=\nStatus=3\nEnd=1\nPages=4",         // an empty key is skipped
+    };
+    for (const auto& text : accepted) {
+        SCOPED_TRACE(text);
+        auto job = ps::spool::parseJobFile(text);
+        ASSERT_TRUE(job);
+        std::string written = ps::spool::formatJobFile(*job);
+        auto again = ps::spool::parseJobFile(written);
+        ASSERT_TRUE(again) << written;
+        EXPECT_EQ(again->id, job->id);
+        EXPECT_EQ(again->status, job->status);
+        EXPECT_EQ(again->pages, job->pages);
+        EXPECT_EQ(again->process, job->process);
+        EXPECT_EQ(again->document.size(), job->document.size());
+        EXPECT_EQ(again->datatype, job->datatype);
+        EXPECT_EQ(ps::spool::formatJobFile(*again), written);
+    }
+    // A value holding "=" stays whole in its own field.
+    auto job = ps::spool::parseJobFile(accepted[1]);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->document, u"a=b=c");
+    EXPECT_EQ(job->status, 24u);
+    EXPECT_EQ(job->pages, 9u);
 }
