@@ -50,8 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decodeGetLevel(header, settings);
     decodeSetLevel(header);
     parseAutoPowerOff(std::string_view(reinterpret_cast<const char*>(data), size));
-    // Stored values come only from the reply: the auto power-off values are bytes, the level is a
-    // 16-bit number plus 7.
-    if (settings.deviceLevel < -32768 + 7 - 1 || settings.deviceLevel > 32767) std::abort();
+    // The level is the printer's 16-bit value plus 7 in 16-bit arithmetic, so any reply stores a level
+    // that writing back gives the printer the very value it reported.
+    if (header.headerComplete && header.header.echoes(Command::GetLevel) && header.header.status() == kAccepted) {
+        Request back = buildSetLevel(settings.deviceLevel);
+        if (ps::be16(&back.header.bytes[AclHeader::kValue]) != header.header.value()) std::abort();
+    } else if (settings.deviceLevel != 0) {
+        std::abort();
+    }
     return 0;
 }

@@ -46,6 +46,11 @@ TEST_F(ReplyRules, LevelValueIsCentredOnSevenAndNeedsItsStatus)
         {"fe12 value=fffa status=0001", 1},
         {"fe12 value=0006 status=0001", 13},
         {"fe12 value=0000 status=0002", 42},  // not valid: the stored level stays
+        // The sum wraps in 16 bits, as the printer's signed value does: no reply gives a level that a
+        // 16-bit number cannot carry back.
+        {"fe12 data=0006 value=7ffa status=0001", -32767},
+        {"fe12 value=7ff9 status=0001", -32768},
+        {"fe12 value=8000 status=0001", -32761},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
