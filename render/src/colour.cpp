@@ -202,7 +202,9 @@ void BuildChannelCurve(std::array<uint8_t, 256>& curve, const std::array<uint8_t
     }
     double x = std::pow(10.0, (static_cast<double>(level) - 50) / 50 * 0.30209999);
     for (int i = 0; i < 256; ++i) {
-        double v = std::trunc(tone[i] * x + 0.5);
+        // Levels above about 51,000 make x infinite; an entry of 0 stays 0 there as at every other
+        // level, where 0 × infinity would be NaN, which no byte holds.
+        double v = tone[i] == 0 ? 0.0 : std::trunc(tone[i] * x + 0.5);
         curve[i] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
     }
 }

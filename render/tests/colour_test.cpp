@@ -84,6 +84,19 @@ TEST(ChannelCurve, LevelsScaleTheToneCurve)
     EXPECT_EQ(curve, tone);
 }
 
+TEST(ChannelCurve, LevelsPastTheLargestFactorKeepBlackAndSaturateTheRest)
+{
+    std::array<uint8_t, 256> tone{}, curve{};
+    for (int i = 0; i < 256; ++i) tone[i] = static_cast<uint8_t>(i);
+    for (uint16_t level : {51'000, 51'100, 65'535}) {  // a factor of about 10^307, then infinity
+        SCOPED_TRACE(level);
+        BuildChannelCurve(curve, tone, level);
+        EXPECT_EQ(curve[0], 0);
+        EXPECT_EQ(curve[1], 255);
+        EXPECT_EQ(curve[255], 255);
+    }
+}
+
 TEST(ColorTransfer, NeutralPageTurnsWhiteIntoNoInkAndBlackIntoK)
 {
     auto dc = pageWith();
