@@ -69,7 +69,7 @@ TEST(Rop3Blt24, RowLoopsMatchTheTruthTableOverLongRowsAndEveryPatternPhase)
     std::vector<uint32_t> src(n), before(n);
     for (auto& v : src) v = rng();
     for (auto& v : before) v = rng();
-    std::vector<uint32_t> narrow = {0x01ABCDEF}, odd = {rng(), rng() & 0xFFFFFF, rng()};
+    std::vector<uint32_t> narrow = {0x01ABCDEF}, odd = {uint32_t(rng()), uint32_t(rng() & 0xFFFFFF), uint32_t(rng())};
     std::vector<uint32_t> wide(13), holed = {0x00123456, 0xFF000000, 0x02FEDCBA, 0xFF000000, 0x000000FF};
     for (auto& v : wide) v = rng();
     struct Brush {
