@@ -20,9 +20,14 @@ function(ps_add_subdirectories)
       endif()
       add_subdirectory(${child})
       if(marker)
-        # Platform tools and their tests also run in the thread-sanitizer tree.
+        # Platform tools and their tests also run in the thread-sanitizer tree; fuzz replays do not.
         get_property(targets DIRECTORY ${child} PROPERTY BUILDSYSTEM_TARGETS)
-        set_property(GLOBAL APPEND PROPERTY PS_TSAN_TARGETS ${targets})
+        foreach(target IN LISTS targets)
+          get_target_property(corpus ${target} PS_FUZZ_CORPUS)
+          if(NOT corpus)
+            set_property(GLOBAL APPEND PROPERTY PS_TSAN_TARGETS ${target})
+          endif()
+        endforeach()
       endif()
     endif()
   endforeach()
@@ -54,7 +59,6 @@ function(ps_module target)
   if(NOT (SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
-  set_property(GLOBAL APPEND PROPERTY PS_RUNTIME_TARGETS ${target})
 endfunction()
 
 # ps_program(<target> WINNAME <windows file name> SOURCES ... [LIBS ...])
@@ -64,7 +68,6 @@ function(ps_program target)
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${ARG_WINNAME}")
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
-  set_property(GLOBAL APPEND PROPERTY PS_RUNTIME_TARGETS ${target})
 endfunction()
 
 # ps_placeholder_program(<target> WINNAME <name>): a program that is not built yet says so and exits 1.
@@ -99,14 +102,14 @@ function(ps_test target)
   endif()
 endfunction()
 
-# The thread-sanitizer tree builds only what its tests need: the tests labelled "platform" or
-# "threads", and every deliverable they may load or start at run time.
+# The thread-sanitizer tree builds only what its tests run: the tests labelled "platform" or
+# "threads", the platform tools, and what those name with add_dependencies (the modules and programs
+# a test loads or starts at run time).
 function(ps_add_tsan_target)
   get_property(tests GLOBAL PROPERTY PS_TSAN_TARGETS)
-  get_property(runtime GLOBAL PROPERTY PS_RUNTIME_TARGETS)
   add_custom_target(tsan_tests)
-  if(tests OR runtime)
-    add_dependencies(tsan_tests ${tests} ${runtime})
+  if(tests)
+    add_dependencies(tsan_tests ${tests})
   endif()
 endfunction()
 
