@@ -38,8 +38,12 @@ fi
 log="$work/run.log"
 echo "ci-time: $(git -C "$here" rev-parse --short HEAD), $cache cache, ${cores:-$(nproc)} cores; log $log"
 status=0
-(cd "$work/printsuite" && CI=true "${pin[@]}" bash .ci/run </dev/null) >"$log" 2>&1 || status=$?
+# The processor time beside the wall time: on a machine shared with other work, it shows what the
+# run itself cost.
+TIMEFORMAT='%R s wall, %U s user, %S s system'
+{ time (cd "$work/printsuite" && CI=true "${pin[@]}" bash .ci/run </dev/null >"$log" 2>&1); } 2>"$work/time" || status=$?
 sed -n '/^== phases$/,$p' "$log"
+echo "run: $(cat "$work/time")"
 grep -E 'tests passed|tests failed out of' "$log" || true
 [ "$status" -eq 0 ] || { echo "ci-time: the run failed (exit $status); the end of its log:"; tail -60 "$log"; }
 [ -z "$keep" ] || echo "kept $work"
