@@ -77,16 +77,19 @@ function(ps_placeholder_program target)
   target_compile_definitions(${target} PRIVATE PS_PROGRAM_NAME="${ARG_WINNAME}")
 endfunction()
 
-# ps_test(<target> SOURCES ... [LIBS ...] [LABELS ...] [TEST_PREFIX prefix])
+# ps_test(<target> SOURCES ... [LIBS ...] [LABELS ...] [TEST_PREFIX prefix] [OPTIMISED])
 # A GoogleTest program whose cases are registered with CTest one by one (named prefix + case).
 function(ps_test target)
-  cmake_parse_arguments(ARG "" "TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # In the sanitizer trees (Debug) the test sources themselves are not optimised: their expansions of
   # the assertion macros, instrumented, cost the optimiser more than all the code under test, which is
-  # built in its libraries with the tree's own level.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # built in its libraries with the tree's own level. OPTIMISED keeps the tree's level for tests whose
+  # own code does pixel work (references drawn and compared pixel by pixel).
+  if(NOT ARG_OPTIMISED)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()

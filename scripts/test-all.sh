@@ -49,11 +49,9 @@ asan_build() {
     cmake -S "$here" -B "$here/build-asan" "${tree_flags[@]}" -DSANITIZE=address,undefined
     cmake --build "$here/build-asan" -j "$jobs"
 }
-# Each test case is a process of its own, and much of its time is start-up, exit and waits on the
-# clock or on other processes: two at a time per core keep the cores busy.
 asan_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$here/build-asan" --output-on-failure -j "$((jobs * 2))"
+        ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
 }
 tsan_build() {
     cmake -S "$here" -B "$here/build-tsan" "${tree_flags[@]}" -DSANITIZE=thread
