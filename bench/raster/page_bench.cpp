@@ -78,25 +78,16 @@ std::vector<uint8_t> buildDisplayList()
             for (uint32_t i = 0; i < 40; ++i)
                 list.text(band, glyph, static_cast<uint16_t>(top + 70 + row * 46), static_cast<uint16_t>(100 + i * 44));
         if (top >= kPhotoTop && top < kPhotoTop + kPhotoBands * kBand) {
-            std::vector<uint8_t> e(44, 0);
-            ps::put_le16(&e[0], kPhotoX);
-            ps::put_le16(&e[2], 0);
-            ps::put_le16(&e[4], kPhotoWidth);
-            ps::put_le16(&e[6], kBand);
-            ps::put_le16(&e[8], kPhotoWidth);
-            ps::put_le16(&e[10], kBand);
-            ps::put_le32(&e[20], std::bit_cast<uint32_t>(1.0f));
-            ps::put_le32(&e[24], std::bit_cast<uint32_t>(1.0f));
-            e.resize(44 + size_t{kPhotoWidth} * kBand * 3);
+            std::vector<uint8_t> rows(size_t{kPhotoWidth} * kBand * 3);
             // The driver's bitmap rows are Windows DIB rows: blue, green, red.
             for (uint32_t y = 0; y < kBand; ++y)
                 for (uint32_t x = 0; x < kPhotoWidth; ++x) {
-                    uint8_t* px = &e[44 + (size_t{y} * kPhotoWidth + x) * 3];
+                    uint8_t* px = &rows[(size_t{y} * kPhotoWidth + x) * 3];
                     photoPixel(x, top - kPhotoTop + y, px);
                     std::swap(px[0], px[2]);
                 }
             list.colorRop(band, kCopy, 0x000000);
-            list.bitblt(band, 4, e);
+            list.bitblt(band, 4, pagebuilder::bitbltEntry({kPhotoX, 0, kPhotoWidth, kBand, kPhotoWidth, kBand}, rows));
         }
     }
     pagebuilder::PageOptions options;

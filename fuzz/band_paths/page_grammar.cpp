@@ -46,25 +46,6 @@ std::vector<uint8_t> filler(Bytes& in, size_t n)
     return bytes;
 }
 
-std::vector<uint8_t> entryHead(uint16_t x, uint16_t y, uint16_t width, uint16_t rows, uint16_t srcWidth,
-                               uint16_t srcRows, uint32_t a, uint32_t b, float xStep, float yStep, float xStart,
-                               float yStart)
-{
-    std::vector<uint8_t> e(44, 0);
-    ps::put_le16(&e[0], x);
-    ps::put_le16(&e[2], y);
-    ps::put_le16(&e[4], width);
-    ps::put_le16(&e[6], rows);
-    ps::put_le16(&e[8], srcWidth);
-    ps::put_le16(&e[10], srcRows);
-    ps::put_le32(&e[12], a);
-    ps::put_le32(&e[16], b);
-    ps::put_le32(&e[20], std::bit_cast<uint32_t>(xStep));
-    ps::put_le32(&e[24], std::bit_cast<uint32_t>(yStep));
-    ps::put_le32(&e[28], std::bit_cast<uint32_t>(xStart));
-    ps::put_le32(&e[32], std::bit_cast<uint32_t>(yStart));
-    return e;
-}
 
 class PageWriter {
 public:
@@ -233,11 +214,9 @@ private:
             width /= 2;
         }
         if (layout <= 2) xStep = yStep = 1.0f, xStart = yStart = 0.0f;
-        std::vector<uint8_t> entry = entryHead(x, y, static_cast<uint16_t>(width), rows, static_cast<uint16_t>(srcWidth),
-                                               static_cast<uint16_t>(srcRows), a, b, xStep, yStep, xStart, yStart);
-        std::vector<uint8_t> source = filler(in_, bytes);
-        entry.insert(entry.end(), source.begin(), source.end());
-        list_.bitblt(band, layout, entry);
+        const pagebuilder::BitBltHead head{x, y, static_cast<uint16_t>(width), rows, static_cast<uint16_t>(srcWidth),
+                                           static_cast<uint16_t>(srcRows), a, b, xStep, yStep, xStart, yStart};
+        list_.bitblt(band, layout, pagebuilder::bitbltEntry(head, filler(in_, bytes)));
     }
 };
 

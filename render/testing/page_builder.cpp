@@ -2,6 +2,7 @@
 #include "page_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -140,6 +141,26 @@ uint32_t DisplayList::brush(uint32_t foreground, uint32_t background, uint16_t w
     colorRop_.insert(colorRop_.end(), head.begin(), head.end());
     colorRop_.insert(colorRop_.end(), bitmap.begin(), bitmap.end());
     return ++brushes_;
+}
+
+std::vector<uint8_t> bitbltEntry(const BitBltHead& head, const std::vector<uint8_t>& rows)
+{
+    namespace b = meta::bitblt;
+    std::vector<uint8_t> e(meta::kBitBltHeadSize, 0);
+    ps::put_le16(&e[b::wX], head.x);
+    ps::put_le16(&e[b::wY], head.y);
+    ps::put_le16(&e[b::wWidth], head.width);
+    ps::put_le16(&e[b::wHeight], head.height);
+    ps::put_le16(&e[b::wUnits], head.units);
+    ps::put_le16(&e[b::wRows], head.rows);
+    ps::put_le32(&e[b::dwColorOne], head.colorOne);
+    ps::put_le32(&e[b::dwColorZero], head.colorZero);
+    ps::put_le32(&e[b::fScaleX], std::bit_cast<uint32_t>(head.scaleX));
+    ps::put_le32(&e[b::fScaleY], std::bit_cast<uint32_t>(head.scaleY));
+    ps::put_le32(&e[b::fStartX], std::bit_cast<uint32_t>(head.startX));
+    ps::put_le32(&e[b::fStartY], std::bit_cast<uint32_t>(head.startY));
+    e.insert(e.end(), rows.begin(), rows.end());
+    return e;
 }
 
 void DisplayList::bitblt(uint32_t band, uint8_t layout, const std::vector<uint8_t>& entry)

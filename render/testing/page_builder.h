@@ -38,6 +38,18 @@ struct PageOptions {
     std::vector<Rect> rects;        // drawn in black
 };
 
+// The 44-byte head of a BitBlt entry (BITBLT_RECORD); the entry's source rows follow it.
+struct BitBltHead {
+    uint16_t x = 0, y = 0, width = 0, height = 0;  // destination: band column, first line, pixels, lines
+    uint16_t units = 0, rows = 0;                   // source units per stored row, stored rows
+    uint32_t colorOne = 0, colorZero = 0;           // two-colour entries
+    float scaleX = 1.0f, scaleY = 1.0f;             // source units (rows) per destination pixel (line)
+    float startX = 0.0f, startY = 0.0f;             // where the first pixel samples
+};
+
+// A BitBlt entry: its head followed by the source rows.
+std::vector<uint8_t> bitbltEntry(const BitBltHead& head, const std::vector<uint8_t>& rows);
+
 // A page's display list written command by command, with the data blocks the commands point into.
 // Coordinate data goes in as the literal bytes the driver's coders write.
 class DisplayList {

@@ -33,23 +33,11 @@ std::vector<uint8_t> readAll(const fs::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A BitBlt entry head (44 bytes) followed by its source bytes.
+// A BitBlt entry scaled alike both ways, followed by its source bytes.
 std::vector<uint8_t> entry(uint16_t x, uint16_t y, uint16_t width, uint16_t rows, uint16_t srcWidth, uint16_t srcRows,
                            uint32_t a, uint32_t b, float step, const std::vector<uint8_t>& source)
 {
-    std::vector<uint8_t> e(44, 0);
-    ps::put_le16(&e[0], x);
-    ps::put_le16(&e[2], y);
-    ps::put_le16(&e[4], width);
-    ps::put_le16(&e[6], rows);
-    ps::put_le16(&e[8], srcWidth);
-    ps::put_le16(&e[10], srcRows);
-    ps::put_le32(&e[12], a);
-    ps::put_le32(&e[16], b);
-    ps::put_le32(&e[20], std::bit_cast<uint32_t>(step));
-    ps::put_le32(&e[24], std::bit_cast<uint32_t>(step));
-    e.insert(e.end(), source.begin(), source.end());
-    return e;
+    return pagebuilder::bitbltEntry({x, y, width, rows, srcWidth, srcRows, a, b, step, step}, source);
 }
 
 std::vector<uint8_t> noise(size_t n, uint32_t seed)
