@@ -36,7 +36,7 @@ struct Band {
     {
         dc.wBandWidth = kWidth;
         dc.wBandHeight = kHeight;
-        jobGet<meta::JobInfo::bCMSBitMode>(dc) = 1;  // 2 bits a pixel
+        meta::JobInfo::bCMSBitMode::write(dc.JobInfo.data(), 1);  // 2 bits a pixel
         meta::PageInfo::wPageHeight::write(dc.PageInfo.data(), kHeight);
         std::mt19937 rng(7);
         for (uint32_t y = 0; y < kHeight; ++y)

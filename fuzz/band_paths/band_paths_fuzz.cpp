@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Paths& p = runs[i];
         const char* colour = p.useLibrary ? "the colour library's" : "the renderer's own";
         dc.dwUseCms = p.useLibrary;
-        dc.CompressMode = static_cast<uint16_t>(p.mode);
+        dc.CompressMode = static_cast<meta::CompressMode>(p.mode);
         if (i == 0 || p.useLibrary != runs[i - 1].useLibrary || p.mode != runs[i - 1].mode) {
             single = renderPage(*job, built->page, 0);
             if (!single) return 0;

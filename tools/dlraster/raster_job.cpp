@@ -90,7 +90,7 @@ PageLoad RasterJob::loadPage(const uint8_t* page, bool turnedStores)
     render::SetPageDataPointers(dc, info);
     if (!render::LoadPageInfo(dc, info) || !render::LoadBandIndex(dc)) return PageLoad::Refused;
     // A job printed upside down turns its pages, as the page flow decides outside booklets.
-    if (jobGet<meta::JobInfo::bRotate180>(dc) && render::!isBooklet(dc)) dc.wRotatePage = 1;
+    if (render::jobGet<meta::JobInfo::bRotate180>(dc) && !render::isBooklet(dc)) dc.wRotatePage = 1;
     if (render::isPoster(dc)) render::SetPosterTile(dc);
     // Stored-page mode: the page kept a quarter turn round in stores one page height wide.
     if (turnedStores && !render::AllocTurnedPageStore(dc, render::pageGet<meta::PageInfo::wPageHeight>(dc)))
