@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -66,9 +67,14 @@ TEST(Sockets, OnlyLoopbackAndListedHostsAreReachable)
         EXPECT_EQ(ps::net::destinationAllowed(reinterpret_cast<sockaddr*>(&in), sizeof in), c.allowed) << c.address;
     }
     ::unsetenv("PRINTSUITE_SPOOL_TCP_HOSTS");
-    // A refused connection never leaves the machine, and says why.
+    // A refused connection never leaves the machine, and says why. The socket is held to the loopback
+    // device as well, so that even a broken check could not put a packet on the network.
     ps::debug::clear();
     SOCKET s = ps::net::socketOf(AF_INET, SOCK_STREAM, 0);
+    if (::setsockopt(s, SOL_SOCKET, SO_BINDTODEVICE, "lo", 3) != 0) {
+        closesocket(s);
+        GTEST_SKIP() << "cannot hold a socket to the loopback device (needs CAP_NET_RAW)";
+    }
     sockaddr_in in = ipv4("10.1.2.3", 9);
     EXPECT_EQ(ps::net::connect(s, reinterpret_cast<sockaddr*>(&in), sizeof in), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEACCES);
