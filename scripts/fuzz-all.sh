@@ -6,7 +6,8 @@
 # FUZZ_SECONDS (default 240) is the budget for all targets together: the targets run in rounds of
 # FUZZ_JOBS (default: the cores this process may use) and each gets an equal share of the budget, at
 # least 10 s. New inputs go to a scratch folder; the committed seed corpora are only read. Every run
-# reports its executions; a finding fails the run with the input printed (base64) and kept as a file.
+# reports its executions; a finding fails the run with the input printed (base64) and kept under
+# BUILD_DIR/fuzz-findings.
 # A longer local campaign: FUZZ_SECONDS=3600 scripts/fuzz-all.sh build-fuzz
 set -euo pipefail
 build=$(cd "${1:?usage: fuzz-all.sh BUILD_DIR}" && pwd)
@@ -22,10 +23,8 @@ rounds=$(( (count + slots - 1) / slots ))
 seconds=$(( budget / rounds ))
 (( seconds >= 10 )) || seconds=10
 
-scratch=${FUZZ_SCRATCH:-$(mktemp -d)}
-keep_scratch=${FUZZ_SCRATCH:+1}
-cleanup() { [ -n "$keep_scratch" ] || rm -rf "$scratch"; }
-trap cleanup EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 echo "fuzzing $count targets, $slots at a time, $seconds s each (budget $budget s)"
 
 # One target: its own scratch corpus, findings written beside it; the outcome goes to <target>.result.
@@ -64,7 +63,7 @@ for run in "${runs[@]}"; do
     tail -40 "$dir/log"
     for finding in "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-* "$dir"/slow-unit-*; do
         [ -f "$finding" ] || continue
-        keep="${FUZZ_FINDINGS:-$build/fuzz-findings}/$target"
+        keep="$build/fuzz-findings/$target"
         mkdir -p "$keep" && cp "$finding" "$keep/"
         echo "input $(basename "$finding") (kept in $keep), base64:"
         base64 -w0 "$finding" | head -c 4096; echo
