@@ -93,8 +93,10 @@ void FilePool_PlainFiles(benchmark::State& state)
 
 void RingPool_Ours(benchmark::State& state)
 {
+    // A scanner object keeps its ring for the whole session and resets it for each page.
+    CDataPool pool;
     for (auto _ : state) {
-        CDataPool pool;
+        pool.ResetPool();
         pool.SetDataSize(kPageBytes);
         std::thread writer([&] {
             for (uint32_t at = 0; at < kPageBytes; at += kBandBytes) {

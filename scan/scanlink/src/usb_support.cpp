@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,10 +43,14 @@ bool mutexExists(const char* name)
     return true;
 }
 
+std::atomic<void (*)(const char*)> claimRaceHook{nullptr};
+
 // Creates the claim; a create that finds the name taken means another holder got there first (both
 // may have found the name free), so it counts as busy: nullptr with ERROR_ALREADY_EXISTS.
 HANDLE createClaim(const char* name)
 {
+    // The name was found free; another process may create it first from here on.
+    if (auto hook = claimRaceHook.load()) hook(name);
     SECURITY_DESCRIPTOR descriptor;
     InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
     SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
@@ -64,6 +69,8 @@ void portPath(char (&path)[32], unsigned port) { std::snprintf(path, sizeof path
 }  // namespace
 
 namespace scanlink {
+
+void setClaimRaceHook(void (*hook)(const char* name)) { claimRaceHook = hook; }
 
 bool readDeviceIds(const char* path, unsigned* vid, unsigned* pid)
 {

@@ -14,6 +14,9 @@ bool CheckUsbScannerPresent();
 bool IsUsbscanPortName(const char* name, unsigned* index);
 
 namespace scanlink {
+// Runs between the check that finds a claim's name free and the create of the claim, where another
+// process may create it first; tests put that other create there. nullptr removes it.
+void setClaimRaceHook(void (*hook)(const char* name));
 // The vendor and product id of a usbscan device, read through a handle of its own; false when it
 // does not open or answer.
 bool readDeviceIds(const char* path, unsigned* vid, unsigned* pid);

@@ -129,6 +129,47 @@ TEST(UsbSupport, TheDeviceClaimHoldsAgainstOtherProcesses)
     ::close(ready[1]);
 }
 
+// The other side of a race: a second process that claims port 5 between this process's check and
+// its create, and keeps the claim until it is killed.
+pid_t g_racer = 0;
+
+void claimFromAnotherProcess(const char*)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    g_racer = ps::fs::spawnChild([&] {
+        scanlink::setClaimRaceHook(nullptr);
+        CUSBStream stream;
+        WCHAR path[260];
+        char c = static_cast<char>(FindUsbScanner(&stream, path, "\\\\.\\Usbscan5"));
+        (void)::write(ready[1], &c, 1);
+        ::pause();
+        return 0;
+    });
+    char c = -1;
+    (void)::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST(UsbSupport, BothFindingThePortFreeStillGivesItToOne)
+{
+    StagedRoot root;
+    FakeUsbDevice device(5, 0x1111, 0x2222, nullptr);
+    scanlink::setClaimRaceHook(claimFromAnotherProcess);
+    CUSBStream stream;
+    WCHAR path[260];
+    int result = FindUsbScanner(&stream, path, "\\\\.\\Usbscan5");
+    scanlink::setClaimRaceHook(nullptr);
+    ASSERT_GT(g_racer, 0);
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(stream.m_hMutex, nullptr);
+    EXPECT_EQ(probe("Global\\TST_signUsbscan5"), "exists\n");
+    ::kill(g_racer, SIGKILL);
+    ps::fs::childExitCode(g_racer);
+    EXPECT_EQ(claimFromChild(), 0);
+}
+
 TEST(UsbSupport, TheClaimOfAnUnnamedPortTakesTheFirstSupportedOne)
 {
     StagedRoot root;
