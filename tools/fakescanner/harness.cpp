@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +45,12 @@ std::string Log::hex(const uint8_t* bytes, size_t size)
 
 namespace {
 
+bool readable(int fd, int timeoutMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) > 0;
+}
+
 std::string endpointName(uint8_t endpoint)
 {
     char text[4];
@@ -79,6 +86,7 @@ public:
     }
 
     void failNext(uint32_t error) override { pending_ = error; }
+    bool pending(int timeoutMs) override { return readable(fd_, timeoutMs); }
 
     void drain() override
     {
@@ -135,6 +143,7 @@ public:
     }
 
     void failNext(uint32_t) override {}
+    bool pending(int timeoutMs) override { return readable(fd_, timeoutMs); }
     void drain() override
     {
         while (receive(1 << 20)) {}

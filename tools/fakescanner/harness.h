@@ -39,6 +39,9 @@ public:
     virtual void failNext(uint32_t error) = 0;
     // Takes whatever the host still sends, logging it, until it goes away.
     virtual void drain() = 0;
+    // Whether the host has sent something (or gone) within the time: a device that streams without
+    // being asked looks for a request between its transfers.
+    virtual bool pending(int timeoutMs) = 0;
 };
 
 // A scanner protocol: plays one connection.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "harness.h"
+#include "platform_n.h"
 #include "raw_platform.h"
 #include "scanlink/maker_ids.h"
 
@@ -16,7 +17,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: fakescanner --platform NAME (--usb N [--vid V] [--pid P] [--pipes LIST] | --tcp ADDR[:PORT])\n"
                  "                   [--log FILE] [--script FILE] [--page FILE]... [platform options]\n"
-                 "platforms: raw\n");
+                 "platforms: raw, n (options: --datatype N, --rows N)\n");
     return 2;
 }
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
 {
     fakescanner::Options options;
     bool vidGiven = false, pidGiven = false;
+    std::optional<uint8_t> dataType;
+    uint32_t rows = 64;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -46,18 +49,15 @@ int main(int argc, char** argv)
         else if (arg == "--log" && hasValue) options.log = argv[++i];
         else if (arg == "--script" && hasValue) options.script = argv[++i];
         else if (arg == "--page" && hasValue) options.pages.emplace_back(argv[++i]);
+        else if (arg == "--datatype" && hasValue && number(argv[i + 1], 255, value)) dataType = static_cast<uint8_t>(value), ++i;
+        else if (arg == "--rows" && hasValue && number(argv[i + 1], 65535, value) && value > 0) rows = static_cast<uint32_t>(value), ++i;
         else return usage();
     }
     if (options.usbPort.has_value() == !options.tcp.empty()) return usage();
-    if (options.platform != "raw") {
-        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw)\n", options.platform.c_str());
+    if (options.platform != "raw" && options.platform != "n") {
+        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n)\n", options.platform.c_str());
         return 2;
     }
-    // The raw platform stands for no product of its own: the maker's vendor id and a product id of
-    // its own, unless told otherwise; it listens on the default platform's TCP port.
-    if (!vidGiven) options.vid = static_cast<WORD>(scanlink::ids::kVendor);
-    if (!pidGiven) options.pid = 0x0001;
-    options.defaultTcpPort = 23010;
     std::string text;
     if (!options.script.empty()) {
         std::ifstream in(options.script);
@@ -70,6 +70,32 @@ int main(int argc, char** argv)
         text = all.str();
     }
     std::string error;
+    if (!vidGiven) options.vid = static_cast<WORD>(scanlink::ids::kVendor);
+    if (options.platform == "n") {
+        // Platform N: a product id of its own unless told otherwise, TCP port 9200.
+        if (!pidGiven) options.pid = 0x0E01;
+        options.defaultTcpPort = 9200;
+        auto script = fakescanner::parseScriptN(text, error);
+        if (!script) {
+            std::fprintf(stderr, "fakescanner: %s: %s\n", options.script.c_str(), error.c_str());
+            return 2;
+        }
+        std::vector<fakescanner::PageN> pages;
+        for (const auto& file : options.pages) {
+            auto page = fakescanner::loadPageN(file, error);
+            if (!page) {
+                std::fprintf(stderr, "fakescanner: %s\n", error.c_str());
+                return 2;
+            }
+            pages.push_back(std::move(*page));
+        }
+        fakescanner::PlatformN platform(std::move(*script), std::move(pages), dataType, rows);
+        return fakescanner::serve(options, platform);
+    }
+    // The raw platform stands for no product of its own: the maker's vendor id and a product id of
+    // its own, unless told otherwise; it listens on the default platform's TCP port.
+    if (!pidGiven) options.pid = 0x0001;
+    options.defaultTcpPort = 23010;
     auto steps = fakescanner::parseScript(text, error);
     if (!steps) {
         std::fprintf(stderr, "fakescanner: %s: %s\n", options.script.c_str(), error.c_str());

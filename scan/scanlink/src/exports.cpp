@@ -11,6 +11,7 @@
 
 #include "debug_print.h"
 #include "platform_choice.h"
+#include "platform_n/scanner_n.h"
 #include "switches.h"
 #include "usb_support.h"
 
@@ -137,29 +138,34 @@ SCANLINK_EXPORT int32_t ScanLink_GetCurTransferSize(IScanner* h, int32_t* done, 
     return h ? h->GetCurTransferSize(done, total) : 0;
 }
 
-// Platform N's queries: only a platform-N object answers them, and no platform-N class is built yet.
+// Platform N's queries: only a platform-N object answers them.
 SCANLINK_EXPORT int32_t ScanLink_GetCancelCause(IScanner* h)
 {
     if (!h || !g_bIsPlatformN) return 0;
-    return 0;
+    auto* scanner = dynamic_cast<CTScanner_N*>(h);
+    return scanner ? scanner->GetCancelCause() : 0;
 }
 
 SCANLINK_EXPORT int32_t ScanLink_GetADFStatus_N(IScanner* h, int32_t flag)
 {
     if (!h) return 0;
     DebugPrintA("ScanLink_GetADFStatus_N===>Enter");
-    if (!g_bIsPlatformN) return 0;
+    auto* scanner = g_bIsPlatformN ? dynamic_cast<CTScanner_N*>(h) : nullptr;
+    if (!scanner) return 0;
     int32_t source = flag ? 1 : 2;
+    scanner->setSourceIndex(source);
     DebugPrintA("ScanLink_GetADFStatus_N, scanner->m_nSource=%d", source);
-    int32_t result = h->GetADFStatus();
+    int32_t result = scanner->GetADFStatus();
     DebugPrintA("ScanLink_GetADFStatus_N, ret=%d", result);
     return result;
 }
 
-SCANLINK_EXPORT int32_t ScanLink_IsDocumentInFeeder_N(IScanner* h, int32_t)
+SCANLINK_EXPORT int32_t ScanLink_IsDocumentInFeeder_N(IScanner* h, int32_t flag)
 {
-    if (!h || !g_bIsPlatformN) return 0;
-    return h->IsDocumentInFeeder();
+    auto* scanner = h && g_bIsPlatformN ? dynamic_cast<CTScanner_N*>(h) : nullptr;
+    if (!scanner) return 0;
+    scanner->setSourceIndex(flag ? 1 : 2);
+    return scanner->IsDocumentInFeeder();
 }
 
 SCANLINK_EXPORT int32_t ScanLink_CheckConnect(int32_t flag)

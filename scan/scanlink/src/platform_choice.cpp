@@ -6,6 +6,7 @@
 #include <string>
 
 #include "debug_print.h"
+#include "platform_n/scanner_n.h"
 #include "registry/registry.h"
 #include "settings.h"
 #include "switches.h"
@@ -122,7 +123,16 @@ void readPlatformNSettings()
 
 // The scanner classes join here as their platforms are built; until then no object is made and the
 // opens report that no scanner was found.
-std::unique_ptr<IScanner> makeScanner() { return nullptr; }
-std::unique_ptr<IScanner> makeScanner(Platform) { return nullptr; }
+std::unique_ptr<IScanner> makeScanner()
+{
+    if (!g_bIsPlatformL && !g_bIsPlatformK && g_bIsPlatformN) return makeScanner(Platform::N);
+    return nullptr;
+}
+
+std::unique_ptr<IScanner> makeScanner(Platform platform)
+{
+    if (platform == Platform::N) return std::make_unique<CTScanner_N>();
+    return nullptr;
+}
 
 }  // namespace scanlink
