@@ -157,7 +157,8 @@ TEST(Exports, OpenNSetsPlatformNAndReadsItsKeys)
     root.set(u"TWAIN", u"IsQuillo", u"TRUE");
     EXPECT_EQ(inChild([] {
         IScanner* h = nullptr;
-        if (ScanLink_Open_N("127.0.0.1", &h) != 12 || h) return 2;
+        // Nothing listens on this loopback address's port 9200: the connection is refused (9).
+        if (ScanLink_Open_N("127.0.0.251", &h) != 9 || h) return 2;
         return g_bIsPlatformN && g_bOutputSourceData && g_bQuillo && std::u16string(g_strTmpPath) == u"C:\\dump" ? 0 : 1;
     }), 0);
 }

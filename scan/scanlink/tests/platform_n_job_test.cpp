@@ -12,6 +12,8 @@
 #include "fs/test_root.h"
 #include "platform_n_support.h"
 #include "switches.h"
+#include "sync/thread.h"
+#include "sync/wait.h"
 
 namespace {
 
@@ -88,6 +90,180 @@ TEST(PlatformNJob, EdgeMarginsFollowTheSourceAndTheWindow)
         EXPECT_EQ(scanner.m_sharpLen.bottom, c.margins.bottom) << c.what;
     }
     g_bIsLumoA3 = false;
+}
+
+}  // namespace
+
+namespace {
+
+// Replies up to the image request: lock, the device's settings, taken settings, paper, begin.
+void queuePrologue(scanlink::test::GatedStream& stream, uint8_t source = 2)
+{
+    stream.queueReply(replyN(0));
+    stream.queueReply(replyN(0, std::vector<uint8_t>(128, 0)));
+    stream.queueReply(replyN(0));
+    stream.queueReply(replyN(0, {source, 0, 0, 0}));
+    stream.queueReply(replyN(0));
+}
+
+// One grey page of w × h in a single band, then "Scanning end!".
+void queueGreyPage(scanlink::test::GatedStream& stream, uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> pixels(size_t(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 251);
+    stream.queueReply(imageReplyN(16, BandN{6, 50, h, w}, pixels.size()));
+    stream.queueReply(pixels);
+    stream.queueReply(imageReplyN(17, BandN{6, 100, 0, w}, 0));
+}
+
+struct VirtualClock {
+    VirtualClock() { ps::clock::useVirtual(0, ps::clock::Mode::Auto); }
+    ~VirtualClock() { ps::clock::useReal(); }
+};
+
+// Runs the job to its end (the scan thread is waited for).
+void runJob(CTScanner_N& scanner)
+{
+    ASSERT_EQ(scanner.StartScan(), 0);
+    WaitForSingleObject(scanner.m_hThread, INFINITE);
+}
+
+TEST(PlatformNJob, WaitsThatRunOutAndASilentLockEndTheJob)
+{
+    ps::fs::ScopedTestRoot root;
+    VirtualClock clock;
+    {
+        // 2,501 "Image is not ready!" replies: the wait runs out.
+        MemoryScanner m;
+        queuePrologue(*m.stream);
+        for (int i = 0; i < 2501; ++i) m.stream->queueReply(imageReplyN(19, {}, 0));
+        m.scanner.SetScanParameter(300, 300, 1, 0, 0, 2400, 3000, 0, 2);
+        runJob(m.scanner);
+        EXPECT_EQ(m.scanner.Close(), 12);
+        EXPECT_EQ(m.scanner.m_state, State_Stop);
+    }
+    {
+        // A lock never answered: six minutes, then "no valid reply".
+        MemoryScanner m;
+        m.scanner.SetScanParameter(300, 300, 1, 0, 0, 2400, 3000, 0, 2);
+        ULONGLONG start = GetTickCount64();
+        runJob(m.scanner);
+        EXPECT_EQ(m.scanner.Close(), 4);
+        EXPECT_GE(GetTickCount64() - start, 360'000u);
+        int32_t got = 0;
+        uint8_t byte;
+        EXPECT_EQ(m.scanner.ReadScanData(&byte, 1, &got), 4);
+    }
+}
+
+TEST(PlatformNJob, AReaderAskingForAPageTooManyGetsATimeOut)
+{
+    ps::fs::ScopedTestRoot root;
+    VirtualClock clock;
+    MemoryScanner m;
+    queuePrologue(*m.stream);
+    queueGreyPage(*m.stream, 600, 750);
+    m.stream->queueReply(imageReplyN(18, {}, 0));
+    m.stream->queueReply(replyN(0));
+    m.stream->queueReply(replyN(0));
+    m.scanner.SetScanParameter(300, 300, 1, 0, 0, 2400, 3000, 0, 2);
+    ASSERT_EQ(m.scanner.StartScan(), 0);
+    std::vector<uint8_t> page(600 * 750);
+    int32_t got = 0;
+    for (size_t at = 0; at < page.size(); at += size_t(got))
+        ASSERT_EQ(m.scanner.ReadScanData(page.data() + at, static_cast<int32_t>(page.size() - at), &got), 0);
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(m.scanner.ReadScanData(page.data(), 100, &got), 14);
+    EXPECT_GE(GetTickCount64() - start, 300'000u);
+    EXPECT_EQ(m.scanner.Close(), 0);
+    EXPECT_EQ(m.opcodes(), (std::vector<int>{0, 6, 7, 11, 2, 5, 4, 1}));
+    // The page: the device's rows, the feeder's margins white (17 columns, 29 rows on top, 17 below).
+    EXPECT_EQ(page[29 * 600 + 17], static_cast<uint8_t>((29 * 600 + 17) % 251));
+    EXPECT_EQ(page[28 * 600 + 100], 0xFF);
+    EXPECT_EQ(page[100 * 600 + 16], 0xFF);
+    EXPECT_EQ(page[733 * 600 + 100], 0xFF);
+}
+
+TEST(PlatformNJob, DamagedImageHeadersEndTheJobWithoutOverrun)
+{
+    ps::fs::ScopedTestRoot root;
+    VirtualClock clock;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> reply;
+    } cases[] = {
+        {"a length of 0xFFFFFFFF", [] {
+             auto r = imageReplyN(16, BandN{6, 0, 8, 600}, 0);
+             wire::putLe32(&r[wire::kHeaderLength], 0xFFFFFFFF);
+             return r;
+         }()},
+        {"0x40000000 pixels a row", imageReplyN(16, BandN{0, 0, 8, 0x40000000}, 4800)},
+        {"a band past the page buffer", imageReplyN(16, BandN{6, 0, 8, 600}, 700'000)},
+    };
+    for (const auto& c : cases) {
+        MemoryScanner m;
+        queuePrologue(*m.stream);
+        m.stream->queueReply(c.reply);
+        m.scanner.SetScanParameter(300, 300, 1, 0, 0, 2400, 3000, 0, 2);
+        runJob(m.scanner);
+        EXPECT_EQ(m.scanner.Close(), 4) << c.what;
+    }
+}
+
+TEST(PlatformNJob, AUsbFlatbedAt1200DpiReleasesTheDeviceBeforeProcessing)
+{
+    ps::fs::ScopedTestRoot root;
+    VirtualClock clock;
+    MemoryScanner m;
+    queuePrologue(*m.stream, 1);
+    queueGreyPage(*m.stream, 240, 240);
+    m.stream->queueReply(imageReplyN(18, {}, 0));
+    m.stream->queueReply(replyN(0));
+    m.stream->queueReply(replyN(0));
+    m.scanner.SetScanParameter(1200, 1200, 1, 0, 0, 240, 240, 0, 1);
+    ps::debug::clear();
+    runJob(m.scanner);
+    std::vector<uint8_t> page(240 * 240);
+    int32_t got = 0;
+    EXPECT_EQ(m.scanner.ReadScanData(page.data(), static_cast<int32_t>(page.size()), &got), 0);
+    EXPECT_EQ(got, 240 * 240);
+    EXPECT_EQ(m.scanner.Close(), 0);
+    EXPECT_EQ(m.opcodes(), (std::vector<int>{0, 6, 7, 11, 2, 5, 4, 1}));
+    std::string log = ps::debug::contents();
+    size_t unlock = log.find("nMsg = Msg_UnLockScanResource_N"), fit = log.find("FitData2:");
+    ASSERT_NE(unlock, std::string::npos);
+    ASSERT_NE(fit, std::string::npos);
+    EXPECT_LT(unlock, fit);
+}
+
+TEST(PlatformNJob, ANetworkPageIsProcessedWhileTheNextStatusIsRead)
+{
+    ps::fs::ScopedTestRoot root;
+    MemoryScanner m(false);
+    queuePrologue(*m.stream);
+    queueGreyPage(*m.stream, 240, 240);
+    m.stream->queueReply(imageReplyN(18, {}, 0));
+    m.stream->queueReply(replyN(0));
+    m.stream->queueReply(replyN(0));
+    // The read after the page waits until the page is being processed on the other thread; were it
+    // processed on this one, the wait would run out.
+    bool overlapped = false;
+    m.stream->m_gateAt = 8;
+    m.stream->m_gate = [&] {
+        for (int i = 0; i < 1000 && !overlapped; ++i) {
+            overlapped = ps::debug::contents().find("FitData2:") != std::string::npos;
+            if (!overlapped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    m.scanner.SetScanParameter(300, 300, 1, 0, 0, 800, 800, 0, 2);
+    ps::debug::clear();
+    runJob(m.scanner);
+    EXPECT_TRUE(overlapped);
+    std::vector<uint8_t> page(200 * 200);
+    int32_t got = 0;
+    EXPECT_EQ(m.scanner.ReadScanData(page.data(), static_cast<int32_t>(page.size()), &got), 0);
+    EXPECT_EQ(m.scanner.Close(), 0);
+    EXPECT_EQ(m.opcodes(), (std::vector<int>{0, 6, 7, 11, 2, 5, 4, 1}));
 }
 
 }  // namespace
