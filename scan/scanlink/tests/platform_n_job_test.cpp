@@ -267,3 +267,61 @@ TEST(PlatformNJob, ANetworkPageIsProcessedWhileTheNextStatusIsRead)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlatformNJob, TheFeederCheckIsAShortExchangeOfItsOwn)
+{
+    ps::fs::ScopedTestRoot root;
+    VirtualClock clock;
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> replies;
+        bool autofeed;
+        int32_t adf;           // GetADFStatus in the open state
+        uint32_t lastError;
+        std::vector<int> opcodes;
+    } cases[] = {
+        {"paper in the feeder",
+         {replyN(0), replyN(0, std::vector<uint8_t>(128, 0)), replyN(0), replyN(0, {2, 0, 0, 0}), replyN(0)},
+         false, 0, 0, {0, 6, 7, 11, 1}},
+        {"an empty feeder",
+         {replyN(0), replyN(0, std::vector<uint8_t>(128, 0)), replyN(0), replyN(5, {2, 0, 0, 0}), replyN(0)},
+         false, 7, 7, {0, 6, 7, 11, 1}},
+        {"an empty feeder with autofeed",
+         {replyN(0), replyN(0, std::vector<uint8_t>(128, 0)), replyN(0), replyN(5, {2, 0, 0, 0}), replyN(0)},
+         true, 23, 7, {0, 6, 7, 11, 1}},
+        {"a busy device", {replyN(2)}, false, 3, 3, {0}},
+        {"refused settings release the device",
+         {replyN(0), replyN(0, std::vector<uint8_t>(128, 0)), replyN(4), replyN(0)},
+         false, 29, 29, {0, 6, 7, 1}},
+    };
+    for (const auto& c : cases) {
+        g_bAutofeed = c.autofeed;
+        MemoryScanner m;
+        for (const auto& r : c.replies) m.stream->queueReply(r);
+        m.scanner.setSourceIndex(1);
+        EXPECT_EQ(m.scanner.GetADFStatus(), c.adf) << c.what;
+        EXPECT_EQ(m.scanner.m_nLastError, c.lastError) << c.what;
+        EXPECT_EQ(m.opcodes(), c.opcodes) << c.what;
+        // The device's own settings went back with the source changed.
+        auto writes = m.stream->writes();
+        if (writes.size() > 2 && writes[2].size() == 140) EXPECT_EQ(writes[2][12 + wire::kJobSource], 1) << c.what;
+    }
+    g_bAutofeed = 0;
+}
+
+TEST(PlatformNJob, ProgressIsReportedAsAtMost90Of254Lines)
+{
+    CTScanner_N scanner;
+    int32_t lines = -1, total = -1;
+    scanner.m_nPercent = 100;
+    scanner.GetCurScanLineNum(&lines, &total);
+    EXPECT_EQ(lines, 90);
+    EXPECT_EQ(total, 254);
+    scanner.m_nPercent = 33;
+    scanner.GetCurScanLineNum(&lines, &total);
+    EXPECT_EQ(lines, 30);
+}
+
+}  // namespace
