@@ -168,10 +168,12 @@ TEST(PlatformNJob, AReaderAskingForAPageTooManyGetsATimeOut)
     m.stream->queueReply(replyN(0));
     m.scanner.SetScanParameter(300, 300, 1, 0, 0, 2400, 3000, 0, 2);
     ASSERT_EQ(m.scanner.StartScan(), 0);
-    std::vector<uint8_t> page(600 * 750);
+    // A request for more than the page gets the page, never bytes of no page.
+    std::vector<uint8_t> page(2 * 600 * 750);
     int32_t got = 0;
-    for (size_t at = 0; at < page.size(); at += size_t(got))
+    for (size_t at = 0; at < 600 * 750; at += size_t(got))
         ASSERT_EQ(m.scanner.ReadScanData(page.data() + at, static_cast<int32_t>(page.size() - at), &got), 0);
+    EXPECT_EQ(m.scanner.m_pool.m_nCurFileIndexRead, 1u);
     ULONGLONG start = GetTickCount64();
     EXPECT_EQ(m.scanner.ReadScanData(page.data(), 100, &got), 14);
     EXPECT_GE(GetTickCount64() - start, 300'000u);
@@ -322,6 +324,32 @@ TEST(PlatformNJob, ProgressIsReportedAsAtMost90Of254Lines)
     scanner.m_nPercent = 33;
     scanner.GetCurScanLineNum(&lines, &total);
     EXPECT_EQ(lines, 30);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlatformNJob, ACancelDuringABandStopsTheDeviceOnceAndSkipsThePage)
+{
+    ps::fs::ScopedTestRoot root;
+    VirtualClock clock;
+    MemoryScanner m;
+    queuePrologue(*m.stream);
+    queueGreyPage(*m.stream, 600, 750);
+    m.stream->queueReply(imageReplyN(18, {}, 0));
+    m.stream->queueReply(replyN(0));
+    m.stream->queueReply(replyN(0));
+    // The caller cancels while the scan thread is about to read the band's bytes.
+    m.stream->m_gateAt = 6;
+    m.stream->m_gate = [&] { EXPECT_EQ(m.scanner.CancelScan(), 0); };
+    m.scanner.SetScanParameter(300, 300, 1, 0, 0, 2400, 3000, 0, 2);
+    ps::debug::clear();
+    runJob(m.scanner);
+    EXPECT_EQ(m.opcodes(), (std::vector<int>{0, 6, 7, 11, 2, 5, 3, 4, 1}));
+    EXPECT_EQ(ps::debug::contents().find("FitData2:"), std::string::npos);
+    EXPECT_EQ(m.scanner.m_state, State_Stop);
+    EXPECT_EQ(m.scanner.Close(), 30);
 }
 
 }  // namespace

@@ -269,14 +269,19 @@ int32_t CTScanner_N::ReadScanData(unsigned char* buf, int32_t len, int32_t* actu
             }
             return static_cast<int32_t>(m_nLastError.load());
         }
-        int32_t ready = m_pool.WaitForDateLen(static_cast<uint32_t>(std::max(len, 0)));
+        // Never more than the page still holds: a longer request would wait for bytes that belong to
+        // no page once the job's last page is complete.
+        const uint32_t size = m_pool.m_allDataSize, out = m_pool.m_nCurFileBytesOut;
+        const uint32_t left = size - std::min(out, size);
+        const uint32_t want = static_cast<uint32_t>(std::max(len, 0));
+        int32_t ready = m_pool.WaitForDateLen(left > 0 ? std::min(want, left) : want);
         if (ready == ScanLink_STATUS_EOF) return ScanLink_STATUS_EOF;
         if (m_state == State_Cancelling && ++cancelRounds > kCancelReadRounds) {
             DebugPrintA("user cancel, wait FW stop scanning!");
             m_nLastError = ScanLink_STATUS_CANCELLED;
             return ScanLink_STATUS_CANCELLED;
         }
-        if (ready == 0) return m_pool.Get(buf, len, actual);
+        if (ready == 0) return m_pool.Get(buf, static_cast<int32_t>(left > 0 ? std::min(want, left) : want), actual);
         // A reader asking past the job's last page learns it after the pool's 5 minutes.
         if (ready == ScanLink_OverTime) return ScanLink_OverTime;
     }
