@@ -359,3 +359,32 @@ TEST_F(PlatformNTools, ACancelDuringTheJobSendsOneWholeStopRequest)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlatformNFake, RefusesBadScriptsAndPages)
+{
+    ps::fs::ScopedTestRoot root;
+    std::ofstream(root.host() / "bad.ppm") << "P3\n1 1\n255\n0 0 0\n";
+    std::ofstream(root.host() / "good.pgm") << "P5\n1 1\n255\n" << char(7);
+    struct Case {
+        const char* script;
+        const char* page;
+    } cases[] = {
+        {"status 5\n", "good.pgm"},         // no word
+        {"notready many\n", "good.pgm"},    // not a number
+        {"abort-band 0 3\n", "good.pgm"},   // pages count from 1
+        {"end-in-wait now\n", "good.pgm"},  // takes no argument
+        {"shout\n", "good.pgm"},            // no such rule
+        {"", "bad.ppm"},                    // plain PNM is no page
+    };
+    for (const auto& c : cases) {
+        std::ofstream(root.host() / "s.txt") << c.script;
+        std::string command = std::string(FAKESCANNER_PATH) + " --platform n --tcp 127.0.0.9 --script " +
+                              (root.host() / "s.txt").string() + " --page " + (root.host() / c.page).string() +
+                              " 2>/dev/null";
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2) << c.script << c.page;
+    }
+}
+
+}  // namespace
