@@ -127,44 +127,46 @@ public:
     // The source index as the _N exports set it before a feeder query.
     void setSourceIndex(int32_t source) { m_nSource = source; }
 
-    std::unique_ptr<ITStream> m_stream;
-    std::atomic<int32_t> m_state{State_Close};
-    std::atomic<int32_t> m_bAbortScan{0};
-    std::atomic<uint32_t> m_nLastError{0};
-    HANDLE m_hThread = nullptr;
-    HANDLE m_hAdjThread = nullptr;
-    int32_t m_bUSB = 1;
-    std::atomic<int32_t> m_nPercent{0};
-    std::atomic<int32_t> m_nPercent1{0};
-    std::atomic<int32_t> m_iPushStatus{13};
-    std::atomic<int32_t> m_bScanRelay{0};
+    // The fields the caller's thread and the scan thread share are polled without a lock; atomics keep
+    // each read and write whole.
+    std::unique_ptr<ITStream> m_stream;              // CUSBStream or CNetworkStream, from Open
+    std::atomic<int32_t> m_state{State_Close};       // StateN
+    std::atomic<int32_t> m_bAbortScan{0};            // the device aborted the job
+    std::atomic<uint32_t> m_nLastError{0};           // the job's ScanLink status
+    HANDLE m_hThread = nullptr;                      // the scan thread
+    HANDLE m_hAdjThread = nullptr;                   // the DataAdjThread of the current network page
+    int32_t m_bUSB = 1;                              // 1 usbscan, 0 TCP
+    std::atomic<int32_t> m_nPercent{0};              // progress in percent, advanced by Read_N
+    std::atomic<int32_t> m_nPercent1{0};             // the device's progress from the last image header
+    std::atomic<int32_t> m_iPushStatus{13};          // 24 while the device waits for the turn, 25 after
+    std::atomic<int32_t> m_bScanRelay{0};            // push-scan mode of the job
     CImgAdjust m_adjust;
     ScanAdjustParam m_adjustParam;
-    int32_t m_sleepTime = 0;
-    std::atomic<int32_t> m_nStage{0};
-    SharpMargins m_sharpLen{0, 0, 0, 0};
+    int32_t m_sleepTime = 0;                         // the image exchange's stream time-out (s); 0 none
+    std::atomic<int32_t> m_nStage{0};                // 2 job, 3 page started, 6 page ended, 9 data complete
+    SharpMargins m_sharpLen{0, 0, 0, 0};             // edge margins whitened, in pixels
     pCallBackFun m_callback = nullptr;
     void* m_receiver = nullptr;
-    std::unique_ptr<uint8_t[]> m_pageBuffer;
+    std::unique_ptr<uint8_t[]> m_pageBuffer;         // the page being received
     uint64_t m_pageBufferSize = 0;
-    std::atomic<int32_t> m_bStop{0};
-    std::atomic<int32_t> m_bScanning{0};
-    std::atomic<int32_t> m_nSource{0};
-    int32_t m_nColor = 0;
-    int32_t m_nResX = 0;
-    uint32_t m_outWidth = 0, m_outLength = 0;
-    int32_t m_nReportWidth = 0, m_nReportHeight = 0;
-    int32_t m_nBytesPerPixel = 1;
-    uint32_t m_nDataSize = 0;
-    CDataPoolFile m_pool;
-    std::atomic<uint32_t> m_PageNum{0};
-    JobSetting_N m_ScanParameter;
-    JobSetting_N m_ScanParameterFromFW;
-    ImageDataHeader_N m_ImageDataHeader;
-    std::atomic<int32_t> m_bPaperPresent{0};
-    uint32_t m_nImageSize_N = 0;
-    std::atomic<int32_t> m_Cancel_N{0};
-    std::atomic<uint32_t> m_nRootCause{0};
+    std::atomic<int32_t> m_bStop{0};                 // stop asked by AbortScan or CancelScan
+    std::atomic<int32_t> m_bScanning{0};             // the scan thread's body runs
+    std::atomic<int32_t> m_nSource{0};               // scanSrc - 1: 0 flatbed, 1 feeder, 2 manual duplex
+    int32_t m_nColor = 0;                            // 0 line art, 1 grey, 2 colour, 3 preview
+    int32_t m_nResX = 0;                             // dots per inch
+    uint32_t m_outWidth = 0, m_outLength = 0;        // the window in pixels and rows
+    int32_t m_nReportWidth = 0, m_nReportHeight = 0; // the page the device sent
+    int32_t m_nBytesPerPixel = 1;                    // 1, or 3 for colour and preview
+    uint32_t m_nDataSize = 0;                        // bytes of the current page received
+    CDataPoolFile m_pool;                            // the fitted pages, for ReadScanData
+    std::atomic<uint32_t> m_PageNum{0};              // pages started; + 10000 once the job's end is answered
+    JobSetting_N m_ScanParameter;                    // sent to the device
+    JobSetting_N m_ScanParameterFromFW;              // the device's own
+    ImageDataHeader_N m_ImageDataHeader;             // of the last image reply
+    std::atomic<int32_t> m_bPaperPresent{0};         // cleared by "ADF empty!"
+    uint32_t m_nImageSize_N = 0;                     // image bytes the last image reply announced
+    std::atomic<int32_t> m_Cancel_N{0};              // a stop request is outstanding
+    std::atomic<uint32_t> m_nRootCause{0};           // the status of the device's abort cause
 
 private:
     void notify(int32_t event, int32_t value = 0);
