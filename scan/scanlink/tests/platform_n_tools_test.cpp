@@ -335,6 +335,20 @@ TEST_F(PlatformNTools, DeviceFailuresEndTheJobWithTheirStatus)
         EXPECT_NE(out.find("read="), std::string::npos) << c.script << out;
         stopFake();
     }
+    // An abort instead of the second page; a device that goes away at the image request.
+    struct Ending {
+        const char* script;
+        const char* expect[3];
+    } endings[] = {
+        {"abort-reply 2 8\n", {"event 11 0", "status=30", "cancelcause=3"}},
+        {"close\n", {"status=12", "cancelcause=0", "read=12"}},
+    };
+    for (const auto& e : endings) {
+        startFake({"--usb", "8", "--page", pages, "--page", pages}, e.script);
+        std::string out = scan("\\\\.\\Usbscan8", "--res 150 --mode 1 --window 0,0,2400,2400 --source 2");
+        for (const char* expect : e.expect) EXPECT_NE(out.find(expect), std::string::npos) << e.script << out;
+        stopFake();
+    }
     // An abort among the first page's bytes: event 11, the abort status and the cause's status.
     writePnm(host("c.ppm"), pattern(600, 400, 3, 9));
     startFake({"--usb", "8", "--page", host("c.ppm").string()}, "abort-band 1 3\n");
