@@ -73,6 +73,7 @@ public:
                 continue;
             }
             log_.line("H2D " + endpointName(frame->tag) + " " + Log::hex(frame->bytes.data(), frame->bytes.size()));
+            std::lock_guard writing(writeLock_);
             usbscan::writeAck(fd_, std::exchange(pending_, 0));
             return std::move(frame->bytes);
         }
@@ -80,6 +81,8 @@ public:
 
     bool send(const std::vector<uint8_t>& bytes) override
     {
+        // A platform may take host transfers on one thread while it sends on another: one frame at a time.
+        std::lock_guard writing(writeLock_);
         if (pending_ != 0) sendFailure();
         log_.line("D2H " + endpointName(in_) + " " + Log::hex(bytes.data(), bytes.size()));
         return usbscan::writeFrame(fd_, in_, bytes.data(), bytes.size());
@@ -87,6 +90,7 @@ public:
 
     void failNext(uint32_t error) override { pending_ = error; }
     bool pending(int timeoutMs) override { return readable(fd_, timeoutMs); }
+    void hangUp() override { ::shutdown(fd_, SHUT_RDWR); }
 
     void drain() override
     {
@@ -116,6 +120,7 @@ private:
     int fd_;
     Log& log_;
     uint8_t in_;
+    std::mutex writeLock_;
     uint32_t pending_ = 0;
 };
 
@@ -144,6 +149,7 @@ public:
 
     void failNext(uint32_t) override {}
     bool pending(int timeoutMs) override { return readable(fd_, timeoutMs); }
+    void hangUp() override { ::shutdown(fd_, SHUT_RDWR); }
     void drain() override
     {
         while (receive(1 << 20)) {}

@@ -42,6 +42,8 @@ public:
     // Whether the host has sent something (or gone) within the time: a device that streams without
     // being asked looks for a request between its transfers.
     virtual bool pending(int timeoutMs) = 0;
+    // Ends the connection from the device's side (a receive on another thread then returns).
+    virtual void hangUp() = 0;
 };
 
 // A scanner protocol: plays one connection.

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "default_platform.h"
 #include "harness.h"
 #include "platform_n.h"
 #include "raw_platform.h"
@@ -17,7 +18,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: fakescanner --platform NAME (--usb N [--vid V] [--pid P] [--pipes LIST] | --tcp ADDR[:PORT])\n"
                  "                   [--log FILE] [--script FILE] [--page FILE]... [platform options]\n"
-                 "platforms: raw, n (options: --datatype N, --rows N)\n");
+                 "platforms: raw, n (options: --datatype N, --rows N),\n"
+                 "           default ([--datatype N] [--rows N] [--confirm HOSTWORD,DEVICEWORD,GUID] [--source-flags F])\n");
     return 2;
 }
 
@@ -28,11 +30,35 @@ bool number(const char* text, unsigned long limit, unsigned long& out)
     return *text && !*end && out <= limit;
 }
 
+// The default platform stands for the maker's scanners on the command-block protocol: TCP port 9200.
+int serveDefault(fakescanner::Options& options, fakescanner::DefaultOptions defaults, const std::string& text)
+{
+    options.defaultTcpPort = 9200;
+    std::string error;
+    auto script = fakescanner::parseDefaultScript(text, error);
+    if (!script) {
+        std::fprintf(stderr, "fakescanner: %s: %s\n", options.script.c_str(), error.c_str());
+        return 2;
+    }
+    std::vector<fakescanner::Page> pages;
+    for (const auto& file : options.pages) {
+        auto page = fakescanner::loadPage(file, error);
+        if (!page) {
+            std::fprintf(stderr, "fakescanner: %s\n", error.c_str());
+            return 2;
+        }
+        pages.push_back(std::move(*page));
+    }
+    fakescanner::DefaultPlatform platform(std::move(defaults), std::move(*script), std::move(pages));
+    return fakescanner::serve(options, platform);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     fakescanner::Options options;
+    fakescanner::DefaultOptions defaults;
     bool vidGiven = false, pidGiven = false;
     std::optional<uint8_t> dataType;
     uint32_t rows = 64;
@@ -49,13 +75,24 @@ int main(int argc, char** argv)
         else if (arg == "--log" && hasValue) options.log = argv[++i];
         else if (arg == "--script" && hasValue) options.script = argv[++i];
         else if (arg == "--page" && hasValue) options.pages.emplace_back(argv[++i]);
-        else if (arg == "--datatype" && hasValue && number(argv[i + 1], 255, value)) dataType = static_cast<uint8_t>(value), ++i;
-        else if (arg == "--rows" && hasValue && number(argv[i + 1], 65535, value) && value > 0) rows = static_cast<uint32_t>(value), ++i;
+        else if (arg == "--datatype" && hasValue && number(argv[i + 1], 255, value))
+            dataType = static_cast<uint8_t>(value), defaults.dataType = static_cast<uint32_t>(value), ++i;
+        else if (arg == "--rows" && hasValue && number(argv[i + 1], 65535, value) && value > 0)
+            rows = defaults.rows = static_cast<uint32_t>(value), ++i;
+        else if (arg == "--source-flags" && hasValue && number(argv[i + 1], 0xFFFFFFFF, value)) defaults.sourceFlags = static_cast<uint32_t>(value), ++i;
+        else if (arg == "--confirm" && hasValue) {
+            std::string text = argv[++i];
+            size_t a = text.find(','), b = a == std::string::npos ? a : text.find(',', a + 1);
+            if (b == std::string::npos) return usage();
+            defaults.hostWord = text.substr(0, a);
+            defaults.deviceWord = text.substr(a + 1, b - a - 1);
+            defaults.guid = text.substr(b + 1);
+        }
         else return usage();
     }
     if (options.usbPort.has_value() == !options.tcp.empty()) return usage();
-    if (options.platform != "raw" && options.platform != "n") {
-        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n)\n", options.platform.c_str());
+    if (options.platform != "raw" && options.platform != "n" && options.platform != "default") {
+        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, default)\n", options.platform.c_str());
         return 2;
     }
     std::string text;
@@ -71,6 +108,10 @@ int main(int argc, char** argv)
     }
     std::string error;
     if (!vidGiven) options.vid = static_cast<WORD>(scanlink::ids::kVendor);
+    if (options.platform == "default") {
+        if (!pidGiven) options.pid = 0x0D01;
+        return serveDefault(options, defaults, text);
+    }
     if (options.platform == "n") {
         // Platform N: a product id of its own unless told otherwise, TCP port 9200.
         if (!pidGiven) options.pid = 0x0E01;

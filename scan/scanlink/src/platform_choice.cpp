@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ct_scanner.h"
 #include "debug_print.h"
 #include "platform_n/scanner_n.h"
 #include "registry/registry.h"
@@ -34,12 +35,16 @@ void readOutputSource(const Config& config)
 }
 
 // "Save Images" under the key [TWAIN] "Registry" names: present and not "0" keeps page files.
-void readKeepImageFiles(const Config& config)
+void readKeepImageFiles(const Config& config) { g_bKeepImageFiles = registrySaveImages(config); }
+
+}  // namespace
+
+bool registrySaveImages(const Config& config)
 {
-    g_bKeepImageFiles = false;
     std::u16string keyName = config.text(u"TWAIN", u"Registry");
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    bool set = false;
     BYTE value[258] = {};
     DWORD size = 256, type = 0;
     if (RegQueryValueExW(key, u"Save Images", nullptr, &type, value, &size) == ERROR_SUCCESS) {
@@ -47,17 +52,16 @@ void readKeepImageFiles(const Config& config)
         if (type == REG_SZ || type == REG_EXPAND_SZ) {
             std::u16string text(reinterpret_cast<const char16_t*>(value), size / 2);
             while (!text.empty() && text.back() == 0) text.pop_back();
-            g_bKeepImageFiles = text != u"0";
+            set = text != u"0";
         } else {
             std::string text(reinterpret_cast<char*>(value), size);
             while (!text.empty() && text.back() == 0) text.pop_back();
-            g_bKeepImageFiles = text != "0";
+            set = text != "0";
         }
     }
     RegCloseKey(key);
+    return set;
 }
-
-}  // namespace
 
 void readOpenSettings()
 {
@@ -122,11 +126,12 @@ void readPlatformNSettings()
 }
 
 // The scanner classes join here as their platforms are built; until then no object is made and the
-// opens report that no scanner was found.
+// opens report that no scanner was found. Without a platform switch it is the default platform.
 std::unique_ptr<IScanner> makeScanner()
 {
     if (!g_bIsPlatformL && !g_bIsPlatformK && g_bIsPlatformN) return makeScanner(Platform::N);
-    return nullptr;
+    if (g_bIsPlatformL || g_bIsPlatformK || g_bIsPlatformC) return nullptr;
+    return std::make_unique<CTScanner>();
 }
 
 std::unique_ptr<IScanner> makeScanner(Platform platform)
