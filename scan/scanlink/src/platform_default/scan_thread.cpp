@@ -314,7 +314,9 @@ void CTScanner::DataAdj()
     while (done < pageBytes) {
         const uint32_t want = std::min<uint32_t>(done + kBandLines * lineIn, pageBytes);
         while (m_DataPoolFormMFP.GetCurPageSize() < want) {
-            if (m_state == State_Close || m_state == State_Stop) {
+            // Bands stop coming once an error is recorded (a low disk, a failed read): waiting on would
+            // hold the job's end and Close for ever.
+            if (stopped()) {
                 DebugPrintA("Scan: While a band of data, an error occur, state(%d),m_nLastError:(%d)  ", m_state.load(),
                             m_nLastError.load());
                 return;
