@@ -233,7 +233,9 @@ TEST_F(DefaultJob, UsbJobSendsItsBlocksInOrder)
 
 TEST_F(DefaultJob, EveryDataLayoutGivesTheSamePage)
 {
-    const Image colour = pattern(640, 800, 3), small = pattern(500, 700, 3);
+    // Pages smaller than A4 keep the table quick: a 320 × 400 source cut to 300 × 375, and a 250 × 350
+    // one that comes back padded with white.
+    const Image colour = pattern(320, 400, 3), small = pattern(250, 350, 3);
     writePnm(folder / "c.ppm", colour);
     writePnm(folder / "s.ppm", small);
     struct Case {
@@ -247,10 +249,11 @@ TEST_F(DefaultJob, EveryDataLayoutGivesTheSamePage)
         start({"--tcp", at, "--datatype", std::to_string(c.datatype), "--page", (folder / c.page).string()});
         Scan s{at};
         s.mode = c.mode;
+        s.window[0] = 0, s.window[1] = 0, s.window[2] = 1200, s.window[3] = 1500;
         scan(s);
         ASSERT_EQ(job.pages.size(), 1u) << c.datatype;
         const Image& source = std::string(c.page) == "c.ppm" ? colour : small;
-        EXPECT_EQ(job.pages[0], cut(source, 600, 750, c.mode == 1 ? 1 : 3)) << "datatype " << c.datatype << " " << c.page;
+        EXPECT_EQ(job.pages[0], cut(source, 300, 375, c.mode == 1 ? 1 : 3)) << "datatype " << c.datatype << " " << c.page;
         EXPECT_EQ(job.status, 0);
     }
 }
@@ -273,7 +276,7 @@ TEST_F(DefaultJob, TwoSidedSheetsComeFrontThenBack)
     std::vector<Image> pages;
     std::vector<std::string> args = {"--tcp", address(21), "--rows", "100"};
     for (int i = 0; i < 4; ++i) {
-        pages.push_back(pattern(600 + 10 * i, 760, 3));
+        pages.push_back(pattern(300 + 10 * i, 380, 3));
         std::string file = (folder / ("d" + std::to_string(i) + ".ppm")).string();
         writePnm(file, pages.back());
         args.insert(args.end(), {"--page", file});
@@ -281,9 +284,10 @@ TEST_F(DefaultJob, TwoSidedSheetsComeFrontThenBack)
     start(args);
     Scan s{address(21)};
     s.source = 3;
+    s.window[0] = 0, s.window[1] = 0, s.window[2] = 1200, s.window[3] = 1500;
     scan(s);
     ASSERT_EQ(job.pages.size(), 4u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(job.pages[size_t(i)], cut(pages[size_t(i)], 600, 750, 3)) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(job.pages[size_t(i)], cut(pages[size_t(i)], 300, 375, 3)) << i;
     std::vector<int32_t> kinds;
     for (auto [e, v] : job.events) kinds.push_back(e);
     EXPECT_EQ(kinds, (std::vector<int32_t>{2, 3, 6, 3, 6, 3, 6, 3, 6, 9}));
@@ -422,7 +426,20 @@ TEST_F(DefaultJob, ConfirmationRunsBeforeTheLock)
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0].size(), 104u);
     EXPECT_EQ(sent[0].substr(8, 8), "0000001d");
+    EXPECT_EQ(sent[0].substr(40, 8), "00000014");
     EXPECT_EQ(sent[1].substr(8, 8), "00000000");
+    // The digest is MD5 over nonce, host word and GUID, as openssl computes it.
+    std::string input;
+    for (size_t i = 64; i < 72; i += 2) input += static_cast<char>(std::stoi(sent[0].substr(i, 2), nullptr, 16));
+    for (char c : input) EXPECT_NE(c, 0);
+    input += "HostWord{5C7A1E2B-9D44-4F0A-8B3E-2A61C0D9F7B4}";
+    std::ofstream(folder / "digest-input", std::ios::binary) << input;
+    std::string command = "openssl dgst -md5 -r " + (folder / "digest-input").string() + " > " + (folder / "digest").string();
+    if (std::system(command.c_str()) == 0) {
+        std::string digest;
+        std::ifstream(folder / "digest") >> digest;
+        EXPECT_EQ(sent[0].substr(72, 32), digest);
+    }
 
     start({"--tcp", address(44), "--page", (folder / "p.ppm").string()}, "digest bad\n");
     scan(Scan{address(44)});

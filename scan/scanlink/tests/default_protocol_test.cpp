@@ -2,11 +2,19 @@
 // outcome, the settings write, the lock retry, the confirmation exchange, MD5 and DevErrToAPPErr.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "clock/time.h"
 #include "ct_scanner.h"
+#include "fs/test_root.h"
 #include "md5.h"
 #include "scripted_device.h"
 
@@ -247,6 +255,80 @@ TEST(DevErrToAPPErr, MapsEveryDeviceError)
                                                  {3, 9},  {5, 9},  {6, 9},   {7, 9},   {8, 9},   {16, 9},  {17, 9},
                                                  {20, 9}};
     for (auto [device, status] : table) EXPECT_EQ(DevErrToAPPErr(device), status) << device;
+}
+
+}  // namespace
+
+namespace {
+
+// A TCP device that answers once and then goes silent: the read ends after the 120,000 ms receive
+// time-out with "not connected", which the platform reports as 12.
+TEST(NetScanDevice, SilentDeviceTimesOutOnTheClock)
+{
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(0x7F000001 + static_cast<uint32_t>(::getpid() % 200) * 256 + 77);
+    address.sin_port = htons(9200);
+    int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::promise<void> sent;
+    std::thread device([&] {
+        int fd = ::accept(listener, nullptr, nullptr);
+        auto bytes = reply(asp::e_LockScanner, 0);
+        ::send(fd, bytes.data(), bytes.size(), 0);
+        sent.set_value();
+        char sink[64];
+        while (::recv(fd, sink, sizeof sink, 0) > 0) {}
+        ::close(fd);
+    });
+    char text[32];
+    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    std::u16string host(text, text + std::strlen(text));
+    {
+        mvScanApi::NetScanDevice net(host);
+        ASSERT_TRUE(net.Open());
+        sent.get_future().wait();
+        ps::clock::useVirtual(0, ps::clock::Mode::Auto);
+        ULONGLONG start = GetTickCount64();
+        EXPECT_TRUE(net.CommandResponse(asp::e_LockScanner, 3));
+        uint8_t packet[32];
+        EXPECT_FALSE(net.ReadExact(packet, sizeof packet, mvScanApi::kPacketTimeout));
+        EXPECT_EQ(GetTickCount64() - start, 120000u);
+        EXPECT_EQ(net.m_LastError, 1u);
+        EXPECT_EQ(DevErrToAPPErr(static_cast<int32_t>(net.m_LastError.load())), 12);
+        // The device counts as gone: later reads fail at once.
+        EXPECT_FALSE(net.ReadExact(packet, sizeof packet, mvScanApi::kPacketTimeout));
+        EXPECT_EQ(GetTickCount64() - start, 120000u);
+        ps::clock::useReal();
+    }
+    ::shutdown(listener, SHUT_RDWR);
+    device.join();
+    ::close(listener);
+}
+
+// A reader waiting for a page that never starts gets 14 after 5 minutes, on every path.
+TEST(CTScannerRead, APageThatNeverStartsEndsTheWait)
+{
+    ps::fs::ScopedTestRoot root;
+    CTScanner scanner;
+    scanner.SetScanParameter(100, 100, 1, 0, 0, 120, 120, 0, 0);  // 10 × 10 grey
+    scanner.m_state = CTScanner::State_Start;
+    std::vector<uint8_t> page(100, 7);
+    uint32_t put = 0;
+    scanner.m_DataPoolToTwain.Put(page.data(), 100, &put);
+    int32_t got = 0;
+    ASSERT_EQ(scanner.ReadScanData(page.data(), 100, &got), 0);
+    EXPECT_EQ(got, 100);
+    ps::clock::useVirtual(0, ps::clock::Mode::Auto);
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(scanner.ReadScanData(page.data(), 100, &got), 14);
+    EXPECT_GE(GetTickCount64() - start, 300000u);
+    EXPECT_LT(GetTickCount64() - start, 301000u);
+    ps::clock::useReal();
+    scanner.m_state = CTScanner::State_Close;
 }
 
 }  // namespace

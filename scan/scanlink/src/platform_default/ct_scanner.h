@@ -94,6 +94,7 @@ public:
     int32_t m_nLumoSkipRows = 0;
     std::vector<uint8_t> m_planes[3];  // one row's planes of a BRG band, kept until Close
     asp::DataBlockInfo m_BlockHead;
+    std::atomic<uint32_t> m_blockDataType{0};  // m_BlockHead's DataType, for the page thread
     std::atomic<int32_t> m_nAdfStatus{3};
     std::atomic<uint32_t> m_PageNum{0};
     int32_t itest = 0;

@@ -176,7 +176,10 @@ void CTScanner::HandleScanMsg(int32_t event, int32_t value, unsigned char* data)
         DebugPrintA("eScnrNotify_startpage, received pages: %d", m_PageNum.load());
         break;
     case eScnrNotify_readblockinfo:
-        if (data && value >= static_cast<int32_t>(asp::kBlockInfoSize)) m_BlockHead = asp::loadBlockInfo(data);
+        if (data && value >= static_cast<int32_t>(asp::kBlockInfoSize)) {
+            m_BlockHead = asp::loadBlockInfo(data);
+            m_blockDataType = m_BlockHead.DataType;
+        }
         DebugPrintA("eScnrNotify_readblockinfo");
         forward();
         break;
@@ -341,7 +344,8 @@ void CTScanner::DataAdj()
             for (uint32_t r = 1; r < rows; ++r) std::memmove(band.data() + size_t(r) * lineOut, band.data() + size_t(r) * lineIn, lineOut);
             m_nBandBytes = static_cast<int32_t>(rows * lineOut);
         }
-        if (m_BlockHead.DataType != asp::e_RGBPacked && m_BlockHead.DataType != asp::e_JpegData && m_icolorMode >= 2 && !g_bIsLumoA3) {
+        const uint32_t dataType = m_blockDataType;
+        if (dataType != asp::e_RGBPacked && dataType != asp::e_JpegData && m_icolorMode >= 2 && !g_bIsLumoA3) {
             for (uint32_t r = 0; r < rows; ++r) {
                 uint8_t* row = band.data() + size_t(r) * lineOut;
                 for (uint32_t k = 0; k < m_outWidth; ++k) std::swap(row[3 * k], row[3 * k + 2]);
