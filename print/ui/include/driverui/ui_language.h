@@ -6,15 +6,13 @@
 #include <string>
 
 #include "base/types.h"
+#include "common/language_tables.h"
 
 namespace driverui {
 
-// "llCC" for a language identifier ("enUS", "zhHK"; "NEUT" for the neutral ones); none when the
-// primary language has no row or the sublanguage lies beyond it.
-std::optional<std::u16string> LocaleNameOfLangId(LANGID language);
-
-// The suffix for a locale name ("de" for "deCH"; "enus" for any name not in the list).
-std::u16string SuffixOfLocaleName(std::u16string_view localeName);
+// The shared tables (common/language_tables.h), under the names this library's callers use.
+using ::LocaleNameOfLangId;
+using ::SuffixOfLocaleName;
 
 // HKEY_LOCAL_MACHINE\Software\<name>, value "Suffix" (at most 127 characters), written by setup.
 BOOL ReadSuffixFromRegistry(const WCHAR* name, std::u16string& suffix);

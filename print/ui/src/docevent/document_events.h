@@ -24,10 +24,6 @@ void StartStatusMonitor(const WCHAR* printerName);
 // The colour-collect file's first 1,036 bytes for the printer, zeros where nothing was read.
 TRCDATA ReadToneCurves(const std::u16string& printerName);
 
-// Whether a colour-collect file name from the status file may be opened: a plain file name in the
-// monitor's folder, never a path that leaves it.
-bool IsPlainFileName(std::u16string_view name);
-
 // The start-of-job notice (template 6876), modal; returns when it is closed.
 void ShowTraceNotice(HANDLE printer);
 

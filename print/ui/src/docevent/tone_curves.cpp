@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/text.h"
+#include "common/status_file.h"
 #include "document_events.h"
 #include "fs/cfile.h"
 #include "fs/special_folders.h"
@@ -10,31 +11,22 @@
 
 namespace driverui {
 
-namespace {
-// The monitor's folder under the user's application data (the folder names compare without regard
-// to case, so the monitor's "krm7300" and this "KRM7300" are one folder).
-constexpr char16_t kMonitorFolder[] = u"\\VEXO\\KRM7300\\";
-}  // namespace
-
-bool IsPlainFileName(std::u16string_view name)
-{
-    if (name.empty() || name == u"." || name.find(u"..") != std::u16string_view::npos) return false;
-    return name.find_first_of(u"\\/:") == std::u16string_view::npos;
-}
-
 TRCDATA ReadToneCurves(const std::u16string& printerName)
 {
     TRCDATA curves{};
     WCHAR appData[MAX_PATH] = {};
     if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData) < 0)
         return curves;
-    std::u16string folder = std::u16string(ps::wview(appData)) + kMonitorFolder;
-    std::u16string statusFile = folder + u"StatusWatch.dat";
+    // The monitor's folder names compare without regard to case: its "krm7300" and the readers'
+    // "KRM7300" are one folder.
+    std::u16string folder = std::u16string(ps::wview(appData)) + u"\\" + statusfile::kVendorFolder + u"\\" +
+                            statusfile::kModelFolderReaders + u"\\";
+    std::u16string statusFile = folder + statusfile::kFileName;
     WCHAR name[128] = {};
-    GetPrivateProfileStringW(printerName.c_str(), u"Filename", u"", name, 128, statusFile.c_str());
+    GetPrivateProfileStringW(printerName.c_str(), statusfile::key::Filename, u"", name, 128, statusFile.c_str());
     // The status file is the user's to edit: a name that is not a plain file name would let its
     // content choose which file's bytes go into the print job. Such a name reads as missing.
-    if (!IsPlainFileName(ps::wview(name))) return curves;
+    if (!statusfile::IsPlainFileName(ps::wview(name))) return curves;
     // The ANSI code page is UTF-8 here: the conversion loses nothing.
     std::string path = ps::to_utf8(folder + name);
     if (FILE* f = ps::fs::fopenWindows(path.c_str(), "rb")) {
