@@ -58,6 +58,53 @@ void setResolver(Resolver resolver)
     installed() = std::move(resolver);
 }
 
+namespace {
+ReverseResolver& installedReverse()
+{
+    static ReverseResolver r;
+    return r;
+}
+}  // namespace
+
+std::optional<std::string> reverseLookupIpv4(uint32_t networkOrderAddress)
+{
+    std::string dotted = inetNtoa(networkOrderAddress);
+    if ((ntohl(networkOrderAddress) >> 24) == 127) return std::string("localhost");
+    ReverseResolver r;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        r = installedReverse();
+    }
+    return r ? r(dotted) : std::nullopt;
+}
+
+void setReverseResolver(ReverseResolver resolver)
+{
+    std::lock_guard<std::mutex> g(lock);
+    installedReverse() = std::move(resolver);
+}
+
+uint32_t inetAddr(const char* text)
+{
+    // The host's inet_aton takes the same classic forms; it also takes trailing blanks and text after
+    // them, which the platform refuses.
+    if (!text || !*text) return kInaddrNone;
+    for (const char* p = text; *p; ++p)
+        if (*p == ' ' || *p == '\t' || *p == '\n') return kInaddrNone;
+    in_addr address{};
+    if (inet_aton(text, &address) == 0) return kInaddrNone;
+    return address.s_addr;
+}
+
+std::string inetNtoa(uint32_t networkOrderAddress)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr address{};
+    address.s_addr = networkOrderAddress;
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
 }  // namespace ps::net
 
 extern "C" int WSAStartup(WORD versionRequested, WSADATA* data)

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -254,6 +255,26 @@ std::optional<std::vector<PackEntry>> embeddedPack(void* library)
     return entries;
 }
 
+// The test hook PRINTSUITE_HIDE_EXPORTS="module!name,...": exports a program must do without. The
+// module is its file name, compared without regard to case ("prnlink.dll").
+bool hiddenExport(std::u16string_view moduleFile, const char* name)
+{
+    const char* setting = std::getenv("PRINTSUITE_HIDE_EXPORTS");
+    if (!setting || !*setting) return false;
+    std::string_view list(setting);
+    std::string module = ps::to_utf8(lastComponent(moduleFile));
+    while (!list.empty()) {
+        size_t comma = list.find(',');
+        std::string_view entry = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        size_t bang = entry.find('!');
+        if (bang == std::string_view::npos || entry.substr(bang + 1) != name) continue;
+        std::u16string wanted = withExtension(ps::to_utf16(entry.substr(0, bang)));
+        if (lstrcmpiW(wanted.c_str(), ps::to_utf16(module).c_str()) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::vector<PackEntry>* packOf(HMODULE handle)
@@ -312,7 +333,7 @@ extern "C" FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
     if (!name) return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
     bool byOrdinal = reinterpret_cast<ULONG_PTR>(name) < 0x10000;
     if (const BuiltinModule* builtin = builtinOf(handle)) {
-        if (byOrdinal) return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
+        if (byOrdinal || hiddenExport(builtin->fileName, name)) return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
         for (size_t i = 0; i < builtin->count; ++i)
             if (std::strcmp(builtin->exports[i].name, name) == 0) return builtin->exports[i].function;
         return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
@@ -332,6 +353,7 @@ extern "C" FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
             }
         if (!name) return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
     }
+    if (hiddenExport(module->windowsPath, name)) return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
     void* address = ownSymbol(*module, name);
     if (!address) return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
     return reinterpret_cast<FARPROC>(address);

@@ -136,8 +136,23 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 
 }  // namespace
 
+namespace {
+std::mutex gProgramPathLock;
+std::optional<std::u16string> gProgramPath;
+}  // namespace
+
+void setOwnProgramPath(std::optional<std::u16string> windowsPath)
+{
+    std::lock_guard guard(gProgramPathLock);
+    gProgramPath = std::move(windowsPath);
+}
+
 std::u16string ownProgramPath()
 {
+    {
+        std::lock_guard guard(gProgramPathLock);
+        if (gProgramPath) return *gProgramPath;
+    }
     std::error_code ec;
     return fs::toWindowsPath(std::filesystem::read_symlink("/proc/self/exe", ec));
 }

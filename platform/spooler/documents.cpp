@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/debug.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "buffer_packer.h"
@@ -70,6 +71,10 @@ std::unique_ptr<ps::spool::PortSink> openDelivery(const std::u16string& portName
     case PortKind::Tcp:
         return ps::spool::openTcpSink(ps::to_utf8(port->ipAddress.empty() ? port->hostName : port->ipAddress),
                                       port->portNumber);
+    case PortKind::Other:
+        // Ports of other monitors are listed for the programs that look at ports; nothing prints there.
+        ps::debug::write("spooler: printing to a port of \"" + ps::to_utf8(port->monitor) + "\" is not written yet\n");
+        return ps::fail<std::unique_ptr<ps::spool::PortSink>>(nullptr, ERROR_NOT_SUPPORTED);
     }
     return nullptr;
 }

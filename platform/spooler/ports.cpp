@@ -23,6 +23,11 @@ std::u16string_view monitorName(PortKind kind)
     }
 }
 
+std::u16string_view monitorName(const PortRecord& port)
+{
+    return port.kind == PortKind::Other ? std::u16string_view(port.monitor) : monitorName(port.kind);
+}
+
 bool kindFromName(std::u16string_view name, PortKind& kind)
 {
     if (name == u"FILE:") {
@@ -54,9 +59,10 @@ std::filesystem::path usbEndpoint(std::u16string_view port)
 
 namespace {
 
-std::u16string_view description(ps::spool::PortKind kind)
+std::u16string_view description(const ps::spool::PortRecord& port)
 {
-    switch (kind) {
+    switch (port.kind) {
+    case ps::spool::PortKind::Other: return port.monitor;
     case ps::spool::PortKind::Usb: return u"Virtual printer port for USB";
     case ps::spool::PortKind::Tcp: return u"Standard TCP/IP Port";
     default: return u"Local Port";
@@ -87,8 +93,8 @@ extern "C" BOOL EnumPortsW(LPWSTR serverName, DWORD level, LPBYTE buffer, DWORD 
         ok = BufferPacker::pack<PORT_INFO_2W>(buffer, size, needed, ports.size(), [&](size_t i, BufferPacker& out) {
             PORT_INFO_2W info{};
             info.pPortName = out.string(ports[i].name);
-            info.pMonitorName = out.string(ps::spool::monitorName(ports[i].kind));
-            info.pDescription = out.string(description(ports[i].kind));
+            info.pMonitorName = out.string(ps::spool::monitorName(ports[i]));
+            info.pDescription = out.string(description(ports[i]));
             info.fPortType = PORT_TYPE_WRITE | (ports[i].kind == ps::spool::PortKind::Usb ? PORT_TYPE_READ : 0);
             return info;
         });

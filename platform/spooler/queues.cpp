@@ -62,6 +62,7 @@ std::optional<PrinterRecord> queueOf(PrinterHandle& h)
 PRINTER_INFO_2W packInfo2(const PrinterRecord& p, BufferPacker& out)
 {
     PRINTER_INFO_2W info{};
+    if (!p.server.empty()) info.pServerName = out.string(p.server);
     info.pPrinterName = out.string(p.name);
     info.pShareName = out.string(u"");
     info.pPortName = out.string(p.port);
@@ -130,7 +131,13 @@ bool checkQueue(const PrinterRecord& p)
         return ps::fail(false, ERROR_INVALID_PRINTER_NAME);
     if (!ps::spool::findDriver(p.driver, u"Windows x64") && !ps::spool::findDriver(p.driver, u"Windows NT x86"))
         return ps::fail(false, ERROR_UNKNOWN_PRINTER_DRIVER);
-    if (!ps::spool::findPort(p.port)) return ps::fail(false, ERROR_UNKNOWN_PORT);
+    // A pooled queue names its ports in one comma-separated list; each must be known.
+    std::u16string_view ports = p.port;
+    do {
+        size_t comma = ports.find(u',');
+        if (!ps::spool::findPort(ports.substr(0, comma))) return ps::fail(false, ERROR_UNKNOWN_PORT);
+        ports = comma == std::u16string_view::npos ? std::u16string_view() : ports.substr(comma + 1);
+    } while (!ports.empty());
     return true;
 }
 
@@ -261,6 +268,9 @@ extern "C" BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buff
     std::vector<PrinterRecord> printers;
     if (flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS | PRINTER_ENUM_NAME | PRINTER_ENUM_DEFAULT))
         printers = ps::spool::listPrinters();
+    // Connections to other computers' queues are listed only when asked for.
+    if (!(flags & PRINTER_ENUM_CONNECTIONS))
+        std::erase_if(printers, [](const PrinterRecord& p) { return !p.server.empty(); });
     BOOL ok;
     switch (level) {
     case 2: ok = packPrinters<PRINTER_INFO_2W>(printers, buffer, size, needed, packInfo2); break;

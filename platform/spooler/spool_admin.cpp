@@ -3,7 +3,12 @@
 
 #include <string>
 
+#include "base/errors.h"
+#include "clock/time.h"
+#include "fs/paths.h"
+#include "jobs.h"
 #include "spool/winspool.h"
+#include "spool_store.h"
 
 namespace ps::spool {
 
@@ -36,6 +41,40 @@ bool addQueue(std::u16string_view name, std::u16string_view driver, std::u16stri
     if (!printer) return false;
     ClosePrinter(printer);
     return true;
+}
+
+bool addConnection(std::u16string_view server, std::u16string_view name, std::u16string_view driver,
+                   std::u16string_view port)
+{
+    if (server.empty() || name.empty() || server.find_first_of(u"\\,") != std::u16string_view::npos ||
+        name.find_first_of(u"\\,") != std::u16string_view::npos)
+        return ps::fail(false, ERROR_INVALID_PRINTER_NAME);
+    PrinterRecord p;
+    p.server = u"\\\\" + std::u16string(server);
+    p.name = p.server + u"\\" + std::u16string(name);
+    p.driver = driver;
+    p.port = port;
+    p.attributes = PRINTER_ATTRIBUTE_NETWORK;
+    if (findPrinter(p.name)) return ps::fail(false, ERROR_PRINTER_ALREADY_EXISTS);
+    if (!findDriver(p.driver, u"Windows x64") && !findDriver(p.driver, u"Windows NT x86"))
+        return ps::fail(false, ERROR_UNKNOWN_PRINTER_DRIVER);
+    return storePrinter(p);
+}
+
+DWORD addIdleJob(std::u16string_view printer, bool paused)
+{
+    auto queue = findPrinter(printer);
+    if (!queue) return 0;
+    JobRecord job;
+    job.id = newJobId();
+    if (job.id == 0) return 0;
+    job.printer = queue->name;
+    job.document = u"Waiting document";
+    job.user = ps::fs::userName();
+    job.status = paused ? JOB_STATUS_PAUSED : 0;
+    job.process = 0;  // no process spools it: it stays until the queue is purged
+    GetSystemTime(&job.submitted);
+    return saveJob(job) ? job.id : 0;
 }
 
 }  // namespace ps::spool

@@ -24,18 +24,34 @@ constexpr std::u16string_view kPrinterMirrors[] = {
 
 // The monitor key that holds ports of a kind, and the monitor module it names.
 struct Monitor {
-    std::u16string_view key;
-    std::u16string_view driver;
+    std::u16string key;
+    std::u16string_view driver;  // empty for the monitors of other makers, whose module is not known
     PortKind kind;
 };
-constexpr Monitor kLocalMonitor{u"Local Port", u"localspl.dll", PortKind::Path};
-constexpr Monitor kUsbMonitor{u"Vizovod Evuze Rezuror", u"usbmon.dll", PortKind::Usb};
-constexpr Monitor kTcpMonitor{u"Standard TCP/IP Port", u"tcpmon.dll", PortKind::Tcp};
-constexpr const Monitor* kMonitorList[] = {&kLocalMonitor, &kUsbMonitor, &kTcpMonitor};
+const Monitor kLocalMonitor{u"Local Port", u"localspl.dll", PortKind::Path};
+const Monitor kUsbMonitor{u"Vizovod Evuze Rezuror", u"usbmon.dll", PortKind::Usb};
+const Monitor kTcpMonitor{u"Standard TCP/IP Port", u"tcpmon.dll", PortKind::Tcp};
+const Monitor* const kMonitorList[] = {&kLocalMonitor, &kUsbMonitor, &kTcpMonitor};
 
 const Monitor& monitorOf(PortKind kind)
 {
     return kind == PortKind::Usb ? kUsbMonitor : kind == PortKind::Tcp ? kTcpMonitor : kLocalMonitor;
+}
+
+// The monitor key of a port: the known monitors', or the named one of another monitor.
+Monitor monitorOf(const PortRecord& port)
+{
+    if (port.kind == PortKind::Other) return Monitor{port.monitor, u"", PortKind::Other};
+    return monitorOf(port.kind);
+}
+
+// A queue's key name: connections are named "\\SERVER\NAME", and key names cannot hold "\" (local
+// queue names never hold ",").
+std::u16string printerKeyName(std::u16string_view name)
+{
+    std::u16string key(name);
+    std::replace(key.begin(), key.end(), u'\\', u',');
+    return key;
 }
 
 std::u16string join(std::u16string_view a, std::u16string_view b) { return std::u16string(a) + u"\\" + std::u16string(b); }
@@ -224,6 +240,7 @@ PrinterRecord readPrinter(const Key& k, std::u16string_view keyName)
     p.comment = k.text(u"Description");
     p.attributes = k.number(u"Attributes", 0x40);
     p.status = k.number(u"Status", 0);
+    p.server = k.text(u"Server");
     p.devmode = k.binary(u"Default DevMode");
     return p;
 }
@@ -251,6 +268,7 @@ PortRecord readPort(const Monitor& m, const Key& k, std::u16string_view name)
     port.name = name;
     port.kind = m.kind;
     if (m.kind == PortKind::Path) kindFromName(name, port.kind);  // "FILE:" or a path
+    if (m.kind == PortKind::Other) port.monitor = m.key;
     if (m.kind == PortKind::Tcp) {
         port.hostName = k.text(u"HostName");
         port.ipAddress = k.text(u"IPAddress");
@@ -261,12 +279,37 @@ PortRecord readPort(const Monitor& m, const Key& k, std::u16string_view name)
     return port;
 }
 
+// Every monitor that holds ports: the known ones, then the others registered under Monitors.
+std::vector<Monitor> allMonitors()
+{
+    std::vector<Monitor> monitors;
+    for (const Monitor* m : kMonitorList) monitors.push_back(*m);
+    if (Key all = Key::open(kMonitors)) {
+        for (auto& name : all.subkeys()) {
+            bool known = false;
+            for (const Monitor* m : kMonitorList) known = known || ps::equalNoCase(m->key, name);
+            if (!known) monitors.push_back(Monitor{std::move(name), u"", PortKind::Other});
+        }
+    }
+    return monitors;
+}
+
+// A connection's name: "\\SERVER\NAME" with a server and a name and no further "\".
+bool isConnectionName(std::u16string_view name)
+{
+    if (name.size() < 5 || name.substr(0, 2) != u"\\\\") return false;
+    size_t slash = name.find(u'\\', 2);
+    return slash != std::u16string_view::npos && slash > 2 && slash + 1 < name.size() &&
+           name.find(u'\\', slash + 1) == std::u16string_view::npos;
+}
+
 }  // namespace
 
 std::optional<PrinterRecord> findPrinter(std::u16string_view name)
 {
-    if (name.empty() || name.find(u'\\') != std::u16string_view::npos) return ps::fail<std::optional<PrinterRecord>>(std::nullopt, ERROR_INVALID_PRINTER_NAME);
-    Key k = Key::open(join(kPrinters, name));
+    if (name.empty() || (name.find(u'\\') != std::u16string_view::npos && !isConnectionName(name)))
+        return ps::fail<std::optional<PrinterRecord>>(std::nullopt, ERROR_INVALID_PRINTER_NAME);
+    Key k = Key::open(join(kPrinters, printerKeyName(name)));
     if (!k) return ps::fail<std::optional<PrinterRecord>>(std::nullopt, ERROR_INVALID_PRINTER_NAME);
     return readPrinter(k, name);
 }
@@ -284,14 +327,14 @@ std::vector<PrinterRecord> listPrinters()
 bool storePrinter(const PrinterRecord& p, std::u16string_view previousName)
 {
     bool renamed = !previousName.empty() && !ps::equalNoCase(previousName, p.name);
-    Key k = Key::open(join(kPrinters, p.name), true);
+    Key k = Key::open(join(kPrinters, printerKeyName(p.name)), true);
     if (!k) return false;
-    bool ok = k.setText(u"Name", p.name) && k.setText(u"Port", p.port) && k.setText(u"Printer Driver", p.driver) &&
+    bool ok = (p.server.empty() || k.setText(u"Server", p.server)) && k.setText(u"Name", p.name) && k.setText(u"Port", p.port) && k.setText(u"Printer Driver", p.driver) &&
               k.setText(u"Print Processor", p.printProcessor) && k.setText(u"Datatype", p.datatype) &&
               k.setText(u"Location", p.location) && k.setText(u"Description", p.comment) &&
               k.setNumber(u"Attributes", p.attributes) && k.setNumber(u"Status", p.status);
     if (ok && !p.devmode.empty()) ok = k.write(u"Default DevMode", REG_BINARY, p.devmode);
-    Key data = Key::open(join(join(kPrinters, p.name), u"PrinterDriverData"), true);
+    Key data = Key::open(join(join(kPrinters, printerKeyName(p.name)), u"PrinterDriverData"), true);
     ok = ok && data;
     if (ok && renamed) {
         // A renamed queue keeps its printer data.
@@ -299,7 +342,7 @@ bool storePrinter(const PrinterRecord& p, std::u16string_view previousName)
         ok = ok && removePrinter(previousName);
     }
     for (auto mirror : kPrinterMirrors) {
-        Key m = Key::open(join(mirror, p.name), true);
+        Key m = Key::open(join(mirror, printerKeyName(p.name)), true);
         ok = ok && m && m.setText(u"Port", p.port) && m.setText(u"Location", p.location);
     }
     return ok;
@@ -307,9 +350,10 @@ bool storePrinter(const PrinterRecord& p, std::u16string_view previousName)
 
 bool removePrinter(std::u16string_view name)
 {
-    if (!Key::open(join(kPrinters, name))) return ps::fail(false, ERROR_INVALID_PRINTER_NAME);
-    bool ok = deleteTree(join(kPrinters, name));
-    for (auto mirror : kPrinterMirrors) ok = deleteTree(join(mirror, name)) && ok;
+    std::u16string keyName = printerKeyName(name);
+    if (!Key::open(join(kPrinters, keyName))) return ps::fail(false, ERROR_INVALID_PRINTER_NAME);
+    bool ok = deleteTree(join(kPrinters, keyName));
+    for (auto mirror : kPrinterMirrors) ok = deleteTree(join(mirror, keyName)) && ok;
     return ok;
 }
 
@@ -349,8 +393,8 @@ std::optional<PortRecord> findPort(std::u16string_view name)
         return ps::fail<std::optional<PortRecord>>(std::nullopt, ERROR_UNKNOWN_PORT);
     }
     if (ps::equalNoCase(name, u"FILE:")) return PortRecord{u"FILE:", PortKind::File};
-    for (const Monitor* m : kMonitorList)
-        if (Key k = Key::open(join(portsKey(*m), name))) return readPort(*m, k, k.text(u"Name").empty() ? name : k.text(u"Name"));
+    for (const Monitor& m : allMonitors())
+        if (Key k = Key::open(join(portsKey(m), name))) return readPort(m, k, k.text(u"Name").empty() ? name : k.text(u"Name"));
     return ps::fail<std::optional<PortRecord>>(std::nullopt, ERROR_UNKNOWN_PORT);
 }
 
@@ -358,16 +402,16 @@ std::vector<PortRecord> listPorts()
 {
     std::vector<PortRecord> ports{PortRecord{u"FILE:", PortKind::File}};
     std::vector<PortRecord> others;
-    for (const Monitor* m : kMonitorList) {
-        Key all = Key::open(portsKey(*m));
+    for (const Monitor& m : allMonitors()) {
+        Key all = Key::open(portsKey(m));
         if (!all) continue;
         for (const auto& keyName : all.subkeys()) {
-            Key k = Key::open(join(portsKey(*m), keyName));
+            Key k = Key::open(join(portsKey(m), keyName));
             if (!k) continue;
             // A path port's key cannot hold its "\": the name is kept in a value.
             std::u16string name = k.text(u"Name").empty() ? keyName : k.text(u"Name");
             if (ps::equalNoCase(name, u"FILE:")) continue;
-            others.push_back(readPort(*m, k, name));
+            others.push_back(readPort(m, k, name));
         }
     }
     std::sort(others.begin(), others.end(),
@@ -380,15 +424,20 @@ bool addPort(const PortRecord& port)
 {
     PortKind implied;
     bool named = kindFromName(port.name, implied);
+    if (port.kind == PortKind::Other &&
+        (port.monitor.empty() || port.monitor.find(u'\\') != std::u16string::npos || port.name.empty() ||
+         port.name.size() > 200 || port.name.find_first_of(u"\\,") != std::u16string::npos))
+        return ps::fail(false, ERROR_INVALID_PARAMETER);
+    if (port.kind == PortKind::Other) named = true, implied = PortKind::Other;
     if (port.name.empty() || port.name.size() > 200 || (port.kind != PortKind::Tcp && (!named || implied != port.kind)) ||
         (port.kind == PortKind::Tcp && (port.name.find(u'\\') != std::u16string::npos ||
                                         (port.hostName.empty() && port.ipAddress.empty()) || port.portNumber == 0 ||
                                         port.portNumber > 65535)))
         return ps::fail(false, ERROR_INVALID_PARAMETER);
     if (port.kind == PortKind::File || findPort(port.name)) return ps::fail(false, ERROR_ALREADY_EXISTS);
-    const Monitor& m = monitorOf(port.kind);
+    const Monitor m = monitorOf(port);
     Key monitor = Key::open(join(kMonitors, m.key), true);
-    if (!monitor || !monitor.setText(u"Driver", m.driver)) return false;
+    if (!monitor || (!m.driver.empty() && !monitor.setText(u"Driver", m.driver))) return false;
     std::u16string keyName = port.name;
     std::replace(keyName.begin(), keyName.end(), u'\\', u'|');  // key names cannot hold "\"
     Key k = Key::open(join(portsKey(m), keyName), true);
@@ -405,20 +454,20 @@ bool deletePort(std::u16string_view name)
     if (!port || port->kind == PortKind::File) return ps::fail(false, ERROR_UNKNOWN_PORT);
     std::u16string keyName = port->name;
     std::replace(keyName.begin(), keyName.end(), u'\\', u'|');
-    return deleteTree(join(portsKey(monitorOf(port->kind)), keyName));
+    return deleteTree(join(portsKey(monitorOf(*port)), keyName));
 }
 
 DWORD readPrinterData(std::u16string_view printer, std::u16string_view value, DWORD& type, std::string& bytes)
 {
-    Key k = Key::open(join(join(kPrinters, printer), u"PrinterDriverData"));
+    Key k = Key::open(join(join(kPrinters, printerKeyName(printer)), u"PrinterDriverData"));
     if (!k) return ERROR_FILE_NOT_FOUND;
     return k.read(value, type, bytes);
 }
 
 DWORD writePrinterData(std::u16string_view printer, std::u16string_view value, DWORD type, std::string_view bytes)
 {
-    if (!Key::open(join(kPrinters, printer))) return ERROR_INVALID_PRINTER_NAME;
-    Key k = Key::open(join(join(kPrinters, printer), u"PrinterDriverData"), true);
+    if (!Key::open(join(kPrinters, printerKeyName(printer)))) return ERROR_INVALID_PRINTER_NAME;
+    Key k = Key::open(join(join(kPrinters, printerKeyName(printer)), u"PrinterDriverData"), true);
     if (!k) return GetLastError();
     return k.write(value, type, bytes) ? ERROR_SUCCESS : GetLastError();
 }

@@ -21,6 +21,7 @@ struct PrinterRecord {
     std::u16string comment;
     DWORD attributes = 0x40;  // PRINTER_ATTRIBUTE_LOCAL
     DWORD status = 0;
+    std::u16string server;    // "\\SERVER" of a connection, empty for a local queue
     std::string devmode;      // the default DEVMODEW with its private part, or empty
 };
 

@@ -97,3 +97,10 @@ extern "C" DWORD GetVersion()
     auto v = current();
     return v.major | (v.minor << 8) | (v.build << 16);
 }
+
+extern "C" BOOL IsWow64Process(HANDLE, LPBOOL wow64Process)
+{
+    if (!wow64Process) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    *wow64Process = FALSE;
+    return TRUE;
+}

@@ -75,6 +75,9 @@ int addPort(const Args& a)
         bool numeric = a[2].find_first_not_of("0123456789.:abcdefABCDEF") == std::string::npos && a[2].find_first_of(".:") != std::string::npos;
         (numeric ? port.ipAddress : port.hostName) = ps::to_utf16(a[2]);
         if (!jobsetup::parseDword(a[3], port.portNumber)) return 2;
+    } else if (a.size() == 3 && a[0] == "monitor") {
+        port = {ps::to_utf16(a[2]), ps::spool::PortKind::Other};
+        port.monitor = ps::to_utf16(a[1]);
     } else if (a.size() == 2 && (a[0] == "usb" || a[0] == "local")) {
         port.name = ps::to_utf16(a[1]);
         if (!ps::spool::kindFromName(port.name, port.kind) ||
@@ -92,9 +95,24 @@ int addPort(const Args& a)
 
 int addPrinter(const Args& a)
 {
+    if (a.size() == 5 && a[0] == "--connection") {
+        if (!ps::spool::addConnection(ps::to_utf16(a[1]), ps::to_utf16(a[2]), ps::to_utf16(a[3]), ps::to_utf16(a[4])))
+            return failed("adding the connection");
+        std::printf("printer \\\\%s\\%s on %s\n", a[1].c_str(), a[2].c_str(), a[4].c_str());
+        return 0;
+    }
     if (a.size() != 3) return 2;
     if (!ps::spool::addQueue(ps::to_utf16(a[0]), ps::to_utf16(a[1]), ps::to_utf16(a[2]))) return failed("AddPrinterW");
     std::printf("printer %s on %s\n", a[0].c_str(), a[2].c_str());
+    return 0;
+}
+
+int addJob(const Args& a)
+{
+    if (a.empty() || a.size() > 2 || (a.size() == 2 && a[1] != "--paused")) return 2;
+    DWORD id = ps::spool::addIdleJob(ps::to_utf16(a[0]), a.size() == 2);
+    if (!id) return failed("adding the job");
+    std::printf("job %u on %s\n", id, a[0].c_str());
     return 0;
 }
 
@@ -378,8 +396,10 @@ int main(int argc, char** argv)
     };
     const std::map<std::string, Command> commands = {
         {"add-driver", {"add-driver NAME DRIVER-FILE UI-FILE", addDriver}},
-        {"add-port", {"add-port tcp NAME HOST PORT | add-port usb USBnnn | add-port local WINPATH", addPort}},
-        {"add-printer", {"add-printer NAME DRIVER PORT", addPrinter}},
+        {"add-port", {"add-port tcp NAME HOST PORT | add-port usb USBnnn | add-port local WINPATH |\n"
+                      "             add-port monitor MONITOR NAME   (a port of another monitor, listed only)", addPort}},
+        {"add-printer", {"add-printer NAME DRIVER PORT[,PORT...] | add-printer --connection SERVER NAME DRIVER PORT", addPrinter}},
+        {"add-job", {"add-job NAME [--paused]   (a job no process spools, kept until the queue is purged)", addJob}},
         {"list", {"list", list}},
         {"ports", {"ports", ports}},
         {"jobs", {"jobs NAME", jobs}},

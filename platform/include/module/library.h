@@ -34,6 +34,8 @@ HMODULE LoadLibraryA(LPCSTR name);
 // The data-file flags load without calling DllMain; the other flags are accepted.
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags);
 // Only the module's own exports: a symbol of a library it depends on is ERROR_PROC_NOT_FOUND (127).
+// Test hook: PRINTSUITE_HIDE_EXPORTS="module!name,..." (module by file name, ".dll" added to a bare
+// one) makes those exports missing (127).
 // An ordinal is looked up in the module's ordinal table (module/ordinals.h).
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);  // reference-counted: the last call unloads

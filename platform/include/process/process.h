@@ -1,6 +1,7 @@
 // Processes: starting programs inside the root, their exit codes, termination and start-up information.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,11 @@ namespace ps::process {
 // line prefix search), or empty with the last error set.
 std::string findProgram(std::u16string_view windowsName);
 
-// The Windows path of this process's program (a stand-in form when it lies outside the root).
+// The Windows path of this process's program (a stand-in form when it lies outside the root), or the
+// one setOwnProgramPath chose. GetModuleFileNameW(NULL) and the loader's program folder follow it.
 std::u16string ownProgramPath();
+// Process hook: a tool that runs from the build tree acts as the program installed at `windowsPath`
+// (nullopt: the real path again).
+void setOwnProgramPath(std::optional<std::u16string> windowsPath);
 
 }  // namespace ps::process

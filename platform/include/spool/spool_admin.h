@@ -28,6 +28,7 @@ enum class PortKind {
     Path,  // a Windows path
     Usb,   // "USBnnn"
     Tcp,   // a standard TCP/IP port
+    Other, // a port of another monitor (WSD, a vendor's): listed, never printed to here
 };
 
 struct PortRecord {
@@ -41,11 +42,13 @@ struct PortRecord {
     DWORD portNumber = 9100;
     DWORD protocol = 1;        // 1: raw
     std::u16string queue;
+    std::u16string monitor;    // Other ports: the monitor's name
 };
 
 // The monitor name EnumPortsW gives for a port kind: "Local Port", "Vizovod Evuze Rezuror" (USB) or
-// "TCPMON.DLL" (standard TCP/IP).
+// "TCPMON.DLL" (standard TCP/IP); for a port of another monitor, that monitor's name.
 std::u16string_view monitorName(PortKind kind);
+std::u16string_view monitorName(const PortRecord& port);
 
 // The kind a new port's name implies when it is added without one: "FILE:", a Windows path, "USBnnn".
 // False for other names (a TCP/IP port needs its address).
@@ -65,7 +68,17 @@ std::vector<PortRecord> listPorts();
 bool addDriver(std::u16string_view name, std::u16string_view driverFile, std::u16string_view uiFile);
 
 // Adds a queue of a driver on a port (print processor "winprint"). False with AddPrinterW's error.
+// A comma-separated list of known ports makes a pooled queue.
 bool addQueue(std::u16string_view name, std::u16string_view driver, std::u16string_view port);
+
+// A connection to a queue of another computer: the queue "\\SERVER\NAME", listed by EnumPrintersW
+// under PRINTER_ENUM_CONNECTIONS with pServerName "\\SERVER" and never printed to here.
+bool addConnection(std::u16string_view server, std::u16string_view name, std::u16string_view driver,
+                   std::u16string_view port);
+
+// A job that no process spools (JOB_STATUS_PAUSED when `paused`): it is listed and counted until the
+// queue is purged. Its id, or 0 with the last error.
+DWORD addIdleJob(std::u16string_view printer, bool paused);
 
 // The socket a USB port's bytes go to.
 std::filesystem::path usbEndpoint(std::u16string_view port);

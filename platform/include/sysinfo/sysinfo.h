@@ -58,6 +58,9 @@ void GetNativeSystemInfo(LPSYSTEM_INFO info);
 BOOL GetVersionExW(LPOSVERSIONINFOW info);
 DWORD GetVersion();  // major in the low byte, minor in the next, build in the high word
 
+// This is a 64-bit build on a 64-bit system: never a 32-bit process on a 64-bit one (FALSE).
+BOOL IsWow64Process(HANDLE process, LPBOOL wow64Process);
+
 // The host name up to its first dot, cut to 15 characters and upper-cased, as a NetBIOS name is.
 // On input *size is the buffer size in characters; on success it is the length without the
 // terminator; with a short buffer: ERROR_BUFFER_OVERFLOW and *size the size needed with it.

@@ -11,6 +11,7 @@
 #include "fs/paths.h"
 #include "fs/test_root.h"
 #include "module/library.h"
+#include "process/process.h"
 
 namespace {
 
@@ -137,4 +138,35 @@ TEST(BuiltinModules, AnswerFromTheirTablesWithoutTouchingTheDisk)
     EXPECT_EQ(std::u16string(path), u"C:\\Windows\\System32\\shell32.dll");
     EXPECT_TRUE(FreeLibrary(kernel32));
     EXPECT_TRUE(FreeLibrary(shell32));
+}
+
+TEST_F(Loader, HiddenExportsAndTheChosenProgramPath)
+{
+    // PRINTSUITE_HIDE_EXPORTS makes named exports missing, in modules on disk and built-in ones.
+    ::setenv("PRINTSUITE_HIDE_EXPORTS", "testrdr!TestRdrAnswer,kernel32.dll!IsWow64Process", 1);
+    HMODULE module = LoadLibraryW(u"C:\\Program Files\\T\\TESTrdr.dll");
+    ASSERT_NE(module, nullptr);
+    HMODULE kernel32 = GetModuleHandleW(u"kernel32");
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(module, "TestRdrAnswer"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_EQ(GetProcAddress(kernel32, "IsWow64Process"), nullptr);
+    ::unsetenv("PRINTSUITE_HIDE_EXPORTS");
+    EXPECT_NE(GetProcAddress(module, "TestRdrAnswer"), nullptr);
+    auto isWow64 = reinterpret_cast<BOOL (*)(HANDLE, LPBOOL)>(GetProcAddress(kernel32, "IsWow64Process"));
+    ASSERT_NE(isWow64, nullptr);
+    BOOL wow64 = TRUE;
+    EXPECT_TRUE(isWow64(nullptr, &wow64));
+    EXPECT_FALSE(wow64);
+    FreeLibrary(module);
+
+    // A program that acts as one installed elsewhere finds its modules there.
+    ps::process::setOwnProgramPath(u"C:\\Program Files\\T\\Installed.exe");
+    WCHAR path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    EXPECT_EQ(ps::wview(path), u"C:\\Program Files\\T\\Installed.exe");
+    HMODULE beside = LoadLibraryW(u"TESTrdr");
+    EXPECT_NE(beside, nullptr);
+    if (beside) FreeLibrary(beside);
+    ps::process::setOwnProgramPath(std::nullopt);
 }

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -281,4 +282,58 @@ TEST_F(Spooler, XcvPortAnswersTheTcpPortsAddress)
     ASSERT_TRUE(XcvDataW(xcv, command.c_str(), nullptr, 0, out, 4, &needed, &status));
     EXPECT_EQ(status, ERROR_INSUFFICIENT_BUFFER);
     ClosePrinter(xcv);
+}
+
+TEST_F(Spooler, OtherMonitorsConnectionsPooledPortsAndIdleJobs)
+{
+    // A port of another monitor is listed under that monitor's name.
+    ps::spool::PortRecord wsd{u"WSD-1", ps::spool::PortKind::Other};
+    wsd.monitor = u"WSD Port Monitor";
+    ASSERT_TRUE(ps::spool::addPort(wsd));
+    DWORD needed = 0, count = 0;
+    EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count);
+    std::vector<BYTE> ports(needed);
+    ASSERT_TRUE(EnumPortsW(nullptr, 2, ports.data(), needed, &needed, &count));
+    auto* list = reinterpret_cast<PORT_INFO_2W*>(ports.data());
+    ASSERT_EQ(count, 4u);
+    EXPECT_EQ(ps::wview(list[3].pPortName), u"WSD-1");
+    EXPECT_EQ(ps::wview(list[3].pMonitorName), u"WSD Port Monitor");
+
+    // A pooled queue takes a list of known ports; one unknown port refuses it.
+    ASSERT_TRUE(ps::spool::addPort({u"USB002", ps::spool::PortKind::Usb}));
+    EXPECT_TRUE(ps::spool::addQueue(u"Pooled", u"RECdrv", u"USB001,USB002"));
+    SetLastError(0);
+    EXPECT_FALSE(ps::spool::addQueue(u"Pooled 2", u"RECdrv", u"USB001,USB009"));
+    EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PORT);
+
+    // A connection is listed only with PRINTER_ENUM_CONNECTIONS, with its server's name.
+    ASSERT_TRUE(ps::spool::addConnection(u"SRV", u"Shared", u"RECdrv", u"USB001"));
+    auto names = [](DWORD flags) {
+        DWORD needed = 0, count = 0;
+        EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buf(needed);
+        EXPECT_TRUE(EnumPrintersW(flags, nullptr, 2, buf.data(), needed, &needed, &count));
+        std::vector<std::u16string> out;
+        auto* p = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+        for (DWORD i = 0; i < count; ++i)
+            out.push_back(std::u16string(ps::wview(p[i].pServerName)) + u"|" + std::u16string(ps::wview(p[i].pPrinterName)));
+        return out;
+    };
+    auto local = names(PRINTER_ENUM_LOCAL);
+    EXPECT_EQ(std::count(local.begin(), local.end(), u"\\\\SRV|\\\\SRV\\Shared"), 0);
+    auto all = names(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS);
+    EXPECT_EQ(std::count(all.begin(), all.end(), u"\\\\SRV|\\\\SRV\\Shared"), 1);
+
+    // A job nobody spools is counted and listed, paused as asked, until the queue is purged.
+    ASSERT_NE(ps::spool::addIdleJob(u"Office Laser", true), 0u);
+    HANDLE h = open(u"Office Laser");
+    EnumJobsW(h, 0, 10, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> jobs(needed);
+    ASSERT_TRUE(EnumJobsW(h, 0, 10, 1, jobs.data(), needed, &needed, &count));
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(reinterpret_cast<JOB_INFO_1W*>(jobs.data())->Status, JOB_STATUS_PAUSED);
+    ASSERT_TRUE(SetPrinterW(h, 0, nullptr, PRINTER_CONTROL_PURGE));
+    EnumJobsW(h, 0, 10, 1, nullptr, 0, &needed, &count);
+    EXPECT_EQ(count, 0u);
+    ClosePrinter(h);
 }
