@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "common/status_file.h"
 #include "clock/time.h"
 #include "device/device_table.h"
 #include "device/setupapi.h"
@@ -404,6 +405,17 @@ TEST_F(ToneCurves, ServedUsbPrinterGetsTheFirst1036BytesOfItsColourFile)
 {
     serveDevice();
     statusFile("c.trc");
+    ASSERT_TRUE(print(1, "USB001"));
+    EXPECT_EQ(sent(), std::vector<std::string>{hex(curves_.data(), kTrcDataSize)});
+}
+
+TEST_F(ToneCurves, ColourFileNamedByTheMonitorsWriterIsFound)
+{
+    // The monitor builds its path as "VEXO\krm7300" and writes through its own writer; the driver UI
+    // reads "VEXO\KRM7300": one folder, one file.
+    serveDevice();
+    auto paths = statusfile::BuildStatusPaths();
+    statusfile::WriteStatusKey(paths.file, u"Page Marks", statusfile::key::Filename, u"c.trc");
     ASSERT_TRUE(print(1, "USB001"));
     EXPECT_EQ(sent(), std::vector<std::string>{hex(curves_.data(), kTrcDataSize)});
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/debug.h"
+#include "base/handle.h"
 #include "base/message_box.h"
 #include "base/text.h"
 #include "common/status_file.h"
@@ -25,6 +26,9 @@
 #include "statusmonitor/colour_collect.h"
 #include "statusmonitor/panel_kind.h"
 #include "statusmonitor/query_thread.h"
+#include "sync/event.h"
+#include "sync/wait.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -326,6 +330,30 @@ TEST_F(PollScenario, CheckTimesAboveTwoSkipsTheQueue)
         run(1);
         EXPECT_EQ(posts.size(), polled ? 1u : 0u) << times;
     }
+}
+
+TEST_F(PollScenario, TheThreadAnswersARequestAndEndsOnQuit)
+{
+    usbQueue(u"Q usb", u"USB001");
+    auto r = unreported();
+    r.printerState = 4;
+    fixture("USB001", r, "KRM");
+    HANDLE posted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto thread = std::make_unique<CThreadQueryStatus>();
+    thread->SetPoster([this, posted](std::unique_ptr<_ITEMDATA> row, LPARAM wanted) {
+        posts.push_back({ps::to_utf8(FieldText(row->printerName)), "", wanted, row->statusClass, row->statusValue});
+        SetEvent(posted);
+    });
+    ASSERT_TRUE(thread->CreateThread());
+    ASSERT_TRUE(thread->RequestQuery());
+    EXPECT_EQ(WaitForSingleObject(posted, INFINITE), WAIT_OBJECT_0);
+    ASSERT_TRUE(thread->PostThreadMessage(WM_QUIT, 0, 0));
+    EXPECT_EQ(WaitForSingleObject(thread->m_hThread, INFINITE), WAIT_OBJECT_0);
+    ASSERT_GE(posts.size(), 1u);
+    EXPECT_EQ(posts[0].printer, "Q usb");
+    EXPECT_EQ(posts[0].statusValue, 132);
+    CloseHandle(thread->m_hThread);
+    CloseHandle(posted);
 }
 
 }  // namespace
