@@ -90,6 +90,9 @@ function(ps_test target)
   if(NOT ARG_OPTIMISED)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   endif()
+  # A test source is small beside the GoogleTest headers it parses and the templates it instantiates,
+  # so a test program's sources are compiled a few at a time as one unit.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${PS_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()

@@ -47,6 +47,7 @@ struct Module {
     PfnGetCMSDllVersion version = nullptr;
     static const Module& get();
 };
+inline const Module& module() { return Module::get(); }
 
 // Debugger output written during fn.
 template <typename F>

@@ -14,8 +14,6 @@
 namespace cms::test {
 namespace {
 
-const Module& module() { return Module::get(); }
-
 TEST(HueMatchModule, BindsBothExportsByNameAndAnswersItsVersion)
 {
     ASSERT_NE(module().main, nullptr);

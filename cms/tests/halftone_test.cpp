@@ -13,8 +13,6 @@
 namespace cms::test {
 namespace {
 
-const Module& module() { return Module::get(); }
-
 // A page area of random colours with tags 0, 1 and 2, cut into bands by its caller.
 struct Page {
     int width, height;

@@ -20,7 +20,7 @@ using rastertest::JobSetup;
 using rastertest::RasterJob;
 using Point = std::pair<uint32_t, uint32_t>;
 
-constexpr uint16_t kWidth = 512, kHeight = 512, kBand = 256;
+constexpr uint16_t kGraphWidth = 512, kGraphHeight = 512, kGraphBand = 256;
 constexpr uint32_t kRed = 0x0000FF;
 constexpr uint8_t kCopy = 0xF0, kXor = 0x6A;  // PATCOPY; the XOR pen's ternary code
 
@@ -49,12 +49,12 @@ class Drawing {
 public:
     explicit Drawing(const std::function<void(pagebuilder::DisplayList&)>& build, uint8_t watermarkFill = 0)
     {
-        pagebuilder::DisplayList list(kHeight, kBand);
+        pagebuilder::DisplayList list(kGraphHeight, kGraphBand);
         build(list);
         pagebuilder::PageOptions options;
-        options.pageWidth = kWidth;
-        options.pageHeight = kHeight;
-        options.bandHeight = kBand;
+        options.pageWidth = kGraphWidth;
+        options.pageHeight = kGraphHeight;
+        options.bandHeight = kGraphBand;
         EXPECT_TRUE(job.load(pagebuilder::buildPage(options, list), 1));
         job.dc().DbgLog = 1;
         job.dc().DbgLogPath = "C:\\raster.log";
@@ -65,8 +65,8 @@ public:
     std::set<Point> drawn() const
     {
         std::set<Point> points;
-        for (uint32_t y = 0; y < kHeight; ++y)
-            for (uint32_t x = 0; x < kWidth; ++x)
+        for (uint32_t y = 0; y < kGraphHeight; ++y)
+            for (uint32_t x = 0; x < kGraphWidth; ++x)
                 if (job.image.pixel(x, y) != 0xFFFFFFFF) points.emplace(x, y);
         return points;
     }
@@ -131,10 +131,10 @@ TEST(VectorCommands, DecodeTheDriversCoordinateBytesToExactPixels)
         {"pixel chain leaving the band on the left, the right, the bottom",
          [](auto& l) {
              l.pixels(0, 30, le16(1) + std::vector<uint8_t>{0x22});       // x 1, 0, -1 drawn at 0
-             l.pixels(0, 31, le16(kWidth - 2) + std::vector<uint8_t>{0x03});  // W-2, W-1, then ends
+             l.pixels(0, 31, le16(kGraphWidth - 2) + std::vector<uint8_t>{0x03});  // W-2, W-1, then ends
              l.pixels(0, 254, le16(40) + std::vector<uint8_t>{0xA3});     // lines 254, 255, then ends
          },
-         span(30, 0, 2) + span(31, kWidth - 2, kWidth) + span(254, 40, 41) + span(255, 40, 41),
+         span(30, 0, 2) + span(31, kGraphWidth - 2, kGraphWidth) + span(254, 40, 41) + span(255, 40, 41),
          {kStartLow, kStartHigh, kLineHigh}},
         {"span run with a nibble change", [](auto& l) { l.spanRun(0, 40, le16(10) + le16(20) + std::vector<uint8_t>{0x1F}); },
          span(40, 10, 20) + span(41, 11, 19), {}},
@@ -147,11 +147,11 @@ TEST(VectorCommands, DecodeTheDriversCoordinateBytesToExactPixels)
          },
          span(60, 0, 4) + span(61, 0, 4) + span(62, 0, 4) + span(63, 0, 4) + span(64, 300, 304), {}},
         {"span run clamps", [](auto& l) {
-             l.spanRun(0, 70, le16(-5) + le16(kWidth + 5) + std::vector<uint8_t>{0x80, 100, 0});
+             l.spanRun(0, 70, le16(-5) + le16(kGraphWidth + 5) + std::vector<uint8_t>{0x80, 100, 0});
              l.spanRun(0, 80, le16(10) + le16(-1));
-             l.spanRun(0, 90, le16(kWidth + 1) + le16(kWidth + 2));
+             l.spanRun(0, 90, le16(kGraphWidth + 1) + le16(kGraphWidth + 2));
          },
-         span(70, 0, kWidth) + span(71, 95, kWidth), {kStartLow, kEndHigh, kEndHigh, kEndLow, kStartHigh}},
+         span(70, 0, kGraphWidth) + span(71, 95, kGraphWidth), {kStartLow, kEndHigh, kEndHigh, kEndLow, kStartHigh}},
         {"span run starting below the band", [](auto& l) { l.spanRun(0, 255, le16(0) + le16(2) + std::vector<uint8_t>{0x00}); },
          span(255, 0, 2), {}},
         {"span list of two spans on two lines",
@@ -160,13 +160,13 @@ TEST(VectorCommands, DecodeTheDriversCoordinateBytesToExactPixels)
         {"span list end left of its start draws nothing", [](auto& l) { l.spanList(0, 110, 1, 1, le16(20) + le16(10)); },
          {}, {}},
         {"span list stops at a span past the width",
-         [](auto& l) { l.spanList(0, 120, 2, 1, le16(kWidth + 10) + le16(kWidth + 20) + le16(0) + le16(5)); }, {},
+         [](auto& l) { l.spanList(0, 120, 2, 1, le16(kGraphWidth + 10) + le16(kGraphWidth + 20) + le16(0) + le16(5)); }, {},
          {kStartHigh}},
         {"rectangle", [](auto& l) { l.rectangle(0, 3, 130, 4, 2); }, span(130, 3, 7) + span(131, 3, 7), {}},
-        {"rectangle past the width is silent", [](auto& l) { l.rectangle(0, kWidth + 1, 140, 4, 2); }, {}, {}},
+        {"rectangle past the width is silent", [](auto& l) { l.rectangle(0, kGraphWidth + 1, 140, 4, 2); }, {}, {}},
         {"rectangle cut at the width and the band",
-         [](auto& l) { l.rectangle(0, kWidth - 2, 254, 10, 5); },
-         span(254, kWidth - 2, kWidth) + span(255, kWidth - 2, kWidth), {}},
+         [](auto& l) { l.rectangle(0, kGraphWidth - 2, 254, 10, 5); },
+         span(254, kGraphWidth - 2, kGraphWidth) + span(255, kGraphWidth - 2, kGraphWidth), {}},
         {"binary code 10 leaves the band alone",
          [](auto& l) {
              l.colorRop(0, 0xAA, kRed);
@@ -247,10 +247,10 @@ TEST(GlyphText, GlyphsAreClippedAtTheBandsRightEdge)
 {
     Drawing d([](pagebuilder::DisplayList& l) {
         uint32_t glyph = l.glyph(16, 1, {0xFF, 0xFF});
-        l.text(0, glyph, 5, kWidth - 4);
-        l.text(0, glyph, 6, kWidth);  // starts past the band: nothing
+        l.text(0, glyph, 5, kGraphWidth - 4);
+        l.text(0, glyph, 6, kGraphWidth);  // starts past the band: nothing
     });
-    EXPECT_EQ(d.drawn(), (std::set<Point>{{kWidth - 4, 5}, {kWidth - 3, 5}, {kWidth - 2, 5}, {kWidth - 1, 5}}));
+    EXPECT_EQ(d.drawn(), (std::set<Point>{{kGraphWidth - 4, 5}, {kGraphWidth - 3, 5}, {kGraphWidth - 2, 5}, {kGraphWidth - 1, 5}}));
 }
 
 // Brushes: 8 x 8 bitmaps, left half set.

@@ -35,7 +35,7 @@ DWORD sleepThenSet(LPVOID event)
     return 0;
 }
 
-DWORD takeAndEnd(LPVOID mutex) { return WaitForSingleObject(static_cast<HANDLE>(mutex), INFINITE); }
+DWORD holdMutexAndEnd(LPVOID mutex) { return WaitForSingleObject(static_cast<HANDLE>(mutex), INFINITE); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ TEST(WaitForMultipleObjects, AbandonedMutexIsReportedWithItsIndex)
 {
     HANDLE event = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
-    HANDLE thread = CreateThread(nullptr, 0, takeAndEnd, mutex, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, holdMutexAndEnd, mutex, 0, nullptr);
     WaitForSingleObject(thread, INFINITE);
     HANDLE both[2] = {event, mutex};
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_ABANDONED_0 + 1);

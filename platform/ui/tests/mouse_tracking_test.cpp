@@ -17,7 +17,7 @@ namespace test = ps::ui::test;
 
 namespace {
 
-constexpr ps::clock::FileTime kStart = 133'631'183'700'000'000ULL;
+constexpr ps::clock::FileTime kTrackingStart = 133'631'183'700'000'000ULL;
 
 struct Heard {
     HWND hwnd;
@@ -51,7 +51,7 @@ class MouseTracking : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ps::clock::useVirtual(kStart, ps::clock::Mode::Manual);
+        ps::clock::useVirtual(kTrackingStart, ps::clock::Mode::Manual);
         static bool registered = [] {
             WNDCLASSEXW wc{};
             wc.cbSize = sizeof wc;

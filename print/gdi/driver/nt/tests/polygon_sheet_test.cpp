@@ -14,10 +14,10 @@ namespace {
 
 using drawtest::Sheet;
 
-int g_rows = 0;
+int g_flushRows = 0;
 int countRows(driver::SpanRequest*)
 {
-    ++g_rows;
+    ++g_flushRows;
     return 1;
 }
 
@@ -30,13 +30,13 @@ TEST_F(PolygonFlush, FlatPolygonFlushesThePendingBatchAndTwoVerticesDoNot)
     driver::SpanRequest rq{pdev.get(), 0, 2, row, nullptr};
     driver::GX_PutSpanRow(&rq);
     ASSERT_EQ(pdev->Drawing.Spans.dwLines, 1u);
-    g_rows = 0;
+    g_flushRows = 0;
     const driver::PolygonVertexPoint line[] = {{0, 3}, {10, 3}, {20, 3}};
     driver::IPolygonFill({pdev.get(), 2, line, nullptr, 0, countRows});
     EXPECT_EQ(pdev->Drawing.Spans.dwLines, 1u);
     driver::IPolygonFill({pdev.get(), 3, line, nullptr, 0, countRows});
     EXPECT_EQ(pdev->Drawing.Spans.dwLines, 0u);
-    EXPECT_EQ(g_rows, 0);
+    EXPECT_EQ(g_flushRows, 0);
     EXPECT_EQ(sheet::coverage(view(), bandHeight()).size(), 4u);
 }
 
