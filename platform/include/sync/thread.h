@@ -17,6 +17,7 @@ inline constexpr int THREAD_PRIORITY_IDLE = -15;
 
 inline constexpr DWORD ES_SYSTEM_REQUIRED = 0x00000001;
 inline constexpr DWORD ES_DISPLAY_REQUIRED = 0x00000002;
+inline constexpr DWORD ES_AWAYMODE_REQUIRED = 0x00000040;
 inline constexpr DWORD ES_CONTINUOUS = 0x80000000;
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);

@@ -19,7 +19,6 @@ namespace wire = scanlink::wire_n;
 
 namespace {
 
-constexpr DWORD ES_AWAYMODE_REQUIRED_N = 0x00000040;  // keep running through the away mode as well
 constexpr ULONGLONG kJobWaitMs = 120'000;            // GetADFStatus waits this long for the next page
 constexpr uint32_t kJobEnded = 10'000;               // added to m_PageNum when the job's end is answered
 constexpr int32_t kCancelReadRounds = 30;
@@ -229,7 +228,7 @@ int32_t CTScanner_N::StartScan()
 
 DWORD CTScanner_N::ThreadProc(void* self)
 {
-    SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_AWAYMODE_REQUIRED_N);
+    SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_AWAYMODE_REQUIRED);
     return static_cast<DWORD>(static_cast<CTScanner_N*>(self)->Scan());
 }
 
