@@ -218,8 +218,9 @@ TEST(UsbSupport, PlatformKWithoutEndpoint82FailsAndLeavesNothingOpen)
         EXPECT_TRUE(!stream.m_hPipe1 && !stream.m_hPipe2 && !stream.m_hPipe3 && !stream.m_hPipe4);
     }
     g_bIsPlatformK = false;
-    // Every connection the open made has been closed again.
-    for (int i = 0; i < 1000 && ended < device.connections; ++i) ::usleep(2000);
+    // Every connection the open made has been closed again. The device counts a connection on its own
+    // thread, possibly after the open has already given up.
+    for (int i = 0; i < 1000 && (device.connections == 0 || ended < device.connections); ++i) ::usleep(2000);
     EXPECT_GT(device.connections, 0);
     EXPECT_EQ(ended.load(), device.connections.load());
 }
