@@ -11,8 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096) return 0;
     static ps::fs::ScopedTestRoot root;
-    mvScanApi::ScriptedScanDevice device;
-    device.queue(data, size);
+    // One device for the run: making one reads the configuration and the registry.
+    static mvScanApi::ScriptedScanDevice device;
+    device.m_input.assign(data, data + size);
+    device.m_at = 0;
+    device.m_writes.clear();
     bool confirmed = device.TwoConfirm();
     if (device.m_at > size) __builtin_trap();
     if (confirmed) {

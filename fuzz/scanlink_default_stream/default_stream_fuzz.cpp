@@ -6,7 +6,6 @@
 // with small inputs); the rest is the job stream after the start command's reply.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "fs/test_root.h"
 #include "job_parser.h"
@@ -52,11 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     device.queue(reply, sizeof reply);
     device.queue(data + 1, size - 1);
     uint32_t bufferSize = (data[0] & 8) ? 4096 : mvScanApi::kJobBufferSize;
-    std::vector<uint8_t> buffer(bufferSize);
-    mvScanApi::ScanJobContext ctx;
+    // One job context for the whole run: its 2 MiB buffer made and poisoned anew each time would cost
+    // more than the parse.
+    static mvScanApi::ScanJobContext ctx;
+    ctx.settings = {};
+    ctx.lastHeader = {};
     ctx.device = &device;
+    uint8_t* buffer = ctx.buffer.get();
     mvScanApi::CScanReceiver receiver;
-    device.Scan(&receiver, buffer.data(), bufferSize, &ctx);
+    device.Scan(&receiver, buffer, bufferSize, &ctx);
     if (ends != 1) __builtin_trap();
     g_bAutoDuplex = g_bAmbitAutoDuplex = false;
     return 0;

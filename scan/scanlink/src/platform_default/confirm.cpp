@@ -49,7 +49,8 @@ std::array<uint8_t, 16> confirmDigest(const uint8_t nonce[4], const std::string&
 bool ScanDevice::TwoConfirm()
 {
     m_LastError = kOk;
-    ConfirmKey key = confirmKey();
+    m_confirmKey = confirmKey();
+    const ConfirmKey& key = m_confirmKey;
     uint8_t message[asp::kBlockSize + asp::kConfirmPayload];
     auto block = asp::hostBlock(asp::e_TwoConfirm, 0, 0, asp::kConfirmPayload);
     std::memcpy(message, block.data(), block.size());
@@ -87,8 +88,7 @@ bool ScanDevice::GetTwoConfirm(uint32_t answerLength)
     }
     uint8_t answer[asp::kConfirmAnswerMax];
     if (!ReadExact(answer, answerLength, kReplyTimeout)) return false;
-    ConfirmKey key = confirmKey();
-    auto digest = confirmDigest(answer, key.deviceWord, key.guid);
+    auto digest = confirmDigest(answer, m_confirmKey.deviceWord, m_confirmKey.guid);
     if (std::memcmp(digest.data(), answer + 4, digest.size()) != 0) {
         DebugPrintA("GetTwoConfirm fail!");
         return false;

@@ -107,6 +107,14 @@ public:
 
 class JobParser;
 
+// The confirmation constants: [LLD] "ConfirmHostWord", "ConfirmDeviceWord", "ConfirmGuid" of the
+// shared configuration file, each with a built-in default used also for a value of the wrong length.
+struct ConfirmKey {
+    std::string hostWord;    // 8 ASCII characters
+    std::string deviceWord;  // 8
+    std::string guid;        // 38
+};
+
 class ScanDevice {
 public:
     ScanDevice();
@@ -170,6 +178,7 @@ public:
     int32_t m_bResample = 0;
     int32_t m_nDeviceResolution = 0;
     int32_t m_nRequestedResolution = 0;
+    ConfirmKey m_confirmKey;  // read by each TwoConfirm, used by its GetTwoConfirm
 };
 
 // A usbscan device file.
@@ -239,13 +248,6 @@ public:
     bool m_broken = false;
 };
 
-// The confirmation constants: [LLD] "ConfirmHostWord", "ConfirmDeviceWord", "ConfirmGuid" of the
-// shared configuration file, each with a built-in default used also for a value of the wrong length.
-struct ConfirmKey {
-    std::string hostWord;    // 8 ASCII characters
-    std::string deviceWord;  // 8
-    std::string guid;        // 38
-};
 ConfirmKey confirmKey();
 // MD5 over nonce, word and GUID text (50 bytes).
 std::array<uint8_t, 16> confirmDigest(const uint8_t nonce[4], const std::string& word, const std::string& guid);
