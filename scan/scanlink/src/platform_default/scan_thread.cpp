@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr DWORD ES_AWAYMODE_REQUIRED = 0x00000040;
 constexpr uint32_t kJobEnded = 10000;  // added to m_PageNum when the job ends
 constexpr int32_t kBandLines = 64;
 constexpr uint64_t kLowDiskBytes = 367001600;  // 350 MiB
