@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kMask = CDataPool::kRingSize - 1;
 constexpr int32_t kNotYet = 258;  // the value of a wait's time-out
 constexpr DWORD kPollMs = 100;
+constexpr uint32_t kHandOver = 256u << 10;  // the piece of a put the reader may take before the rest
 
 }  // namespace
 
@@ -48,6 +49,22 @@ void CDataPool::ResetPool()
     m_nOut = 0;
 }
 
+void CDataPool::copyIn(uint32_t at, const uint8_t* bytes, uint32_t len)
+{
+    uint32_t p = at & kMask;
+    uint32_t first = std::min(len, kRingSize - p);
+    std::memcpy(&m_pBuf[p], bytes, first);
+    std::memcpy(&m_pBuf[0], bytes + first, len - first);
+}
+
+void CDataPool::copyOut(uint32_t at, uint8_t* bytes, uint32_t len) const
+{
+    uint32_t p = at & kMask;
+    uint32_t first = std::min(len, kRingSize - p);
+    std::memcpy(bytes, &m_pBuf[p], first);
+    std::memcpy(bytes + first, &m_pBuf[0], len - first);
+}
+
 uint32_t CDataPool::Put(const void* data, uint32_t len, uint32_t* put)
 {
     EnterCriticalSection(&m_cs);
@@ -65,19 +82,18 @@ uint32_t CDataPool::Put(const void* data, uint32_t len, uint32_t* put)
     len = std::min(len, kRingSize);
     // The bytes from m_nIn on belong to the writer alone until the counter passes them, so the copy
     // needs no lock and the reader can take earlier bytes meanwhile; the section orders the counters.
-    uint32_t p = in & kMask;
+    // A band is handed over in pieces, so the reader copies out the start of a band while the rest
+    // is still coming in.
     auto* bytes = static_cast<const uint8_t*>(data);
-    if (p < (out & kMask) || kRingSize - p >= len) {
-        std::memcpy(&m_pBuf[p], bytes, len);
-    } else {
-        uint32_t first = kRingSize - p;
-        std::memcpy(&m_pBuf[p], bytes, first);
-        std::memcpy(&m_pBuf[0], bytes + first, len - first);
+    for (uint32_t done = 0; done < len;) {
+        uint32_t piece = std::min(kHandOver, len - done);
+        copyIn(in + done, bytes + done, piece);
+        done += piece;
+        EnterCriticalSection(&m_cs);
+        m_nIn = in + done;
+        LeaveCriticalSection(&m_cs);
+        SetEvent(m_hDataPut);
     }
-    EnterCriticalSection(&m_cs);
-    m_nIn = in + len;
-    LeaveCriticalSection(&m_cs);
-    SetEvent(m_hDataPut);
     if (put) *put = len;
     return len;
 }
@@ -85,19 +101,11 @@ uint32_t CDataPool::Put(const void* data, uint32_t len, uint32_t* put)
 int32_t CDataPool::Get(void* buf, uint32_t len, uint32_t* got)
 {
     EnterCriticalSection(&m_cs);
-    uint32_t in = m_nIn, out = m_nOut;
+    uint32_t out = m_nOut;
     LeaveCriticalSection(&m_cs);
     // The bytes before m_nIn are the reader's until m_nOut passes them (see Put).
     len = std::min(len, kRingSize);
-    uint32_t p = out & kMask;
-    auto* bytes = static_cast<uint8_t*>(buf);
-    if (p < (in & kMask) || kRingSize - p >= len) {
-        std::memcpy(bytes, &m_pBuf[p], len);
-    } else {
-        uint32_t first = kRingSize - p;
-        std::memcpy(bytes, &m_pBuf[p], first);
-        std::memcpy(bytes + first, &m_pBuf[0], len - first);
-    }
+    copyOut(out, static_cast<uint8_t*>(buf), len);
     EnterCriticalSection(&m_cs);
     m_nOut = out + len;
     LeaveCriticalSection(&m_cs);

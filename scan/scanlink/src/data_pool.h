@@ -31,6 +31,9 @@ public:
     int32_t EndData();
 
     std::unique_ptr<uint8_t[]> m_pBuf;
+    // Copy len bytes to or from the ring at counter position at, wrapping at its end.
+    void copyIn(uint32_t at, const uint8_t* bytes, uint32_t len);
+    void copyOut(uint32_t at, uint8_t* bytes, uint32_t len) const;
     std::atomic<uint32_t> m_nIn{0};
     std::atomic<uint32_t> m_nOut{0};
     HANDLE m_hDataTaken = nullptr;
