@@ -11,6 +11,7 @@
 #include "clock/time.h"
 #include "debug_print.h"
 #include "switches.h"
+#include "sync/event.h"
 #include "sync/wait.h"
 #include "usb_stream.h"
 #include "usb_support.h"
@@ -27,12 +28,14 @@ int32_t mm(double millimetres, int32_t resolution) { return static_cast<int32_t>
 CTScanner::CTScanner()
 {
     // The adjustment binding (m_adjust) loads the image library as it is constructed.
+    m_hBandArrived = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 CTScanner::~CTScanner()
 {
     if (m_hScanDevice) mvScanApi::mvFreeScanner(m_hScanDevice);
     m_hScanDevice = nullptr;
+    if (m_hBandArrived) CloseHandle(m_hBandArrived);
 }
 
 int32_t CTScanner::Open(const char* name)

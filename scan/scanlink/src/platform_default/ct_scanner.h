@@ -95,6 +95,9 @@ public:
     std::vector<uint8_t> m_planes[3];  // one row's planes of a BRG band, kept until Close
     asp::DataBlockInfo m_BlockHead;
     std::atomic<uint32_t> m_blockDataType{0};  // m_BlockHead's DataType, for the page thread
+    // Set whenever a band reaches the raw pool (or the page ends), so the page thread looks again at
+    // once instead of sitting out its 100 ms pause: the pause alone would hold a page to 64 lines a look.
+    HANDLE m_hBandArrived = nullptr;
     std::atomic<int32_t> m_nAdfStatus{3};
     std::atomic<uint32_t> m_PageNum{0};
     int32_t itest = 0;

@@ -10,6 +10,7 @@
 #include "fs/folders.h"
 #include "fs/special_folders.h"
 #include "switches.h"
+#include "sync/event.h"
 #include "sync/thread.h"
 #include "sync/wait.h"
 
@@ -190,6 +191,7 @@ void CTScanner::HandleScanMsg(int32_t event, int32_t value, unsigned char* data)
         DebugPrintA("eScnrNotify_endpage");
         DebugPrintA("itest %d, m_inLength %d", itest, m_inLength);
         if (m_nLastError == 0) m_DataPoolFormMFP.EndData();
+        SetEvent(m_hBandArrived);
         m_nAdfStatus = 0;
         break;
     case eScnrNotify_startMannalDuplexWait:
@@ -300,6 +302,7 @@ void CTScanner::AddDataToPool(unsigned char* data)
     }
     uint32_t put = 0;
     m_DataPoolFormMFP.Put(band, rows * lineIn, &put);
+    SetEvent(m_hBandArrived);
 }
 
 void CTScanner::DataAdj()
@@ -323,7 +326,7 @@ void CTScanner::DataAdj()
                             m_nLastError.load());
                 return;
             }
-            Sleep(100);
+            WaitForSingleObject(m_hBandArrived, 100);
         }
         uint32_t chunk = want - done;
         uint32_t rows = chunk / lineIn;
