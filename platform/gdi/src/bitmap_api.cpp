@@ -29,7 +29,8 @@ void keepOrientation(const Dc& dc, RECT& dst)
 }
 
 bool transfer(Dc& dc, int xDest, int yDest, int wDest, int hDest, const Bitmap* src, RECT srcRect, DWORD rop,
-              const Bitmap* mask = nullptr, POINT maskOrigin = {}, DWORD rop4 = 0)
+              const Bitmap* mask = nullptr, POINT maskOrigin = {}, DWORD rop4 = 0,
+              std::optional<COLORREF> sourceBackground = std::nullopt)
 {
     if (wDest == 0 || hDest == 0)
         return true;
@@ -52,6 +53,7 @@ bool transfer(Dc& dc, int xDest, int yDest, int wDest, int hDest, const Bitmap* 
     q.mask = mask;
     q.maskOrigin = maskOrigin;
     q.rop4 = rop4;
+    q.sourceBackground = sourceBackground;
     return dc.surface->blit(dc, q);
 }
 
@@ -246,7 +248,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
         return ps::fail(FALSE, ERROR_INVALID_HANDLE);
     src->state.bitmap->flush();
     POINT s0 = src->toDevice(POINT{xSrc, ySrc}), s1 = src->toDevice(POINT{xSrc + wSrc, ySrc + hSrc});
-    return transfer(*dc, xDest, yDest, wDest, hDest, src->state.bitmap.get(), RECT{s0.x, s0.y, s1.x, s1.y}, rop)
+    return transfer(*dc, xDest, yDest, wDest, hDest, src->state.bitmap.get(), RECT{s0.x, s0.y, s1.x, s1.y}, rop,
+                    nullptr, {}, 0, src->state.bkColor)
                ? TRUE
                : FALSE;
 }

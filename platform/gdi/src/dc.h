@@ -45,6 +45,9 @@ struct BlitRequest {
     POINT maskOrigin{};
     DWORD rop3 = 0xCC;
     DWORD rop4 = 0;                   // MaskBlt's full ROP4; 0 when there is no mask
+    // The source DC's background colour: the colour that becomes 1 when a colour source meets a 1-bit
+    // target. Sources without a DC (DIB transfers) have none.
+    std::optional<COLORREF> sourceBackground;
 };
 
 class Surface {

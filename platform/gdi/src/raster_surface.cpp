@@ -26,6 +26,9 @@ const std::vector<double>& cosmeticDashes(DWORD style)
     }
 }
 
+// 0x00RRGGBB, the pixels' order, of a COLORREF (0x00BBGGRR).
+uint32_t rgbOf(COLORREF c) { return (uint32_t{GetRValue(c)} << 16) | (uint32_t{GetGValue(c)} << 8) | GetBValue(c); }
+
 void setRgb(cairo_t* cr, COLORREF c)
 {
     cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
@@ -154,6 +157,14 @@ public:
             return true;
         PixelView src = q.source ? q.source->view() : PixelView{};
         PixelView mask = q.mask ? q.mask->view() : PixelView{};
+        // Between colour and 1-bit bitmaps GDI converts by the DCs' colours, not by the palette: to 1 bit
+        // the source DC's background colour becomes 1 (white) and every other colour 0; from 1 bit a 0
+        // takes the target DC's text colour and a 1 its background colour.
+        const int targetBpp = dc.state.bitmap ? dc.state.bitmap->bpp() : 32;
+        const bool toMono = q.source && targetBpp == 1 && src.bpp != 1 && q.sourceBackground;
+        const bool fromMono = q.source && targetBpp != 1 && src.bpp == 1 && q.sourceBackground;
+        const uint32_t sourceKey = q.sourceBackground ? rgbOf(*q.sourceBackground) : 0;
+        const uint32_t monoZero = rgbOf(dc.state.textColor), monoOne = rgbOf(dc.state.bkColor);
         const Brush& brush = *dc.state.brush;
         pixels(dc, dc.visible().intersect(dst), [&](int x, int y, uint32_t d) -> std::optional<uint32_t> {
             int ox = x - dst.left, oy = y - dst.top;
@@ -173,7 +184,9 @@ public:
                 int sy = q.src.top + static_cast<int>((static_cast<long long>(oy) * sh) / dh);
                 if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height)
                     return std::nullopt;
-                s = src.rgb(sx, sy);
+                if (toMono) s = src.rgb(sx, sy) == sourceKey ? 0xFFFFFF : 0;
+                else if (fromMono) s = src.raw(sx, sy) ? monoOne : monoZero;
+                else s = src.rgb(sx, sy);
             }
             uint32_t p = 0;
             if (ropUsesPattern(rop)) {
