@@ -41,5 +41,10 @@ BOOL DestroyIcon(HICON icon);
 BOOL DestroyCursor(HCURSOR cursor);
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
 }
+namespace ps::ui {
+// The resource id of a bitmap or icon loaded from a module by number; 0 for any other image.
+WORD resourceIdOfImage(HANDLE image);
+}  // namespace ps::ui
+
 // LoadImageW (gdi/gdi.h) serves resources through this layer: IMAGE_ICON and IMAGE_CURSOR pick the
 // image nearest the size asked for (0: the system's), IMAGE_BITMAP gives the module's bitmap.

@@ -69,6 +69,7 @@ inline constexpr UINT PSM_UNCHANGED = WM_USER + 109;
 inline constexpr UINT PSM_APPLY = WM_USER + 110;
 inline constexpr UINT PSM_PRESSBUTTON = WM_USER + 113;
 inline constexpr UINT PSM_GETTABCONTROL = WM_USER + 116;
+inline constexpr UINT PSM_INDEXTOHWND = WM_USER + 129;   // the page's window, null while it is not made
 inline constexpr UINT PSM_ISDIALOGMESSAGE = WM_USER + 117;
 inline constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
 inline constexpr UINT PSM_SETTITLEW = WM_USER + 120;

@@ -35,6 +35,11 @@ enum class Action {
     Print,        // print ID
     Snap,         // snap WINPATH
     Close,        // close
+    State,        // state ID: one JSON line of the control's text, states, selection and items
+    Set,          // set ID "text": the whole text replaced, as a paste over a full selection
+    Leave,        // leave ID: the focus moves from ID to the next tab stop
+    Hover,        // hover ID: the pointer rests on ID for the tooltip's delay; the tip's text as JSON
+    Page,         // page T: the sheet turns to the page of template T as Ctrl+Tab does
 };
 
 struct Step {

@@ -311,6 +311,8 @@ INT_PTR sheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case PSM_GETCURRENTPAGEHWND: return answer(reinterpret_cast<LRESULT>(currentPage(*s)));
     case PSM_GETTABCONTROL: return answer(reinterpret_cast<LRESULT>(s->tab));
+    case PSM_INDEXTOHWND:
+        return answer(wParam < s->pages.size() ? reinterpret_cast<LRESULT>(s->pages[wParam].window) : 0);
     case PSM_ISDIALOGMESSAGE: return answer(IsDialogMessageW(hwnd, reinterpret_cast<LPMSG>(lParam)));
     case WM_DESTROY: {
         Lock lock(uiLock());

@@ -183,7 +183,36 @@ HCURSOR systemCursor(LPCWSTR name)
     return made[id] = keep(std::move(c));
 }
 
+// The resource ids of the bitmaps and icons loaded from packs, for the test driver's `state` step.
+struct ImageIds {
+    std::mutex lock;
+    std::map<HANDLE, WORD> ids;
+};
+
+ImageIds& imageIds()
+{
+    static ImageIds* table = new ImageIds;
+    return *table;
+}
+
+template <class H>
+H remember(H image, LPCWSTR name)
+{
+    if (image && IS_INTRESOURCE(name)) {
+        std::lock_guard guard(imageIds().lock);
+        imageIds().ids[image] = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+    }
+    return image;
+}
+
 }  // namespace
+
+WORD ps::ui::resourceIdOfImage(HANDLE image)
+{
+    std::lock_guard guard(imageIds().lock);
+    auto it = imageIds().ids.find(image);
+    return it == imageIds().ids.end() ? 0 : it->second;
+}
 
 extern "C" HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name)
 {
@@ -200,7 +229,7 @@ extern "C" HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name)
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap && bits) std::memcpy(bits, image->pixels.data(), image->pixels.size() * 4);
-    return bitmap;
+    return remember(bitmap, name);
 }
 
 extern "C" HICON LoadIconW(HINSTANCE module, LPCWSTR name)
@@ -226,7 +255,7 @@ HANDLE loadResourceImage(HINSTANCE module, LPCWSTR name, UINT type, int cx, int,
     int size = cx > 0 ? cx : GetSystemMetrics(cursor ? SM_CXCURSOR : SM_CXICON);
     (void)flags;
     if (!module && IS_INTRESOURCE(name)) return systemCursor(name);
-    return loadIconResource(module, name, cursor, size);
+    return remember(loadIconResource(module, name, cursor, size), name);
 }
 
 const bool kLoaderInstalled = [] {

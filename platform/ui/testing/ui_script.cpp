@@ -21,6 +21,10 @@
 #include "ui/common_controls.h"
 #include "ui/common_dialogs.h"
 #include "ui/controls.h"
+#include "ui/dialog.h"
+#include "ui/propsheet.h"
+#include "ui/images.h"
+#include "gdi/gdi.h"
 #include "ui/message_loop.h"
 #include "ui/message_queue.h"
 #include "ui/snapshot.h"
@@ -30,6 +34,9 @@
 namespace ps::ui::script {
 
 namespace {
+
+// Longer than a tooltip's initial delay (the double-click time, 500 ms).
+constexpr ULONGLONG kHoverMs = 600;
 
 // One script per process. Steps leave the list in order; a step that acts on a window is taken only
 // by the window's own thread, so it runs inside that thread's loop, as input would.
@@ -143,12 +150,82 @@ std::string utf8(const std::u16string& s) { return ps::to_utf8(s); }
 
 std::string quote(const std::u16string& s) { return "\"" + utf8(s) + "\""; }
 
+// A JSON string: quotes, backslashes and control characters escaped.
+std::string json(const std::u16string& s)
+{
+    std::string out = "\"";
+    for (char c : utf8(s)) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::u16string className(HWND hwnd)
+{
+    WCHAR cls[64]{};
+    GetClassNameW(hwnd, cls, 64);
+    return cls;
+}
+
+// The `state` line of a control: text, enabled, visible, check state, read-only, selection, list items
+// with their data, and the resource id of a picture or icon set into it (0 when none is known).
+std::string stateLine(int id, HWND c)
+{
+    const std::u16string cls = className(c);
+    const LONG_PTR style = GetWindowLongPtrW(c, GWL_STYLE);
+    long long sel = -1;
+    std::string items = "[";
+    auto list = [&](UINT count, UINT textLen, UINT text, UINT data, UINT cursel) {
+        sel = static_cast<long long>(SendMessageW(c, cursel, 0, 0));
+        LRESULT n = SendMessageW(c, count, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            LRESULT len = SendMessageW(c, textLen, static_cast<WPARAM>(i), 0);
+            std::u16string item(len > 0 ? static_cast<size_t>(len) + 1 : 1, u'\0');
+            if (len > 0) SendMessageW(c, text, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+            item.resize(len > 0 ? static_cast<size_t>(len) : 0);
+            if (i) items += ",";
+            items += "[" + json(item) + "," + std::to_string(static_cast<long long>(SendMessageW(c, data, static_cast<WPARAM>(i), 0))) + "]";
+        }
+    };
+    if (cls == u"ComboBox") list(CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_GETITEMDATA, CB_GETCURSEL);
+    else if (cls == u"ListBox") list(LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_GETITEMDATA, LB_GETCURSEL);
+    else if (cls == TRACKBAR_CLASSW) sel = static_cast<long long>(SendMessageW(c, TBM_GETPOS, 0, 0));
+    else if (cls == UPDOWN_CLASSW) sel = static_cast<long long>(static_cast<SHORT>(LOWORD(SendMessageW(c, UDM_GETPOS, 0, 0))));
+    items += "]";
+    long long image = 0;
+    if (cls == u"Static") {
+        HANDLE picture = reinterpret_cast<HANDLE>(SendMessageW(c, STM_GETIMAGE, IMAGE_BITMAP, 0));
+        if (!picture) picture = reinterpret_cast<HANDLE>(SendMessageW(c, STM_GETICON, 0, 0));
+        image = picture ? ps::ui::resourceIdOfImage(picture) : 0;
+    }
+    const bool readOnly = cls == u"Edit" && (style & ES_READONLY);
+    return "{\"id\":" + std::to_string(id) + ",\"text\":" + json(test::text(c)) +
+           ",\"enabled\":" + (IsWindowEnabled(c) ? "true" : "false") + ",\"visible\":" + (IsWindowVisible(c) ? "true" : "false") +
+           ",\"checked\":" + std::to_string(test::checkState(c)) + ",\"readonly\":" + (readOnly ? "true" : "false") +
+           ",\"sel\":" + std::to_string(sel) + ",\"items\":" + items + ",\"image\":" + std::to_string(image) + "}";
+}
+
 // Runs one window step on this thread.
 void act(const Step& step, HWND target)
 {
     auto control = [&]() {
         HWND c = findControl(target, step.id);
         if (!c) fail(step, "no control " + std::to_string(step.id));
+        return c;
+    };
+    auto editOf = [&](HWND c) {
+        // A combo box's edit field takes the text of its box.
+        if (className(c) == u"ComboBox")
+            if (HWND edit = GetWindow(c, GW_CHILD)) return edit;
         return c;
     };
     switch (step.action) {
@@ -205,6 +282,87 @@ void act(const Step& step, HWND target)
         break;
     }
     case Action::Close: test::close(target); break;
+    case Action::State:
+        std::printf("%s\n", stateLine(step.id, control()).c_str());
+        std::fflush(stdout);
+        break;
+    case Action::Set: {
+        // A paste over a full selection: one replacement, one change notification.
+        HWND c = control();
+        if (className(c) == u"ComboBox" && GetWindow(c, GW_CHILD) == nullptr) {
+            // The combo box keeps its edit field itself: the text and the notification it sends for it.
+            SetFocus(c);
+            SetWindowTextW(c, step.text.c_str());
+            SendMessageW(GetParent(c), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(step.id), CBN_EDITCHANGE), reinterpret_cast<LPARAM>(c));
+            test::pump();
+            break;
+        }
+        HWND edit = editOf(c);
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(step.text.c_str()));
+        test::pump();
+        break;
+    }
+    case Action::Leave: {
+        HWND c = control();
+        SetFocus(editOf(c));
+        test::pump();
+        HWND dialog = GetParent(c);
+        while (dialog && (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD) && className(dialog) != u"#32770") dialog = GetParent(dialog);
+        HWND next = dialog ? GetNextDlgTabItem(dialog, c, FALSE) : nullptr;
+        SetFocus(next && next != c ? next : dialog);
+        test::pump();
+        break;
+    }
+    case Action::Page: {
+        // As Ctrl+Tab: the sheet asks the current page to be left (PSN_KILLACTIVE) before any focus
+        // moves. A page not made yet is found by visiting the pages not made yet in order.
+        HWND sheet = GetAncestor(target, GA_ROOT);
+        HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        int count = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+        auto templateOf = [&](int i) {
+            HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, static_cast<WPARAM>(i), 0));
+            return page ? test::templateId(page) : -1;
+        };
+        int index = -1;
+        for (int i = 0; i < count && index < 0; ++i)
+            if (templateOf(i) == step.id) index = i;
+        if (index >= 0) {
+            SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                if (templateOf(i) != -1) continue;
+                if (!SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(i), 0)) break;   // the page refused to be left
+                if (templateOf(i) == step.id) break;
+            }
+        }
+        test::pump();
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        std::printf("{\"page\":%d}\n", page ? test::templateId(page) : 0);
+        std::fflush(stdout);
+        if (page) {
+            std::lock_guard guard(runner().lock);
+            runner().current = page;
+        }
+        break;
+    }
+    case Action::Hover: {
+        HWND c = GetDlgItem(target, step.id);
+        if (!c) c = control();
+        std::u16string tip;
+        if (IsWindowVisible(c)) {
+            test::hover(c);
+            test::advance(kHoverMs);
+            tip = test::tooltipText();
+        }
+        std::printf("{\"tip\":%d,\"text\":%s}\n", step.id, json(tip).c_str());
+        std::fflush(stdout);
+        // The pointer leaves again so the next hover starts a fresh tip.
+        test::move(GetAncestor(c, GA_ROOT), POINT{0, 0});
+        test::advance(kHoverMs);
+        break;
+    }
     default: break;
     }
 }

@@ -99,15 +99,23 @@ Step step(const std::vector<Word>& w)
             s.text = ps::to_utf16(w[1].text);
             if (w.size() == 3) s.title = quoted(w[2], "the title");
         }
-    } else if (verb == "click" || verb == "print") {
-        expectCount(w, 2, 2, "click|print ID");
-        s.action = verb == "click" ? Action::Click : Action::Print;
+    } else if (verb == "click" || verb == "print" || verb == "state" || verb == "leave" || verb == "hover") {
+        expectCount(w, 2, 2, "click|print|state|leave|hover ID");
+        s.action = verb == "click" ? Action::Click
+                 : verb == "print" ? Action::Print
+                 : verb == "state" ? Action::State
+                 : verb == "leave" ? Action::Leave
+                                   : Action::Hover;
         s.id = controlId(w[1]);
-    } else if (verb == "type" || verb == "expect") {
-        expectCount(w, 3, 3, "type|expect ID \"text\"");
-        s.action = verb == "type" ? Action::Type : Action::Expect;
+    } else if (verb == "type" || verb == "expect" || verb == "set") {
+        expectCount(w, 3, 3, "type|expect|set ID \"text\"");
+        s.action = verb == "type" ? Action::Type : verb == "set" ? Action::Set : Action::Expect;
         s.id = controlId(w[1]);
         s.text = quoted(w[2], "the text");
+    } else if (verb == "page") {
+        expectCount(w, 2, 2, "page TEMPLATE");
+        s.action = Action::Page;
+        s.id = controlId(w[1]);
     } else if (verb == "key") {
         expectCount(w, 2, 2, "key NAME");
         s.action = Action::Key;
