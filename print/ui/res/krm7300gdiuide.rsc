@@ -45,10 +45,106 @@ string 256 "120 x 235 mm"
 string 257 "120 x 235 mm"
 string 258 "114 x 162 mm"
 string 6413 "148 x 200 mm"
-# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
-dialog 111 0 0 252 218 style=WS_CHILD caption="General"
-control Static 1000 "Allgemeine Einstellungen" 7 7 238 10
+
+# The general page and the favourites.
+string 1201 "Speichern"
+string 1202 "Löschen"
+string 1006 "Kopien:"
+string 1010 "Sortieren"
+string 290 "Standard"
+string 291 "Fein"
+string 292 "Entwurf"
+string 1463 "Tonersparen"
+string 1465 "Leiser Modus"
+string 1324 "Beidseitiger Druck"
+string 1327 "Umgekehrte Reihenfolge"
+string 300 "Einseitig"
+string 301 "Lange Kante"
+string 302 "Kurze Kante"
+string 1011 "Standardwerte"
+string 1093 "Manuell beidseitig"
+string 1334 "Feinmodus"
+string 268 "Eigene Einstellungen"
+string 304 "Lokales Papier"
+string 408 "; "
+string 2000 "Warnung"
+string 2001 "Geben Sie die Anzahl der Kopien ein (1 bis 999)."
+string 2060 "Favoriten"
+string 2061 "Es können höchstens 16 Favoriten gespeichert werden."
+string 2062 "Der Favorit kann nicht gelesen oder gespeichert werden."
+string 2063 "Ein Favorit dieses Namens existiert. Ersetzen?"
+string 2064 "Wählen Sie einen Favoriten aus der Liste."
+string 2067 "Ein Bild-Wasserzeichen ist mit diesen Einstellungen nicht möglich."
+string 2068 "Posterdruck ist mit diesen Einstellungen nicht möglich."
+string 2070 "Fehler"
+string 5001 " kann nicht "
+string 1083 "beidseitig bedruckt werden"
+string 5002 "."
+string 5004 "Papier"
+string 5031 "Der Medientyp kann nicht beidseitig bedruckt werden."
+string 5032 "Beidseitiger Druck ist mit Posterdruck nicht möglich."
+string 5034 "Das Papierformat kann nicht beidseitig bedruckt werden."
+string 5039 "Umgekehrte Reihenfolge ist bei beidseitigem Druck nicht möglich."
+string 5040 "Beidseitiger Druck ist bei umgekehrter Reihenfolge nicht möglich."
+string 5041 "Dieses Papierformat kann nicht beidseitig bedruckt werden."
+string 5046 "Umgekehrte Reihenfolge ist bei Broschürendruck nicht möglich."
+string 5049 "Beidseitiger Druck ist bei Posterdruck nicht möglich."
+string 5054 "Broschürendruck legt den beidseitigen Druck fest."
+string 5088 "Die Standardwerte können bei Broschürendruck nicht hergestellt werden."
+string 6423 "Broschürendruck sortiert die Kopien."
+string 127 "Normalpapier"
+string 6888 "Dünnes Papier"
+string 388 "Dickes Papier"
+string 6889 "Schweres Papier"
+string 6891 "Extra schweres Papier"
+string 139 "Folie"
+string 324 "Etiketten"
+string 334 "Umschlag"
+string 6890 "Glanzpapier"
+string 325 "Postkarte"
+string 253 "Recyclingpapier"
+icon 1077 "info.ico"
+
+# The general page: favourites, copies and collation, two-sided printing, reverse order, print mode.
+dialog 111 0 0 252 218 style=WS_CHILD caption="Allgemein"
+control Static 1400 "Favoriten" 7 6 120 9
+control ComboBox 1009 "" 7 16 130 90 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWN|CBS_AUTOHSCROLL
+control Button 1181 "Save" 142 15 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1182 "Delete" 196 15 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1018 "Copies" 7 40 50 9
+control Edit 1019 "" 60 38 36 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control msctls_updown32 1020 "" 96 38 10 12 style=WS_CHILD|WS_VISIBLE|UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Button 1008 "Collate" 7 56 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_CHECKBOX
+control Static 1449 "" 110 55 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Static 1176 "" 170 36 70 40 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1395 "Two-sided" 7 84 120 9
+control Static 1447 "" 130 83 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1240 "Off" 14 96 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_RADIOBUTTON
+control Button 1125 "Long edge" 14 108 100 10 style=WS_CHILD|WS_VISIBLE|BS_RADIOBUTTON
+control Button 1241 "Short edge" 14 120 100 10 style=WS_CHILD|WS_VISIBLE|BS_RADIOBUTTON
+control Static 1396 "" 120 96 1 1 style=WS_CHILD
+control Static 1397 "" 120 108 1 1 style=WS_CHILD
+control Static 1398 "" 120 120 1 1 style=WS_CHILD
+control Static 1453 "" 170 84 70 50 style=WS_CHILD|WS_VISIBLE|SS_BITMAP|SS_CENTERIMAGE
+control Static 1414 "" 14 132 100 9 style=WS_CHILD
+control Button 1394 "Reverse order" 7 140 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_CHECKBOX
+control Static 1448 "" 110 139 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1242 "Standard" 7 158 70 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_RADIOBUTTON
+control Button 1243 "Fine" 80 158 70 10 style=WS_CHILD|WS_VISIBLE|BS_RADIOBUTTON
+control Button 1244 "Draft" 153 158 70 10 style=WS_CHILD|BS_RADIOBUTTON
+control Button 1422 "Fine mode" 7 172 100 10 style=WS_CHILD|BS_CHECKBOX
+control Button 1463 "" 110 172 60 10 style=WS_CHILD|BS_CHECKBOX
+control Button 1464 "" 175 172 60 10 style=WS_CHILD|BS_CHECKBOX
+control Static 1022 "" 7 186 24 24 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1032 "" 34 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Static 1033 "" 61 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Static 1066 "" 88 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Static 1174 "" 115 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Static 1387 "" 142 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Button 1064 "Defaults" 190 198 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
+
+# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
 dialog 693 0 0 252 218 style=WS_CHILD caption="Paper"
 control Static 1000 "Paper settings" 7 7 238 10
 end

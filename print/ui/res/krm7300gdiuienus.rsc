@@ -45,10 +45,106 @@ string 256 "120 x 235 mm"
 string 257 "120 x 235 mm"
 string 258 "114 x 162 mm"
 string 6413 "148 x 200 mm"
-# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
+
+# The general page and the favourites.
+string 1201 "Save"
+string 1202 "Delete"
+string 1006 "Copies:"
+string 1010 "Collate"
+string 290 "Standard"
+string 291 "Fine"
+string 292 "Draft"
+string 1463 "Toner save"
+string 1465 "Quiet mode"
+string 1324 "Two-sided printing"
+string 1327 "Reverse page order"
+string 300 "One-sided"
+string 301 "Long edge"
+string 302 "Short edge"
+string 1011 "Defaults"
+string 1093 "Manual two-sided"
+string 1334 "Fine mode"
+string 268 "Custom settings"
+string 304 "Local paper"
+string 408 "; "
+string 2000 "Warning"
+string 2001 "Enter the number of copies (1 to 999)."
+string 2060 "Favourite settings"
+string 2061 "No more than 16 favourites can be saved."
+string 2062 "The favourite settings cannot be read or saved."
+string 2063 "A favourite of this name exists. Replace it?"
+string 2064 "Choose a favourite from the list."
+string 2067 "A bitmap watermark cannot be used with these settings."
+string 2068 "Poster printing cannot be used with these settings."
+string 2070 "Error"
+string 5001 " cannot be printed "
+string 1083 "on both sides"
+string 5002 "."
+string 5004 "Paper"
+string 5031 "The media type cannot be printed on both sides."
+string 5032 "Two-sided printing cannot be used with poster printing."
+string 5034 "The paper size cannot be printed on both sides."
+string 5039 "Reverse order is not available with two-sided printing."
+string 5040 "Two-sided printing is not available with reverse order."
+string 5041 "This paper size cannot be printed on both sides."
+string 5046 "Reverse order is not available with booklet printing."
+string 5049 "Two-sided printing is not available with poster printing."
+string 5054 "Booklet printing sets two-sided printing."
+string 5088 "The defaults cannot be restored while booklet printing is on."
+string 6423 "Booklet printing collates the copies."
+string 127 "Plain paper"
+string 6888 "Thin paper"
+string 388 "Thick paper"
+string 6889 "Heavy paper"
+string 6891 "Extra heavy paper"
+string 139 "Transparency"
+string 324 "Labels"
+string 334 "Envelope"
+string 6890 "Glossy paper"
+string 325 "Postcard"
+string 253 "Recycled paper"
+icon 1077 "info.ico"
+
+# The general page: favourites, copies and collation, two-sided printing, reverse order, print mode.
 dialog 111 0 0 252 218 style=WS_CHILD caption="General"
-control Static 1000 "General settings" 7 7 238 10
+control Static 1400 "Favourite settings" 7 6 120 9
+control ComboBox 1009 "" 7 16 130 90 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWN|CBS_AUTOHSCROLL
+control Button 1181 "Save" 142 15 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1182 "Delete" 196 15 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1018 "Copies" 7 40 50 9
+control Edit 1019 "" 60 38 36 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control msctls_updown32 1020 "" 96 38 10 12 style=WS_CHILD|WS_VISIBLE|UDS_ALIGNRIGHT|UDS_AUTOBUDDY|UDS_ARROWKEYS
+control Button 1008 "Collate" 7 56 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_CHECKBOX
+control Static 1449 "" 110 55 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Static 1176 "" 170 36 70 40 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1395 "Two-sided" 7 84 120 9
+control Static 1447 "" 130 83 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1240 "Off" 14 96 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_RADIOBUTTON
+control Button 1125 "Long edge" 14 108 100 10 style=WS_CHILD|WS_VISIBLE|BS_RADIOBUTTON
+control Button 1241 "Short edge" 14 120 100 10 style=WS_CHILD|WS_VISIBLE|BS_RADIOBUTTON
+control Static 1396 "" 120 96 1 1 style=WS_CHILD
+control Static 1397 "" 120 108 1 1 style=WS_CHILD
+control Static 1398 "" 120 120 1 1 style=WS_CHILD
+control Static 1453 "" 170 84 70 50 style=WS_CHILD|WS_VISIBLE|SS_BITMAP|SS_CENTERIMAGE
+control Static 1414 "" 14 132 100 9 style=WS_CHILD
+control Button 1394 "Reverse order" 7 140 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_CHECKBOX
+control Static 1448 "" 110 139 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1242 "Standard" 7 158 70 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_RADIOBUTTON
+control Button 1243 "Fine" 80 158 70 10 style=WS_CHILD|WS_VISIBLE|BS_RADIOBUTTON
+control Button 1244 "Draft" 153 158 70 10 style=WS_CHILD|BS_RADIOBUTTON
+control Button 1422 "Fine mode" 7 172 100 10 style=WS_CHILD|BS_CHECKBOX
+control Button 1463 "" 110 172 60 10 style=WS_CHILD|BS_CHECKBOX
+control Button 1464 "" 175 172 60 10 style=WS_CHILD|BS_CHECKBOX
+control Static 1022 "" 7 186 24 24 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1032 "" 34 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Static 1033 "" 61 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Static 1066 "" 88 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Static 1174 "" 115 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Static 1387 "" 142 186 24 24 style=WS_CHILD|SS_OWNERDRAW
+control Button 1064 "Defaults" 190 198 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
+
+# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
 dialog 693 0 0 252 218 style=WS_CHILD caption="Paper"
 control Static 1000 "Paper settings" 7 7 238 10
 end

@@ -67,6 +67,12 @@ BOOL GetLanguageSuffix(const WCHAR* name, std::u16string& ending)
 bool DecimalComma() { return gDecimalComma; }
 bool RightToLeftUi() { return gRightToLeft; }
 
+void SetLanguageFlagsForTesting(bool decimalComma, bool rightToLeft)
+{
+    gDecimalComma = decimalComma;
+    gRightToLeft = rightToLeft;
+}
+
 BOOL BuildHelpFileName(const WCHAR* name, std::u16string_view helpFolder, std::u16string& fileName)
 {
     std::u16string language;

@@ -1,4 +1,5 @@
-// PaperSizeTable: the 28 built-in papers in the paper page's order, sizes in 600-dpi pixels.
+// PaperSizeTable: the 28 built-in papers in the paper page's order, sizes in 600-dpi pixels, with their
+// names' string ids.
 #pragma once
 
 #include <array>
@@ -61,6 +62,11 @@ inline constexpr std::array<PaperSizeTable, 28> kPaperSizeTable = {{
     detail::paper(280, 2692, 3826),
     detail::paper(277, 3496, 4724),
 }};
+
+// Resource string ids of the paper names, in kPaperSizeTable order.
+inline constexpr std::array<UINT, 28> kPaperNameIds = {108, 116, 110, 118, 123, 120, 121, 122, 119, 314,
+                                                       340, 319, 111, 109, 320, 411, 316, 318, 315, 317,
+                                                       321, 322, 323, 254, 256, 257, 258, 6413};
 
 // The table row of a built-in paper code, or null.
 constexpr const PaperSizeTable* findPaper(int code)

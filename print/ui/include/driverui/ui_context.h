@@ -35,6 +35,7 @@ struct UiContext {
     LONG deviceSheet = 0;                 // 1 for the device sheet, 0 for the document sheet
     LONG networkPrinter = 0;              // the queue is a network connection
     LONG noPermission = 0;                // opened without permission to change settings
+    std::shared_ptr<const XPSDEVMODE> initialSettings;   // the record the sheet began with, under noPermission
     HMODULE resourceLibrary = nullptr;    // this context's reference to the UI resource library
     HMODULE bitmapLibrary = nullptr;      // the picture library
     std::shared_ptr<const UiResources> resources;  // the resource library's strings

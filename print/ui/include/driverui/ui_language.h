@@ -23,6 +23,8 @@ BOOL GetLanguageSuffix(const WCHAR* name, std::u16string& ending);
 
 bool DecimalComma();
 bool RightToLeftUi();
+// Tests set the two flags directly, as a language would.
+void SetLanguageFlagsForTesting(bool decimalComma, bool rightToLeft);
 
 // The help file's name, beginning with a backslash: "\<module><lang>.chm", then the same with its last
 // six characters cut and ".chm" appended, found in `helpFolder` (the driver folder + "\3\"), else

@@ -22,10 +22,6 @@ constexpr DWORD kUnknown = 0xFFFFFFFF;
 constexpr size_t kBinNameChars = 24;
 constexpr size_t kPaperNameChars = 64;
 
-// Resource string ids of the paper names, in PaperSizeTable order.
-constexpr UINT kPaperNameIds[28] = {108, 116, 110, 118, 123, 120, 121, 122, 119, 314, 340, 319, 111, 109,
-                                    320, 411, 316, 318, 315, 317, 321, 322, 323, 254, 256, 257, 258, 6413};
-
 struct Bin {
     WORD code;
     UINT nameId;

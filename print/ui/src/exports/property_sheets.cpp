@@ -11,6 +11,7 @@
 #include "driverui/commit_devmode.h"
 #include "driverui/exports.h"
 #include "driverui/page_services.h"
+#include "driverui/page_utilities.h"
 #include "driverui/resource_library.h"
 #include "driverui/settings.h"
 #include "driverui/ui_language.h"
@@ -27,16 +28,16 @@ namespace {
 
 constexpr int kMaxDevicePages = 2;
 
-std::mutex activationLock;
-HANDLE activation = INVALID_HANDLE_VALUE;
-
 // The module-wide resource library of the sheets, loaded for a driver name when there is none.
 HMODULE sheetLibrary(const UiContext& ctx)
 {
     static std::mutex lock;
     static HMODULE library = nullptr;
     std::lock_guard<std::mutex> g(lock);
-    if (!library) LoadUiResourceLibrary(ctx.driverName, library);
+    if (!library) {
+        LoadUiResourceLibrary(ctx.driverName, library);
+        if (library) SetProcessResourceModule(library);
+    }
     return library;
 }
 
@@ -94,20 +95,6 @@ void fillHeader(PROPSHEETUI_INFO& info, LPARAM headerParam, LPWSTR printerName, 
 
 }  // namespace
 
-HANDLE CreateUiActivationContext()
-{
-    std::lock_guard<std::mutex> g(activationLock);
-    if (activation != INVALID_HANDLE_VALUE) return activation;
-    std::u16string self = OwnFolder() + std::u16string(kModuleBaseName) + u".dll";
-    ACTCTXW request{};
-    request.cbSize = sizeof request;
-    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
-    request.lpSource = self.c_str();
-    request.lpResourceName = MAKEINTRESOURCEW(2);
-    activation = CreateActCtxW(&request);
-    return activation;
-}
-
 UINT PropSheetPageCallback(HWND, UINT message, PROPSHEETPAGEW* page)
 {
     if (message == PSPCB_CREATE) return 1;
@@ -147,7 +134,6 @@ INT_PTR placeholderPage(UINT message, LPARAM lParam, LONG pageNumber)
 
 }  // namespace
 
-INT_PTR GeneralPageProc(HWND, UINT message, WPARAM, LPARAM lParam) { return placeholderPage(message, lParam, 1); }
 INT_PTR PaperPageProc(HWND, UINT message, WPARAM, LPARAM lParam) { return placeholderPage(message, lParam, 2); }
 INT_PTR LayoutPageProc(HWND, UINT message, WPARAM, LPARAM lParam) { return placeholderPage(message, lParam, 3); }
 INT_PTR QualityPageProc(HWND, UINT message, WPARAM, LPARAM lParam) { return placeholderPage(message, lParam, 3); }
@@ -177,6 +163,7 @@ LONG initSheet(PROPSHEETUI_INFO& info, void* header, std::unique_ptr<UiContext> 
     if (!ctx) return -1;
     ctx->deviceSheet = deviceSheet ? 1 : 0;
     ctx->noPermission = noPermission ? 1 : 0;
+    if (noPermission) ctx->initialSettings = std::make_shared<const XPSDEVMODE>(ctx->settings);
     ctx->sheet = info.hComPropSheet;
     ctx->sheetFunction = reinterpret_cast<void*>(info.pfnComPropSheet);
     if (addPages(*ctx, info, table, limit) == 0) {

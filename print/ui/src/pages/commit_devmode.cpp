@@ -3,6 +3,7 @@
 #include "driverui/commit_devmode.h"
 
 #include "base/errors.h"
+#include "driverui/general_page.h"
 #include "driverui/option_model.h"
 #include "driverui/page_services.h"
 #include "driverui/settings.h"
@@ -17,20 +18,18 @@ namespace {
 
 constexpr SHORT kDuplexBooklet = 5;   // dmDuplex 5 is the driver's own booklet duplex
 
-// The general page's state holds the option model holder; CommitDevMode only reads it.
-class GeneralPageHolder : public PageState, public OptionModelHolder {};
-
 }  // namespace
 
 BOOL CommitDevMode(HWND page, UiContext* ctx)
 {
     if (!ctx) return FALSE;
-    if (auto* general = PageStateOf<GeneralPageHolder>(PageCell::General); general && general->model) {
-        general->pageTag = ctx->activePage;
-        if (OptionModel::Sync(general, ctx->activePage, ctx) == 4) {
-            // The settings no longer match the snapshot: the sheet learns that the general page changed.
-            if (general->window) SendMessageW(GetParent(general->window), PSM_CHANGED, reinterpret_cast<WPARAM>(general->window), 0);
-            general->model->Reload(ctx);
+    if (GeneralPageState* general = GetGeneralPageState(); general && general->holder) {
+        OptionModelHolder* holder = general->holder.get();
+        holder->pageTag = ctx->activePage;
+        if (OptionModel::Sync(holder, ctx->activePage, ctx) == 4) {
+            // The settings no longer match the snapshot: the general page stops showing the favourite.
+            MarkSettingsModified(general);
+            if (holder->model) holder->model->Reload(ctx);
         }
     }
     if (ctx->settings.dmPublic.dmDuplex == kDuplexBooklet) ctx->settings.dmPrivate.Duplex = kDuplexBooklet;
@@ -43,8 +42,10 @@ BOOL CommitDevMode(HWND page, UiContext* ctx)
     if (ctx->deviceSheet) return TRUE;
     auto* header = static_cast<DOCUMENTPROPERTYHEADER*>(ctx->propertyHeader);
     if (header && (header->fMode & (DM_UPDATE | DM_COPY)) && header->pdmOut) {
+        // A caller that asked for read-only settings gets the record as the sheet began with it.
+        const XPSDEVMODE* settings = ctx->noPermission && ctx->initialSettings ? ctx->initialSettings.get() : &ctx->settings;
         // A record that could not be written is not reported to the sheet as done.
-        if (!MergeDevMode(&ctx->settings, header->pdmIn, header->pdmOut, header->cbOut)) return FALSE;
+        if (!MergeDevMode(settings, header->pdmIn, header->pdmOut, header->cbOut)) return FALSE;
     }
     if (auto service = reinterpret_cast<PFNCOMPROPSHEET>(ctx->sheetFunction))
         service(ctx->sheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(ctx->sheet), CPSUI_OK);
