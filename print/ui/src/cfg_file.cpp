@@ -103,6 +103,8 @@ void CfgReader::endHeader()
         if (current_ && current_->parent) {
             current_ = current_->parent;
             --depth_;
+        } else if (current_) {
+            rootEnded_ = true;
         }
         return;
     }

@@ -34,6 +34,9 @@ public:
     void feed(std::span<const BYTE> block);
     // The root, or null when no object was read or the bytes broke the format.
     std::unique_ptr<CfgObject> finish();
+    // Whether the bytes fed so far end after a whole object: false inside a header or a value, or
+    // while an object still waits for its end. finish() keeps what a cut file holds; this tells it.
+    bool ended() const { return state_ == State::Outside && rootEnded_ && !failed_; }
 
 private:
     enum class State { Outside, Header, Value };
@@ -47,6 +50,7 @@ private:
     int depth_ = 0;
     int64_t valueLeft_ = 0;
     bool failed_ = false;
+    bool rootEnded_ = false;
 };
 
 // The whole file for a tree.

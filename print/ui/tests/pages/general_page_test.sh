@@ -3,7 +3,7 @@
 # pack chosen: settings records from `devmode defaults` with fields patched, scripts that drive the
 # page, the committed record and the message boxes of the debug sink.
 set -eu
-spoolctl=$1 devmode=$2 driverui=$3 winroot=$4 recdrv=$5
+spoolctl=$1 devmode=$2 driverui=$3 winroot=$4 recdrv=$5 cfgdump=$6
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 export PRINTSUITE_ROOT="$root/root" PRINTSUITE_DEBUG_OUT="$root/debug.txt"
@@ -69,6 +69,9 @@ record plain
 run plain 'wait dialog 111\nstate 1009\nstate 1182\nclick 2\n'
 has '"items":[["S202",0]]' "fresh favourites"
 disabled 1182 S1202 "fresh Delete"
+"$cfgdump" >"$root/tree.txt"
+[ "$(sed -n '/^2 savesetting /,/^2 /p' "$root/tree.txt" | grep -c '^3 ')" = 1 ] || fail "favourites: $(cat "$root/tree.txt")"
+grep -qx '3 S202 binary 6120 0 stored="S202" FavoriteName="S202"' "$root/tree.txt" || fail "the default favourite"
 
 # The two-sided rules, one record each.
 record m257 media=257
@@ -117,6 +120,7 @@ cmp -s "$root/out.bin" "$root/untouched.bin" || fail "a read-only sheet committe
 record odd 'favourite=a<b'
 run odd 'wait dialog 111\nstate 1009\nclick 2\n'
 has '"items":[["S202",0]]' "an invalid incoming name"
+"$cfgdump" | grep -q 'a<b' && fail "an invalid incoming name was stored"
 has '"text":"S268"' "the custom-settings name shown"
 script='wait dialog 111\n'
 for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do script="${script}set 1009 \"f$i\"\nclick 1181\n"; done
@@ -127,4 +131,9 @@ box 0x0 S2000 S2061
 run plain 'wait dialog 111\nselect 1009 "f3"\nclick 1182\nset 1009 "f5"\nanswer IDNO\nclick 1181\nstate 1009\nset 1009 "f5"\nanswer IDYES\nclick 1181\nstate 1009\nclick 2\n'
 has '["f2",0],["f4",0],["f5",0],["f6",0]' "f3 deleted, f5 kept in place"
 has '["f15",0],["f5",0]]' "f5 saved again at the end"
+# The settings file as the tests left it, and the same file cut inside a value.
+"$cfgdump" --hex >/dev/null || fail "cfgdump of the favourites"
+file=$(find "$PRINTSUITE_ROOT" -name krm7300gdisettings.dat)
+head -c 6400 "$file" >"$root/cut.dat"
+if "$cfgdump" "$root/cut.dat" >/dev/null 2>&1; then fail "a cut settings file was read"; fi
 echo "general page: favourites, two-sided rules, copies and read-only settings as expected"
