@@ -100,7 +100,7 @@ Step step(const std::vector<Word>& w)
             if (w.size() == 3) s.title = quoted(w[2], "the title");
         }
     } else if (verb == "click" || verb == "print" || verb == "state" || verb == "leave" || verb == "hover") {
-        expectCount(w, 2, 2, "click|print|state|leave|hover ID");
+        expectCount(w, 2, 2, verb == "click" || verb == "print" ? "click|print ID" : "state|leave|hover ID");
         s.action = verb == "click" ? Action::Click
                  : verb == "print" ? Action::Print
                  : verb == "state" ? Action::State
@@ -108,7 +108,7 @@ Step step(const std::vector<Word>& w)
                                    : Action::Hover;
         s.id = controlId(w[1]);
     } else if (verb == "type" || verb == "expect" || verb == "set") {
-        expectCount(w, 3, 3, "type|expect|set ID \"text\"");
+        expectCount(w, 3, 3, verb == "set" ? "set ID \"text\"" : "type|expect ID \"text\"");
         s.action = verb == "type" ? Action::Type : verb == "set" ? Action::Set : Action::Expect;
         s.id = controlId(w[1]);
         s.text = quoted(w[2], "the text");

@@ -92,6 +92,26 @@ TEST(UiScriptReader, StepsAndTheirFields)
     EXPECT_EQ(s[11].action, script::Action::Close);
 }
 
+TEST(UiScriptReader, StepsThatReadControlsAndTurnPages)
+{
+    std::string error;
+    auto steps = script::parse("state 1009\nset 1019 \"5\"\nleave 1019\nhover 1447\npage 693\n", "p.txt", &error);
+    ASSERT_TRUE(steps) << error;
+    const script::Action actions[] = {script::Action::State, script::Action::Set, script::Action::Leave, script::Action::Hover,
+                                      script::Action::Page};
+    const int ids[] = {1009, 1019, 1019, 1447, 693};
+    ASSERT_EQ(steps->size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ((*steps)[i].action, actions[i]) << i;
+        EXPECT_EQ((*steps)[i].id, ids[i]) << i;
+    }
+    EXPECT_EQ((*steps)[1].text, u"5");
+    EXPECT_FALSE(script::parse("page\n", "p.txt", &error));
+    EXPECT_EQ(error, "p.txt:1: usage: page TEMPLATE");
+    EXPECT_FALSE(script::parse("set 1019\n", "p.txt", &error));
+    EXPECT_EQ(error, "p.txt:1: usage: set ID \"text\"");
+}
+
 TEST(UiScriptReader, ABadLineIsNamedWithItsNumber)
 {
     struct Case {
