@@ -281,8 +281,11 @@ void makeFolder(const stdfs::path& root, std::u16string_view windowsPath)
 void makePlaces(const stdfs::path& root)
 {
     const std::u16string profile = u"C:\\Users\\" + loginName();
+    // The spooler's driver and print processor folders and the INF folder are among them.
     const std::u16string places[] = {
         u"C:\\Windows\\System32\\spool\\drivers\\x64\\3",
+        u"C:\\Windows\\System32\\spool\\prtprocs\\x64",
+        u"C:\\Windows\\inf",
         u"C:\\Program Files",
         u"C:\\Program Files (x86)",
         u"C:\\ProgramData",

@@ -65,8 +65,8 @@ const BuiltinExport kKernel32[] = {
     PS_BUILTIN_EXPORT(GlobalSize), PS_BUILTIN_EXPORT(GlobalHandle), PS_BUILTIN_EXPORT(LocalAlloc),
     PS_BUILTIN_EXPORT(LocalFree), PS_BUILTIN_EXPORT(GetPrivateProfileStringW),
     PS_BUILTIN_EXPORT(GetPrivateProfileIntW), PS_BUILTIN_EXPORT(GetPrivateProfileSectionW),
-    PS_BUILTIN_EXPORT(WritePrivateProfileStringW), PS_BUILTIN_EXPORT(GetSystemInfo), PS_BUILTIN_EXPORT(GetVersionExW),
-    PS_BUILTIN_EXPORT(GetComputerNameW), PS_BUILTIN_EXPORT(IsWow64Process),
+    PS_BUILTIN_EXPORT(WritePrivateProfileStringW), PS_BUILTIN_EXPORT(GetSystemInfo), PS_BUILTIN_EXPORT(GetNativeSystemInfo),
+    PS_BUILTIN_EXPORT(GetVersionExW), PS_BUILTIN_EXPORT(GetComputerNameW), PS_BUILTIN_EXPORT(IsWow64Process),
 };
 
 const BuiltinExport kShell32[] = {

@@ -9,6 +9,8 @@ namespace {
 
 // 0: no override.
 std::atomic<DWORD> g_processorOverride{0};
+// -1: the machine's own architecture.
+std::atomic<int> g_nativeArchitecture{-1};
 
 DWORD processorCount()
 {
@@ -22,6 +24,11 @@ DWORD processorCount()
 namespace ps::sysinfo {
 
 void overrideProcessorCount(std::optional<DWORD> count) { g_processorOverride = count.value_or(0); }
+
+void overrideNativeArchitecture(std::optional<WORD> architecture)
+{
+    g_nativeArchitecture = architecture ? *architecture : -1;
+}
 
 }  // namespace ps::sysinfo
 
@@ -45,4 +52,12 @@ extern "C" void GetSystemInfo(LPSYSTEM_INFO info)
     info->wProcessorLevel = 6;
 }
 
-extern "C" void GetNativeSystemInfo(LPSYSTEM_INFO info) { GetSystemInfo(info); }
+extern "C" void GetNativeSystemInfo(LPSYSTEM_INFO info)
+{
+    GetSystemInfo(info);
+    int architecture = g_nativeArchitecture.load();
+    if (info && architecture >= 0) {
+        info->wProcessorArchitecture = static_cast<WORD>(architecture);
+        info->dwProcessorType = architecture == PROCESSOR_ARCHITECTURE_INTEL ? 586 : info->dwProcessorType;
+    }
+}

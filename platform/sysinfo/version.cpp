@@ -29,12 +29,7 @@ VersionState& state()
     return *s;
 }
 
-ps::sysinfo::WindowsVersion current()
-{
-    auto& s = state();
-    std::lock_guard guard(s.lock);
-    return s.override.value_or(s.fromSetting);
-}
+ps::sysinfo::WindowsVersion current() { return ps::sysinfo::currentVersion(); }
 
 // One decimal field of at most 9 digits; false when there is none.
 bool readField(std::string_view& text, DWORD& value)
@@ -51,9 +46,28 @@ bool readField(std::string_view& text, DWORD& value)
 
 namespace ps::sysinfo {
 
+WindowsVersion currentVersion()
+{
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    return s.override.value_or(s.fromSetting);
+}
+
 std::optional<WindowsVersion> parseVersion(std::string_view text)
 {
     WindowsVersion v;
+    // The product flags follow the numbers, each after a ";".
+    std::string_view numbers = text.substr(0, text.find(';'));
+    std::string_view flags = text.substr(numbers.size());
+    while (!flags.empty()) {
+        flags.remove_prefix(1);
+        std::string_view flag = flags.substr(0, flags.find(';'));
+        flags.remove_prefix(flag.size());
+        if (flag == "server") v.productType = VER_NT_SERVER;
+        else if (flag == "r2") v.r2 = true;
+        else return std::nullopt;
+    }
+    text = numbers;
     if (!readField(text, v.major) || text.empty() || text[0] != '.') return std::nullopt;
     text.remove_prefix(1);
     if (!readField(text, v.minor)) return std::nullopt;
@@ -88,7 +102,7 @@ extern "C" BOOL GetVersionExW(LPOSVERSIONINFOW info)
     info->dwMinorVersion = v.minor;
     info->dwBuildNumber = v.build;
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-    if (size == sizeof(OSVERSIONINFOEXW)) reinterpret_cast<LPOSVERSIONINFOEXW>(info)->wProductType = VER_NT_WORKSTATION;
+    if (size == sizeof(OSVERSIONINFOEXW)) reinterpret_cast<LPOSVERSIONINFOEXW>(info)->wProductType = v.productType;
     return TRUE;
 }
 

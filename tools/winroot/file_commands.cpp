@@ -17,6 +17,7 @@
 #include "fs/special_folders.h"
 #include "profile/profile.h"
 #include "registry/hive.h"
+#include "registry/machine_defaults.h"
 #include "registry/registry.h"
 
 namespace winroot {
@@ -64,6 +65,7 @@ std::u16string wide(const std::string& s) { return ps::to_utf16(s); }
 int runInit(const Args&)
 {
     if (!ps::fs::initRoot()) return reportError(GetLastError());
+    ps::registry::writeMachineDefaults();
     std::printf("%s\n", ps::fs::root().c_str());
     return 0;
 }
@@ -451,7 +453,7 @@ bool demoRegistry()
 
 void addFileCommands(Commands& commands)
 {
-    commands["init"] = {"init                 create the root's Windows places and print the root", runInit};
+    commands["init"] = {"init                 create the root's Windows places and machine keys, print the root", runInit};
     commands["path"] = {"path WINPATH         print the host path of a Windows path (or the refusal)", runPath};
     commands["reg"] = {"reg get|set|del|enum|export KEY ...   e.g. reg set HKCU\\Software\\X Name REG_DWORD 5", runReg};
     commands["ini"] = {"ini get|set|section FILE SECTION [KEY [VALUE]]   with Windows paths", runIni};

@@ -42,7 +42,14 @@ struct SP_DEVICE_INTERFACE_DETAIL_DATA_W {
 };
 static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == 8 && offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) == 4);
 
+inline constexpr DWORD SUOI_FORCEDELETE = 0x1;
+
 extern "C" {
+// Removes an installed INF copy from C:\Windows\inf by its file name alone ("oem12.inf"), with its
+// precompiled ".PNF". ERROR_INVALID_PARAMETER for a name with a path, ERROR_FILE_NOT_FOUND when absent.
+// Also in the built-in "setupapi.dll", for callers that bind it by name.
+BOOL SetupUninstallOEMInfW(LPCWSTR infFileName, DWORD flags, PVOID reserved);
+
 // Only interface sets are kept (DIGCF_DEVICEINTERFACE): the interfaces of `classGuid` registered in the
 // device table, as they are now. INVALID_HANDLE_VALUE with ERROR_INVALID_FLAGS for any other kind of set.
 HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerator, HWND parent, DWORD flags);

@@ -15,6 +15,7 @@ inline constexpr WORD PROCESSOR_ARCHITECTURE_AMD64 = 9;
 inline constexpr DWORD PROCESSOR_AMD_X8664 = 8664;
 inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 inline constexpr BYTE VER_NT_WORKSTATION = 1;
+inline constexpr BYTE VER_NT_SERVER = 3;
 inline constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
 inline constexpr DWORD UNLEN = 256;
 
@@ -50,10 +51,12 @@ static_assert(offsetof(OSVERSIONINFOEXW, wProductType) == 282);
 extern "C" {
 // Processors from the host (or the test override), page size 4,096, allocation granularity 65,536.
 void GetSystemInfo(LPSYSTEM_INFO info);
+// The machine's own processor architecture: AMD64 here, INTEL (0) under the test hook below.
 void GetNativeSystemInfo(LPSYSTEM_INFO info);
 
-// Version 10.0 by default; the setting PRINTSUITE_WINDOWS_VERSION="major.minor[.build]" changes it
-// (started processes inherit it). The record's size field must be 276 or 284, else
+// Version 10.0 workstation by default; the setting PRINTSUITE_WINDOWS_VERSION="major.minor[.build]"
+// changes it, optionally followed by ";server" (product type 3) and ";r2" (Server 2003 R2, which
+// GetSystemMetrics(SM_SERVERR2) reports); started processes inherit it. The record's size field must be 276 or 284, else
 // ERROR_INSUFFICIENT_BUFFER.
 BOOL GetVersionExW(LPOSVERSIONINFOW info);
 DWORD GetVersion();  // major in the low byte, minor in the next, build in the high word
@@ -77,13 +80,21 @@ struct WindowsVersion {
     DWORD major = 10;
     DWORD minor = 0;
     DWORD build = 19045;
+    BYTE productType = VER_NT_WORKSTATION;
+    bool r2 = false;
 };
 
 // Test hooks: the processor count and version reported from now on (nullopt: back to the host/setting).
 void overrideProcessorCount(std::optional<DWORD> count);
 void overrideVersion(std::optional<WindowsVersion> version);
+// Test hook: the architecture GetNativeSystemInfo reports (PROCESSOR_ARCHITECTURE_INTEL reaches the
+// 32-bit Windows branches of callers); nullopt: the machine's own.
+void overrideNativeArchitecture(std::optional<WORD> architecture);
 
-// Reads a "major.minor[.build]" setting; nullopt when malformed.
+// The version in force (setting or override).
+WindowsVersion currentVersion();
+
+// Reads a "major.minor[.build][;server][;r2]" setting; nullopt when malformed.
 std::optional<WindowsVersion> parseVersion(std::string_view text);
 
 std::u16string computerName();

@@ -68,6 +68,7 @@ inline constexpr int SM_CYMAXIMIZED = 62;
 inline constexpr int SM_CXDRAG = 68;
 inline constexpr int SM_CYDRAG = 69;
 inline constexpr int SM_CMONITORS = 80;
+inline constexpr int SM_SERVERR2 = 89;  // non-zero on Windows Server 2003 R2 (the version setting's ";r2")
 inline constexpr int SM_CXVIRTUALSCREEN = 78;
 inline constexpr int SM_CYVIRTUALSCREEN = 79;
 inline constexpr int SM_REMOTESESSION = 0x1000;

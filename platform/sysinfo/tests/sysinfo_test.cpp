@@ -89,3 +89,41 @@ TEST(GetUserNameW, SizeCountsTheTerminator)
     EXPECT_EQ(name.back(), u'\0');
     EXPECT_EQ(ps::wlen(name.c_str()), size - 1);
 }
+
+TEST(ParseVersion, ProductFlagsFollowTheNumbers)
+{
+    struct Case {
+        const char* text;
+        BYTE productType;
+        bool r2;
+    };
+    for (const Case& c : {Case{"10.0", VER_NT_WORKSTATION, false}, Case{"6.1;server", VER_NT_SERVER, false},
+                          Case{"5.2;server;r2", VER_NT_SERVER, true}, Case{"5.2.3790;r2", VER_NT_WORKSTATION, true}}) {
+        auto v = ps::sysinfo::parseVersion(c.text);
+        ASSERT_TRUE(v) << c.text;
+        EXPECT_EQ(v->productType, c.productType) << c.text;
+        EXPECT_EQ(v->r2, c.r2) << c.text;
+    }
+    for (const char* bad : {"6.1;", "6.1;Server", "6.1;server;", ";server", "6.1;serverr2"})
+        EXPECT_FALSE(ps::sysinfo::parseVersion(bad)) << bad;
+
+    ps::sysinfo::overrideVersion(ps::sysinfo::parseVersion("6.1;server"));
+    OSVERSIONINFOEXW ex{};
+    ex.dwOSVersionInfoSize = sizeof ex;
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<LPOSVERSIONINFOW>(&ex)));
+    EXPECT_EQ(ex.wProductType, VER_NT_SERVER);
+    ps::sysinfo::overrideVersion(std::nullopt);
+}
+
+TEST(GetNativeSystemInfo, AmdSixtyFourUnlessTheTestReportsIntel)
+{
+    SYSTEM_INFO info;
+    GetNativeSystemInfo(&info);
+    EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
+    ps::sysinfo::overrideNativeArchitecture(PROCESSOR_ARCHITECTURE_INTEL);
+    GetNativeSystemInfo(&info);
+    EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_INTEL);
+    ps::sysinfo::overrideNativeArchitecture(std::nullopt);
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
+}

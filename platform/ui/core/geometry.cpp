@@ -8,6 +8,7 @@
 
 #include "base/errors.h"
 #include "core_private.h"
+#include "sysinfo/sysinfo.h"
 #include "ui/message_queue.h"
 #include "ui/window.h"
 #include "window_link.h"
@@ -146,6 +147,7 @@ extern "C" int GetSystemMetrics(int index)
     case SM_CYVIRTUALSCREEN: return s.height;
     case SM_CYFULLSCREEN: return s.height - 40 - 23;
     case SM_CYMAXIMIZED: return s.height - 40;
+    case SM_SERVERR2: return ps::sysinfo::currentVersion().r2 ? 1 : 0;
     default: break;
     }
     for (auto& m : kMetrics)
