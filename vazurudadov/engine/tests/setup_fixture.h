@@ -1,0 +1,52 @@
+// A fresh sandbox root with the sample package at D:\pkg and its configuration loaded, as the
+// installer's main window has it at start.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fs/paths.h"
+#include "fs/test_root.h"
+#include "registry/machine_defaults.h"
+#include "setup/common.h"
+#include "setup/paths.h"
+#include "setup/setup_cfg.h"
+#include "sysinfo/sysinfo.h"
+
+namespace setup_test {
+
+class PackageRoot : public ::testing::Test {
+protected:
+    void SetUp() override { usePackage("mf"); }
+    void TearDown() override
+    {
+        ps::setup::unloadSetupCfg();
+        ps::setup::setProgramPath(u"");
+        ps::sysinfo::overrideNativeArchitecture(std::nullopt);
+        ps::sysinfo::overrideVersion(std::nullopt);
+    }
+
+    void usePackage(const std::string& kind)
+    {
+        ps::registry::writeMachineDefaults();
+        std::filesystem::path pkg = root.host() / "d" / "pkg";
+        std::filesystem::remove_all(pkg);
+        std::filesystem::copy(std::filesystem::path(SETUP_PKG_DIR) / kind, pkg, std::filesystem::copy_options::recursive);
+        std::ofstream(pkg / "Setup" / "setup.exe") << "the setup program";  // as "setupctl package" adds it
+        ps::setup::setProgramPath(u"D:\\pkg\\Setup\\setup.exe");
+        ps::setup::InitModuleDir();
+        ASSERT_TRUE(ps::setup::loadSetupCfgFile(u"D:\\pkg\\Setup\\SetupCFG.xml"));
+        ps::setup::ReadHeadingText();
+        ps::setup::ReadMultiFuncType();
+    }
+
+    // The host path of a Windows path in this root.
+    std::filesystem::path host(std::u16string_view windowsPath) const { return *ps::fs::toHostPath(windowsPath); }
+
+    ps::fs::ScopedTestRoot root;
+};
+
+}  // namespace setup_test
