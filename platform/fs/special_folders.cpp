@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -118,9 +119,36 @@ extern "C" UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique, LPWS
     return ps::fail(0u, ERROR_FILE_EXISTS);
 }
 
+namespace {
+
+struct WindowsFolderOverride {
+    std::mutex lock;
+    std::optional<std::u16string> folder;
+};
+WindowsFolderOverride& windowsFolderOverride()
+{
+    static auto* o = new WindowsFolderOverride;
+    return *o;
+}
+
+}  // namespace
+
+void ps::fs::overrideWindowsDirectory(std::optional<std::u16string> folder)
+{
+    auto& o = windowsFolderOverride();
+    std::lock_guard guard(o.lock);
+    o.folder = std::move(folder);
+}
+
 extern "C" UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size)
 {
-    return ps::fs::detail::copyOrNeeded(u"C:\\Windows", size, buffer);
+    auto& o = windowsFolderOverride();
+    std::u16string folder;
+    {
+        std::lock_guard guard(o.lock);
+        folder = o.folder.value_or(u"C:\\Windows");
+    }
+    return ps::fs::detail::copyOrNeeded(folder, size, buffer);
 }
 
 extern "C" UINT GetSystemDirectoryW(LPWSTR buffer, UINT size)

@@ -1,6 +1,9 @@
 // The Windows places: temporary folder and names, Windows and system folders, the shell's special folders.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "base/types.h"
 
 inline constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
@@ -30,3 +33,11 @@ UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 HRESULT SHGetFolderPathW(HWND owner, int csidl, HANDLE token, DWORD flags, LPWSTR path);
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);
 }
+
+namespace ps::fs {
+
+// Test hook: the folder GetWindowsDirectoryW reports ("D:\\Windows" for a machine whose Windows lies on
+// drive D); nullopt: back to "C:\\Windows". Nothing else moves with it.
+void overrideWindowsDirectory(std::optional<std::u16string> folder);
+
+}  // namespace ps::fs
