@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "buffer_packer.h"
+#include "fs/folders.h"
 #include "printer_handle.h"
 #include "spool/winspool.h"
 #include "spool_store.h"
@@ -35,6 +36,22 @@ bool environment(LPCWSTR given, std::u16string& name, std::u16string& folder)
 
 std::u16string driverFolder(std::u16string_view folder) { return u"C:\\Windows\\System32\\spool\\drivers\\" + std::u16string(folder); }
 
+// A level-1 folder name into the caller's buffer.
+BOOL folderInto(const std::u16string& path, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    *needed = static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR));
+    if (!buffer || size < *needed) return ps::fail(FALSE, ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(buffer, path.c_str(), *needed);
+    return TRUE;
+}
+
+std::vector<std::u16string> filesOf(const DriverRecord& d)
+{
+    std::vector<std::u16string> files{d.driverFile, d.dataFile, d.configFile, d.helpFile};
+    files.insert(files.end(), d.dependentFiles.begin(), d.dependentFiles.end());
+    return files;
+}
+
 // Driver files are kept by name; callers may give them with the folder they were copied to.
 std::u16string fileName(LPCWSTR path)
 {
@@ -63,6 +80,7 @@ std::u16string multiString(const std::vector<std::u16string>& names, std::u16str
 
 extern "C" BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, LPBYTE driverInfo)
 {
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
     if (serverName && *serverName) return ps::fail(FALSE, ERROR_INVALID_NAME);
     if (level != 2 && level != 3) return ps::fail(FALSE, ERROR_INVALID_LEVEL);
     if (!driverInfo) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
@@ -130,14 +148,59 @@ extern "C" BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environmentName, DWORD 
 extern "C" BOOL GetPrinterDriverDirectoryW(LPWSTR serverName, LPWSTR environmentName, DWORD level, LPBYTE buffer,
                                            DWORD size, LPDWORD needed)
 {
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
     if (serverName && *serverName) return ps::fail(FALSE, ERROR_INVALID_NAME);
     if (level != 1) return ps::fail(FALSE, ERROR_INVALID_LEVEL);
     if (!needed) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     std::u16string env, folder;
     if (!environment(environmentName, env, folder)) return FALSE;
-    std::u16string path = driverFolder(folder);
-    *needed = static_cast<DWORD>((path.size() + 1) * sizeof(WCHAR));
-    if (!buffer || size < *needed) return ps::fail(FALSE, ERROR_INSUFFICIENT_BUFFER);
-    std::memcpy(buffer, path.c_str(), *needed);
+    return folderInto(driverFolder(folder), buffer, size, needed);
+}
+
+extern "C" BOOL GetPrintProcessorDirectoryW(LPWSTR serverName, LPWSTR environmentName, DWORD level, LPBYTE buffer,
+                                            DWORD size, LPDWORD needed)
+{
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
+    if (serverName && *serverName) return ps::fail(FALSE, ERROR_INVALID_NAME);
+    if (level != 1) return ps::fail(FALSE, ERROR_INVALID_LEVEL);
+    if (!needed) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    std::u16string env, folder;
+    if (!environment(environmentName, env, folder)) return FALSE;
+    return folderInto(u"C:\\Windows\\System32\\spool\\prtprocs\\" + folder, buffer, size, needed);
+}
+
+extern "C" BOOL DeletePrinterDriverExW(LPWSTR serverName, LPWSTR environmentName, LPWSTR driverName, DWORD deleteFlag,
+                                       DWORD)
+{
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
+    if (serverName && *serverName) return ps::fail(FALSE, ERROR_INVALID_NAME);
+    std::u16string env, folder;
+    if (!environment(environmentName, env, folder)) return FALSE;
+    auto driver = ps::spool::findDriver(ps::wview(driverName), env);
+    if (!driver) return FALSE;
+    for (const auto& queue : ps::spool::listPrinters())
+        if (ps::equalNoCase(queue.driver, driver->name)) return ps::fail(FALSE, ERROR_PRINTER_DRIVER_IN_USE);
+    if (!ps::spool::removeDriver(driver->name, env)) return FALSE;
+    if (deleteFlag & (DPD_DELETE_UNUSED_FILES | DPD_DELETE_ALL_FILES)) {
+        std::vector<std::u16string> kept;
+        for (const auto& other : ps::spool::listDrivers(env))
+            for (auto& file : filesOf(other)) kept.push_back(file);
+        for (const auto& file : filesOf(*driver)) {
+            bool used = false;
+            for (const auto& k : kept) used = used || ps::equalNoCase(k, file);
+            if (file.empty() || used) continue;
+            std::u16string path = inFolder(folder, file);
+            DeleteFileW(path.c_str());
+            DeleteFileW((path + u".so").c_str());  // a module kept under its loader name
+        }
+    }
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
+}
+
+extern "C" BOOL DeleteMonitorW(LPWSTR serverName, LPWSTR, LPWSTR monitorName)
+{
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
+    if (serverName && *serverName) return ps::fail(FALSE, ERROR_INVALID_NAME);
+    return ps::spool::removeMonitor(ps::wview(monitorName)) ? TRUE : FALSE;
 }

@@ -79,6 +79,7 @@ std::u16string portAddress(const ps::spool::PortRecord& port)
 
 extern "C" BOOL EnumPortsW(LPWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
 {
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
     if (serverName && *serverName) return ps::fail(FALSE, ERROR_INVALID_NAME);
     if (!needed || !returned) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     *returned = 0;

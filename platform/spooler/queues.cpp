@@ -145,6 +145,7 @@ bool checkQueue(const PrinterRecord& p)
 
 extern "C" BOOL OpenPrinterW(LPWSTR printerName, LPHANDLE printer, LPPRINTER_DEFAULTSW)
 {
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
     if (!printer) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     *printer = nullptr;
     std::u16string_view name = ps::wview(printerName);
@@ -175,6 +176,7 @@ extern "C" BOOL ClosePrinter(HANDLE printer)
 
 extern "C" HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo)
 {
+    if (ps::spool::spoolerStopped()) return ps::fail<HANDLE>(nullptr, ERROR_SPOOLER_UNAVAILABLE);
     if (serverName && *serverName) return ps::fail<HANDLE>(nullptr, ERROR_INVALID_NAME);
     if (level != 2) return ps::fail<HANDLE>(nullptr, ERROR_INVALID_LEVEL);
     if (!printerInfo) return ps::fail<HANDLE>(nullptr, ERROR_INVALID_PARAMETER);
@@ -262,6 +264,7 @@ extern "C" BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE printerInfo, DWO
 extern "C" BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                               LPDWORD returned)
 {
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
     if (!needed || !returned) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     *returned = 0;
     if ((flags & PRINTER_ENUM_NAME) && name && *name) return ps::fail(FALSE, ERROR_INVALID_NAME);

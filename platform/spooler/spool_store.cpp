@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "registry/registry.h"
+#include "spool/winspool.h"
 
 namespace ps::spool {
 namespace {
@@ -382,6 +383,33 @@ bool storeDriver(const DriverRecord& d)
            k.setText(u"Data File", d.dataFile) && k.setText(u"Help File", d.helpFile) &&
            k.setList(u"Dependent Files", d.dependentFiles) && k.setText(u"Monitor", d.monitor) &&
            k.setText(u"Datatype", d.datatype) && k.setNumber(u"Version", 3);
+}
+
+std::vector<DriverRecord> listDrivers(std::u16string_view environment)
+{
+    std::vector<DriverRecord> drivers;
+    std::u16string all = join(join(join(kPrint, u"Environments"), environment), u"Drivers\\Version-3");
+    Key k = Key::open(all);
+    WCHAR name[256];
+    for (DWORD i = 0; k; ++i) {
+        DWORD size = 256;
+        if (RegEnumKeyExW(k.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (auto d = findDriver(std::u16string_view(name, size), environment)) drivers.push_back(*d);
+    }
+    return drivers;
+}
+
+bool removeDriver(std::u16string_view name, std::u16string_view environment)
+{
+    if (name.empty() || !Key::open(driverKey(environment, name))) return ps::fail(false, ERROR_UNKNOWN_PRINTER_DRIVER);
+    return deleteTree(driverKey(environment, name));
+}
+
+bool removeMonitor(std::u16string_view name)
+{
+    if (name.empty() || name.find(u'\\') != std::u16string_view::npos || !Key::open(join(kMonitors, name)))
+        return ps::fail(false, ERROR_UNKNOWN_PRINT_MONITOR);
+    return deleteTree(join(kMonitors, name));
 }
 
 std::optional<PortRecord> findPort(std::u16string_view name)

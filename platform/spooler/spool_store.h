@@ -11,6 +11,11 @@
 
 namespace ps::spool {
 
+// The service "spooler" is not running: the calls that reach the spooler (opening, listing, adding and
+// deleting queues, drivers, ports and monitors) fail with ERROR_SPOOLER_UNAVAILABLE; handles opened
+// before keep working.
+bool spoolerStopped();
+
 struct PrinterRecord {
     std::u16string name;
     std::u16string port;
@@ -45,6 +50,10 @@ bool removePrinter(std::u16string_view name);
 
 std::optional<DriverRecord> findDriver(std::u16string_view name, std::u16string_view environment);
 bool storeDriver(const DriverRecord& driver);
+std::vector<DriverRecord> listDrivers(std::u16string_view environment);
+bool removeDriver(std::u16string_view name, std::u16string_view environment);  // ERROR_UNKNOWN_PRINTER_DRIVER
+// A monitor's key under "...\Control\Print\Monitors" with its ports; ERROR_UNKNOWN_PRINT_MONITOR.
+bool removeMonitor(std::u16string_view name);
 
 std::optional<PortRecord> findPort(std::u16string_view name);
 

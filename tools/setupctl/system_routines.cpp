@@ -9,6 +9,8 @@
 #include "setup/file_routines.h"
 #include "setup/oem_inf.h"
 #include "setup/product_keys.h"
+#include "setup/services.h"
+#include "setup/shortcuts.h"
 #include "setup/system_checks.h"
 
 namespace setupctl {
@@ -105,6 +107,18 @@ void addSystemRoutines(Routines& r)
     r["DeleteFolderTree"] = simple("FOLDER", 1, false, [](const Args& a) { return ps::setup::DeleteFolderTree(w(a[0])); });
     r["RemoveEmptyFolders"] = simple("FOLDER", 1, false, [](const Args& a) { return ps::setup::RemoveEmptyFolders(w(a[0])); });
     r["DeleteProfileFolders"] = simple("", 0, true, [](const Args&) { ps::setup::DeleteProfileFolders(); });
+    r["StartStiService"] = simple("", 0, false, [](const Args&) { return ps::setup::StartStiService(); });
+    r["RestartSpooler"] = simple("", 0, false, [](const Args&) { ps::setup::RestartSpooler(); });
+    r["RemoveDriverFiles"] = simple("", 0, true, [](const Args&) { return ps::setup::RemoveDriverFiles(); });
+    r["CopyPrintProcessorFile"] = simple("", 0, true, [](const Args&) { ps::setup::CopyPrintProcessorFile(); });
+    r["RebootSystem"] = simple("", 0, false, [](const Args&) { return ps::setup::RebootSystem(); });
+    r["CreateStartMenuShortcuts"] = simple("LANGUAGE PROGRAMFOLDER MODEL", 3, true, [](const Args& a) {
+        ps::setup::CreateStartMenuShortcuts(w(a[0]), w(a[1]), w(a[2]));
+    });
+    r["CreateScanDesktopShortcut"] = simple("BASENAME PROGRAMFOLDER DEVICE", 3, true, [](const Args& a) {
+        return ps::setup::CreateScanDesktopShortcut(w(a[0]), w(a[1]), w(a[2]));
+    });
+    r["CopyUninstallerFiles"] = simple("LANGUAGE", 1, true, [](const Args& a) { ps::setup::CopyUninstallerFiles(w(a[0])); });
     r["RemoveOemInfs"] = simple("KEY EXPECTED", 2, false,
                                 [](const Args& a) { return ps::setup::RemoveOemInfs(w(a[0]), w(a[1])); });
 }

@@ -10,6 +10,7 @@
 #include "clock/time.h"
 #include "commands.h"
 #include "fs/paths.h"
+#include "machine/services.h"
 #include "memory/global_memory.h"
 #include "module/library.h"
 #include "process/command_line.h"
@@ -102,6 +103,35 @@ int runCommand(const Args& args)
     return static_cast<int>(code);
 }
 
+// "svc list" prints each service of the root's table with its state; "svc set NAME STATE" sets one.
+int svcCommand(const Args& args)
+{
+    if (args.size() == 1 && args[0] == "list") {
+        for (const auto& service : ps::machine::listServices()) {
+            const char* state = service.disabled                         ? "disabled"
+                                : service.state == SERVICE_RUNNING       ? "running"
+                                : service.state == SERVICE_START_PENDING ? "start-pending"
+                                : service.state == SERVICE_STOP_PENDING  ? "stop-pending"
+                                                                         : "stopped";
+            std::printf("%s\t%s\n", ps::to_utf8(service.name).c_str(), state);
+        }
+        return 0;
+    }
+    using ps::machine::ServiceSetting;
+    const std::pair<const char*, ServiceSetting> settings[] = {{"running", ServiceSetting::running},
+                                                               {"stopped", ServiceSetting::stopped},
+                                                               {"disabled", ServiceSetting::disabled},
+                                                               {"missing", ServiceSetting::missing}};
+    if (args.size() == 3 && args[0] == "set")
+        for (const auto& [word, setting] : settings)
+            if (args[2] == word) {
+                ps::machine::setService(ps::to_utf16(args[1]), setting);
+                return 0;
+            }
+    std::fprintf(stderr, "usage: winroot svc list | svc set NAME running|stopped|disabled|missing\n");
+    return 2;
+}
+
 DWORD signalFromThread(LPVOID event)
 {
     SetEvent(static_cast<HANDLE>(event));
@@ -115,6 +145,8 @@ void addKernelCommands(Commands& commands)
     commands["argv"] = {"argv CMDLINE         print the CommandLineToArgvW split, one argument per line", argvCommand};
     commands["mutex"] = {"mutex hold NAME SECONDS | mutex probe NAME   hold a named mutex, or say whether it exists",
                          mutexCommand};
+    commands["svc"] = {"svc list | svc set NAME running|stopped|disabled|missing   the root's service table",
+                       svcCommand};
     commands["run"] = {"run PROGRAM [CMDLINE] start a program inside the root and return its exit code", runCommand};
 }
 

@@ -25,6 +25,13 @@ inline constexpr DWORD SERVER_ALL_ACCESS = 0xF0003;
 // EnumPrintersW flags.
 inline constexpr DWORD PRINTER_ENUM_DEFAULT = 0x1;
 inline constexpr DWORD PRINTER_ENUM_LOCAL = 0x2;
+inline constexpr DWORD DPD_DELETE_UNUSED_FILES = 0x1;
+inline constexpr DWORD DPD_DELETE_SPECIFIC_VERSION = 0x2;
+inline constexpr DWORD DPD_DELETE_ALL_FILES = 0x4;
+inline constexpr DWORD ERROR_UNKNOWN_PRINT_MONITOR = 3000;
+inline constexpr DWORD ERROR_PRINTER_DRIVER_IN_USE = 3001;
+// Every call that reaches the spooler fails with this while its service "spooler" is stopped.
+inline constexpr DWORD ERROR_SPOOLER_UNAVAILABLE = 1722;  // RPC_S_SERVER_UNAVAILABLE
 inline constexpr DWORD PRINTER_ENUM_CONNECTIONS = 0x4;
 inline constexpr DWORD PRINTER_ENUM_NAME = 0x8;
 
@@ -209,6 +216,17 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
 BOOL AddPrinterDriverW(LPWSTR serverName, DWORD level, LPBYTE driverInfo);  // level 3 (2 accepted)
 BOOL GetPrinterDriverDirectoryW(LPWSTR serverName, LPWSTR environment, DWORD level, LPBYTE buffer,
                                 DWORD size, LPDWORD needed);  // level 1: the folder, no "\3"
+// Level 1: "C:\Windows\System32\spool\prtprocs\x64" (or "...\W32X86").
+BOOL GetPrintProcessorDirectoryW(LPWSTR serverName, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                 LPDWORD needed);
+// Removes a driver of the environment (every version: there is one). With DPD_DELETE_UNUSED_FILES a
+// file of it that no other driver of the environment lists is deleted from the driver folder's "3"
+// (its loader form, name + ".so", too). ERROR_UNKNOWN_PRINTER_DRIVER, or ERROR_PRINTER_DRIVER_IN_USE
+// while a queue uses it.
+BOOL DeletePrinterDriverExW(LPWSTR serverName, LPWSTR environment, LPWSTR driverName, DWORD deleteFlag,
+                            DWORD versionFlag);
+// Removes a port monitor's key with its ports; ERROR_UNKNOWN_PRINT_MONITOR for an unknown one.
+BOOL DeleteMonitorW(LPWSTR serverName, LPWSTR environment, LPWSTR monitorName);
 
 // Printer data, in the queue's "PrinterDriverData". The results are error codes: 0, 2 (no such
 // value), 234 (ERROR_MORE_DATA, *needed set) or another error.

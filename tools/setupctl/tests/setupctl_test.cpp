@@ -166,3 +166,33 @@ TEST_F(Setupctl, ThirtyTwoBitBranchesThroughTheTestHookOnly)
     ASSERT_EQ(setupctl("GetStyleSwitch", &out), 0);
     EXPECT_EQ(out, "result=0\nstyle=/XPSTYLE\n");
 }
+
+// The links as a person makes them, read back with lnkinfo.
+TEST_F(Setupctl, StartMenuLinksReadByLnkinfo)
+{
+    std::string out;
+    ASSERT_EQ(winroot("init", &out), 0) << out;
+    ASSERT_EQ(setupctl("package 'D:\\pkg'", &out), 0) << out;
+    ASSERT_EQ(setupctl("--language English CreateStartMenuShortcuts English 'C:\\Program Files' 'VEXO KRM7300DW'", &out), 0)
+        << out;
+    fs::path group = root / "c" / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "VEXO Printers" /
+                     "VEXO KRM7300DW";
+    ASSERT_EQ(run("lnkinfo", "'" + (group / "Uninstall.lnk").string() + "'", &out), 0) << out;
+    EXPECT_NE(out.find("C:\\Windows\\System32\\VEXO\\krm7300\\Uninstall\\setup.exe"), std::string::npos) << out;
+    EXPECT_NE(out.find("Uninstall the VEXO KRM7300 drivers"), std::string::npos) << out;
+    ASSERT_EQ(run("lnkinfo", "'" + (group / "VEXO Scan.lnk").string() + "'", &out), 0) << out;
+    EXPECT_NE(out.find("\"VEXO KRM7300DW\""), std::string::npos) << out;
+}
+
+TEST_F(Setupctl, ServicesAndTheReboot)
+{
+    std::string out;
+    ASSERT_EQ(winroot("svc set stisvc disabled", &out), 0) << out;
+    ASSERT_EQ(setupctl("StartStiService", &out), 0);
+    EXPECT_EQ(out, "result=0\n");
+    ASSERT_EQ(winroot("svc list", &out), 0);
+    EXPECT_EQ(out, "spooler\trunning\nstisvc\tdisabled\n");
+    ASSERT_EQ(setupctl("RebootSystem", &out), 0);
+    EXPECT_EQ(out, "result=1\n");
+    EXPECT_NE(debugOutput().find("ExitWindowsEx(0x6)"), std::string::npos);
+}
