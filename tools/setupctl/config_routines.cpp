@@ -3,6 +3,7 @@
 #include "routines.h"
 #include "setup/common.h"
 #include "setup/setup_cfg.h"
+#include "uicontrols/heading_text.h"
 
 namespace setupctl {
 

@@ -13,6 +13,7 @@
 #include "setup/common.h"
 #include "setup/paths.h"
 #include "setup/setup_cfg.h"
+#include "uicontrols/heading_text.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ int main(int argc, char** argv)
     ps::setup::InitModuleDir();
     if (routine.needsConfig || !language.empty()) {
         ps::setup::LoadSetupCFG();
-        ps::setup::ReadHeadingText();
+        ::ReadHeadingText();
         ps::setup::ReadMultiFuncType();
     }
     if (!language.empty()) {

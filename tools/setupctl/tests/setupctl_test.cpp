@@ -13,8 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
+// The tool against a fresh root of its own, with its debug output in a file.
 class Setupctl : public ::testing::Test {
 protected:
     void SetUp() override
@@ -53,8 +52,6 @@ protected:
     fs::path dir, root;
     std::string extraEnv;
 };
-
-}  // namespace
 
 TEST_F(Setupctl, ReadersOnTheSamplePackage)
 {

@@ -12,6 +12,7 @@
 #include "fs/files.h"
 #include "process/process.h"
 #include "setup/paths.h"
+#include "uicontrols/heading_text.h"
 
 namespace ps::setup {
 
@@ -24,6 +25,12 @@ std::unique_ptr<pugi::xml_document>& document()
     static auto* d = new std::unique_ptr<pugi::xml_document>;
     return *d;
 }
+
+// The document as the UI controls' ReadHeadingText asks for it; null when nothing is loaded.
+const pugi::xml_document* loadedDocument() { return document().get(); }
+
+// Installs the loader as the UI controls' configuration source (once is enough; again costs nothing).
+void offerToUiControls() { ps::uicontrols::setSetupCfgSource(&loadedDocument); }
 
 // The first top-level element, or an empty node when there is no document or no element.
 pugi::xml_node rootElement()
@@ -106,6 +113,7 @@ std::optional<std::string> readFile(std::u16string_view path)
 
 bool loadSetupCfgBytes(std::string_view bytes)
 {
+    offerToUiControls();
     auto d = std::make_unique<pugi::xml_document>();
     pugi::xml_parse_result parsed = d->load_buffer(bytes.data(), bytes.size());
     if (!parsed) {

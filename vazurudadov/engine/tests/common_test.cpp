@@ -9,6 +9,7 @@
 #include "setup/paths.h"
 #include "setup/setup_cfg.h"
 #include "sysinfo/sysinfo.h"
+#include "uicontrols/heading_text.h"
 
 using namespace ps::setup;
 
@@ -78,7 +79,7 @@ TEST(PackageFolder, TheFolderAboveTheProgramsFolder)
 TEST(LoadResText, HeadingTextInPlaceAndTheBufferLimit)
 {
     ASSERT_TRUE(loadSetupCfgBytes("<SERTUP_INFO><Headingline><Content>KRM7300</Content></Headingline></SERTUP_INFO>"));
-    ReadHeadingText();
+    ::ReadHeadingText();
     WCHAR buffer[kResTextSize];
     LoadResText(351, buffer);
     EXPECT_EQ(ps::to_utf8(buffer), "恭喜，您已经完成 KRM7300 打印机驱动安装。");
@@ -94,13 +95,13 @@ TEST(LoadResText, HeadingTextInPlaceAndTheBufferLimit)
     std::string longHeading(600, 'H');
     ASSERT_TRUE(loadSetupCfgBytes("<SERTUP_INFO><Headingline><Content>" + longHeading +
                                   "</Content></Headingline></SERTUP_INFO>"));
-    ReadHeadingText();
+    ::ReadHeadingText();
     LoadResText(351, buffer);
     EXPECT_EQ(ps::wlen(buffer), 511u);
     EXPECT_EQ(ps::to_utf8(buffer), "恭喜，您已经完成 " + std::string(511 - 9, 'H'));
 
     ASSERT_TRUE(loadSetupCfgBytes("<SERTUP_INFO/>"));
-    ReadHeadingText();
+    ::ReadHeadingText();
     EXPECT_EQ(ps::to_utf8(loadResText(351)), "恭喜，您已经完成  打印机驱动安装。");
     unloadSetupCfg();
 }

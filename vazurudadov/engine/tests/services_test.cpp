@@ -15,8 +15,6 @@
 using namespace ps::setup;
 using ps::machine::ServiceSetting;
 
-namespace {
-
 class ServiceRoot : public setup_test::PackageRoot {
 protected:
     void SetUp() override
@@ -62,8 +60,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ServiceRoot, RestartSpoolerOnlyWhenItRuns)
 {
     ULONGLONG before = GetTickCount64();
@@ -92,7 +88,9 @@ TEST_F(ServiceRoot, StillImageServiceStart)
                           Case{ServiceSetting::disabled, false}, Case{ServiceSetting::missing, false}}) {
         ps::machine::setService(u"stisvc", c.setting);
         EXPECT_EQ(StartStiService(), c.result) << static_cast<int>(c.setting);
-        if (c.result) EXPECT_TRUE(ps::machine::serviceRunning(u"stisvc"));
+        if (c.result) {
+            EXPECT_TRUE(ps::machine::serviceRunning(u"stisvc"));
+        }
     }
 }
 

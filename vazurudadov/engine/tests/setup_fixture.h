@@ -15,6 +15,7 @@
 #include "setup/paths.h"
 #include "setup/setup_cfg.h"
 #include "sysinfo/sysinfo.h"
+#include "uicontrols/heading_text.h"
 
 namespace setup_test {
 
@@ -39,7 +40,7 @@ protected:
         ps::setup::setProgramPath(u"D:\\pkg\\Setup\\setup.exe");
         ps::setup::InitModuleDir();
         ASSERT_TRUE(ps::setup::loadSetupCfgFile(u"D:\\pkg\\Setup\\SetupCFG.xml"));
-        ps::setup::ReadHeadingText();
+        ::ReadHeadingText();
         ps::setup::ReadMultiFuncType();
     }
 

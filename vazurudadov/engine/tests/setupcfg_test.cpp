@@ -16,6 +16,7 @@
 #include "setup/common.h"
 #include "setup/paths.h"
 #include "setup/setup_cfg.h"
+#include "uicontrols/heading_text.h"
 
 using namespace ps::setup;
 
@@ -55,12 +56,12 @@ std::vector<std::string> xmllintTexts(const std::string& xpath)
     return texts;
 }
 
+}  // namespace
+
 struct LoadedSample : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(loadSetupCfgBytes(readHost(kSample))); }
     void TearDown() override { unloadSetupCfg(); }
 };
-
-}  // namespace
 
 // Thirty element paths of the sample package, each read with CfgGetText and CfgGetFileList and
 // compared with what xmllint selects (xmllint knows no relative-to-document paths, so those get "/").
@@ -192,7 +193,7 @@ TEST(LoadSetupCfg, FileBesideTheProgram)
     std::fputs("<SERTUP_INFO><Headingline><Content>Series</Content></Headingline></SERTUP_INFO>", f);
     std::fclose(f);
     EXPECT_TRUE(loadSetupCfgFile(u"D:\\pkg\\Setup\\SetupCFG.xml"));  // names are looked up case-insensitively
-    ReadHeadingText();
+    ::ReadHeadingText();
     EXPECT_EQ(headingText(), u"Series");
     EXPECT_FALSE(loadSetupCfgBytes("<SERTUP_INFO><open></SERTUP_INFO>"));
     EXPECT_EQ(cfgText(cfg::kHeadingLine), u"");

@@ -14,8 +14,8 @@ void InitModuleDir();
 const std::u16string& packageFolder();
 
 // The heading text ("/SERTUP_INFO/Headingline/Content", cut to 1,023) that replaces "%Text%" in every
-// interface text. One value per process, shared with the dialog text routine of the UI controls.
-void ReadHeadingText();
+// interface text: the one value of the UI controls, which ::ReadHeadingText reads from the loaded
+// configuration.
 std::u16string headingText();
 
 // The package kind ("/SERTUP_INFO/MultiFunc/Type", cut to 255).
