@@ -7,6 +7,7 @@
 
 #include "default_platform.h"
 #include "harness.h"
+#include "platform_l.h"
 #include "platform_n.h"
 #include "raw_platform.h"
 #include "scanlink/maker_ids.h"
@@ -18,7 +19,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: fakescanner --platform NAME (--usb N [--vid V] [--pid P] [--pipes LIST] | --tcp ADDR[:PORT])\n"
                  "                   [--log FILE] [--script FILE] [--page FILE]... [platform options]\n"
-                 "platforms: raw, n (options: --datatype N, --rows N),\n"
+                 "platforms: raw, n (options: --datatype N, --rows N), l (option: --chunk N),\n"
                  "           default ([--datatype N] [--rows N] [--confirm HOSTWORD,DEVICEWORD,GUID] [--source-flags F])\n");
     return 2;
 }
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     bool vidGiven = false, pidGiven = false;
     std::optional<uint8_t> dataType;
     uint32_t rows = 64;
+    uint32_t chunk = 4096;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -88,11 +90,12 @@ int main(int argc, char** argv)
             defaults.deviceWord = text.substr(a + 1, b - a - 1);
             defaults.guid = text.substr(b + 1);
         }
+        else if (arg == "--chunk" && hasValue && number(argv[i + 1], 65533, value) && value > 0) chunk = static_cast<uint32_t>(value), ++i;
         else return usage();
     }
     if (options.usbPort.has_value() == !options.tcp.empty()) return usage();
-    if (options.platform != "raw" && options.platform != "n" && options.platform != "default") {
-        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, default)\n", options.platform.c_str());
+    if (options.platform != "raw" && options.platform != "n" && options.platform != "l" && options.platform != "default") {
+        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, l, default)\n", options.platform.c_str());
         return 2;
     }
     std::string text;
@@ -131,6 +134,35 @@ int main(int argc, char** argv)
             pages.push_back(std::move(*page));
         }
         fakescanner::PlatformN platform(std::move(*script), std::move(pages), dataType, rows);
+        return fakescanner::serve(options, platform);
+    }
+    if (options.platform == "l") {
+        // Platform L: USB only, a product id of its own unless told otherwise.
+        if (!pidGiven) options.pid = 0x0A01;
+        if (options.usbPort == std::nullopt) {
+            std::fprintf(stderr, "fakescanner: platform l is a USB scanner\n");
+            return 2;
+        }
+        auto script = fakescanner::parseScriptL(text, error);
+        if (!script) {
+            std::fprintf(stderr, "fakescanner: %s: %s\n", options.script.c_str(), error.c_str());
+            return 2;
+        }
+        std::vector<fakescanner::PageN> pages;
+        for (const auto& file : options.pages) {
+            auto page = fakescanner::loadPageN(file, error);
+            // Pixels only: a JPEG file is kept as its bytes.
+            if (page && page->bytes.size() != size_t(page->width) * page->height * page->bytesPerPixel) {
+                page.reset();
+                error = file.string() + ": platform l takes P5 or P6 pages";
+            }
+            if (!page) {
+                std::fprintf(stderr, "fakescanner: %s\n", error.c_str());
+                return 2;
+            }
+            pages.push_back(std::move(*page));
+        }
+        fakescanner::PlatformL platform(std::move(*script), std::move(pages), chunk);
         return fakescanner::serve(options, platform);
     }
     // The raw platform stands for no product of its own: the maker's vendor id and a product id of

@@ -1,0 +1,272 @@
+// Platform L end to end: scanctl drives the library against `fakescanner --platform l` on a usbscan
+// port; the wire bytes come from the fake's log, the pages from the files scanctl writes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fs/test_root.h"
+#include "scanlink/platform_l_wire.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+namespace wire = scanlink::wire_l;
+
+namespace {
+
+struct ImageL {
+    uint32_t width = 0, height = 0, channels = 0;
+    std::vector<uint8_t> pixels;
+    bool operator==(const ImageL&) const = default;
+};
+
+std::string readAllL(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+ImageL readPnmL(const std::string& bytes)
+{
+    std::istringstream in(bytes);
+    std::string magic;
+    ImageL image;
+    int maxval = 0;
+    in >> magic >> image.width >> image.height >> maxval;
+    in.get();
+    image.channels = magic == "P6" ? 3 : 1;
+    image.pixels.resize(size_t(image.width) * image.height * image.channels);
+    in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+    return image;
+}
+
+void writePnmL(const fs::path& file, const ImageL& image)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << (image.channels == 3 ? "P6" : "P5") << "\n" << image.width << " " << image.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+}
+
+ImageL patternImageL(uint32_t w, uint32_t h, uint32_t channels, uint32_t seed)
+{
+    ImageL image{w, h, channels, std::vector<uint8_t>(size_t(w) * h * channels)};
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>((i * (7 + seed) + i / 997) % 253);
+    return image;
+}
+
+// The w × h part of the source from (x, y).
+ImageL cutImageL(const ImageL& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+{
+    ImageL out{w, h, source.channels, {}};
+    for (uint32_t r = y; r < y + h; ++r) {
+        auto from = source.pixels.begin() + static_cast<ptrdiff_t>((size_t(r) * source.width + x) * source.channels);
+        out.pixels.insert(out.pixels.end(), from, from + static_cast<ptrdiff_t>(size_t(w) * source.channels));
+    }
+    return out;
+}
+
+class PlatformLTools : public ::testing::Test {
+protected:
+    void TearDown() override { stopFake(); }
+
+    fs::path host(const char* name) const { return root.host() / name; }
+
+    void startFake(std::vector<std::string> args, const std::string& script = "")
+    {
+        std::ofstream(host("script.txt")) << script;
+        args.insert(args.begin(), {FAKESCANNER_PATH, "--platform", "l", "--usb", "6"});
+        args.insert(args.end(), {"--log", host("l.log").string(), "--script", host("script.txt").string()});
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&fakePid, FAKESCANNER_PATH, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        char line[6] = {};
+        ASSERT_EQ(::read(out[0], line, 6), 6);
+        ::close(out[0]);
+        ASSERT_EQ(std::string(line, 6), "ready\n");
+    }
+    void stopFake()
+    {
+        if (fakePid <= 0) return;
+        ::kill(fakePid, SIGTERM);
+        ::waitpid(fakePid, nullptr, 0);
+        fakePid = 0;
+    }
+
+    std::string scan(const std::string& options)
+    {
+        std::string command = std::string(SCANCTL_PATH) + " --ini 'TWAIN/IsPlatformL(model1)=TRUE' scan '\\\\.\\Usbscan6' " +
+                              options + " --out " + host("out").string() + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string text;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+        ::pclose(pipe);
+        return text;
+    }
+
+    // The requests the fake received, as whole messages (a header and the payload it announces).
+    std::vector<std::vector<uint8_t>> requests()
+    {
+        std::vector<std::vector<uint8_t>> out;
+        std::istringstream log(readAllL(host("l.log")));
+        std::vector<uint8_t> pending;
+        for (std::string line; std::getline(log, line);) {
+            if (line.rfind("H2D ", 0) != 0) continue;
+            std::string hex = line.substr(line.rfind(' ') + 1);
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                pending.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            while (pending.size() >= 8 && pending.size() >= 8u + wire::le16(&pending[4])) {
+                size_t size = 8u + wire::le16(&pending[4]);
+                out.emplace_back(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(size));
+                pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(size));
+            }
+        }
+        return out;
+    }
+    std::vector<int> messages()
+    {
+        std::vector<int> out;
+        for (const auto& r : requests()) out.push_back(wire::le16(&r[2]));
+        return out;
+    }
+    ImageL page(int n) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03d.pnm", n);
+        return readPnmL(readAllL(root.host() / "out" / name));
+    }
+    // The log's lines from the device, as hex.
+    size_t deviceSent(const std::string& hex)
+    {
+        std::istringstream log(readAllL(host("l.log")));
+        size_t n = 0;
+        for (std::string line; std::getline(log, line);) n += line == "D2H 81 " + hex;
+        return n;
+    }
+
+    ps::fs::ScopedTestRoot root;
+    pid_t fakePid = 0;
+};
+
+std::string eventsOfL(const std::string& output)
+{
+    std::string out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("event ", 0) == 0) out += line.substr(6, line.find(' ', 6) - 6) + ",";
+    return out;
+}
+
+TEST_F(PlatformLTools, AColourFlatbedJobOnTheWire)
+{
+    ImageL big = patternImageL(1000, 1100, 3, 1);
+    writePnmL(host("big.ppm"), big);
+    startFake({"--page", host("big.ppm").string()});
+    std::string out = scan("--res 300 --mode 2 --window 1200,1200,3600,4200 --source 0");
+    EXPECT_NE(out.find("status=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("page 1 600 750 "), std::string::npos) << out;
+    EXPECT_EQ(eventsOfL(out), "2,3,6,9,") << out;
+    stopFake();
+    EXPECT_EQ(messages(), (std::vector<int>{6, 4, 5, 1, 6}));
+    for (const auto& r : requests()) {
+        EXPECT_EQ(wire::le16(&r[0]), 0x531B);
+        EXPECT_EQ(wire::le16(&r[6]), 0x80);
+    }
+    // The release after the device's job end.
+    EXPECT_EQ(deviceSent("1b53020002000000" "0100"), 1u);
+    auto all = requests();
+    ASSERT_EQ(all.size(), 5u);
+    ASSERT_EQ(all[3].size(), 44u);
+    EXPECT_EQ(std::vector<uint8_t>(all[2].begin() + 8, all[2].end()), std::vector<uint8_t>(all[3].begin() + 8, all[3].end()))
+        << "the same block for messages 5 and 1";
+    const uint8_t* job = &all[3][8];
+    EXPECT_EQ(job[0], 3);
+    EXPECT_EQ(job[3], 3);
+    EXPECT_EQ(wire::le32(job + 4), 900u);
+    EXPECT_EQ(wire::le32(job + 8), 1050u);
+    EXPECT_EQ(wire::le16(job + 20), 300);
+    EXPECT_EQ(wire::le16(job + 22), 300);
+    EXPECT_EQ(job[24], 1);
+    EXPECT_EQ(job[25], 0);
+    EXPECT_EQ(job[32], 0x80);
+    EXPECT_EQ(job[33], 1);
+    EXPECT_EQ(job[35], 1);
+    // The window from the bottom right of the 900 × 1050 device page.
+    EXPECT_EQ(page(1), cutImageL(big, 300, 300, 600, 750));
+}
+
+TEST_F(PlatformLTools, FeederJobsTwoSidedAndAboveTheDevicesResolution)
+{
+    ImageL p = patternImageL(400, 500, 1, 2), q = patternImageL(400, 500, 1, 3);
+    writePnmL(host("p.pgm"), p);
+    writePnmL(host("q.pgm"), q);
+    startFake({"--page", host("p.pgm").string(), "--page", host("q.pgm").string(), "--chunk", "1000"});
+    // Two-sided at 100 dpi, 300 × 400 from the origin: the back page comes back upright.
+    std::string out = scan("--res 100 --mode 1 --window 0,0,3600,4800 --source 3");
+    EXPECT_NE(out.find("status=0"), std::string::npos) << out;
+    EXPECT_EQ(eventsOfL(out), "2,3,6,3,6,9,") << out;
+    EXPECT_EQ(page(1), cutImageL(p, 0, 0, 300, 400));
+    EXPECT_EQ(page(2), cutImageL(q, 0, 0, 300, 400));
+    EXPECT_EQ(requests()[3][8 + 25], 2);
+    stopFake();
+
+    // 600 dpi is scanned and reported at 400.
+    fs::remove(host("l.log"));
+    startFake({"--page", host("p.pgm").string()});
+    out = scan("--res 600 --mode 1 --window 0,0,1200,900 --source 0");
+    EXPECT_NE(out.find("page 1 400 300 "), std::string::npos) << out;
+    EXPECT_EQ(page(1), cutImageL(p, 0, 0, 400, 300));
+    stopFake();
+    EXPECT_EQ(wire::le16(&requests()[3][8 + 20]), 400);
+}
+
+TEST_F(PlatformLTools, FailuresEachAJob)
+{
+    ImageL p = patternImageL(200, 200, 1, 4);
+    writePnmL(host("p.pgm"), p);
+    struct Case {
+        const char* what;
+        std::string script, options;
+        int status;
+        std::string events;
+        bool startSent;
+    } cases[] = {
+        {"a reply to the wrong message", "wrong-reply 4 5\n", "--source 0", 4, "9,", false},
+        {"no paper in the feeder", "status 4 0x0180\n", "--source 1", 7, "9,", false},
+        {"cover open on the flatbed", "status 4 0x0480\n", "--source 0", 8, "9,", false},
+        {"an abort right after the start", "", "--source 0 --abort-after 0", 2, "9,", false},
+        {"a jam on the first page", "jam 1\n", "--source 1", 6, "2,3,9,", true},
+    };
+    for (const auto& c : cases) {
+        fs::remove(host("l.log"));
+        startFake({"--page", host("p.pgm").string()}, c.script);
+        std::string out = scan("--res 100 --mode 1 --window 0,0,1200,1200 " + c.options);
+        EXPECT_NE(out.find("status=" + std::to_string(c.status)), std::string::npos) << c.what << "\n" << out;
+        EXPECT_EQ(eventsOfL(out), c.events) << c.what << "\n" << out;
+        stopFake();
+        auto sent = messages();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 1) == 1, c.startSent) << c.what;
+    }
+}
+
+}  // namespace
