@@ -128,7 +128,8 @@ std::vector<uint8_t> cutL(const std::vector<uint8_t>& page, int pw, int bpp, int
 // The job setting of the last write of 36 bytes.
 std::vector<uint8_t> lastJobSetting(const CMemoryStream& stream)
 {
-    for (auto w = stream.writes().rbegin(); w != stream.writes().rend(); ++w)
+    const auto writes = stream.writes();
+    for (auto w = writes.rbegin(); w != writes.rend(); ++w)
         if (w->size() == wire::kJobSettingSize) return *w;
     return {};
 }

@@ -181,7 +181,7 @@ TEST_F(PlatformLTools, AColourFlatbedJobOnTheWire)
 {
     ImageL big = patternImageL(1000, 1100, 3, 1);
     writePnmL(host("big.ppm"), big);
-    startFake({"--page", host("big.ppm").string()});
+    startFake({"--page", host("big.ppm").string(), "--chunk", "16384"});
     std::string out = scan("--res 300 --mode 2 --window 1200,1200,3600,4200 --source 0");
     EXPECT_NE(out.find("status=0"), std::string::npos) << out;
     EXPECT_NE(out.find("page 1 600 750 "), std::string::npos) << out;
