@@ -10,7 +10,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: uictl utf8 HEX...\n"
-    "       uictl heading SETUPCFG.xml\n";
+    "       uictl heading SETUPCFG.xml\n"
+    "       uictl gif FILE [--split DIR] [--play N --out DIR]\n"
+    "       uictl png FILE [--disabled] --out OUT.png\n";
 
 }  // namespace
 
@@ -32,6 +34,10 @@ int main(int argc, char** argv)
         return utf8Command(args);
     if (command == "heading")
         return headingCommand(args);
+    if (command == "gif")
+        return gifCommand(args);
+    if (command == "png")
+        return pngCommand(args);
     std::fputs(kUsage, stderr);
     return 2;
 }

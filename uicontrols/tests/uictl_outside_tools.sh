@@ -41,20 +41,97 @@ for form in forms:
             print(n, hexs, offset)
             n += 1
 PY
-while read -r n hex pyoffset; do
-    line=$("$uictl" utf8 "$hex")
-    result=${line%% *}
-    position=$(echo "$line" | cut -d' ' -f2)
+# One uictl run answers every case, a line each, in order.
+"$uictl" utf8 $(cut -d' ' -f2 "$work/cases") > "$work/answers"
+paste -d' ' "$work/cases" "$work/answers" | while read -r n hex pyoffset result position rest; do
+    line="$result $position $rest"
     if isutf8 -q "$work/case$n"; then valid=1; else valid=0; fi
     if [ "$position" = 0 ]; then ours=1; else ours=0; fi
     [ "$ours" = "$valid" ] || fail "$hex: uictl says '$line', isutf8 says valid=$valid"
     [ "$result" = 0 ] || [ "$result" = "$pyoffset" ] || fail "$hex: uictl offset $result, python $pyoffset"
     [ "$valid" = 1 ] || [ "$result" = "$pyoffset" ] || [ "$pyoffset" = 0 ] || fail "$hex: python offset $pyoffset, uictl $result"
-done < "$work/cases"
+done
 [ "$(wc -l < "$work/cases")" -gt 50 ] || fail "too few cases"
 
 # ---- The heading text is what xmllint reads at the same path.
 ours=$("$uictl" heading "$data/SetupCFG.xml")
 theirs=$(xmllint --xpath 'string(/SERTUP_INFO/Headingline/Content)' "$data/SetupCFG.xml")
 [ "$ours" = "$theirs" ] || fail "heading: uictl '$ours', xmllint '$theirs'"
+# ---- GIFs made by ImageMagick: three frames of different sizes and places with local colour tables
+# and disposals none, previous and background; a comment between a control extension and its image;
+# a single image without a control extension.
+cd "$work"
+convert -dispose none -delay 7 -size 40x30 xc:'rgb(10,200,10)' \
+    -dispose previous -delay 3 \( -size 12x9 xc:blue -fill white -draw 'point 1,1' -repage 40x30+5+6 \) \
+    -dispose background -delay 25 \( -size 6x6 xc:yellow -fill black -draw 'point 2,2' -repage 40x30+20+15 \) anim.gif
+convert -delay 4 -size 8x8 xc:red -delay 0 -size 8x8 xc:blue -set comment 'between control and image' comment.gif
+convert -size 9x7 xc:orange +set comment single.gif
+giftext anim.gif | grep -q "Image Has Color Map" || fail "anim.gif has no local colour table"
+giftext comment.gif | grep -q "GIF89 comment" || fail "comment.gif has no comment"
+
+# identify's disposal names as the GIF's numbers.
+disposalNumber() { case $1 in Undefined) echo 0;; None) echo 1;; Background) echo 2;; Previous) echo 3;; *) echo "$1";; esac; }
+
+for g in anim.gif comment.gif; do
+    rm -rf split
+    "$uictl" gif "$g" --split split > listing || fail "uictl gif $g"
+    count=$(identify "$g" | wc -l)
+    head -1 listing | grep -q "^frames $count size " || fail "$g: $(head -1 listing), identify counts $count"
+    i=0
+    identify -format '%T %D %X %Y %w %h\n' "$g" | while read -r delay disposal x y w h; do
+        expected="$i delay $delay disposal $(disposalNumber "$disposal") at ${x#+},${y#+} size ${w}x$h"
+        got=$(sed -n "$((i + 2))p" listing)
+        [ "$got" = "$expected" ] || fail "$g frame $i: uictl '$got', identify '$expected'"
+        giftext "split/frame-$i.gif" > /dev/null || fail "$g frame $i: giftext refuses the split frame"
+        [ "$(convert "$g[$i]" rgba:- | md5sum)" = "$(convert "split/frame-$i.gif" rgba:- | md5sum)" ] ||
+            fail "$g frame $i: the split frame decodes to other pixels"
+        i=$((i + 1))
+    done
+done
+giftext comment.gif > /dev/null
+"$uictl" gif single.gif > listing
+[ "$(cat listing)" = "frames 1 size 9x7 background #f0f0f0 fill #f0f0f0" ] || fail "single.gif: $(cat listing)"
+
+# ---- The animation on the virtual clock: each canvas equals ImageMagick's coalesced frame on the
+# background colour; after the last frame the canvas starts again from the background.
+rm -rf play co
+mkdir co
+"$uictl" gif anim.gif --play 4 --out play | grep " frame " > played
+[ "$(cat played)" = "0 frame 0 wait 70
+1 frame 1 wait 100
+2 frame 2 wait 250
+3 frame 0 wait 70" ] || fail "played: $(cat played)"
+convert anim.gif -coalesce -background '#f0f0f0' -alpha remove -alpha off co/c-%d.png
+for k in 0 1 2 3; do
+    ae=$(compare -metric AE "play/canvas-$k.png" "co/c-$((k % 3)).png" null: 2>&1) || true
+    [ "$ae" = 0 ] || fail "canvas $k differs from the coalesced frame in $ae pixels"
+done
+
+# ---- Still pictures through memory: a BMP exactly, a JPEG within libjpeg's rounding.
+convert -size 13x9 gradient:red-blue -type truecolor still.bmp
+convert -size 13x9 gradient:yellow-navy -quality 90 still.jpg
+for f in still.bmp still.jpg; do
+    rm -rf play
+    "$uictl" gif "$f" --play 1 --out play | head -1 | grep -q "^frames 1 size 13x9 " || fail "$f: not a 13x9 still picture"
+    fuzz=0; [ "$f" = still.jpg ] && fuzz=2%
+    ae=$(compare -metric AE -fuzz $fuzz play/canvas-0.png "$f" null: 2>&1) || true
+    [ "$ae" = 0 ] || fail "$f: $ae pixels differ from convert's decoding"
+done
+
+# ---- A PNG through the GDI+ holder and a kind-0 image button: its size as identify reads it, and
+# disabled, each channel lightened to round(255 × (v / 255)^0.4).
+convert -size 37x21 gradient:'rgb(200,100,50)'-'rgb(20,60,220)' -depth 8 -define png:color-type=2 p37.png
+[ "$("$uictl" png p37.png --out p.png)" = "$(identify -format '%w %h' p37.png)" ] || fail "png size"
+"$uictl" png p37.png --disabled --out pd.png > /dev/null
+convert p.png -depth 8 rgb:p.rgb
+convert pd.png -depth 8 rgb:pd.rgb
+convert p37.png -depth 8 rgb:src.rgb
+python3 - src.rgb p.rgb pd.rgb <<'PY' || fail "the button's pixels"
+import sys
+src, enabled, disabled = (open(p, "rb").read() for p in sys.argv[1:])
+assert enabled == src, "the enabled button differs from the picture"
+want = bytes(round(255 * (v / 255) ** 0.4) for v in src)
+bad = [i for i in range(len(src)) if disabled[i] != want[i]]
+assert not bad, f"{len(bad)} channels differ, first at {bad[0]}: {disabled[bad[0]]} for {want[bad[0]]}"
+PY
 echo "uictl outside-tool checks passed"

@@ -284,4 +284,29 @@ BOOL MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSr
                : FALSE;
 }
 
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, BLENDFUNCTION blend)
+{
+    auto dc = lookupDc(hdcDest);
+    auto src = hdcSrc ? lookupDc(hdcSrc) : nullptr;
+    if (!dc || !src || !src->memory || !src->state.bitmap)
+        return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    if (blend.BlendOp != AC_SRC_OVER || wDest < 0 || hDest < 0 || wSrc < 0 || hSrc < 0 ||
+        (perPixel && src->state.bitmap->bpp() != 32))
+        return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    if (wDest == 0 || hDest == 0)
+        return TRUE;
+    src->state.bitmap->flush();
+    POINT s0 = src->toDevice(POINT{xSrc, ySrc}), s1 = src->toDevice(POINT{xSrc + wSrc, ySrc + hSrc});
+    POINT a = dc->toDevice(POINT{xDest, yDest}), b = dc->toDevice(POINT{xDest + wDest, yDest + hDest});
+    BlitRequest q;
+    q.dst = RECT{a.x, a.y, b.x, b.y};
+    q.source = src->state.bitmap.get();
+    q.src = RECT{s0.x, s0.y, s1.x, s1.y};
+    q.constantAlpha = blend.SourceConstantAlpha;
+    q.perPixelAlpha = perPixel;
+    return dc->surface->blit(*dc, q) ? TRUE : FALSE;
+}
+
 }  // extern "C"

@@ -48,6 +48,10 @@ struct BlitRequest {
     // The source DC's background colour: the colour that becomes 1 when a colour source meets a 1-bit
     // target. Sources without a DC (DIB transfers) have none.
     std::optional<COLORREF> sourceBackground;
+    // AlphaBlend: the source is laid over the target with this constant alpha (0..255) instead of a
+    // ROP; with perPixelAlpha a 32-bit source's premultiplied alpha byte weighs each pixel too.
+    int constantAlpha = -1;
+    bool perPixelAlpha = false;
 };
 
 class Surface {

@@ -1,5 +1,6 @@
 // The memory-DC surface: cairo draws into the selected bitmap, geometry without antialiasing as GDI
 // draws it, text with grey antialiasing; transfers and ROPs are done on the pixels directly.
+#include <algorithm>
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <cmath>
@@ -172,6 +173,8 @@ public:
                 ox = dw - 1 - ox;
             if (flipY)
                 oy = dh - 1 - oy;
+            if (q.constantAlpha >= 0)
+                return blendPixel(q, src, ox, oy, dw, dh, sw, sh, d);
             uint32_t rop = q.rop3;
             if (q.mask) {
                 int mx = q.maskOrigin.x + ox, my = q.maskOrigin.y + oy;
@@ -201,6 +204,28 @@ public:
     }
 
 private:
+    // One pixel of an AlphaBlend: source over target, the source's colours premultiplied.
+    static std::optional<uint32_t> blendPixel(const BlitRequest& q, const PixelView& src, int ox, int oy, int dw, int dh,
+                                              int sw, int sh, uint32_t d)
+    {
+        int sx = q.src.left + static_cast<int>((static_cast<long long>(ox) * sw) / dw);
+        int sy = q.src.top + static_cast<int>((static_cast<long long>(oy) * sh) / dh);
+        if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height)
+            return std::nullopt;
+        uint32_t s = src.rgb(sx, sy);
+        uint32_t sourceAlpha = (q.perPixelAlpha && src.bpp == 32) ? src.raw(sx, sy) >> 24 : 255;
+        uint32_t ca = static_cast<uint32_t>(q.constantAlpha);
+        uint32_t a = (sourceAlpha * ca + 127) / 255;  // the weight taken from the target
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+            uint32_t premultiplied = q.perPixelAlpha ? sc : (sc * 255 + 127) / 255;
+            uint32_t v = (premultiplied * ca + 127) / 255 + (dc * (255 - a) + 127) / 255;
+            out |= std::min<uint32_t>(v, 255) << shift;
+        }
+        return out;
+    }
+
     cairo_t* begin(Dc& dc)
     {
         if (!dc.state.bitmap || dc.state.bitmap->stock)

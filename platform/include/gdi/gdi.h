@@ -213,6 +213,17 @@ inline constexpr UINT IMAGE_BITMAP = 0;
 inline constexpr UINT LR_LOADFROMFILE = 0x0010;
 inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 
+// ---- AlphaBlend
+struct BLENDFUNCTION {
+    BYTE BlendOp;              // AC_SRC_OVER
+    BYTE BlendFlags;           // 0
+    BYTE SourceConstantAlpha;  // applied to every source pixel, 255 for none
+    BYTE AlphaFormat;          // AC_SRC_ALPHA: the source is 32-bit with premultiplied alpha
+};
+static_assert(sizeof(BLENDFUNCTION) == 4);
+inline constexpr BYTE AC_SRC_OVER = 0x00;
+inline constexpr BYTE AC_SRC_ALPHA = 0x01;
+
 using FONTENUMPROCW = int (*)(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam);
 
 extern "C" {
@@ -346,6 +357,10 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
                 int hSrc, DWORD rop);
 BOOL MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSrc, int xSrc, int ySrc,
              HBITMAP hbmMask, int xMask, int yMask, DWORD rop);
+// Blends the source DC's pixels over the target's, through the target's mapping and clip. With
+// AC_SRC_ALPHA the source bitmap must be 32-bit, its colours premultiplied by its alpha byte.
+BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, BLENDFUNCTION blend);
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 
 }  // extern "C"

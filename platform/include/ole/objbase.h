@@ -1,0 +1,50 @@
+// COM's root interface and streams over global memory, as far as the picture loaders use them.
+#pragma once
+
+#include "base/errors.h"
+#include "base/records.h"
+#include "base/types.h"
+
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+           __builtin_memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
+}
+using REFIID = const IID&;
+
+inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+inline constexpr IID IID_IStream{0x0000000C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    ~IUnknown() = default;  // objects end through Release
+};
+
+
+inline constexpr DWORD STREAM_SEEK_SET = 0;
+inline constexpr DWORD STREAM_SEEK_CUR = 1;
+inline constexpr DWORD STREAM_SEEK_END = 2;
+inline constexpr HRESULT STG_E_INVALIDFUNCTION = static_cast<HRESULT>(0x80030001);
+inline constexpr HRESULT STG_E_MEDIUMFULL = static_cast<HRESULT>(0x80030070);
+inline constexpr HRESULT STG_E_INVALIDPOINTER = static_cast<HRESULT>(0x80030009);
+
+// The stream calls the loaders use; the rest of the platform's interface is left out.
+struct IStream : IUnknown {
+    virtual HRESULT Read(void* buffer, ULONG bytes, ULONG* read) = 0;
+    virtual HRESULT Write(const void* buffer, ULONG bytes, ULONG* written) = 0;
+    virtual HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) = 0;
+    virtual HRESULT SetSize(ULARGE_INTEGER size) = 0;
+};
+using LPSTREAM = IStream*;
+
+extern "C" {
+// A stream over a global memory block (a new movable one when `global` is null), positioned at 0, its
+// size the block's. With deleteOnRelease the last Release frees the block. E_INVALIDARG for a handle
+// that is not a live block, E_POINTER for a null out pointer.
+HRESULT CreateStreamOnHGlobal(HGLOBAL global, BOOL deleteOnRelease, LPSTREAM* stream);
+HRESULT GetHGlobalFromStream(LPSTREAM stream, HGLOBAL* global);
+}
