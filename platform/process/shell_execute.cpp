@@ -1,4 +1,5 @@
-// ShellExecuteW/ExW: program files start like CreateProcessW; other targets are not supported yet.
+// ShellExecuteW/ExW: program files start like CreateProcessW; opening any other target (a URL, a
+// document, a folder) is recorded in the debug sink and answered as done, since nothing here can show it.
 #include "process/shell.h"
 
 #include <string>
@@ -24,22 +25,36 @@ bool isProgramFile(std::u16string_view file)
     return true;
 }
 
+std::u16string lowerVerb(LPCWSTR verb)
+{
+    std::u16string v(verb ? ps::wview(verb) : u"");
+    for (auto& c : v) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
+    return v;
+}
+
 bool isOpenVerb(LPCWSTR verb)
 {
-    if (!verb || !*verb) return true;
-    std::u16string v(ps::wview(verb));
-    for (auto& c : v) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
-    return v == u"open";
+    std::u16string v = lowerVerb(verb);
+    return v.empty() || v == u"open";
 }
+
+// The verbs a viewer answers for a document, a URL or a folder.
+bool isViewVerb(LPCWSTR verb) { return isOpenVerb(verb) || lowerVerb(verb) == u"explore"; }
 
 // Starts `file` with `parameters`; the result code as ShellExecute reports it.
 INT_PTR execute(LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int show, HANDLE* process)
 {
     if (!file || !*file) return ps::fail(SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
     std::u16string target(ps::wview(file));
-    if (!isOpenVerb(verb) || !isProgramFile(target)) {
-        ps::debug::write("ShellExecute: " + ps::to_utf8(verb ? ps::wview(verb) : u"open") + " \"" + ps::to_utf8(target) +
-                         "\": only program files can be started\n");
+    std::string sinkLine = "ShellExecute: " + ps::to_utf8(verb && *verb ? ps::wview(verb) : u"open") + " \"" +
+                       ps::to_utf8(target) + "\": ";
+    if (!isProgramFile(target) && isViewVerb(verb)) {
+        // Recorded as done: callers open web pages, files and folders and carry on as after a viewer.
+        ps::debug::write(sinkLine + "recorded, nothing started\n");
+        return kStarted;
+    }
+    if (!isOpenVerb(verb)) {
+        ps::debug::write(sinkLine + "no such verb here\n");
         return ps::fail(SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
     }
     std::u16string line = u"\"" + target + u"\"";

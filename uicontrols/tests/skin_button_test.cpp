@@ -17,7 +17,7 @@ namespace test = ps::ui::test;
 
 namespace {
 
-constexpr int kCheck = 4001, kRadioA = 4011, kRadioB = 4012, kRadioC = 4013, kPush = 4021, kText = 4031;
+constexpr int kCheck = 4001, kRadioA = 4011, kRadioB = 4012, kRadioC = 4013, kPush = 4021;
 
 INT_PTR plainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 

@@ -1,4 +1,4 @@
-// ShellExecute: starting program files by name; other targets are not supported yet.
+// ShellExecute: starting program files by name; other targets are recorded in the debug sink.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,9 @@ static_assert(offsetof(SHELLEXECUTEINFOW, hProcess) == 104);
 
 extern "C" {
 // A program file (".exe") starts with `"file" parameters` as its command line; verb null or "open".
-// Documents, folders and URLs are written to the debug sink and fail with SE_ERR_NOASSOC.
+// Documents, folders and URLs opened (verb null, "open" or "explore") are written to the debug sink
+// as `ShellExecute: open "<target>": recorded, nothing started` and answered as a success (a value
+// above 32, hInstApp likewise) without starting anything; other verbs fail with SE_ERR_NOASSOC.
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
 // SEE_MASK_NOCLOSEPROCESS hands back the process handle in hProcess.
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);

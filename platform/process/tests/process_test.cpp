@@ -131,7 +131,7 @@ TEST_F(StartedProgram, MissingOrEscapingProgramsAreRefused)
     }
 }
 
-TEST_F(StartedProgram, ShellExecuteStartsProgramFilesOnly)
+TEST_F(StartedProgram, ShellExecuteStartsProgramFilesAndRecordsOtherTargets)
 {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -146,10 +146,31 @@ TEST_F(StartedProgram, ShellExecuteStartsProgramFilesOnly)
     EXPECT_EQ(code, 2u);
     CloseHandle(info.hProcess);
 
-    ps::debug::clear();
-    auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", u"C:\\readme.txt", nullptr, nullptr, 1));
+    // Documents, URLs and folders are recorded, one sink line each, and answered as opened.
+    struct Viewed {
+        LPCWSTR verb;
+        LPCWSTR target;
+        const char* line;
+    };
+    const Viewed viewed[] = {
+        {u"open", u"C:\\readme.txt", "ShellExecute: open \"C:\\readme.txt\": recorded, nothing started\n"},
+        {nullptr, u"http://192.0.2.1/", "ShellExecute: open \"http://192.0.2.1/\": recorded, nothing started\n"},
+        {u"explore", u"C:\\Scans", "ShellExecute: explore \"C:\\Scans\": recorded, nothing started\n"},
+    };
+    for (const Viewed& v : viewed) {
+        ps::debug::clear();
+        auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, v.verb, v.target, nullptr, nullptr, 1));
+        EXPECT_GT(result, 32);
+        EXPECT_EQ(ps::debug::contents(), v.line);
+    }
+    SHELLEXECUTEINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpFile = u"C:\\Scans\\page.pdf";
+    ASSERT_TRUE(ShellExecuteExW(&doc));
+    EXPECT_GT(reinterpret_cast<INT_PTR>(doc.hInstApp), 32);
+    EXPECT_EQ(doc.hProcess, nullptr);
+    auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"print", u"C:\\readme.txt", nullptr, nullptr, 1));
     EXPECT_EQ(result, SE_ERR_NOASSOC);
-    EXPECT_NE(ps::debug::contents().find("C:\\readme.txt"), std::string::npos);
     result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, u"C:\\none.exe", nullptr, nullptr, 1));
     EXPECT_EQ(result, SE_ERR_FNF);
 }

@@ -40,6 +40,7 @@ struct ListView {
     COLORREF textColour = kDefaultColour;
     COLORREF textBackground = kDefaultColour;
     bool focused = false;
+    int scrollX = 0;  // report view only: how far the columns are scrolled to the left
 };
 
 bool validRow(const ListView& l, WPARAM row) { return row < l.rows.size(); }
@@ -56,6 +57,7 @@ ListViewGeometry geometryOf(HWND hwnd, const ListView& l)
     g.header = (styleOf(hwnd) & LVS_NOCOLUMNHEADER) ? 0 : kListHeaderHeight;
     g.checkboxes = (l.exStyle & LVS_EX_CHECKBOXES) != 0;
     for (auto& c : l.columns) g.columnWidths.push_back(c.width);
+    g.scrollX = l.scrollX;
     return g;
 }
 
@@ -210,7 +212,7 @@ void drawTick(HDC dc, RECT box, bool ticked)
 void paintHeader(HWND hwnd, const ListView& l, HDC dc, const ListViewGeometry& g, const RECT& client)
 {
     if (!g.header) return;
-    int x = 0;
+    int x = -g.scrollX;
     for (size_t c = 0; c < l.columns.size(); ++c) {
         RECT cell{x, 0, x + l.columns[c].width, g.header};
         x = cell.right;
@@ -468,6 +470,15 @@ LRESULT handle(HWND hwnd, ListView& l, UINT message, WPARAM wParam, LPARAM lPara
     }
     case LVM_ENSUREVISIBLE: return validRow(l, wParam) ? TRUE : FALSE;
     case LVM_GETTOPINDEX: return 0;
+    case LVM_SCROLL: {
+        // Horizontal only (every row fits): clamped to the columns' width beyond the client area.
+        RECT client;
+        GetClientRect(hwnd, &client);
+        int widest = std::max(0, geometryOf(hwnd, l).totalWidth() - client.right);
+        l.scrollX = std::clamp(l.scrollX + static_cast<int>(wParam), 0, widest);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    }
     case LVM_GETCOUNTPERPAGE: {
         RECT client;
         GetClientRect(hwnd, &client);

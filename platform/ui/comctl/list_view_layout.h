@@ -22,18 +22,19 @@ struct ListViewGeometry {
     int header = kListHeaderHeight;  // 0 without a header
     bool checkboxes = false;
     std::vector<int> columnWidths;
+    int scrollX = 0;  // pixels the report view is scrolled to the left (LVM_SCROLL)
 
     RECT row(int index, int clientWidth) const
     {
         int top = header + index * kListRowHeight;
-        return RECT{0, top, clientWidth, top + kListRowHeight};
+        return RECT{-scrollX, top, clientWidth - scrollX, top + kListRowHeight};
     }
     // A list without columns shows its one text across the whole row.
     RECT cell(int index, int column, int clientWidth) const
     {
         RECT r = row(index, clientWidth);
         if (columnWidths.empty()) return r;
-        int left = 0;
+        int left = -scrollX;
         for (int c = 0; c < column && c < static_cast<int>(columnWidths.size()); ++c) left += columnWidths[static_cast<size_t>(c)];
         int width = column < static_cast<int>(columnWidths.size()) ? columnWidths[static_cast<size_t>(column)] : 0;
         return RECT{left, r.top, left + width, r.bottom};
@@ -41,7 +42,13 @@ struct ListViewGeometry {
     RECT tickBox(int index) const
     {
         int top = header + index * kListRowHeight + (kListRowHeight - kTickBoxSize) / 2;
-        return RECT{3, top, 3 + kTickBoxSize, top + kTickBoxSize};
+        return RECT{3 - scrollX, top, 3 - scrollX + kTickBoxSize, top + kTickBoxSize};
+    }
+    int totalWidth() const
+    {
+        int width = 0;
+        for (int w : columnWidths) width += w;
+        return width;
     }
     ListViewHit hitTest(POINT p, int rows) const
     {
@@ -51,7 +58,7 @@ struct ListViewGeometry {
         if (index >= rows) return hit;
         hit.row = index;
         hit.column = 0;
-        int left = 0;
+        int left = -scrollX;
         for (size_t c = 0; c < columnWidths.size(); ++c) {
             if (p.x >= left && p.x < left + columnWidths[c]) hit.column = static_cast<int>(c);
             left += columnWidths[c];

@@ -35,3 +35,8 @@ control Button 4013 "C" 110 30 40 14 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTO
 control Button 4021 "Push" 10 60 60 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP
 control Static 4031 "WWW" 100 60 80 30 style=WS_CHILD|WS_VISIBLE
 end
+
+# A report list for the link cells: three columns of 80 pixels in a list 150 wide.
+dialog 500 0 0 200 100 caption="Links" font="MS Shell Dlg",8
+control "SysListView32" 5001 "" 5 5 100 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|LVS_REPORT
+end
