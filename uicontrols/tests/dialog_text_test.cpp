@@ -17,7 +17,7 @@ namespace test = ps::ui::test;
 
 namespace {
 
-INT_PTR plainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+INT_PTR textPageProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
 pugi::xml_document g_document;
 const pugi::xml_document* loadedDocument() { return &g_document; }
@@ -34,9 +34,9 @@ class DialogText : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        main_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(200), nullptr, plainProc, 0);
+        main_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(200), nullptr, textPageProc, 0);
         ASSERT_NE(main_, nullptr);
-        page_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(201), main_, plainProc, 0);
+        page_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(201), main_, textPageProc, 0);
         ASSERT_NE(page_, nullptr);
         ShowWindow(main_, SW_SHOW);
         test::pump();

@@ -17,13 +17,13 @@ namespace test = ps::ui::test;
 
 namespace {
 
-INT_PTR plainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+INT_PTR linkPageProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
 class LinkList : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(500), nullptr, plainProc, 0);
+        dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(500), nullptr, linkPageProc, 0);
         ASSERT_NE(dialog_, nullptr);
         parent_.SubclassWindow(dialog_);  // a window of the class layer reflects the list's notices to it
         ASSERT_TRUE(list_.SubclassDlgItem(5001, CWnd::FromHandle(dialog_)));

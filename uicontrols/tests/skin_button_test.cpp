@@ -19,13 +19,13 @@ namespace {
 
 constexpr int kCheck = 4001, kRadioA = 4011, kRadioB = 4012, kRadioC = 4013, kPush = 4021;
 
-INT_PTR plainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+INT_PTR skinPageProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
 
 class SkinButtons : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(400), nullptr, plainProc, 0);
+        dialog_ = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(400), nullptr, skinPageProc, 0);
         ASSERT_NE(dialog_, nullptr);
         int ids[] = {kCheck, kRadioA, kRadioB, kRadioC, kPush};
         for (int i = 0; i < 5; ++i) {
