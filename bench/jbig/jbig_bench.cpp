@@ -219,19 +219,17 @@ void BM_RowDelta(benchmark::State& state, std::string kind)
     const Band& band = bands().at(kind);
     std::vector<uint8_t> out(band.plane.size() * 2 + 8 * kLines + 64);
     for (auto _ : state)
-        benchmark::DoNotOptimize(render::CompressRowRLE(band.plane.data(), out.data(), static_cast<uint32_t>(out.size()),
-                                                        band.lineBytes(), kLines));
+        benchmark::DoNotOptimize(render::RowDeltaCoder().code({band.plane.data(), band.lineBytes(), kLines}, out));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(band.plane.size()));
 }
 
 void BM_WordLz(benchmark::State& state, std::string kind)
 {
     const Band& band = bands().at(kind);
-    std::vector<uint8_t> out(band.plane.size() + 8 * kLines + 64), scratch(band.lineBytes());
+    std::vector<uint8_t> out(band.plane.size() + 8 * kLines + 64);
+    const render::WordLzCoder coder(true);
     for (auto _ : state)
-        benchmark::DoNotOptimize(render::CompressWordLZ(band.plane.data(), static_cast<uint32_t>(band.plane.size()),
-                                                        out.data(), static_cast<uint32_t>(out.size()), band.lineBytes(),
-                                                        scratch.data(), true));
+        benchmark::DoNotOptimize(coder.code({band.plane.data(), band.lineBytes(), kLines}, out));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(band.plane.size()));
 }
 

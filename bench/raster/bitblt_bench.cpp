@@ -13,7 +13,6 @@
 
 #include "base/endian.h"
 #include "blit.h"
-#include "global_block.h"
 #include "meta_commands.h"
 #include "bench/ratio_reporter.h"
 #include "rop3.h"
@@ -88,9 +87,9 @@ struct ScaledBlit {
     {
         dc.wBandWidth = kRow + 24;
         dc.wBandHeight = kRows;
-        render::AllocBlock(dc.rgbBand, dc.wBandWidth * kRows * 4);
-        render::AllocBlock(dc.rowBuffers[0], 65536);
-        render::AllocBlock(dc.rowBuffers[1], 65536);
+        dc.rgbBand.reallocate(dc.wBandWidth * kRows * 4);
+        dc.rowBuffers[0].reallocate(65536);
+        dc.rowBuffers[1].reallocate(65536);
         dc.bRop3 = 0xCC;
         block.assign(meta::kBlockTags[1].begin(), meta::kBlockTags[1].end());
         std::vector<uint8_t> head(44, 0);
@@ -103,12 +102,6 @@ struct ScaledBlit {
         block.insert(block.end(), head.begin(), head.end());
         for (size_t i = 0; i < size_t(srcWidth) * srcRows * 3; ++i) block.push_back(static_cast<uint8_t>(i * 31));
         dc.blocks[static_cast<int>(meta::Block::BitBlt)] = {block.data(), static_cast<uint32_t>(block.size()), 0};
-    }
-    ~ScaledBlit()
-    {
-        render::FreeBlock(dc.rgbBand);
-        render::FreeBlock(dc.rowBuffers[0]);
-        render::FreeBlock(dc.rowBuffers[1]);
     }
 };
 

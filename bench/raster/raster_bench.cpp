@@ -28,12 +28,11 @@ struct Band {
     {
         dc.wBandWidth = kWidth;
         dc.wBandHeight = kHeight;
-        render::AllocBlock(dc.rgbBand, kWidth * kHeight * 4);
+        dc.rgbBand.reallocate(kWidth * kHeight * 4);
         std::memset(dc.rgbBand.data(), 0xFF, dc.rgbBand.size());
         dc.dwColorWord = 0x3366CC;
         dc.bRop3 = rop3;
     }
-    ~Band() { render::FreeBlock(dc.rgbBand); }
     uint32_t* pixels() { return reinterpret_cast<uint32_t*>(dc.rgbBand.data()); }
 };
 

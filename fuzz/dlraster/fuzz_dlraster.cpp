@@ -81,7 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (render::isPoster(*dc)) render::SetPosterTile(*dc);
         render::Sorter_Raster(*dc, 0);
     }
-    render::FreeJobBuffers(*dc);
-    render::FreeBrushPattern(*dc);
-    return 0;
+    return 0;  // the context frees its buffers as it goes
 }

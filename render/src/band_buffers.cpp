@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "band_blocks.h"
-#include "global_block.h"
 #include "raster.h"
 #include "sorter_dc.h"
 
@@ -44,75 +43,32 @@ bool fourPlaneLayout(const SorterDC& dc)
 }
 
 // Grows a buffer to at least `bytes`, keeping one that is large enough; `fresh` tells a new one.
-bool grow(GlobalBlock& block, uint32_t& capacity, uint32_t bytes, bool* fresh = nullptr)
+bool grow(GlobalBuffer& block, uint32_t& capacity, uint32_t bytes, bool* fresh = nullptr)
 {
-    if (capacity >= bytes && !block.empty()) {
-        block.bytes = bytes;
-        return true;
-    }
+    if (capacity >= bytes && block.resize(bytes)) return true;
     if (fresh) *fresh = true;
-    if (!AllocBlock(block, bytes)) {
-        capacity = 0;
-        return false;
-    }
-    capacity = bytes;
-    return true;
+    const bool ok = block.reallocate(bytes);
+    capacity = ok ? bytes : 0;
+    return ok;
 }
 
 // Moves the band buffers (blocks and capacities) from one holder to another, leaving the first empty.
-template <typename From, typename To>
-void moveBandBuffers(From& from, To& to)
-{
-    to.rgbBand = std::exchange(from.rgbBand, {});
-    to.bandWork = std::exchange(from.bandWork, {});
-    to.bandPlanes = std::exchange(from.bandPlanes, {});
-    to.tilePlanes = std::exchange(from.tilePlanes, {});
-    to.dwRGBCapacity = std::exchange(from.dwRGBCapacity, 0);
-    to.dwWorkCapacity = std::exchange(from.dwWorkCapacity, 0);
-    to.dwPlaneCapacity = std::exchange(from.dwPlaneCapacity, 0);
-}
+void moveBandBuffers(BandBufferSet& from, BandBufferSet& to) { to = std::exchange(from, {}); }
 
 size_t bandPixelBytes(const SorterDC& dc) { return static_cast<size_t>(dc.wBandWidth) * dc.wBandHeight * 4; }
 
 }  // namespace
 
-bool AllocBlock(GlobalBlock& block, uint32_t size)
-{
-    FreeBlock(block);
-    block.ptr = AllocGlobal(size ? size : 1, &block.handle);
-    if (!block.ptr) {
-        block.handle = nullptr;
-        return false;
-    }
-    block.bytes = size;
-    return true;
-}
-
-void FreeBlock(GlobalBlock& block)
-{
-    if (block.handle) FreeGlobal(block.handle);
-    block = GlobalBlock{};
-}
-
 uint32_t PlaneRowBytes(const SorterDC& dc) { return (static_cast<uint32_t>(dc.wBandWidth) * bitsPerPixel(dc) + 31) / 32 * 4; }
 
 int AllocJobBuffers(SorterDC& dc)
 {
-    if (!AllocBlock(dc.rowBuffers[0], kRowBufferSize) || !AllocBlock(dc.rowBuffers[1], kRowBufferSize)) return 0;
-    dc.bandIndex.fill(0);
+    for (auto& row : dc.rowBuffers)
+        if (!row.reallocate(kRowBufferSize)) return 0;
     // The work area exists in every mode: the word-delta coder needs it whenever it can run. Without
     // it the job still prints; only that coder is unavailable.
-    AllocBlock(dc.workArea, kWorkAreaSize);
+    dc.workArea.reallocate(kWorkAreaSize);
     return 1;
-}
-
-void FreeJobBuffers(SorterDC& dc)
-{
-    FreeBandBuffers(dc);
-    for (auto& kept : dc.threadBands) FreeBandBuffers(kept);
-    dc.threadBands.clear();
-    for (auto& row : dc.rowBuffers) FreeBlock(row);
-    FreeBlock(dc.workArea);
 }
 
 int AllocBandBuffers(SorterDC& dc)
@@ -139,31 +95,30 @@ int AllocBandBuffers(SorterDC& dc)
     if (four) {
         if (dc.dwPlaneCapacity >= p) {
             for (auto& plane : dc.bandPlanes) {
-                plane.bytes = p;
+                plane.resize(p);
                 std::memset(plane.data(), 0, p);
             }
             return 1;
         }
         dc.dwPlaneCapacity = 0;
         for (auto& plane : dc.bandPlanes)
-            if (!AllocBlock(plane, p)) return 0;
+            if (!plane.reallocate(p)) return 0;
         if (poster)
             for (auto& tile : dc.tilePlanes)
-                if (!AllocBlock(tile, tilePlaneBytes(dc))) return 0;
+                if (!tile.reallocate(tilePlaneBytes(dc))) return 0;
         dc.dwPlaneCapacity = p;
         return 1;
     }
     // A monochrome even page of manual duplex draws its K plane only.
-    GlobalBlock& k = dc.bandPlanes[3];
-    if (dc.dwPlaneCapacity >= p && !k.empty()) {
-        k.bytes = p;
+    GlobalBuffer& k = dc.bandPlanes[3];
+    if (dc.dwPlaneCapacity >= p && k.resize(p)) {
         std::memset(k.data(), 0, p);
         if (poster && !dc.tilePlanes[0].empty()) std::memset(dc.tilePlanes[0].data(), 0, dc.tilePlanes[0].size());
         return 1;
     }
     dc.dwPlaneCapacity = 0;
-    if (!AllocBlock(k, p)) return 0;
-    if (poster && !AllocBlock(dc.tilePlanes[0], tilePlaneBytes(dc))) return 0;
+    if (!k.reallocate(p)) return 0;
+    if (poster && !dc.tilePlanes[0].reallocate(tilePlaneBytes(dc))) return 0;
     dc.dwPlaneCapacity = p;
     return 1;
 }
@@ -190,14 +145,7 @@ int EndBandBuffers(SorterDC& dc)
     return 1;
 }
 
-void FreeBandBuffers(SorterDC& dc)
-{
-    FreeBlock(dc.rgbBand);
-    FreeBlock(dc.bandWork);
-    for (auto& plane : dc.bandPlanes) FreeBlock(plane);
-    for (auto& tile : dc.tilePlanes) FreeBlock(tile);
-    dc.dwRGBCapacity = dc.dwWorkCapacity = dc.dwPlaneCapacity = 0;
-}
+void FreeBandBuffers(SorterDC& dc) { static_cast<BandBufferSet&>(dc) = {}; }
 
 void TakeBandBuffers(SorterDC& dc, BandBuffers& kept)
 {
@@ -209,7 +157,7 @@ void TakeBandBuffers(SorterDC& dc, BandBuffers& kept)
 
 void KeepBandBuffers(SorterDC& dc, BandBuffers& kept)
 {
-    FreeBandBuffers(kept);
+    kept = {};
     if (!dc.rgbBand.empty()) {
         dc.drawnArea.whiten(reinterpret_cast<uint32_t*>(dc.rgbBand.data()), dc.wBandWidth, dc.wBandHeight);
         kept.whiteBytes = std::min(bandPixelBytes(dc), dc.rgbBand.size());
@@ -217,15 +165,6 @@ void KeepBandBuffers(SorterDC& dc, BandBuffers& kept)
     kept.layout = dc.dwRenderState & (kStateFourPlanes | kStateKPlane);
     dc.dwRenderState &= ~(kStateFourPlanes | kStateKPlane);
     moveBandBuffers(dc, kept);
-}
-
-void FreeBandBuffers(BandBuffers& kept)
-{
-    FreeBlock(kept.rgbBand);
-    FreeBlock(kept.bandWork);
-    for (auto& plane : kept.bandPlanes) FreeBlock(plane);
-    for (auto& tile : kept.tilePlanes) FreeBlock(tile);
-    kept = BandBuffers{};
 }
 
 }  // namespace render

@@ -21,7 +21,6 @@
 #include "platform_calls.h"
 #include "profile/profile.h"
 #include "raster.h"
-#include "row_delta.h"
 #include "sorter_dc.h"
 #include "stream.h"
 
@@ -185,6 +184,13 @@ void convertByRenderer(SorterDC& dc)
     DbgViewPrint(&dc, 3, "Rdr: RastHalftone_ben return after %d ms\n", took);
 }
 
+// The coder of the band planes, chosen by CompressMode here alone; none when the planes go out raw
+// (another mode, or the raw planes of DebugOpt).
+const BandCoder* planeCoder(const SorterDC& dc)
+{
+    return meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes) ? nullptr : BandCoderFor(dc.CompressMode);
+}
+
 // Writes one band block: the band header (unless raw), then K, Y, M, C planes with their PL headers.
 int sendBand(SorterDC& dc, const uint8_t* const (&data)[4], const uint32_t (&length)[4], bool bandHeader)
 {
@@ -192,9 +198,12 @@ int sendBand(SorterDC& dc, const uint8_t* const (&data)[4], const uint32_t (&len
     uint32_t dataBytes = 0;
     for (int p = 0; p < 4; ++p)
         if (!isMonochrome(dc) || p == 3) dataBytes += length[p];
-    // Empty planes in JBIG1 mode carry the two-byte stripe end after their header.
+    // Empty planes of a mode that sends white planes as their header carry the two-byte stripe end
+    // after it (the band header writer adds it by the mode, raw planes or not).
+    const BandCoder* mode = BandCoderFor(dc.CompressMode);
+    const bool stripeEnds = mode && mode->sendsWhitePlaneAsHeader();
     dc.dwHeaderChk = kKindBand;
-    dc.dwBlockSize = dataBytes + 48 * planesSent + (dc.CompressMode == meta::CompressMode::Jbig ? 2 * planesSent : 0);
+    dc.dwBlockSize = dataBytes + 48 * planesSent + (stripeEnds ? 2 * planesSent : 0);
     if (!AllocateShareMEM(dc)) {
         DbgViewPrint(&dc, 0, "Rdr: RAS_BANDEND return due to ERROR\n");
         return 0;
@@ -218,16 +227,6 @@ int sendBand(SorterDC& dc, const uint8_t* const (&data)[4], const uint32_t (&len
     return ok;
 }
 
-// Codes one plane by CompressMode into out (room for capacity bytes). 0 when it does not fit.
-uint32_t codePlane(SorterDC& dc, const uint8_t* source, uint8_t* out, size_t capacity, uint32_t rowBytes,
-                   uint32_t lines)
-{
-    auto room = static_cast<uint32_t>(std::min<size_t>(capacity, UINT32_MAX));
-    if (dc.CompressMode == meta::CompressMode::Jbig)
-        return DJZCompressBand(&dc, source, out, room, static_cast<int>(rowBytes * 8), static_cast<int>(lines));
-    return CompressRowRLE(source, out, room, rowBytes, lines);
-}
-
 // Turns, codes and sends the current band's planes.
 int writeBand(SorterDC& dc)
 {
@@ -239,27 +238,27 @@ int writeBand(SorterDC& dc)
     const size_t first = turn ? static_cast<size_t>(dc.wBandHeight - lines) * rowBytes : 0;
     const uint8_t* data[4] = {};
     uint32_t length[4] = {};
-    const bool raw = meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes) || (dc.CompressMode != meta::CompressMode::RowRle && dc.CompressMode != meta::CompressMode::Jbig);
+    const BandCoder* coder = planeCoder(dc);
     // Coded planes go into the RGB band, free once the band is converted.
     uint8_t* out = dc.rgbBand.data();
     size_t room = dc.rgbBand.size();
     for (int p = 0; p < 4; ++p) {
         if (!plane(dc, p) || (isMonochrome(dc) && p != 3)) continue;
         const uint8_t* source = plane(dc, p) + first;
-        if (raw) {
+        if (!coder) {
             data[p] = source;
             length[p] = rowBytes * lines;
             continue;
         }
-        uint32_t coded = codePlane(dc, source, out, room, rowBytes, lines);
+        const std::optional<uint32_t> coded = coder->code({source, rowBytes, lines}, {out, room});
         if (!coded) {
             DbgLogFile(&dc, 0, "band %d of page %d could not be coded", dc.wCurBandNo, dc.wCurPageNo);
             return 0;
         }
         data[p] = out;
-        length[p] = coded;
-        out += coded;
-        room -= coded;
+        length[p] = *coded;
+        out += *coded;
+        room -= *coded;
     }
     // The coded planes took the band's first rows.
     const uint32_t bandRowBytes = 4u * dc.wBandWidth;
@@ -285,9 +284,9 @@ bool tilePlanesReady(SorterDC& dc, uint32_t tileRow)
     const size_t need = static_cast<size_t>(tileRow) * dc.wTileHeight;
     for (int p = 0; p < 4; ++p) {
         if (!plane(dc, p) || (isMonochrome(dc) && p != 3)) continue;
-        GlobalBlock& tile = dc.tilePlanes[p];
+        GlobalBuffer& tile = dc.tilePlanes[p];
         if (tile.size() >= need) continue;
-        if (!AllocBlock(tile, static_cast<uint32_t>(need))) return false;
+        if (!tile.reallocate(need)) return false;
         std::memset(tile.data(), 0, need);
     }
     return true;
@@ -490,6 +489,7 @@ int RAS_PrevDJZEMPTYBANDS(SorterDC& dc)
     const uint16_t saved = dc.wCurBandNo;
     const uint32_t rowBytes = PlaneRowBytes(dc);
     int ok = 1;
+    const BandCoder* coder = planeCoder(dc);
     std::vector<uint8_t> zero, coded;
     for (uint32_t i = 0; i < pending && ok; ++i) {
         dc.wCurBandNo = static_cast<uint16_t>(saved - pending + i);
@@ -499,11 +499,11 @@ int RAS_PrevDJZEMPTYBANDS(SorterDC& dc)
         uint32_t length[4] = {};
         const uint8_t* bytes = zero.data();
         uint32_t size = static_cast<uint32_t>(zero.size());
-        if (dc.CompressMode == meta::CompressMode::Jbig && !meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes)) {
-            size = 0;  // JBIG1 sends an empty plane as its two-byte stripe end
-        } else if (dc.CompressMode == meta::CompressMode::RowRle && !meta::has(dc.DebugOpt, meta::DebugOpt::RawPlanes)) {
+        if (coder && coder->sendsWhitePlaneAsHeader()) {
+            size = 0;  // the header stands for the plane; the stripe end follows it
+        } else if (coder) {
             coded.assign(zero.size() + 8 * lines + 64, 0);
-            size = CompressRowRLE(zero.data(), coded.data(), static_cast<uint32_t>(coded.size()), rowBytes, lines);
+            size = coder->code({zero.data(), rowBytes, lines}, coded).value_or(0);
             bytes = coded.data();
         }
         for (int p = 0; p < 4; ++p) {

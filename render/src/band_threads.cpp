@@ -18,64 +18,18 @@ namespace render {
 namespace {
 
 constexpr uint32_t kBuffersFailed = 0xFFFFFFFF;
-constexpr uint32_t kMultiBitBytes = 32;
 
-// Frees what a copy owns: its job and band buffers, pattern, cache and header buffers.
-void freeCopy(SorterDC* copy)
+// A band thread's context for one group: the job's state by value (settings, blocks, colour curves,
+// dither tables, the band-block table), and job buffers and a colour cache of its own; its band
+// buffers it takes from the job's kept sets when it starts. Null when anything could not be allocated.
+std::unique_ptr<SorterDC> makeCopy(const SorterDC& dc)
 {
-    if (!copy) return;
-    FreeBandBuffers(*copy);
-    FreeJobBuffers(*copy);
-    FreeBrushPattern(*copy);
-    ColorCacheControl(*copy, 0, 0);
-    for (auto& buffer : copy->MultiBit)
-        if (buffer) HeapFree(GetProcessHeap(), 0, buffer), buffer = nullptr;
-    delete copy;
-}
-
-// A copy of the job context for one group, with buffers of its own. Everything it reads of the
-// page (settings, blocks, band index, colour curves, dither tables, band-block table) is shared by
-// value; what it writes is its own. Null when anything could not be allocated.
-SorterDC* makeCopy(const SorterDC& dc)
-{
-    SorterDC* copy = new (std::nothrow) SorterDC(dc);
-    if (!copy) return nullptr;
-    // Blocks held by handle are the job's: the copy must never free or reuse them.
-    copy->rowBuffers = {};
-    copy->workArea = {};
-    copy->rgbBand = {};
-    copy->bandWork = {};
-    copy->bandPlanes = {};
-    copy->tilePlanes = {};
-    copy->pattern = {};
-    copy->dwRGBCapacity = copy->dwWorkCapacity = copy->dwPlaneCapacity = 0;
-    copy->threadBands = {};
-    copy->dwRenderState &= ~(kStateBandsInUse | kStateFourPlanes | kStateKPlane);
-    copy->dumps = {};  // captures are made on the single-thread path only
-    copy->MultiBit = {};
-    copy->bGroupInked = 0;
-    copy->hCacheBuckets = copy->hCacheEntries = nullptr;
-    copy->pCacheBuckets = nullptr;
-    copy->pCacheEntries = nullptr;
-    copy->pToneCurve = dc.pToneCurve ? copy->ToneCurve.data() : nullptr;
-    bool ok = AllocJobBuffers(*copy) == 1;
-    // The job buffers come with an empty band index, but each band's raster-operation flag decides
-    // which tag drawing over untouched pixels leaves; a band must be tagged as the single-thread
-    // path tags it, so the copy reads the page's own entries.
-    copy->bandIndex = dc.bandIndex;
-    for (auto& buffer : copy->MultiBit) {
-        buffer = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, kMultiBitBytes));
-        ok = ok && buffer;
-    }
+    std::unique_ptr<SorterDC> copy(new (std::nothrow) SorterDC(static_cast<const ContextState&>(dc)));
+    if (!copy || AllocJobBuffers(*copy) != 1) return nullptr;
     // Each copy converts with its own saturation cache: the cache writes on every lookup.
-    if (ok && dc.pCacheBuckets) {
-        copy->bCacheOn = dc.bCacheOn;
-        ok = ColorCacheControl(*copy, 1, static_cast<int16_t>(pageGet<meta::PageInfo::wSaturation>(dc))) == 1;
-    }
-    if (!ok) {
-        freeCopy(copy);
+    if (dc.pCacheBuckets &&
+        ColorCacheControl(*copy, 1, static_cast<int16_t>(pageGet<meta::PageInfo::wSaturation>(dc))) != 1)
         return nullptr;
-    }
     return copy;
 }
 
@@ -136,16 +90,18 @@ int CreateBandThreads(SorterDC& dc)
     const std::vector<uint32_t> starts = BandGroupStarts(N, static_cast<uint32_t>(GetProcessorCount()));
     const size_t n = starts.size();
 
-    // Every copy exists before the first thread starts, so a failure leaves nothing running.
+    // Every copy exists before the first thread starts, so a failure leaves nothing running. The
+    // copies, and all they allocated, go when this returns.
+    std::vector<std::unique_ptr<SorterDC>> copies(n);
     std::vector<BandThreadParam> params(n);
     if (dc.threadBands.size() < n) dc.threadBands.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        params[i].copy = makeCopy(dc);
-        if (!params[i].copy) {
+        copies[i] = makeCopy(dc);
+        if (!copies[i]) {
             DbgLogFile(&dc, 0, "malloc failed");
-            for (auto& p : params) freeCopy(p.copy);
             return 0;
         }
+        params[i].copy = copies[i].get();
         params[i].index = static_cast<uint32_t>(i);
         params[i].kept = &dc.threadBands[i];
         params[i].bands = (i + 1 < n ? starts[i + 1] : N) - starts[i];
@@ -211,9 +167,8 @@ int CreateBandThreads(SorterDC& dc)
     dc.pShareMemBlk->dwFillPos.store(fill >= meta::kBandSlots ? fill - meta::kBandSlots : fill);
     // The page's blank state covers every group, not only the last one.
     dc.bBlankPageMark = 1;
-    if (dc.MultiBit[0]) pl::GDIBandHeader::bAllEmpty::write(dc.MultiBit[0], inked ? 0 : 1);
+    pl::GDIBandHeader::bAllEmpty::write(dc.MultiBit.data(), inked ? 0 : 1);
     sendPLPageEnd(dc);
-    for (auto& p : params) freeCopy(p.copy);
     DbgLogFile(&dc, 0, "rdr thread total used %d ms", static_cast<int>(GetTickCount() - started));
     return failed ? 0 : 1;
 }

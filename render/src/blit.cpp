@@ -12,7 +12,6 @@
 
 #include "base/endian.h"
 #include "diagnostics.h"
-#include "global_block.h"
 #include "meta_commands.h"
 #include "rasgraf.h"
 #include "rop3.h"
@@ -41,7 +40,7 @@ enum class Placement { Refused, Nothing, Draw };
 bool rowBuffersHold(SorterDC& dc, size_t bytes)
 {
     for (auto& buffer : dc.rowBuffers)
-        if (buffer.size() < bytes && !AllocBlock(buffer, static_cast<uint32_t>(bytes))) return false;
+        if (buffer.size() < bytes && !buffer.reallocate(bytes)) return false;
     return true;
 }
 

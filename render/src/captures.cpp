@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "debug_dumps.h"
@@ -175,7 +176,7 @@ void GatherPagePlanes(SorterDC& dc, uint32_t lines)
     const size_t rowBytes = PlaneRowBytes(dc), top = bandTop(dc);
     const size_t pageBytes = rowBytes * pageHeight(dc);
     for (int p = 0; p < 4; ++p) {
-        const GlobalBlock& band = dc.bandPlanes[p];
+        const GlobalBuffer& band = dc.bandPlanes[p];
         if (band.empty() || (isMonochrome(dc) && p != 3)) continue;
         std::vector<uint8_t>& page = dc.dumps.page[p];
         if (page.size() != pageBytes) page.assign(pageBytes, 0);
@@ -197,18 +198,18 @@ uint32_t CapturePageToFile(SorterDC& dc)
     if (!rowBytes || !H) return 0;
     // The coder gives up as soon as a line might not fit: room for every line's worst case.
     const size_t bandBytes = static_cast<size_t>(rowBytes) * H;
-    std::vector<uint8_t> coded(bandBytes + bandBytes / 2 + 16 * H + 64), reference(rowBytes);
+    std::vector<uint8_t> coded(bandBytes + bandBytes / 2 + 16 * H + 64);
+    const WordLzCoder coder(false);
     for (auto& page : dc.dumps.page) {
         for (size_t at = 0; at < page.size(); at += bandBytes) {
             const auto bytes = static_cast<uint32_t>(std::min(bandBytes, page.size() - at));
-            uint32_t n = CompressWordLZ(page.data() + at, bytes, coded.data(), static_cast<uint32_t>(coded.size()),
-                                        rowBytes, reference.data(), false);
-            if (n == kLzDoesNotFit) {
+            const std::optional<uint32_t> n = coder.code({page.data() + at, rowBytes, bytes / rowBytes}, coded);
+            if (!n) {
                 DbgLogFile(&dc, 0, "CapturePageToFile: a band of the page does not code");
                 return 0;
             }
-            if (dc.dumps.compressed) std::fwrite(coded.data(), 1, n, dc.dumps.compressed);
-            total += n;
+            if (dc.dumps.compressed) std::fwrite(coded.data(), 1, *n, dc.dumps.compressed);
+            total += *n;
         }
         page.clear();
         page.shrink_to_fit();
@@ -222,7 +223,7 @@ void CaptureRawK(SorterDC& dc, uint16_t flag)
     if (!file) return;
     // Plane depth from the bits the planes were made with.
     const size_t bytes = static_cast<size_t>(dc.wBandWidth) / 8 * bitsPerPixel(dc) * dc.wBandHeight;
-    const GlobalBlock& k = dc.bandPlanes[3];
+    const GlobalBuffer& k = dc.bandPlanes[3];
     if (flag && !k.empty()) {
         std::fwrite(k.data(), 1, std::min(bytes, k.size()), file);
         return;

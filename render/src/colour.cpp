@@ -54,26 +54,10 @@ uint8_t grayOf(uint8_t i2, uint8_t i1, uint8_t i0)
         static_cast<uint16_t>(kLuminance.W2[i2] + kLuminance.W1[i1] + kLuminance.W0[i0]) / 256);
 }
 
-void freeBlock(HGLOBAL& handle)
-{
-    if (!handle) return;
-    GlobalUnlock(handle);
-    GlobalFree(handle);
-    handle = nullptr;
-}
-
-void *lockedZeroBlock(HGLOBAL& handle, size_t bytes)
-{
-    handle = GlobalAlloc(GHND, bytes);
-    void* p = handle ? GlobalLock(handle) : nullptr;
-    if (handle && !p) freeBlock(handle);
-    return p;
-}
-
 void freeCache(SorterDC& dc)
 {
-    freeBlock(dc.hCacheEntries);
-    freeBlock(dc.hCacheBuckets);
+    dc.hCacheEntries.reset();
+    dc.hCacheBuckets.reset();
     dc.pCacheEntries = nullptr;
     dc.pCacheBuckets = nullptr;
 }
@@ -244,10 +228,12 @@ uint32_t ColorCacheControl(SorterDC& dc, int32_t op, int32_t saturation)
     }
     bool fresh = false;
     if (saturation != 50 && !dc.pCacheBuckets) {
-        dc.pCacheBuckets = static_cast<int32_t*>(lockedZeroBlock(dc.hCacheBuckets, kCacheBuckets * sizeof(int32_t)));
-        if (dc.pCacheBuckets)
-            dc.pCacheEntries = static_cast<ColorCacheEntry*>(
-                lockedZeroBlock(dc.hCacheEntries, kCacheEntries * sizeof(ColorCacheEntry)));
+        dc.hCacheBuckets = GlobalBuffer::allocate(GHND, kCacheBuckets * sizeof(int32_t));
+        dc.pCacheBuckets = reinterpret_cast<int32_t*>(dc.hCacheBuckets.data());
+        if (dc.pCacheBuckets) {
+            dc.hCacheEntries = GlobalBuffer::allocate(GHND, kCacheEntries * sizeof(ColorCacheEntry));
+            dc.pCacheEntries = reinterpret_cast<ColorCacheEntry*>(dc.hCacheEntries.data());
+        }
         if (!dc.pCacheBuckets || !dc.pCacheEntries) {
             // Lookups must never run on half a cache: the page goes on without the boost.
             freeCache(dc);

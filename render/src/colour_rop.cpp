@@ -78,7 +78,7 @@ bool BuildBrushPattern(SorterDC& dc, const uint8_t* entry, uint32_t foreground, 
     uint32_t rowBytes = meta::u16At(entry, meta::brush::wRowBytes);
     if (!width || !height || static_cast<uint64_t>(width) * height > kMaxBrushPixels) return false;
     uint32_t rows = height * 4, rowPixels = width * 4;
-    if (!AllocBlock(dc.pattern, rows * rowPixels * 4)) return false;
+    if (!dc.pattern.reallocate(rows * rowPixels * 4)) return false;
     dc.dwPatternRows = rows;
     dc.dwPatternRowPixels = rowPixels;
     // Other kinds carry no bitmap the renderer can use: their pattern stays 0.
@@ -97,7 +97,7 @@ bool BuildBrushPattern(SorterDC& dc, const uint8_t* entry, uint32_t foreground, 
 
 void FreeBrushPattern(SorterDC& dc)
 {
-    FreeBlock(dc.pattern);
+    dc.pattern.reset();
     dc.dwPatternRows = dc.dwPatternRowPixels = 0;
 }
 

@@ -434,13 +434,24 @@ int jbig_encode_plane(int bitsPerLine, int lines, int linesPerStripe, const uint
     return 1;
 }
 
+std::optional<uint32_t> JbigCoder::code(const PlaneRows& plane, std::span<uint8_t> out) const
+{
+    if (!plane.rows || !out.data() || !plane.rowBytes || !plane.lines || plane.rowBytes > INT32_MAX / 8 ||
+        plane.lines > INT32_MAX)
+        return std::nullopt;
+    JbigSink sink{out.data(), static_cast<uint32_t>(std::min<size_t>(out.size(), UINT32_MAX)), 0, false};
+    const int bitsPerLine = static_cast<int>(plane.rowBytes * 8), lines = static_cast<int>(plane.lines);
+    if (!jbig_encode_plane(bitsPerLine, lines, lines, plane.rows, &sink, JbigOutputCallback) || sink.overflow)
+        return std::nullopt;
+    return sink.total;
+}
+
 uint32_t DJZCompressBand(SorterDC* job, const uint8_t* plane, uint8_t* out, uint32_t capacity, int bitsPerLine,
                          int lines)
 {
-    if (!job || !plane || !out || bitsPerLine <= 0 || lines <= 0) return 0;
-    JbigSink sink{out, capacity, 0, false};
-    if (!jbig_encode_plane(bitsPerLine, lines, lines, plane, &sink, JbigOutputCallback) || sink.overflow) return 0;
-    return sink.total;
+    if (!job || !plane || !out || bitsPerLine <= 0 || bitsPerLine % 8 || lines <= 0) return 0;
+    const PlaneRows rows{plane, static_cast<uint32_t>(bitsPerLine / 8), static_cast<uint32_t>(lines)};
+    return JbigCoder().code(rows, {out, capacity}).value_or(0);
 }
 
 }  // namespace render

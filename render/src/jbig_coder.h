@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "band_coder.h"
+
 struct SorterDC;
 
 namespace render {
@@ -28,8 +30,16 @@ uint32_t JbigOutputCallback(const uint8_t* buffer, uint32_t length, JbigSink* si
 int jbig_encode_plane(int bitsPerLine, int lines, int linesPerStripe, const uint8_t* data, JbigSink* sink,
                       JbigCallback callback);
 
-// Codes one band plane as one stripe into `out` (room for `capacity` bytes). Returns the coded
-// length, or 0 for a missing pointer, a non-positive size, or a band that does not fit.
+// A band plane as one JBIG1 stripe. An all-white plane is not coded at all: its band header counts
+// two bytes and the stripe end follows it.
+class JbigCoder final : public BandCoder {
+public:
+    std::optional<uint32_t> code(const PlaneRows& plane, std::span<uint8_t> out) const override;
+    bool sendsWhitePlaneAsHeader() const override { return true; }
+};
+
+// The same for a job's band (`bitsPerLine` a multiple of 8): the coded length, or 0 for a missing
+// pointer, a non-positive size, or a band that does not fit.
 uint32_t DJZCompressBand(SorterDC* job, const uint8_t* plane, uint8_t* out, uint32_t capacity, int bitsPerLine,
                          int lines);
 

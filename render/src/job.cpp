@@ -27,8 +27,6 @@
 namespace render {
 namespace {
 
-HMODULE g_instance = nullptr;
-
 // The context behind a job handle (the handle is the global memory that holds it).
 SorterDC* contextOf(HANDLE job)
 {
@@ -36,16 +34,23 @@ SorterDC* contextOf(HANDLE job)
     return static_cast<SorterDC*>(GlobalLock(job));
 }
 
-void unlock(HANDLE job) { GlobalUnlock(job); }
-
-struct Locked {
-    HANDLE job;
-    SorterDC* dc;
-    explicit Locked(HANDLE h) : job(h), dc(contextOf(h)) {}
-    ~Locked()
+// The context behind a job handle for the length of one call: the global memory that holds it stays
+// in place (locked in the memory sense) until the call returns. It serialises nothing; a job's calls
+// come one at a time from the driver.
+class PinnedContext {
+public:
+    explicit PinnedContext(HANDLE job) : job_(job), dc_(contextOf(job)) {}
+    PinnedContext(const PinnedContext&) = delete;
+    PinnedContext& operator=(const PinnedContext&) = delete;
+    ~PinnedContext()
     {
-        if (dc) unlock(job);
+        if (dc_) GlobalUnlock(job_);
     }
+    SorterDC* get() const { return dc_; }
+
+private:
+    HANDLE job_;
+    SorterDC* dc_;
 };
 
 uint16_t mapCurve(uint16_t selector)
@@ -210,12 +215,6 @@ using render::DbgLogFile;
 using render::DbgViewPrint;
 using render::SystemDebugger;
 
-extern "C" __attribute__((visibility("default"))) BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
-{
-    if (reason == 1) render::g_instance = instance;
-    return TRUE;
-}
-
 extern "C" __attribute__((visibility("default"))) HANDLE Sorter_OpenJob(meta::BANDBlockData* table,
                                                                         const char* prefix, int)
 {
@@ -238,7 +237,6 @@ extern "C" __attribute__((visibility("default"))) HANDLE Sorter_OpenJob(meta::BA
         dc->szPrefix[n] = '\0';
     }
     dc->bModelVariant = dc->szPrefix[1] == '1' ? 1 : dc->szPrefix[1] == '2' ? 2 : 0;
-    for (auto& buffer : dc->MultiBit) buffer = static_cast<uint8_t*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, 32));
     dc->bJobOpen = 1;
     GlobalUnlock(handle);
     SystemDebugger("Rdr: Sorter_OpenJob leave\n");
@@ -248,8 +246,8 @@ extern "C" __attribute__((visibility("default"))) HANDLE Sorter_OpenJob(meta::BA
 extern "C" __attribute__((visibility("default"))) int Sorter_ReceiveMetaData(HANDLE job, const void* message,
                                                                              uint32_t length)
 {
-    render::Locked locked(job);
-    SorterDC* dc = locked.dc;
+    render::PinnedContext pinned(job);
+    SorterDC* dc = pinned.get();
     if (!dc || (!message && length)) return 0;
     auto* bytes = static_cast<const uint8_t*>(message);
     DbgViewPrint(dc, 0, "Rdr: Sorter_ReceiveMetaData============enter\n");
@@ -284,15 +282,12 @@ extern "C" __attribute__((visibility("default"))) int Sorter_ReceiveMetaData(HAN
             } else if (length > dc->dwPageTotalSize || dc->dwPageTotalSize < meta::kPageHeadSize) {
                 result = 0;
             } else {
-                render::FreeGlobal(dc->hGather);
-                dc->hGather = nullptr;
-                dc->pGather = render::AllocGlobal(dc->dwPageTotalSize, &dc->hGather);
-                if (!dc->pGather) {
+                if (!dc->gather.reallocate(dc->dwPageTotalSize)) {
                     dc->dwPieces = 0;
                     return 0;
                 }
                 dc->dwPieces = 1;
-                std::memcpy(dc->pGather, bytes, length);
+                std::memcpy(dc->gather.data(), bytes, length);
                 dc->dwGathered = length;
                 result = 1;
             }
@@ -301,16 +296,14 @@ extern "C" __attribute__((visibility("default"))) int Sorter_ReceiveMetaData(HAN
         ++dc->dwPieces;
         uint32_t missing = dc->dwPageTotalSize - dc->dwGathered;
         uint32_t take = std::min(missing, length);
-        std::memcpy(dc->pGather + dc->dwGathered, bytes, take);
+        std::memcpy(dc->gather.data() + dc->dwGathered, bytes, take);
         dc->dwGathered += take;
         result = 1;
         if (dc->dwGathered >= dc->dwPageTotalSize) {
             dc->dwPieces = 0;
             DbgViewPrint(dc, 0, "Rdr: Sorter_ReceiveMetaData is going to Sorter_PaintAPage, 3\n");
-            result = render::PaintWholePage(*dc, dc->pGather, dc->dwPageTotalSize);
-            render::FreeGlobal(dc->hGather);
-            dc->hGather = nullptr;
-            dc->pGather = nullptr;
+            result = render::PaintWholePage(*dc, dc->gather.data(), dc->dwPageTotalSize);
+            dc->gather.reset();
         }
     }
     if (dc->SaveMetaData && length) render::SaveMetaDataDump(*dc, bytes, length);
@@ -320,15 +313,15 @@ extern "C" __attribute__((visibility("default"))) int Sorter_ReceiveMetaData(HAN
 
 extern "C" __attribute__((visibility("default"))) void Sorter_FreeMemBlock(HANDLE job)
 {
-    render::Locked locked(job);
-    if (locked.dc && locked.dc->pShareMemBlk) render::FreeMemBlocks(*locked.dc);
+    render::PinnedContext pinned(job);
+    if (pinned.get() && pinned.get()->pShareMemBlk) render::FreeMemBlocks(*pinned.get());
 }
 
 extern "C" __attribute__((visibility("default"))) int Sorter_PaintAPage(HANDLE job, const uint8_t* pageInfo)
 {
-    render::Locked locked(job);
-    if (!locked.dc) return 0;
-    return render::PaintPage(*locked.dc, pageInfo);
+    render::PinnedContext pinned(job);
+    if (!pinned.get()) return 0;
+    return render::PaintPage(*pinned.get(), pageInfo);
 }
 
 extern "C" __attribute__((visibility("default"))) int Sorter_PageInfoInit(const uint8_t* pageHead, uint8_t* pageInfo)
@@ -358,29 +351,20 @@ extern "C" __attribute__((visibility("default"))) void Sorter_CloseJob(HANDLE jo
         GlobalUnlock(job);
         return;
     }
-    render::FreeBrushPattern(*dc);
     for (uint32_t slot = 0; slot < meta::kBandSlots; ++slot) render::ReleaseSlotBlock(*dc, slot);
-    render::FreeJobBuffers(*dc);
     dc->dwRenderState &= ~render::kStateJobHeaderSent;
     if (dc->bFileMode) render::DeletePageFiles(*dc);
     if (!dc->szCollateFile.empty()) {
         DbgLogFile(dc, 0, "CloseJob: CollateFile Name is  = %s", ps::to_utf8(dc->szCollateFile).c_str());
         if (!DeleteFileW(dc->szCollateFile.c_str())) DbgLogFile(dc, 0, "CloseJob: OpenFile error\n");
     }
-    if (meta::JobInfo::wFeedLongEdge::read(dc->JobInfo.data())) render::FreePageBandStore(*dc);
-    render::FreeDitherCells(*dc);
-    render::FreeDitherMatrices(*dc);
-    render::ColorCacheControl(*dc, 0, 0);
     if (dc->hCmsModule) {
         DbgViewPrint(dc, 3, "Rdr: Close tavrin cms module : 0x%p\n", static_cast<void*>(dc->hCmsModule));
         FreeLibrary(dc->hCmsModule);
     }
     DbgLogFile(dc, 0, "#2260: free lpbSequence.");
-    render::FreeGlobal(dc->hGather);
-    for (auto& buffer : dc->MultiBit)
-        if (buffer) HeapFree(GetProcessHeap(), 0, buffer);
     render::removeJobFolder(*dc);
-    dc->~SorterDC();
+    dc->~SorterDC();  // frees the buffers, the colour cache, the page stores and the dither tables
     GlobalUnlock(job);
     GlobalFree(job);
 }

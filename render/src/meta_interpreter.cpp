@@ -168,7 +168,7 @@ struct Loop {
         if (dc.bRop) return;
         bool colour = pageGet<meta::PageInfo::bitPerColor>(dc) == 2 || (manualDuplex() && !evenPage());
         for (int p = 0; p < 4; ++p) {
-            GlobalBlock& plane = dc.bandPlanes[p];
+            GlobalBuffer& plane = dc.bandPlanes[p];
             if ((p == 3 || colour) && !plane.empty()) std::memset(plane.data(), 0, plane.size());
         }
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "band_blocks.h"
@@ -47,15 +48,10 @@ void StoreBandTurned90(SorterDC& dc)
     const int bits = static_cast<int>(bitsPerPixel(dc));
     for (int p = 0; p < 4; ++p) {
         std::vector<uint8_t>& to = store->plane[kStoreOfBandPlane[p]];
-        const GlobalBlock& band = dc.bandPlanes[p];
+        const GlobalBuffer& band = dc.bandPlanes[p];
         if (to.empty() || band.empty() || band.size() < PlaneRowBytes(dc) * size_t{dc.wBandHeight}) continue;
         RotateBand90(band.data(), dc.wBandWidth, dc.wBandHeight, line, to.data(), store->width, store->lines, bits);
     }
-}
-
-PageStore::~PageStore()
-{
-    for (auto h : handle) FreeGlobal(h);
 }
 
 int AllocPageBandStore(SorterDC& dc)
@@ -74,8 +70,8 @@ int AllocPageBandStore(SorterDC& dc)
     size_t size = 4 * static_cast<size_t>(w32) + store->bandBytes() * store->bandCount;
     if (size > UINT32_MAX) return 0;
     for (int p = 0; p < kStorePlanes; ++p) {
-        store->data[p] = AllocGlobal(static_cast<uint32_t>(size), &store->handle[p]);
-        if (!store->data[p]) return 0;
+        store->data[p] = ps::memory::GlobalBuffer::zeroed(size);
+        if (store->data[p].empty()) return 0;
     }
     dc.pageStore = std::move(store);
     return 1;
@@ -118,8 +114,7 @@ int SendStoredBandEx(SorterDC& dc)
     uint32_t lines = b + 1 == store->bandCount ? height - b * store->bandHeight : store->bandHeight;
     lines = std::min(lines, store->bandHeight);
     size_t skipLines = dc.wRotatePage ? store->bandHeight - lines : 0;
-    std::vector<uint8_t> scratch(store->lineBytes);
-    bool end = IsLastBand(dc);
+    const WordLzCoder coder(IsLastBand(dc));
     std::vector<uint8_t> coded[kStorePlanes];
     static constexpr int kSendOrder[kStorePlanes] = {0, 3, 2, 1};  // K, Y, M, C in store planes
     static constexpr uint32_t kPlaneNumber[kStorePlanes] = {pl::kBlack, pl::kCyan, pl::kMagenta, pl::kYellow};
@@ -127,16 +122,14 @@ int SendStoredBandEx(SorterDC& dc)
     for (int p : kSendOrder) {
         if (isMonochrome(dc) && p != 0) continue;
         const uint8_t* source = store->band(p, b) + skipLines * store->lineBytes;
-        uint32_t raw = lines * store->lineBytes;
-        coded[p].resize(raw + 8 * lines + 64);
-        uint32_t n = CompressWordLZ(source, raw, coded[p].data(), static_cast<uint32_t>(coded[p].size()),
-                                    store->lineBytes, scratch.data(), end);
-        if (n == kLzDoesNotFit) {
+        coded[p].resize(lines * store->lineBytes + 8 * lines + 64);
+        const std::optional<uint32_t> n = coder.code({source, store->lineBytes, lines}, coded[p]);
+        if (!n) {
             DbgLogFile(&dc, 0, "SendStoredBandEx: band %d does not fit", static_cast<int>(b));
             return 0;
         }
-        coded[p].resize(n);
-        total += n;
+        coded[p].resize(*n);
+        total += *n;
         ++planes;
     }
     dc.dwHeaderChk = kKindBand;

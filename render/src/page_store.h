@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "memory/global_buffer.h"
 
 struct SorterDC;
 
@@ -16,8 +17,7 @@ namespace render {
 inline constexpr int kStorePlanes = 4;  // K, C, M, Y
 
 struct PageStore {
-    std::array<HGLOBAL, kStorePlanes> handle{};
-    std::array<uint8_t*, kStorePlanes> data{};
+    std::array<ps::memory::GlobalBuffer, kStorePlanes> data;
     uint32_t lineBits = 0;     // pixels of a store line: twice the page width rounded up to 32
     uint32_t lineBytes = 0;    // at the job's bits per pixel
     uint32_t bandHeight = 0;
@@ -28,9 +28,8 @@ struct PageStore {
     size_t bandBytes() const { return static_cast<size_t>(lineBytes) * bandHeight; }
     uint8_t* band(int plane, uint32_t b) const
     {
-        return data[plane] && b < bandCount ? data[plane] + b * bandBytes() : nullptr;
+        return !data[plane].empty() && b < bandCount ? data[plane].data() + b * bandBytes() : nullptr;
     }
-    ~PageStore();
 };
 
 // Store plane of a band plane index (C, M, Y, K band order).

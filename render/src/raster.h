@@ -28,8 +28,8 @@ int GetBandsData(SorterDC& dc, uint32_t bandEnds, const BandGroup* group = nullp
 int RAS_PrevDJZEMPTYBANDS(SorterDC& dc);
 
 // Job buffers: 1, or 0 when a row buffer was not allocated (a missing coder work area still gives 1).
+// They are freed with the context.
 int AllocJobBuffers(SorterDC& dc);
-void FreeJobBuffers(SorterDC& dc);
 // Band buffers of a page: 1 ready, 0 still in use or not allocated (the in-use bit stays set).
 int AllocBandBuffers(SorterDC& dc);
 // The band of 32-bit pixels back to white: 1, or -1 when the buffers are not in use.
@@ -46,7 +46,6 @@ struct BandBuffers;
 void TakeBandBuffers(SorterDC& dc, BandBuffers& kept);
 // Whitens what the context drew into its band of pixels and moves its band buffers into `kept`.
 void KeepBandBuffers(SorterDC& dc, BandBuffers& kept);
-void FreeBandBuffers(BandBuffers& kept);
 // Whitens the band of pixels where its drawn area says it may not be white: 1, or -1 when the
 // buffers are not in use.
 int WhitenBandBuffer(SorterDC& dc);

@@ -101,14 +101,15 @@ void rowCommands(Writer& w, const uint8_t* row, const uint8_t* previous, uint32_
 
 }  // namespace
 
-uint32_t CompressRowRLE(const uint8_t* plane, uint8_t* out, uint32_t capacity, uint32_t lineBytes, uint32_t lines)
+std::optional<uint32_t> RowDeltaCoder::code(const PlaneRows& plane, std::span<uint8_t> out) const
 {
-    if (!plane || !out) return 0;
-    const uint32_t L = lineBytes + 4;
+    if (!plane.rows || !out.data() || !plane.rowBytes || !plane.lines || plane.rowBytes > UINT32_MAX - 4)
+        return std::nullopt;
+    const uint32_t lineBytes = plane.rowBytes, L = lineBytes + 4;
     std::vector<uint8_t> previous(L, 0), row(L, 0), commands;
-    Writer w(out, capacity);
-    for (uint32_t y = 0; y < lines; ++y) {
-        std::memcpy(row.data(), plane + static_cast<size_t>(y) * lineBytes, lineBytes);
+    Writer w(out.data(), static_cast<uint32_t>(std::min<size_t>(out.size(), UINT32_MAX)));
+    for (uint32_t y = 0; y < plane.lines; ++y) {
+        std::memcpy(row.data(), plane.rows + static_cast<size_t>(y) * lineBytes, lineBytes);
         bool white = std::all_of(row.begin(), row.end(), [](uint8_t b) { return b == 0; });
         if (white) {
             w.put(kRowWhite);
@@ -134,7 +135,8 @@ uint32_t CompressRowRLE(const uint8_t* plane, uint8_t* out, uint32_t capacity, u
         }
         std::swap(previous, row);
     }
-    return w.overflow() ? 0 : w.size();
+    if (w.overflow()) return std::nullopt;
+    return w.size();
 }
 
 }  // namespace render

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "band_coder.h"
+
 namespace render {
 
 // Row codes.
@@ -12,8 +14,10 @@ inline constexpr uint8_t kRowRepeat = 0xC0;
 inline constexpr uint8_t kRowRaw = 0xE0;
 inline constexpr uint8_t kRowDelta = 0x40;
 
-// Codes `lines` lines of lineBytes bytes into out (room for capacity bytes). Returns the coded
-// length, or 0 when the band does not fit.
-uint32_t CompressRowRLE(const uint8_t* plane, uint8_t* out, uint32_t capacity, uint32_t lineBytes, uint32_t lines);
+// The row delta coding of a band plane.
+class RowDeltaCoder final : public BandCoder {
+public:
+    std::optional<uint32_t> code(const PlaneRows& plane, std::span<uint8_t> out) const override;
+};
 
 }  // namespace render

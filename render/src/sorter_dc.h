@@ -1,10 +1,11 @@
 // SorterDC, the renderer's job context behind the job handle, and the constants of its flow.
 //
-// Copy semantics: band threads render on private copies of the context. Everything held by value
-// (counters, geometry, the per-slot block handles and pointers, the stored headers) is private to
-// a copy; the copies' slot blocks are merged back into the job's context after the threads end.
-// Members held by pointer or handle (the band-block table, the MultiBit buffers, the colour
-// library, the page-gathering buffer) are the job's and are shared, never freed by a copy.
+// A context is two parts. ContextState is what a band thread's private copy takes over by value:
+// settings, page geometry, the page's band index, counters, the stored headers, and the handles of
+// what stays the job's (the band-block table, the colour library, the dither tables, the page
+// stores). ContextOwned is what each context has of its own: its buffers, colour cache, brush
+// pattern and page dumps. A copy starts with an empty ContextOwned and allocates what it needs;
+// whatever a context owns is freed with it, the job's with the job and a thread's with its copy.
 #pragma once
 
 #include <array>
@@ -18,7 +19,7 @@
 #include "band_end.h"
 #include "band_output.h"
 #include "debug_dumps.h"
-#include "global_block.h"
+#include "memory/global_buffer.h"
 #include "render/meta_records.h"
 #include "page_store.h"
 #include "render/stream_records.h"
@@ -51,8 +52,6 @@ struct DitherMatrices;
 
 inline constexpr uint32_t kStateJobHeaderSent = 0x8;
 
-inline constexpr int kMultiBitBuffers = 4;
-
 // Band buffer state bits of dwRenderState (bit 3 is the job header's).
 inline constexpr uint32_t kStateBandsInUse = 0x1;
 inline constexpr uint32_t kStateFourPlanes = 0x20;
@@ -60,19 +59,45 @@ inline constexpr uint32_t kStateKPlane = 0x40;
 
 inline constexpr uint32_t kIndexedBrushes = 1024;
 
+using ps::memory::GlobalBuffer;
+
+// Band buffers: the band of 32-bit pixels, the band work buffer, the current band's C, M, Y, K
+// planes and the poster tile planes. They grow only; the capacities remember the allocations.
+struct BandBufferSet {
+    GlobalBuffer rgbBand, bandWork;
+    std::array<GlobalBuffer, 4> bandPlanes;
+    std::array<GlobalBuffer, 4> tilePlanes;
+    uint32_t dwRGBCapacity = 0, dwWorkCapacity = 0, dwPlaneCapacity = 0;
+};
+
 // One band thread's band buffers, kept by the job from page to page: a page's threads then neither
 // fault in nor clear fresh memory (see TakeBandBuffers).
-struct BandBuffers {
-    GlobalBlock rgbBand, bandWork;
-    std::array<GlobalBlock, 4> bandPlanes, tilePlanes;
-    uint32_t dwRGBCapacity = 0, dwWorkCapacity = 0, dwPlaneCapacity = 0;
+struct BandBuffers : BandBufferSet {
     uint32_t layout = 0;    // kStateFourPlanes or kStateKPlane: the planes they were allocated for
     size_t whiteBytes = 0;  // the band of pixels is white in this many leading bytes
 };
 
-}  // namespace render
+// What a context has of its own (see the top of the file); empty in a new band thread's copy.
+struct ContextOwned : BandBufferSet {
+    // Job buffers: two row buffers for bitmaps, the coder work area.
+    std::array<GlobalBuffer, 2> rowBuffers;
+    GlobalBuffer workArea;
+    BandDrawnArea drawnArea;  // where drawing wrote into rgbBand since it was last white
+    std::vector<BandBuffers> threadBands;  // one set a band thread (the job's context only)
+    GlobalBuffer pattern;  // the expanded brush, 32-bit pixels
+    uint32_t dwPatternRowPixels = 0, dwPatternRows = 0;
+    // The saturation cache: it is written on every lookup, so each band thread has its own.
+    uint32_t nCacheNext = 0, nCacheCount = 0;
+    GlobalBuffer hCacheEntries, hCacheBuckets;
+    ColorCacheEntry* pCacheEntries = nullptr;  // views of the two blocks above
+    int32_t* pCacheBuckets = nullptr;
+    uint8_t bGroupInked = 0;  // a band with ink was sent (band threads settle the blank page)
+    PageDumps dumps;          // captures are made on the single-thread path only
+    GlobalBuffer gather;      // a page message that arrives in pieces (the job's context only)
+};
 
-struct SorterDC {
+// What a band thread's copy takes over from the job's context by value (see the top of the file).
+struct ContextState {
     std::array<uint8_t, meta::kJobInfoSize> JobInfo{};   // copy of the job record; wDocStyle rewritten
     std::array<uint8_t, meta::kPageInfoSize> PageInfo{}; // copy of the current page information
     std::array<render::BlockCursor, meta::kBlockCount> blocks{};  // stream order
@@ -106,9 +131,7 @@ struct SorterDC {
     uint8_t SaveMetaData = 0;
     uint16_t wCurPageStartBlkNo = 0;
     uint16_t wBandsInPage = 0;
-    // Page gathering for a page message that arrives in pieces (job-wide).
-    HGLOBAL hGather = nullptr;
-    uint8_t* pGather = nullptr;
+    // Page gathering for a page message that arrives in pieces (the job's context only).
     uint32_t dwPieces = 0, dwGathered = 0, dwPageTotalSize = 0;
     // Last rendered page: paper code, tray word, media code, band count.
     uint16_t wLastPaper = 0, wLastTray = 0, wLastMedia = 0, wLastBands = 0;
@@ -139,7 +162,7 @@ struct SorterDC {
     uint16_t wTileComplete = 0;  // band end sent the current poster tile
     uint8_t bCollateFlag = 0;
     uint8_t bCollateDropped = 0;  // software collation given up for the job (no collate file)
-    std::array<uint8_t*, render::kMultiBitBuffers> MultiBit{};  // four 32-byte GDIB buffers (job-wide)
+    std::array<uint8_t, pl::kGdibSize> MultiBit{};  // the current band's GDIB header (big-endian)
     std::u16string szCollateFile;
     uint16_t wBandHeightCfg = 256;
     std::u16string szAppData;
@@ -151,20 +174,10 @@ struct SorterDC {
     uint32_t PageMode = 0;
     std::string RGBPath, CMYKPath, CMYKHalftonePath, CMYK4bPath;
     std::array<uint8_t, 4> bDuplexSubSaved{};
-    // Band rasteriser state that the job side touches.
+    // The page's band index: band threads read it as the single-thread path does (each band's
+    // raster-operation flag decides how drawing tags untouched pixels).
     std::array<uint8_t, meta::kMaxBands * meta::kBandIndexEntrySize> bandIndex{};
     uint32_t dwPageFinished = 0, dwPageWord2 = 0;
-    // Job buffers: two row buffers for bitmaps, the coder work area.
-    std::array<render::GlobalBlock, 2> rowBuffers;
-    render::GlobalBlock workArea;
-    // Band buffers: the band of 32-bit pixels, the band work buffer, the current band's C, M, Y, K
-    // planes and the poster tile planes. They grow only; the capacities remember the allocations.
-    render::GlobalBlock rgbBand, bandWork;
-    render::BandDrawnArea drawnArea;  // where drawing wrote into rgbBand since it was last white
-    std::array<render::GlobalBlock, 4> bandPlanes;
-    std::array<render::GlobalBlock, 4> tilePlanes;
-    uint32_t dwRGBCapacity = 0, dwWorkCapacity = 0, dwPlaneCapacity = 0;
-    std::vector<render::BandBuffers> threadBands;  // one set a band thread, freed with the job
     // Page counters of the band loop (lines; the pending empty bands are dwPendingWhiteBands).
     uint16_t wLeadingBlankLines = 0, wLinesDone = 0, wContentSeen = 0;
     uint16_t wMetaUsedUp = 0;  // the Meta Command block has been read to its end
@@ -174,8 +187,6 @@ struct SorterDC {
     uint8_t bRop3 = 0, bNoSource = 0, bWatermark = 0;
     uint32_t dwWatermarkColor = 0;
     uint8_t bWatermarkFill = 0;  // the job's watermark fill byte: solid instead of dotted
-    render::GlobalBlock pattern;  // the expanded brush, 32-bit pixels
-    uint32_t dwPatternRowPixels = 0, dwPatternRows = 0;
     // Brush index: ColorRop Data offsets of brushes 1..1024; the overflow walk starts at dwBrushIndexEnd.
     std::array<uint32_t, render::kIndexedBrushes> brushIndex{};
     uint32_t dwBrushesIndexed = 0, dwBrushIndexEnd = 0, dwBrushOverflow = 0, dwBrushAsked = 0;
@@ -184,7 +195,6 @@ struct SorterDC {
     render::BandOutput* pBandOutput = nullptr;
     render::BandTap pfnBandTap = nullptr;
     void* pBandTapUser = nullptr;
-    render::PageDumps dumps;
     std::shared_ptr<render::PageStore> pageStore;     // booklet side-by-side store (job-wide)
     std::shared_ptr<render::TurnedPageStore> turnedStore;  // stored-page mode: set when it is on
     uint32_t bBlankPageMark = 1;   // 1 while every band of the page coded empty
@@ -199,14 +209,9 @@ struct SorterDC {
     const uint8_t* pToneCurve = nullptr;
     std::array<std::array<uint8_t, 256>, 3> ChannelCurve{};
     uint32_t bCacheOn = 0;
-    uint32_t nCacheNext = 0, nCacheCount = 0;
-    HGLOBAL hCacheEntries = nullptr, hCacheBuckets = nullptr;
-    render::ColorCacheEntry* pCacheEntries = nullptr;
-    int32_t* pCacheBuckets = nullptr;
     uint16_t bColorTransferChosen = 0;
     render::PlaneTap pfnPlaneTap = nullptr;  // tests and tools; null in normal runs
     void* pPlaneTapUser = nullptr;
-    uint8_t bGroupInked = 0;  // a band with ink was sent (band threads settle the blank page)
     std::shared_ptr<const render::DitherCells> pDitherCells;        // read-only while bands run
     std::shared_ptr<const render::DitherMatrices> pDitherMatrices;
     // The job's private folder (host form) removed at job end, and the model-prefix folder.
@@ -214,6 +219,19 @@ struct SorterDC {
     std::u16string jobReservation;  // the unique temporary file that reserved the folder's name
     uint8_t bJobAccepted = 0;       // the job record was taken; pages are refused before it
     HGLOBAL hSelf = nullptr;  // the global memory that holds this context
+};
+
+}  // namespace render
+
+struct SorterDC : render::ContextState, render::ContextOwned {
+    SorterDC() = default;
+    // A band thread's context: the job's state, and nothing of its own yet.
+    explicit SorterDC(const render::ContextState& job) : render::ContextState(job)
+    {
+        // The band buffer bits describe buffers the job holds and this context does not.
+        dwRenderState &= ~(render::kStateBandsInUse | render::kStateFourPlanes | render::kStateKPlane);
+        if (pToneCurve) pToneCurve = ToneCurve.data();  // the curve this context carries
+    }
 };
 
 namespace render {

@@ -316,23 +316,23 @@ void SendBandHeader(SorterDC& dc, uint32_t cyan, uint32_t magenta, uint32_t yell
     if (lastBand && pageHeight % dc.wBandHeight) lines = pageHeight % dc.wBandHeight;
     uint16_t width = isPoster(dc) ? dc.wTileLineWidth : dc.wBandWidth;
     if (storeBandWidth(dc)) width = static_cast<uint16_t>(storeBandWidth(dc));
-    uint32_t sub = factor > 1 ? dc.wBandHeight / factor : lines;
-    for (uint32_t i = 0; i < factor && i < kMultiBitBuffers; ++i) {
-        using GB = pl::GDIBandHeader;
-        uint8_t* h = dc.MultiBit[i];
-        if (!h) continue;
-        std::memset(h, 0, GB::size);
-        GB::tag::write(h, "GDIB", 4);
-        GB::dwBlack::write(h, black);
-        GB::dwYellow::write(h, yellow);
-        GB::dwMagenta::write(h, magenta);
-        GB::dwCyan::write(h, cyan);
-        GB::wWidth::write(h, width);
-        uint32_t subLines = factor > 1 ? std::min(sub, lines > i * sub ? lines - i * sub : 0) : lines;
-        GB::wLines::write(h, static_cast<uint16_t>(subLines));
-        if (lastBand) GB::bAllEmpty::write(h, dc.bBlankPageMark ? 1 : 0);
+    // With a bits-mode factor of 2 or 4 the band is told in sub-bands of H / factor lines; only the
+    // first sub-band's header is ever read (by the band headers), so only it is kept.
+    using GB = pl::GDIBandHeader;
+    const uint32_t subLines = factor > 1 ? std::min<uint32_t>(dc.wBandHeight / factor, lines) : lines;
+    uint8_t* h = dc.MultiBit.data();
+    std::memset(h, 0, GB::size);
+    GB::tag::write(h, "GDIB", 4);
+    GB::dwBlack::write(h, black);
+    GB::dwYellow::write(h, yellow);
+    GB::dwMagenta::write(h, magenta);
+    GB::dwCyan::write(h, cyan);
+    GB::wWidth::write(h, width);
+    GB::wLines::write(h, static_cast<uint16_t>(subLines));
+    if (lastBand) {
+        GB::bAllEmpty::write(h, dc.bBlankPageMark ? 1 : 0);
+        dc.bBlankPageMark = 1;
     }
-    if (lastBand) dc.bBlankPageMark = 1;
 }
 
 void initPLBandHeader(const SorterDC& dc, uint8_t* r)
@@ -340,7 +340,7 @@ void initPLBandHeader(const SorterDC& dc, uint8_t* r)
     std::memset(r, 0, 48);
     startRecord(r, pl::kBandHeader);
     r[pl::rec26::bOne] = 1;
-    const uint8_t* gdib = dc.MultiBit[0];
+    const uint8_t* gdib = dc.MultiBit.data();
     uint32_t width = pl::GDIBandHeader::wWidth::read(gdib), height = pl::GDIBandHeader::wLines::read(gdib);
     ps::put_le32(r + pl::rec26::dwWidth, width);
     ps::put_le32(r + pl::rec26::dwHeight, height);

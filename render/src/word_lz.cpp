@@ -207,25 +207,26 @@ int LzByteCode(uint8_t byte)
     return hi < 0 || lo < 0 ? -1 : 8 * hi + lo;
 }
 
-uint32_t CompressWordLZ(const uint8_t* source, uint32_t sourceBytes, uint8_t* out, uint32_t capacity,
-                        uint32_t lineBytes, uint8_t* reference, bool endFlag)
+std::optional<uint32_t> WordLzCoder::code(const PlaneRows& plane, std::span<uint8_t> out) const
 {
-    if (!source || !out || !reference || !lineBytes || lineBytes % 4) return kLzDoesNotFit;
-    std::memset(reference, 0, lineBytes);
-    Output o(out, capacity);
-    const uint32_t lines = sourceBytes / lineBytes;
-    if (!lines) return 0;
+    const uint32_t lineBytes = plane.rowBytes, lines = plane.lines;
+    if (!plane.rows || !out.data() || !lineBytes || lineBytes % 4 || !lines) return std::nullopt;
+    const uint8_t* source = plane.rows;
+    const std::vector<uint8_t> reference(lineBytes, 0);  // the white line above the first
+    const auto capacity = static_cast<uint32_t>(std::min<size_t>(out.size(), UINT32_MAX));
+    Output o(out.data(), capacity);
+    const bool endFlag = endFlag_;
     const size_t words = lineBytes / 2;
     size_t head = 0;
     for (uint32_t y = 0; y < lines; ++y) {
-        if (o.bytes() + 4 * ((lineBytes + 3) / 4) + 8 >= capacity) return kLzDoesNotFit;
+        if (o.bytes() + 4 * ((lineBytes + 3) / 4) + 8 >= capacity) return std::nullopt;
         head = o.put(0);
         if (y == 0) {
             o.put(kLzMarker0);
             o.put(kLzMarker1);
         }
         const uint8_t* line = source + static_cast<size_t>(y) * lineBytes;
-        const uint8_t* ref = y == 0 ? reference : line - lineBytes;
+        const uint8_t* ref = y == 0 ? reference.data() : line - lineBytes;
         LineCoder(o, line, ref, words).code();
         size_t count = o.words() - head - 1;
         while (count >= 1 && count <= 7) {
@@ -248,7 +249,8 @@ uint32_t CompressWordLZ(const uint8_t* source, uint32_t sourceBytes, uint8_t* ou
         head = o.put(0x0000);
     }
     fillTo(16, 0);
-    return o.overflow() ? kLzDoesNotFit : o.bytes();
+    if (o.overflow()) return std::nullopt;
+    return o.bytes();
 }
 
 }  // namespace render

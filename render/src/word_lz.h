@@ -5,18 +5,25 @@
 
 #include <cstdint>
 
+#include "band_coder.h"
+
 namespace render {
 
-inline constexpr uint32_t kLzDoesNotFit = 0xFFFFFFFF;
 inline constexpr uint16_t kLzFiller = 0x00FE;
 inline constexpr uint16_t kLzMarker0 = 0x3F00;
 inline constexpr uint16_t kLzMarker1 = 0xFFFF;
 
-// Codes sourceBytes / lineBytes whole lines (lineBytes a multiple of 4) into out. `reference` is a
-// scratch of at least lineBytes bytes (cleared here). Returns the coded length, a multiple of 16,
-// or kLzDoesNotFit as soon as a line might not fit. All working state lives in the call.
-uint32_t CompressWordLZ(const uint8_t* source, uint32_t sourceBytes, uint8_t* out, uint32_t capacity,
-                        uint32_t lineBytes, uint8_t* reference, bool endFlag);
+// The word-delta coding of a band plane whose row bytes are a multiple of 4; its length is a multiple
+// of 16. It gives up as soon as a line might not fit. With `endFlag` the coding closes with the end
+// record (the page's last band).
+class WordLzCoder final : public BandCoder {
+public:
+    explicit WordLzCoder(bool endFlag) : endFlag_(endFlag) {}
+    std::optional<uint32_t> code(const PlaneRows& plane, std::span<uint8_t> out) const override;
+
+private:
+    bool endFlag_;
+};
 
 // The 6-bit code of a byte (both nibbles among 0,1,3,7,8,C,E,F), or -1.
 int LzByteCode(uint8_t byte);

@@ -17,7 +17,6 @@
 #include "cms/records.h"
 #include "fs/paths.h"
 #include "fs/test_root.h"
-#include "global_block.h"
 #include "profile/profile.h"
 #include "sorter_dc.h"
 
@@ -90,9 +89,9 @@ protected:
         meta::PageInfo::wLeftMargin2::write(dc->PageInfo.data(), 13);
         meta::PageInfo::bitPerColor::write(dc->PageInfo.data(), 2);
         dc->dwRenderState |= kStateFourPlanes;
-        ASSERT_TRUE(AllocBlock(dc->rgbBand, W * H * 4));
-        ASSERT_TRUE(AllocBlock(dc->bandWork, W * H * 4));
-        for (auto& plane : dc->bandPlanes) ASSERT_TRUE(AllocBlock(plane, W / 4 * H));
+        ASSERT_TRUE(dc->rgbBand.reallocate(W * H * 4));
+        ASSERT_TRUE(dc->bandWork.reallocate(W * H * 4));
+        for (auto& plane : dc->bandPlanes) ASSERT_TRUE(plane.reallocate(W / 4 * H));
         std::memset(dc->rgbBand.data(), 0x40, dc->rgbBand.size());  // dark grey: ink in every plane
         dc->drawnArea.markAll();
         dc->hCmsModule = reinterpret_cast<HMODULE>(&library);  // bound; never freed here
@@ -101,9 +100,6 @@ protected:
     }
     void TearDown() override
     {
-        FreeBlock(dc->rgbBand);
-        FreeBlock(dc->bandWork);
-        for (auto& plane : dc->bandPlanes) FreeBlock(plane);
         g_library = nullptr;
     }
     void writeRoaming(const std::string& name, const std::string& bytes)
@@ -171,8 +167,15 @@ TEST_F(LibraryBand, CalibrationCurvesComeFromTheUsersFolder)
 
 TEST_F(LibraryBand, ARefusedBandGetsTheRenderersOwnPlanes)
 {
-    auto own = std::make_unique<SorterDC>(*dc);
+    // The same context and band, in band buffers of its own, without the library.
+    auto own = std::make_unique<SorterDC>(static_cast<const ContextState&>(*dc));
     own->hCmsModule = nullptr;
+    own->dwRenderState = dc->dwRenderState;
+    own->drawnArea = dc->drawnArea;
+    ASSERT_TRUE(own->rgbBand.reallocate(dc->rgbBand.size()));
+    std::memcpy(own->rgbBand.data(), dc->rgbBand.data(), dc->rgbBand.size());
+    ASSERT_TRUE(own->bandWork.reallocate(dc->bandWork.size()));
+    for (int p = 0; p < 4; ++p) ASSERT_TRUE(own->bandPlanes[p].reallocate(dc->bandPlanes[p].size()));
     size_t plane = 0;
     EXPECT_FALSE(ConvertBand(*own, 0, plane));
     std::vector<uint8_t> expected;
@@ -184,7 +187,6 @@ TEST_F(LibraryBand, ARefusedBandGetsTheRenderersOwnPlanes)
     EXPECT_FALSE(ConvertBand(*dc, 0, plane));
     EXPECT_EQ(library.calls, 1);
     EXPECT_EQ(planes(), expected);
-    own->rgbBand = {}, own->bandWork = {}, own->bandPlanes = {};  // the blocks are the fixture's
 }
 
 TEST_F(LibraryBand, AVersionMismatchIsOnlyLogged)

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "blit.h"
-#include "global_block.h"
 #include "meta_commands.h"
 #include "rop3.h"
 #include "run_program.h"
@@ -89,15 +88,9 @@ protected:
     {
         dc->wBandWidth = W;
         dc->wBandHeight = H;
-        ASSERT_TRUE(AllocBlock(dc->rowBuffers[0], 65536));
-        ASSERT_TRUE(AllocBlock(dc->rowBuffers[1], 65536));
+        ASSERT_TRUE(dc->rowBuffers[0].reallocate(65536));
+        ASSERT_TRUE(dc->rowBuffers[1].reallocate(65536));
         dc->bRop3 = 0xCC;
-    }
-    void TearDown() override
-    {
-        FreeBlock(dc->rowBuffers[0]);
-        FreeBlock(dc->rowBuffers[1]);
-        FreeBlock(dc->pattern);
     }
     int draw(uint8_t layout, const Entry& e, uint32_t bandNo = 0)
     {
@@ -254,7 +247,7 @@ TEST_F(Blit, GlyphMaskInkRuleAndDirectPath)
 TEST_F(Blit, PatternContinuesAcrossABandBoundary)
 {
     // A 1 x 3 pattern: each page line has its own entry.
-    ASSERT_TRUE(AllocBlock(dc->pattern, 3 * 4));
+    ASSERT_TRUE(dc->pattern.reallocate(3 * 4));
     auto* p = reinterpret_cast<uint32_t*>(dc->pattern.data());
     p[0] = 0x000001, p[1] = 0x000002, p[2] = 0x000003;
     dc->dwPatternRowPixels = 1;

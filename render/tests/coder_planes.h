@@ -49,8 +49,7 @@ inline std::vector<uint8_t> jbig(const Plane& p)
 inline std::vector<uint8_t> rowDelta(const Plane& p)
 {
     std::vector<uint8_t> out(p.bytes.size() * 2 + size_t(p.lines) * 8 + 64);
-    uint32_t n = render::CompressRowRLE(p.bytes.data(), out.data(), static_cast<uint32_t>(out.size()), p.lineBytes, p.lines);
-    out.resize(n);
+    out.resize(render::RowDeltaCoder().code({p.bytes.data(), p.lineBytes, p.lines}, out).value_or(0));
     return out;
 }
 
@@ -58,11 +57,8 @@ inline std::vector<uint8_t> rowDelta(const Plane& p)
 inline std::vector<uint8_t> wordLz(const Plane& p, bool end)
 {
     // Short lines carry a head, fillers and the marker each, so the room is generous here.
-    std::vector<uint8_t> out(2 * p.bytes.size() + 32 * size_t(p.lines) + 64), scratch(p.lineBytes);
-    uint32_t n = render::CompressWordLZ(p.bytes.data(), static_cast<uint32_t>(p.bytes.size()), out.data(),
-                                        static_cast<uint32_t>(out.size()), p.lineBytes, scratch.data(), end);
-    if (n == render::kLzDoesNotFit) return {};
-    out.resize(n);
+    std::vector<uint8_t> out(2 * p.bytes.size() + 32 * size_t(p.lines) + 64);
+    out.resize(render::WordLzCoder(end).code({p.bytes.data(), p.lineBytes, p.lines}, out).value_or(0));
     return out;
 }
 

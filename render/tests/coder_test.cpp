@@ -87,8 +87,9 @@ TEST(BandCoders, RowDeltaCommandForms)
         plane.insert(plane.end(), c.row.begin(), c.row.end());
         uint32_t lineBytes = static_cast<uint32_t>(c.previous.size());
         std::vector<uint8_t> out(plane.size() * 3);
-        uint32_t n = render::CompressRowRLE(plane.data(), out.data(), static_cast<uint32_t>(out.size()), lineBytes, 2);
-        out.resize(n);
+        auto n = render::RowDeltaCoder().code({plane.data(), lineBytes, 2}, out);
+        ASSERT_TRUE(n) << c.name;
+        out.resize(*n);
         size_t second = 1 + lineBytes + 4;  // behind the raw first row
         ASSERT_GT(out.size(), second + 2) << c.name;
         EXPECT_EQ(out[second] & 0xC0, 0x40) << c.name;
@@ -110,7 +111,31 @@ TEST(BandCoders, RefuseBadArgumentsAndBandsThatDoNotFit)
     Plane noise = makePlane(64, 64, 1, 7);
     std::vector<uint8_t> small(100);
     EXPECT_EQ(render::DJZCompressBand(&dc, noise.bytes.data(), small.data(), 100, 512, 64), 0u);
-    EXPECT_EQ(render::CompressRowRLE(noise.bytes.data(), small.data(), 100, 64, 64), 0u);
+    // Behind the one interface every coder refuses the same way: no value.
+    const render::JbigCoder jbig;
+    const render::RowDeltaCoder rowDelta;
+    const render::WordLzCoder wordLz(true);
+    for (const render::BandCoder* coder : {static_cast<const render::BandCoder*>(&jbig),
+                                           static_cast<const render::BandCoder*>(&rowDelta),
+                                           static_cast<const render::BandCoder*>(&wordLz)}) {
+        EXPECT_FALSE(coder->code({noise.bytes.data(), 64, 64}, small)) << "does not fit";
+        EXPECT_FALSE(coder->code({nullptr, 64, 64}, small)) << "no rows";
+        EXPECT_FALSE(coder->code({noise.bytes.data(), 0, 64}, small)) << "no row bytes";
+        EXPECT_FALSE(coder->code({noise.bytes.data(), 64, 0}, small)) << "no lines";
+        EXPECT_FALSE(coder->code({noise.bytes.data(), 64, 64}, {})) << "no room";
+    }
+    EXPECT_FALSE(wordLz.code({noise.bytes.data(), 6, 8}, small)) << "row bytes not a multiple of 4";
+}
+
+TEST(BandCoders, CompressModeChoosesTheCoder)
+{
+    using meta::CompressMode;
+    EXPECT_NE(dynamic_cast<const render::JbigCoder*>(render::BandCoderFor(CompressMode::Jbig)), nullptr);
+    EXPECT_NE(dynamic_cast<const render::RowDeltaCoder*>(render::BandCoderFor(CompressMode::RowRle)), nullptr);
+    for (uint16_t raw : {0, 3, 0xFFFF})
+        EXPECT_EQ(render::BandCoderFor(static_cast<CompressMode>(raw)), nullptr) << raw;
+    EXPECT_TRUE(render::BandCoderFor(CompressMode::Jbig)->sendsWhitePlaneAsHeader());
+    EXPECT_FALSE(render::BandCoderFor(CompressMode::RowRle)->sendsWhitePlaneAsHeader());
 }
 
 extern "C" {
@@ -190,10 +215,9 @@ TEST(BandCoders, WordLzGoldens)
     EXPECT_EQ(w[3], 0x0000);
     EXPECT_EQ(w[4], 0x1234);
     EXPECT_EQ(w[5], 0xC000 | (2 << 10));  // the run of three equal words is one copy of length 3
-    std::vector<uint8_t> small(40), scratch(16);
+    std::vector<uint8_t> small(40);
     Plane noise = makePlane(16, 8, 1, 3);
-    EXPECT_EQ(render::CompressWordLZ(noise.bytes.data(), 128, small.data(), 40, 16, scratch.data(), true),
-              render::kLzDoesNotFit);
+    EXPECT_FALSE(render::WordLzCoder(true).code({noise.bytes.data(), 16, 8}, small));
 }
 
 TEST(BandCoders, WordLzSingleCopiesPairUp)

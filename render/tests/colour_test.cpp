@@ -247,7 +247,7 @@ TEST(ColorCache, FailedAllocationLeavesTheCacheOff)
     ps::memory::clearAllocationFaults();
     EXPECT_EQ(dc->bCacheOn, 0u);
     EXPECT_EQ(dc->pCacheBuckets, nullptr);
-    EXPECT_EQ(dc->hCacheBuckets, nullptr);
+    EXPECT_TRUE(dc->hCacheBuckets.empty());
 }
 
 TEST(EnhanceRed, SubstitutesTheExactColourOnly)

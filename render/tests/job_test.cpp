@@ -21,10 +21,12 @@
 #include "fs/paths.h"
 #include "fs/test_root.h"
 #include "job.h"
+#include "memory/global_buffer.h"
 #include "page_builder.h"
 #include "render/exports.h"
 #include "render/stream_records.h"
 #include "sorter_dc.h"
+#include "sysinfo/sysinfo.h"
 #include "plane_decoders.h"
 #include "stream_parser.h"
 
@@ -149,6 +151,29 @@ TEST_F(RenderJob, PagesWholeAndInPiecesDecode)
     ASSERT_TRUE(d.result.ok) << d.result.fault << " at " << d.result.faultOffset;
     EXPECT_EQ(d.result.pages, 2);
     EXPECT_EQ(d.pageNumbers, (std::vector<uint16_t>{1, 2}));
+}
+
+// What a job allocates (its buffers, a page gathered from pieces, its band threads' private contexts
+// and the band buffers it keeps for them) is all gone once the job is closed.
+TEST_F(RenderJob, ClosingTheJobFreesAllItsGlobalMemory)
+{
+    ps::sysinfo::overrideProcessorCount(4);
+    const size_t before = ps::memory::liveGlobalBlocks();
+    {
+        Job job;
+        ASSERT_EQ(job.send(jobRecord()), 1);
+        EXPECT_TRUE(job.offer(testPage(1)).accepted);
+        auto page = testPage(2);
+        const size_t half = page.size() / 2;
+        EXPECT_EQ(job.send(std::vector<uint8_t>(page.begin(), page.begin() + half)), 1);
+        EXPECT_EQ(job.send(std::vector<uint8_t>(page.begin() + half, page.end())), 1);
+        EXPECT_GT(job.context().threadBands.size(), 1u) << "the pages went through band threads";
+        EXPECT_GT(ps::memory::liveGlobalBlocks(), before);
+        job.drainAndFree();
+        EXPECT_TRUE(job.end().accepted);
+    }
+    ps::sysinfo::overrideProcessorCount(std::nullopt);
+    EXPECT_EQ(ps::memory::liveGlobalBlocks(), before);
 }
 
 TEST_F(RenderJob, JobRecordSizeWordIgnoresTwoLowBits)

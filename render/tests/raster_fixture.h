@@ -113,11 +113,6 @@ public:
         dc.pBandOutput = &recorder;
         render::AllocJobBuffers(dc);
     }
-    ~RasterJob()
-    {
-        render::FreeJobBuffers(*dc_);
-        render::FreeBrushPattern(*dc_);
-    }
 
     SorterDC& dc() { return *dc_; }
 

@@ -35,12 +35,10 @@ struct Context {
         dc.bDuplexOn = (style & meta::kDuplexOnBit) ? 1 : 0;
         meta::JobInfo::wDocStyle::write(dc.JobInfo.data(), style & meta::kDocStyleMask);
         dc.pShareMemBlk = table.get();
-        for (auto& b : dc.MultiBit) b = new uint8_t[32]();
     }
     ~Context()
     {
         for (uint32_t s = 0; s < meta::kBandSlots; ++s) render::ReleaseSlotBlock(dc, s);
-        for (auto& b : dc.MultiBit) delete[] b;
     }
     const uint8_t* slotData(int slot) const { return table->BANDBlockData[slot].pData; }
 };
@@ -122,7 +120,7 @@ TEST(PrinterStream, StoredBandHeaderIsBigEndian)
     c.dc.wBandsInPage = 28;
     render::SendBandHeader(c.dc, 0x01020304, 5, 6, 7);
     using GB = pl::GDIBandHeader;
-    const uint8_t* h = c.dc.MultiBit[0];
+    const uint8_t* h = c.dc.MultiBit.data();
     const uint8_t kept[] = {'G', 'D', 'I', 'B'};
     EXPECT_EQ(std::memcmp(h, kept, sizeof kept), 0);
     const uint8_t cyan[] = {0x01, 0x02, 0x03, 0x04};
