@@ -4,9 +4,14 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "base/debug.h"
+#include "base/debug_channel.h"
+#include "base/text.h"
 
 namespace cms {
+
+namespace {
+constexpr ps::debug::Channel kChannel("cms");
+}
 
 void logLine(const char* format, ...)
 {
@@ -22,7 +27,7 @@ void logLine(const char* format, ...)
     WCHAR wide[kChars];
     for (int i = 0; i < length; ++i) wide[i] = static_cast<unsigned char>(narrow[i]);
     wide[length] = 0;
-    OutputDebugStringW(wide);
+    kChannel.print(ps::to_utf8(ps::wview(wide)));
 }
 
 }  // namespace cms

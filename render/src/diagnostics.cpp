@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/debug.h"
+#include "base/debug_channel.h"
 #include "base/records.h"
 #include "base/text.h"
 #include "platform_calls.h"
@@ -17,7 +17,11 @@
 
 namespace render {
 
-void SystemDebugger(std::string_view text) { ps::debug::write(text); }
+namespace {
+constexpr ps::debug::Channel kChannel("render");
+}
+
+void SystemDebugger(std::string_view text) { kChannel.print(text); }
 
 int DbgViewPrint(const SorterDC* dc, int level, const char* format, ...)
 {

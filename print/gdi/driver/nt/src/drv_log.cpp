@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "base/case_map.h"
-#include "base/debug.h"
+#include "base/debug_channel.h"
 #include "base/errors.h"
 #include "base/format.h"
 #include "base/message_box.h"
@@ -20,6 +20,8 @@
 
 namespace driver {
 namespace {
+
+constexpr ps::debug::Channel kChannel("driver");
 
 constexpr size_t kDbgFileChars = 520;
 constexpr size_t kAnsiLineBytes = 1023;
@@ -86,7 +88,7 @@ void logLine(std::u16string_view line)
     // Logging never disturbs the last error the entry point is about to report.
     const DWORD saved = GetLastError();
     std::u16string text(line.substr(0, 511));
-    OutputDebugStringW(text.c_str());
+    kChannel.print(ps::to_utf8(ps::wview(text.c_str())));  // up to a NUL, as a C string
     appendToDebugFile(text);
     SetLastError(saved);
 }
@@ -109,7 +111,7 @@ void DrvDbgPrintA(const char* format, ...)
     va_end(ap);
     if (text.size() > 511)
         text.resize(511);
-    OutputDebugStringA(text.c_str());
+    kChannel.print(text.c_str());  // up to a NUL, as a C string
 }
 
 void DrvDbgPrintW(const WCHAR* format, ...)
@@ -120,7 +122,7 @@ void DrvDbgPrintW(const WCHAR* format, ...)
     va_end(ap);
     if (text.size() > 511)
         text.resize(511);
-    OutputDebugStringW(text.c_str());
+    kChannel.print(ps::to_utf8(ps::wview(text.c_str())));  // up to a NUL, as a C string
 }
 
 }  // namespace driver
