@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -92,13 +91,14 @@ struct ScaledBlit {
         dc.rowBuffers[1].reallocate(65536);
         dc.bRop3 = 0xCC;
         block.assign(meta::kBlockTags[1].begin(), meta::kBlockTags[1].end());
-        std::vector<uint8_t> head(44, 0);
-        ps::put_le16(&head[4], kRow);
-        ps::put_le16(&head[6], kRows);
-        ps::put_le16(&head[8], static_cast<uint16_t>(srcWidth));
-        ps::put_le16(&head[10], static_cast<uint16_t>(srcRows));
-        ps::put_le32(&head[20], std::bit_cast<uint32_t>(step));
-        ps::put_le32(&head[24], std::bit_cast<uint32_t>(step));
+        using E = meta::BitBltRecord;
+        std::vector<uint8_t> head(E::size, 0);
+        E::wWidth::write(head.data(), kRow);
+        E::wHeight::write(head.data(), kRows);
+        E::wUnits::write(head.data(), static_cast<uint16_t>(srcWidth));
+        E::wRows::write(head.data(), static_cast<uint16_t>(srcRows));
+        E::fScaleX::write(head.data(), step);
+        E::fScaleY::write(head.data(), step);
         block.insert(block.end(), head.begin(), head.end());
         for (size_t i = 0; i < size_t(srcWidth) * srcRows * 3; ++i) block.push_back(static_cast<uint8_t>(i * 31));
         dc.blocks[static_cast<int>(meta::Block::BitBlt)] = {block.data(), static_cast<uint32_t>(block.size()), 0};

@@ -20,6 +20,8 @@
 namespace render {
 namespace {
 
+using Entry = meta::BitBltRecord;  // the entry a command points at
+
 // Band pixel values from a colour word: as the word stands (red in byte 0) or with bytes 0 and 2
 // swapped, which is how the driver leaves monochrome bitmaps of layout 1.
 constexpr uint32_t direct(uint32_t word) { return word & 0xFFFFFF; }
@@ -47,19 +49,19 @@ bool rowBuffersHold(SorterDC& dc, size_t bytes)
 Placement place(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t* rgbBand, Placed& p)
 {
     const BlockCursor& block = dc.blocks[static_cast<int>(meta::Block::BitBlt)];
-    const uint32_t offset = meta::u32At(command, 4);
+    const uint32_t offset = meta::u32At(command, meta::mcmd::dwBlitOffset);
     if (!block.data || offset < meta::kTagSize || offset > block.length ||
-        block.length - offset < bltentry::kSourceData) {
+        block.length - offset < Entry::size) {
         DbgLogFile(&dc, 0, "Rdr: BitBlt entry at %u lies outside the BitBlt Data block\n", offset);
         return Placement::Refused;
     }
     p.entry = block.data + offset;
-    p.source = p.entry + bltentry::kSourceData;
-    p.available = block.length - offset - bltentry::kSourceData;
+    p.source = p.entry + Entry::size;
+    p.available = block.length - offset - Entry::size;
     const uint32_t W = dc.wBandWidth, H = dc.wBandHeight;
-    const uint32_t x = meta::u16At(p.entry, bltentry::wX), y = meta::u16At(p.entry, bltentry::wY);
-    const uint32_t rows = meta::u16At(p.entry, bltentry::wRows);
-    p.uncutWidth = meta::u16At(p.entry, bltentry::wWidth);
+    const uint32_t x = Entry::wX::read(p.entry), y = Entry::wY::read(p.entry);
+    const uint32_t rows = Entry::wHeight::read(p.entry);
+    p.uncutWidth = Entry::wWidth::read(p.entry);
     if (rows > H) return Placement::Refused;
     if (y > H || x > W) return Placement::Nothing;
     p.x = x;
@@ -146,10 +148,10 @@ struct Scale {
 
 Scale scaleOf(const uint8_t* entry, bool rgbLayout)
 {
-    auto f = [&](size_t at) { return std::bit_cast<float>(meta::u32At(entry, at)); };
-    float startX = f(bltentry::fStartX);
+    float startX = Entry::fStartX::read(entry);
     if (rgbLayout && startX == 1.0f) startX = 0.0f;  // the driver's 1.0 means the first column
-    return {Sampler(startX, f(bltentry::fStepX)), Sampler(f(bltentry::fStartY), f(bltentry::fStepY))};
+    return {Sampler(startX, Entry::fScaleX::read(entry)),
+            Sampler(Entry::fStartY::read(entry), Entry::fScaleY::read(entry))};
 }
 
 // Draws the lines of a scaled layout: prepare(row) readies a source row, build() fills the output
@@ -232,8 +234,8 @@ int BltMonoColors(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t* 
     if (auto placed = place(dc, command, band, rgbBand, p); placed != Placement::Draw) return placed == Placement::Nothing;
     const size_t rowLength = (p.uncutWidth + 15) / 16 * 2;
     if (rowLength * p.lines > p.available) return 0;
-    const uint32_t a = swapped(meta::u32At(p.entry, bltentry::dwColorA));
-    const uint32_t b = swapped(meta::u32At(p.entry, bltentry::dwColorB));
+    const uint32_t a = swapped(Entry::dwColorOne::read(p.entry));
+    const uint32_t b = swapped(Entry::dwColorZero::read(p.entry));
     Engine engine(dc, p);
     uint32_t* out = rowBuffer(dc, 0);
     for (uint32_t r = 0; r < p.lines; ++r) {
@@ -250,7 +252,7 @@ int BltGlyphMask(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t* r
     if (auto placed = place(dc, command, band, rgbBand, p); placed != Placement::Draw) return placed == Placement::Nothing;
     const size_t rowLength = (p.uncutWidth + 15) / 16 * 2;
     if (rowLength * p.lines > p.available) return 0;
-    const uint32_t wordA = meta::u32At(p.entry, bltentry::dwColorA), wordB = meta::u32At(p.entry, bltentry::dwColorB);
+    const uint32_t wordA = Entry::dwColorOne::read(p.entry), wordB = Entry::dwColorZero::read(p.entry);
     // Text masks come with 0 bits as ink; a colour word carrying a flag byte turns the mask around.
     const bool inkBit = (wordA >> 24) != 0 || (wordB >> 24) != 0;
     const uint8_t rop = dc.bRop3;
@@ -298,8 +300,8 @@ int BltGrayStretch(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t*
 {
     Placed p;
     if (auto placed = place(dc, command, band, rgbBand, p); placed != Placement::Draw) return placed == Placement::Nothing;
-    const uint32_t srcWidth = meta::u16At(p.entry, bltentry::wSrcWidth);
-    const uint32_t srcRows = meta::u16At(p.entry, bltentry::wSrcRows);
+    const uint32_t srcWidth = Entry::wUnits::read(p.entry);
+    const uint32_t srcRows = Entry::wRows::read(p.entry);
     const Scale s = scaleOf(p.entry, false);
     if (!s.columns.usable(p.width) || !s.rows.usable(p.lines)) return 0;
     // Rows past the last one repeat it, so only the rows held are ever read.
@@ -327,7 +329,7 @@ int BltRgbStretch(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t* 
 {
     Placed p;
     if (auto placed = place(dc, command, band, rgbBand, p); placed != Placement::Draw) return placed == Placement::Nothing;
-    const uint32_t srcWidth = meta::u16At(p.entry, bltentry::wSrcWidth);
+    const uint32_t srcWidth = Entry::wUnits::read(p.entry);
     const Scale s = scaleOf(p.entry, true);
     Engine engine(dc, p);
     uint32_t* out = rowBuffer(dc, 0);
@@ -375,13 +377,13 @@ int BltMonoStretch(SorterDC& dc, const uint8_t* command, uint32_t band, uint8_t*
 {
     Placed p;
     if (auto placed = place(dc, command, band, rgbBand, p); placed != Placement::Draw) return placed == Placement::Nothing;
-    const uint32_t srcWidth = meta::u16At(p.entry, bltentry::wSrcWidth);
+    const uint32_t srcWidth = Entry::wUnits::read(p.entry);
     const Scale s = scaleOf(p.entry, false);
     if (!s.columns.usable(p.width) || !s.rows.usable(p.lines)) return 0;
     const size_t rowLength = (srcWidth + 7) / 8;
     const size_t expanded = static_cast<size_t>(std::max<uint32_t>(srcWidth, s.columns.maximum(p.width) + 1)) * 3;
     if ((s.rows.maximum(p.lines) + 1) * rowLength > p.available || expanded > dc.rowBuffers[0].size()) return 0;
-    const uint32_t a = meta::u32At(p.entry, bltentry::dwColorA), b = meta::u32At(p.entry, bltentry::dwColorB);
+    const uint32_t a = Entry::dwColorOne::read(p.entry), b = Entry::dwColorZero::read(p.entry);
     Engine engine(dc, p);
     uint8_t* expandedRow = dc.rowBuffers[0].data();
     uint32_t* out = rowBuffer(dc, 1);

@@ -10,14 +10,6 @@ struct SorterDC;
 
 namespace render {
 
-// BitBltEntry in the BitBlt Data block (little-endian, packed); the source data follows at 44.
-namespace bltentry {
-inline constexpr size_t wX = 0, wY = 2, wWidth = 4, wRows = 6, wSrcWidth = 8, wSrcRows = 10;
-inline constexpr size_t dwColorA = 12, dwColorB = 16;
-inline constexpr size_t fStepX = 20, fStepY = 24, fStartX = 28, fStartY = 32;
-inline constexpr size_t kSourceData = 44;
-}  // namespace bltentry
-
 enum BltLayout : uint8_t {
     BLT_LAYOUT_MONO = 1,
     BLT_LAYOUT_GLYPH = 2,

@@ -145,21 +145,21 @@ uint32_t DisplayList::brush(uint32_t foreground, uint32_t background, uint16_t w
 
 std::vector<uint8_t> bitbltEntry(const BitBltHead& head, const std::vector<uint8_t>& rows)
 {
-    namespace b = meta::bitblt;
-    std::vector<uint8_t> e(meta::kBitBltHeadSize, 0);
-    ps::put_le16(&e[b::wX], head.x);
-    ps::put_le16(&e[b::wY], head.y);
-    ps::put_le16(&e[b::wWidth], head.width);
-    ps::put_le16(&e[b::wHeight], head.height);
-    ps::put_le16(&e[b::wUnits], head.units);
-    ps::put_le16(&e[b::wRows], head.rows);
-    ps::put_le32(&e[b::dwColorOne], head.colorOne);
-    ps::put_le32(&e[b::dwColorZero], head.colorZero);
-    ps::put_le32(&e[b::fScaleX], std::bit_cast<uint32_t>(head.scaleX));
-    ps::put_le32(&e[b::fScaleY], std::bit_cast<uint32_t>(head.scaleY));
-    ps::put_le32(&e[b::fStartX], std::bit_cast<uint32_t>(head.startX));
-    ps::put_le32(&e[b::fStartY], std::bit_cast<uint32_t>(head.startY));
-    e.insert(e.end(), rows.begin(), rows.end());
+    using E = meta::BitBltRecord;
+    std::vector<uint8_t> e(E::size + rows.size(), 0);
+    E::wX::write(e.data(), head.x);
+    E::wY::write(e.data(), head.y);
+    E::wWidth::write(e.data(), head.width);
+    E::wHeight::write(e.data(), head.height);
+    E::wUnits::write(e.data(), head.units);
+    E::wRows::write(e.data(), head.rows);
+    E::dwColorOne::write(e.data(), head.colorOne);
+    E::dwColorZero::write(e.data(), head.colorZero);
+    E::fScaleX::write(e.data(), head.scaleX);
+    E::fScaleY::write(e.data(), head.scaleY);
+    E::fStartX::write(e.data(), head.startX);
+    E::fStartY::write(e.data(), head.startY);
+    std::copy(rows.begin(), rows.end(), e.begin() + E::size);
     return e;
 }
 

@@ -50,20 +50,21 @@ struct Entry {
 
     std::string bytes() const
     {
-        std::string head(bltentry::kSourceData, '\0');
+        using E = meta::BitBltRecord;
+        std::string head(E::size, '\0');
         auto* h = reinterpret_cast<uint8_t*>(head.data());
-        meta::setU16(h, bltentry::wX, x);
-        meta::setU16(h, bltentry::wY, y);
-        meta::setU16(h, bltentry::wWidth, width);
-        meta::setU16(h, bltentry::wRows, rows);
-        meta::setU16(h, bltentry::wSrcWidth, srcWidth);
-        meta::setU16(h, bltentry::wSrcRows, srcRows);
-        meta::setU32(h, bltentry::dwColorA, colorA);
-        meta::setU32(h, bltentry::dwColorB, colorB);
-        meta::setU32(h, bltentry::fStepX, std::bit_cast<uint32_t>(stepX));
-        meta::setU32(h, bltentry::fStepY, std::bit_cast<uint32_t>(stepY));
-        meta::setU32(h, bltentry::fStartX, std::bit_cast<uint32_t>(startX));
-        meta::setU32(h, bltentry::fStartY, std::bit_cast<uint32_t>(startY));
+        E::wX::write(h, x);
+        E::wY::write(h, y);
+        E::wWidth::write(h, width);
+        E::wHeight::write(h, rows);
+        E::wUnits::write(h, srcWidth);
+        E::wRows::write(h, srcRows);
+        E::dwColorOne::write(h, colorA);
+        E::dwColorZero::write(h, colorB);
+        E::fScaleX::write(h, stepX);
+        E::fScaleY::write(h, stepY);
+        E::fStartX::write(h, startX);
+        E::fStartY::write(h, startY);
         return head + source;
     }
 };

@@ -2,10 +2,10 @@
 // them (a field added there is printed here without more), the band walk, and the Graph Data decoders.
 #include "meta_dump.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "render/meta_records.h"
 #include "render/stream_records.h"
@@ -323,27 +323,31 @@ bool Reader::command(size_t pos, int, const size_t* blockAt, const uint32_t* blo
         const uint32_t offset = u32At(c, meta::mcmd::dwBlitOffset);
         to.add("offset", offset);
         const int block = static_cast<int>(meta::Block::BitBlt);
-        if (!inBlock(block, offset, 44, "bitmap record"))
+        using E = meta::BitBltRecord;
+        if (!inBlock(block, offset, E::size, "bitmap record"))
             return false;
         const uint8_t* r = at(blockAt[block] + offset);
         Item& rec = to.group("record");
-        rec.add("x", u16At(r, 0));
-        rec.add("y", u16At(r, 2));
-        rec.add("width", u16At(r, 4));
-        rec.add("height", u16At(r, 6));
-        rec.add("unitsPerRow", u16At(r, 8));
-        rec.add("rows", u16At(r, 10));
-        rec.add("color1", hex(u32At(r, 12), 8));
-        rec.add("color0", hex(u32At(r, 16), 8));
-        const char* scales[] = {"xScale", "yScale", "xStart", "yStart"};
-        for (int i = 0; i < 4; ++i) {
+        rec.add("x", E::wX::read(r));
+        rec.add("y", E::wY::read(r));
+        rec.add("width", E::wWidth::read(r));
+        rec.add("height", E::wHeight::read(r));
+        rec.add("unitsPerRow", E::wUnits::read(r));
+        rec.add("rows", E::wRows::read(r));
+        rec.add("color1", hex(E::dwColorOne::read(r), 8));
+        rec.add("color0", hex(E::dwColorZero::read(r), 8));
+        const std::pair<const char*, float> scales[] = {{"xScale", E::fScaleX::read(r)},
+                                                        {"yScale", E::fScaleY::read(r)},
+                                                        {"xStart", E::fStartX::read(r)},
+                                                        {"yStart", E::fStartY::read(r)}};
+        for (const auto& [name, value] : scales) {
             char text[32];
-            std::snprintf(text, sizeof text, "%g", static_cast<double>(std::bit_cast<float>(u32At(r, 20 + 4 * i))));
-            rec.add(scales[i], std::string(text));
+            std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+            rec.add(name, std::string(text));
         }
-        rec.add("kindWord", u16At(r, 36));
-        rec.add("colorFlag", u16At(r, 38));
-        rec.add("dataSize", u32At(r, 40));
+        rec.add("kindWord", E::wKindWord::read(r));
+        rec.add("colorFlag", E::wColorFlag::read(r));
+        rec.add("dataSize", E::dwDataSize::read(r));
         return true;
     }
     case meta::MCMD_OP_PIXEL:

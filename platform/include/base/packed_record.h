@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,7 +28,7 @@ enum class ByteOrder { Little, Big };
 // What a field holds, for readers that walk a record's fields (the dump tools).
 enum class FieldKind { Number, Pointer, Text, WideText, Bytes, Array, Reserved, Record };
 
-// One integer (or pointer) field: its type, where it starts and where it ends.
+// One integer (pointer, or IEEE floating-point) field: its type, where it starts and where it ends.
 template <typename T, std::size_t Offset, FieldName Name, std::size_t Width = sizeof(T),
           ByteOrder Order = ByteOrder::Little>
 struct Field {
@@ -38,6 +39,9 @@ struct Field {
     static constexpr std::string_view name = Name.view();
     static constexpr FieldKind kind = std::is_pointer_v<T> ? FieldKind::Pointer : FieldKind::Number;
     static_assert(Width == 1 || Width == 2 || Width == 4 || Width == 8);
+    // A floating-point field is the IEEE bit pattern of its own width.
+    static_assert(!std::is_floating_point_v<T> || (std::is_same_v<T, float> && Width == 4) ||
+                  (std::is_same_v<T, double> && Width == 8));
 
     static T read(const std::uint8_t* record)
     {
@@ -53,6 +57,10 @@ struct Field {
             raw = Order == ByteOrder::Little ? ps::le64(p) : ps::be64(p);
         if constexpr (std::is_pointer_v<T>)
             return reinterpret_cast<T>(static_cast<std::uintptr_t>(raw));
+        else if constexpr (std::is_same_v<T, float>)
+            return std::bit_cast<float>(static_cast<std::uint32_t>(raw));
+        else if constexpr (std::is_same_v<T, double>)
+            return std::bit_cast<double>(raw);
         else
             return static_cast<T>(raw);
     }
@@ -62,6 +70,10 @@ struct Field {
         std::uint64_t raw;
         if constexpr (std::is_pointer_v<T>)
             raw = reinterpret_cast<std::uintptr_t>(value);
+        else if constexpr (std::is_same_v<T, float>)
+            raw = std::bit_cast<std::uint32_t>(value);
+        else if constexpr (std::is_same_v<T, double>)
+            raw = std::bit_cast<std::uint64_t>(value);
         else
             raw = static_cast<std::uint64_t>(value);
         if constexpr (Width == 1)

@@ -344,50 +344,6 @@ inline constexpr std::array<std::string_view, kBlockCount> kBlockTags = {
     std::string_view("Graph Data    \r\n\0", 17), std::string_view("ColorRop Data \r\n\0", 17),
     std::string_view("Font Data     \r\n\0", 17)};
 
-// GDIMETAPAGEINFO field offsets (the descriptors are in the page information's own order).
-namespace page {
-inline constexpr size_t wPageInfoSize = 0;
-inline constexpr size_t wBandCount = 2;
-inline constexpr size_t descMetaCommand = 4;
-inline constexpr size_t descColorRop = 24;
-inline constexpr size_t descBitBlt = 44;
-inline constexpr size_t descGraph = 64;
-inline constexpr size_t descFont = 84;
-inline constexpr size_t wBitsMode = 108;
-inline constexpr size_t bitPerColor = 110;
-inline constexpr size_t bColorSettings = 112;  // eight bytes compared for the colour set-up
-inline constexpr size_t wAdjust = 120;         // words at 120, 122, 124 (saturation), 126, 128, 130
-inline constexpr size_t wSaturation = 124;
-inline constexpr size_t wDither = 136;
-inline constexpr size_t wPaperCode = 138;
-inline constexpr size_t wPaperWidthPx = 140;
-inline constexpr size_t wPaperHeightPx = 142;
-inline constexpr size_t wLeftMargin = 144;
-inline constexpr size_t wTopMargin = 146;
-inline constexpr size_t wTray = 148;
-inline constexpr size_t wOrientation = 150;
-inline constexpr size_t wPartnerBitPerColor = 152;
-inline constexpr size_t wResDivX = 154;
-inline constexpr size_t wResDivY = 156;
-inline constexpr size_t wPrintMode = 158;
-inline constexpr size_t wMediaCode = 160;
-inline constexpr size_t wDebugOpt = 166;
-inline constexpr size_t hEngineDevice = 172;
-inline constexpr size_t dwDrawnSize = 180;     // width << 16 | height
-inline constexpr size_t dwDrawnOrigin = 184;   // left << 16 | top
-inline constexpr size_t wPageWidth = 188;
-inline constexpr size_t wPageHeight = 190;
-inline constexpr size_t wLeftMargin2 = 192;
-inline constexpr size_t wLeftMargin3 = 194;
-inline constexpr size_t wTopMargin2 = 196;
-inline constexpr size_t wTopMargin3 = 198;
-inline constexpr size_t dwPageFlags = 200;
-inline constexpr size_t dwFirstSheet = 204;
-inline constexpr size_t dwPaperWidthUm = 212;
-inline constexpr size_t dwPaperHeightUm = 216;
-inline constexpr size_t dwDocPattern = 220;
-}  // namespace page
-
 // Descriptor offsets in the page information, for the blocks in stream order.
 inline constexpr std::array<size_t, kBlockCount> kDescriptorAt = {
     PageInfo::descMetaCommand::offset, PageInfo::descBitBlt::offset, PageInfo::descGraph::offset,
@@ -440,25 +396,31 @@ enum : uint8_t {
     MCMD_OP_TEXT = 0x80,
 };
 
-// BITBLT_RECORD: one bitmap entry of the BitBlt Data block, a 44-byte header followed by its rows.
-inline constexpr size_t kBitBltHeadSize = 44;
-namespace bitblt {
-inline constexpr size_t wX = 0;             // device column of the first pixel
-inline constexpr size_t wY = 2;             // first line within the band
-inline constexpr size_t wWidth = 4;         // destination pixels
-inline constexpr size_t wHeight = 6;        // destination lines in this band
-inline constexpr size_t wUnits = 8;         // source units per stored row (kind 5: bits)
-inline constexpr size_t wRows = 10;         // stored rows
-inline constexpr size_t dwColorOne = 12;    // two-colour entries: colour of 1-bits
-inline constexpr size_t dwColorZero = 16;   // two-colour entries: colour of 0-bits
-inline constexpr size_t fScaleX = 20;       // f32 source units per destination pixel
-inline constexpr size_t fScaleY = 24;       // f32 source rows per destination line
-inline constexpr size_t fStartX = 28;       // f32 fraction where the first pixel samples
-inline constexpr size_t fStartY = 32;
-inline constexpr size_t wKindWord = 36;     // 2 two-colour, 4 colour rows
-inline constexpr size_t wColorFlag = 38;
-inline constexpr size_t dwDataSize = 40;
-}  // namespace bitblt
+// BITBLT_RECORD: one bitmap entry of the BitBlt Data block, a 44-byte head followed by its rows.
+// Where the renderer's reading has its own word for a field, that word stands in the comment.
+struct BITBLT_RECORD {
+    static constexpr size_t size = 44;
+    using wX = Field<uint16_t, 0, "wX">;                     // device column of the first pixel
+    using wY = Field<uint16_t, 2, "wY">;                     // first line within the band
+    using wWidth = Field<uint16_t, 4, "wWidth">;             // destination pixels
+    using wHeight = Field<uint16_t, 6, "wHeight">;           // destination lines in this band (rows)
+    using wUnits = Field<uint16_t, 8, "wUnits">;             // source units per stored row, kind 5: bits (source width)
+    using wRows = Field<uint16_t, 10, "wRows">;              // stored rows (source rows)
+    using dwColorOne = Field<uint32_t, 12, "dwColorOne">;    // two-colour entries: colour of 1-bits (colour A)
+    using dwColorZero = Field<uint32_t, 16, "dwColorZero">;  // two-colour entries: colour of 0-bits (colour B)
+    using fScaleX = Field<float, 20, "fScaleX">;             // source units per destination pixel (step)
+    using fScaleY = Field<float, 24, "fScaleY">;             // source rows per destination line (step)
+    using fStartX = Field<float, 28, "fStartX">;             // fraction where the first pixel samples
+    using fStartY = Field<float, 32, "fStartY">;
+    using wKindWord = Field<uint16_t, 36, "wKindWord">;      // 2 two-colour, 4 colour rows
+    using wColorFlag = Field<uint16_t, 38, "wColorFlag">;
+    using dwDataSize = Field<uint32_t, 40, "dwDataSize">;
+    using fields = ps::FieldList<wX, wY, wWidth, wHeight, wUnits, wRows, dwColorOne, dwColorZero, fScaleX, fScaleY,
+                                 fStartX, fStartY, wKindWord, wColorFlag, dwDataSize>;
+};
+static_assert(BITBLT_RECORD::fields::tiles(BITBLT_RECORD::size));
+using BitBltRecord = BITBLT_RECORD;
+inline constexpr size_t kBitBltHeadSize = BitBltRecord::size;  // the entry's rows follow the head
 // Entry kinds, in byte 1 of MCMD_OP_BITBLT.
 enum : uint8_t {
     BITBLT_KIND_MONO = 1,       // 1-bit rows padded to even bytes, colours 0x00RRGGBB

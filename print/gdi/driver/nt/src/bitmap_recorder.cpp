@@ -20,7 +20,7 @@
 namespace driver {
 namespace {
 
-namespace bb = meta::bitblt;
+using bb = meta::BitBltRecord;
 
 using Scratch = std::unique_ptr<BYTE[]>;
 
@@ -35,9 +35,11 @@ bool printsInColour(const PDEV& pdev) { return pdev.enviro.dmPublic.dmColor != 1
 
 struct Header {
     std::array<BYTE, meta::kBitBltHeadSize> b{};
-    void u16(size_t at, LONG v) { ps::put_le16(b.data() + at, static_cast<uint16_t>(v)); }
-    void u32(size_t at, DWORD v) { ps::put_le32(b.data() + at, v); }
-    void f32(size_t at, float v) { ps::put_le32(b.data() + at, std::bit_cast<uint32_t>(v)); }
+    template <typename Field, typename Value>
+    void set(Value v)
+    {
+        Field::write(b.data(), static_cast<typename Field::type>(v));
+    }
 };
 
 // The band's colour and ROP: the transfer's ROP3, or the watermark form while the watermark is drawn.
@@ -127,17 +129,17 @@ bool recordUnscaled(PDEV& pdev, const UnscaledEntry& e, const UnscaledRows& sour
 {
     const int bh = bandHeight(pdev);
     Header h;
-    h.u16(bb::wX, e.x);
-    h.u16(bb::wWidth, e.width);
-    h.u16(bb::wUnits, e.width);
+    h.set<bb::wX>(e.x);
+    h.set<bb::wWidth>(e.width);
+    h.set<bb::wUnits>(e.width);
     if (e.kind == meta::BITBLT_KIND_MONO) {
-        h.u32(bb::dwColorOne, e.colorOne);
-        h.u32(bb::dwColorZero, e.colorZero);
+        h.set<bb::dwColorOne>(e.colorOne);
+        h.set<bb::dwColorZero>(e.colorZero);
     }
-    h.f32(bb::fScaleX, 1.0f);
-    h.f32(bb::fScaleY, 1.0f);
-    h.u16(bb::wKindWord, e.kind == meta::BITBLT_KIND_MONO ? 2 : 4);
-    h.u16(bb::wColorFlag, e.kind == meta::BITBLT_KIND_RGB ? 1 : 0);
+    h.set<bb::fScaleX>(1.0f);
+    h.set<bb::fScaleY>(1.0f);
+    h.set<bb::wKindWord>(e.kind == meta::BITBLT_KIND_MONO ? 2 : 4);
+    h.set<bb::wColorFlag>(e.kind == meta::BITBLT_KIND_RGB ? 1 : 0);
 
     LONG y = e.line, left = e.rows, first = 0;
     if (y < 0) {    // rows above the sheet are not kept
@@ -149,11 +151,11 @@ bool recordUnscaled(PDEV& pdev, const UnscaledEntry& e, const UnscaledRows& sour
         const LONG n = std::min<LONG>(left, bh - y % bh);
         const int band = y / bh;
         putColorRop(pdev, band, rop3, operand);
-        h.u16(bb::wY, y % bh);
-        h.u16(bb::wHeight, n);
-        h.u16(bb::wRows, n);
+        h.set<bb::wY>(y % bh);
+        h.set<bb::wHeight>(n);
+        h.set<bb::wRows>(n);
         const DWORD bytes = static_cast<DWORD>(n) * e.rowLen;
-        h.u32(bb::dwDataSize, bytes + meta::kBitBltHeadSize);
+        h.set<bb::dwDataSize>(bytes + meta::kBitBltHeadSize);
         const DWORD offset = DLCMF_PutBitBltData(&pdev, band, h.b.data(), meta::kBitBltHeadSize, TRUE);
         if (offset < meta::kTagSize)
             return false;
@@ -454,21 +456,21 @@ ScaledBand bandSampling(const RECTL& P, LONG ex, LONG ey, float X, float Y)
 void fillScaledHeader(const PDEV& pdev, Header& h, const ScaledBand& s, int bh, LONG units, LONG rows, float X, float Y,
                       float startX, bool mono, DWORD one, DWORD zero, DWORD dataSize)
 {
-    h.u16(bb::wX, s.P.left);
-    h.u16(bb::wY, s.P.top % bh);
-    h.u16(bb::wWidth, std::max<LONG>(s.P.right - s.P.left, 1));
-    h.u16(bb::wHeight, std::max<LONG>(s.P.bottom - s.P.top, 1));
-    h.u16(bb::wUnits, units);
-    h.u16(bb::wRows, rows);
-    h.u32(bb::dwColorOne, mono ? one : 0);
-    h.u32(bb::dwColorZero, mono ? zero : 0);
-    h.f32(bb::fScaleX, X);
-    h.f32(bb::fScaleY, Y);
-    h.f32(bb::fStartX, startX);
-    h.f32(bb::fStartY, s.startY);
-    h.u16(bb::wKindWord, mono ? 2 : 4);
-    h.u16(bb::wColorFlag, printsInColour(pdev) ? 1 : 0);
-    h.u32(bb::dwDataSize, dataSize);
+    h.set<bb::wX>(s.P.left);
+    h.set<bb::wY>(s.P.top % bh);
+    h.set<bb::wWidth>(std::max<LONG>(s.P.right - s.P.left, 1));
+    h.set<bb::wHeight>(std::max<LONG>(s.P.bottom - s.P.top, 1));
+    h.set<bb::wUnits>(units);
+    h.set<bb::wRows>(rows);
+    h.set<bb::dwColorOne>(mono ? one : 0);
+    h.set<bb::dwColorZero>(mono ? zero : 0);
+    h.set<bb::fScaleX>(X);
+    h.set<bb::fScaleY>(Y);
+    h.set<bb::fStartX>(startX);
+    h.set<bb::fStartY>(s.startY);
+    h.set<bb::wKindWord>(mono ? 2 : 4);
+    h.set<bb::wColorFlag>(printsInColour(pdev) ? 1 : 0);
+    h.set<bb::dwDataSize>(dataSize);
 }
 
 // Stores one scaled entry (header and rows in buf) and its commands; false when the block refused it.

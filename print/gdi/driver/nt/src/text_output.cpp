@@ -183,21 +183,21 @@ BOOL GX_GlyphBitBlt(PDEV& pdev, const GLYPHPOS& gp, const GLYPHBITS& gb, DWORD c
                 out[i] = static_cast<BYTE>(~v);     // 1 = background
             }
         }
-        namespace bb = meta::bitblt;
+        using bb = meta::BitBltRecord;
         BYTE* h = piece.data();
-        ps::put_le16(h + bb::wX, static_cast<uint16_t>(left));
-        ps::put_le16(h + bb::wY, static_cast<uint16_t>(line % bh));
-        ps::put_le16(h + bb::wWidth, static_cast<uint16_t>(visible));
-        ps::put_le16(h + bb::wHeight, static_cast<uint16_t>(n));
-        ps::put_le16(h + bb::wUnits, static_cast<uint16_t>(visible));
-        ps::put_le16(h + bb::wRows, static_cast<uint16_t>(n));
-        ps::put_le32(h + bb::dwColorOne, colour & 0xFFFFFF);
-        ps::put_le32(h + bb::dwColorZero, 0xFFFFFF);
-        ps::put_le32(h + bb::fScaleX, std::bit_cast<uint32_t>(1.0f));
-        ps::put_le32(h + bb::fScaleY, std::bit_cast<uint32_t>(1.0f));
-        ps::put_le16(h + bb::wKindWord, 2);
-        ps::put_le16(h + bb::wColorFlag, 1);
-        ps::put_le32(h + bb::dwDataSize, static_cast<uint32_t>(outRow * n + 45));
+        bb::wX::write(h, static_cast<uint16_t>(left));
+        bb::wY::write(h, static_cast<uint16_t>(line % bh));
+        bb::wWidth::write(h, static_cast<uint16_t>(visible));
+        bb::wHeight::write(h, static_cast<uint16_t>(n));
+        bb::wUnits::write(h, static_cast<uint16_t>(visible));
+        bb::wRows::write(h, static_cast<uint16_t>(n));
+        bb::dwColorOne::write(h, colour & 0xFFFFFF);
+        bb::dwColorZero::write(h, 0xFFFFFF);
+        bb::fScaleX::write(h, 1.0f);
+        bb::fScaleY::write(h, 1.0f);
+        bb::wKindWord::write(h, 2);
+        bb::wColorFlag::write(h, 1);
+        bb::dwDataSize::write(h, static_cast<uint32_t>(outRow * n + 45));
         if (rop != 0xCC)
             DLCMF_MarkBandRop3(&pdev, band, rop);
         DLCMF_PutColorRop(&pdev, band, colourCmd, 0);

@@ -282,12 +282,13 @@ TEST(DisplayListData, OffsetsCountTheTagAndBytesAndCostGoToTheirBands)
     ASSERT_EQ(bitblt.size(), 126u);
     EXPECT_EQ(std::vector<uint8_t>(bitblt.begin() + 117, bitblt.end()), (std::vector<uint8_t>{9, 9, 9, 8, 8, 8, 7, 7, 7}));
     // A two-colour record in greys keeps the page monochrome; a colour one does not.
-    uint8_t head[44] = {};
-    ps::put_le16(head + 36, 2);
-    ps::put_le32(head + 12, 0x404040);
+    using E = meta::BitBltRecord;
+    uint8_t head[E::size] = {};
+    E::wKindWord::write(head, 2);
+    E::dwColorOne::write(head, 0x404040);
     DLCMF_PutBitBltData(s.pdev.get(), 3, head, sizeof head, TRUE);
     EXPECT_EQ(s.ctx->dwPageStarted, 1u);
-    ps::put_le32(head + 16, 0x0000FF);
+    E::dwColorZero::write(head, 0x0000FF);
     DLCMF_PutBitBltData(s.pdev.get(), 3, head, sizeof head, TRUE);
     EXPECT_EQ(s.ctx->dwPageStarted, 0u);
 }

@@ -67,13 +67,11 @@ struct Entry {
     const uint8_t* data;
 };
 
-inline float f32At(const uint8_t* p) { uint32_t u = ps::le32(p); float f; std::memcpy(&f, &u, 4); return f; }
-
 // Entries point into the view's blocks: the view must outlive them.
 std::vector<Entry> bitmaps(View&&) = delete;
 inline std::vector<Entry> bitmaps(const View& v)
 {
-    namespace bb = meta::bitblt;
+    using bb = meta::BitBltRecord;
     std::vector<Entry> out;
     const auto& data = v.block(driver::DlBlock::BitBlt);
     for (size_t b = 0; b < v.bands.size(); ++b)
@@ -82,12 +80,11 @@ inline std::vector<Entry> bitmaps(const View& v)
                 continue;
             const uint32_t off = ps::le32(c.data() + 4);
             const uint8_t* h = data.data() + off;
-            out.push_back({static_cast<int>(b), c[1], off, ps::le16(h + bb::wX), ps::le16(h + bb::wY),
-                           ps::le16(h + bb::wWidth), ps::le16(h + bb::wHeight), ps::le16(h + bb::wUnits),
-                           ps::le16(h + bb::wRows), ps::le16(h + bb::wKindWord), ps::le16(h + bb::wColorFlag),
-                           ps::le32(h + bb::dwColorOne), ps::le32(h + bb::dwColorZero), ps::le32(h + bb::dwDataSize),
-                           f32At(h + bb::fScaleX), f32At(h + bb::fScaleY), f32At(h + bb::fStartX),
-                           f32At(h + bb::fStartY), h + meta::kBitBltHeadSize});
+            out.push_back({static_cast<int>(b), c[1], off, bb::wX::read(h), bb::wY::read(h), bb::wWidth::read(h),
+                           bb::wHeight::read(h), bb::wUnits::read(h), bb::wRows::read(h), bb::wKindWord::read(h),
+                           bb::wColorFlag::read(h), bb::dwColorOne::read(h), bb::dwColorZero::read(h),
+                           bb::dwDataSize::read(h), bb::fScaleX::read(h), bb::fScaleY::read(h), bb::fStartX::read(h),
+                           bb::fStartY::read(h), h + bb::size});
         }
     return out;
 }
