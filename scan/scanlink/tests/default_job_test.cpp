@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "fs/test_child.h"
 #include "exports.h"
 #include "switches.h"
 #include "test_support.h"
@@ -123,30 +123,9 @@ protected:
         fs::remove(folder / "log.txt");
         args.insert(args.begin(), {FAKESCANNER_PATH, "--platform", "default"});
         args.insert(args.end(), {"--script", (folder / "script.txt").string(), "--log", (folder / "log.txt").string()});
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pid, FAKESCANNER_PATH, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char line[6] = {};
-        ASSERT_EQ(::read(out[0], line, 6), 6);
-        ::close(out[0]);
-        ASSERT_EQ(std::string(line, 6), "ready\n");
+        ASSERT_TRUE(fake.start(std::move(args)));
     }
-    void stop()
-    {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        pid = 0;
-    }
+    void stop() { fake.stop(); }
     // The host's blocks in the log, as their command words (on USB: the transfers to endpoint 01).
     std::vector<std::string> hostTransfers()
     {
@@ -197,7 +176,7 @@ protected:
 
     scanlink::test::StagedRoot staged;
     fs::path folder;
-    pid_t pid = 0;
+    ps::fs::ReadyProgram fake;
     Job job;
 };
 

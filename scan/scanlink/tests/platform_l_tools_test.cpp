@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/test_child.h"
 #include "fs/test_root.h"
 #include "scanlink/platform_l_wire.h"
 
@@ -86,30 +86,9 @@ protected:
         std::ofstream(host("script.txt")) << script;
         args.insert(args.begin(), {FAKESCANNER_PATH, "--platform", "l", "--usb", "6"});
         args.insert(args.end(), {"--log", host("l.log").string(), "--script", host("script.txt").string()});
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&fakePid, FAKESCANNER_PATH, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char line[6] = {};
-        ASSERT_EQ(::read(out[0], line, 6), 6);
-        ::close(out[0]);
-        ASSERT_EQ(std::string(line, 6), "ready\n");
+        ASSERT_TRUE(fake.start(std::move(args)));
     }
-    void stopFake()
-    {
-        if (fakePid <= 0) return;
-        ::kill(fakePid, SIGTERM);
-        ::waitpid(fakePid, nullptr, 0);
-        fakePid = 0;
-    }
+    void stopFake() { fake.stop(); }
 
     std::string scan(const std::string& options)
     {
@@ -165,7 +144,7 @@ protected:
     }
 
     ps::fs::ScopedTestRoot root;
-    pid_t fakePid = 0;
+    ps::fs::ReadyProgram fake;
 };
 
 std::string eventsOfL(const std::string& output)

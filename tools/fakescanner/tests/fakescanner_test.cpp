@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "base/errors.h"
 #include "device/usbscan.h"
 #include "fs/files.h"
+#include "fs/test_child.h"
 #include "fs/test_root.h"
 #include "sync/thread.h"
 
@@ -32,29 +32,7 @@ protected:
         std::ofstream(root.host() / "script.txt") << script;
         args.insert(args.end(), {"--script", (root.host() / "script.txt").string(), "--log", (root.host() / "log.txt").string()});
         args.insert(args.begin(), {FAKESCANNER_PATH, "--platform", "raw"});
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pid, FAKESCANNER_PATH, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char line[6] = {};
-        ASSERT_EQ(::read(out[0], line, 6), 6);
-        ::close(out[0]);
-        ASSERT_EQ(std::string(line, 6), "ready\n");
-    }
-    void TearDown() override
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
+        ASSERT_TRUE(fake.start(std::move(args)));
     }
     std::string log()
     {
@@ -73,7 +51,7 @@ protected:
     }
 
     ps::fs::ScopedTestRoot root;
-    pid_t pid = 0;
+    ps::fs::ReadyProgram fake;
 };
 
 TEST_F(FakeScanner, PlaysItsScriptOnAUsbscanPort)
@@ -116,8 +94,7 @@ TEST_F(FakeScanner, UnplugTakesTheDeviceAway)
     EXPECT_FALSE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
     CloseHandle(h);
-    ::waitpid(pid, nullptr, 0);
-    pid = 0;
+    fake.wait();  // the unplugged device ends the fake
     EXPECT_EQ(CreateFileW(u"\\\\.\\Usbscan6", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "fs/test_child.h"
 
 namespace fs = std::filesystem;
 
@@ -60,36 +61,15 @@ protected:
     // Starts fakescanner (with an argument vector) and waits for its "ready".
     void startFake(std::vector<std::string> args)
     {
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
         args.insert(args.begin(), FAKESCANNER_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         std::string rootSetting = "PRINTSUITE_ROOT=" + root.string();
-        std::vector<char*> env = {rootSetting.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&fakePid, FAKESCANNER_PATH, &actions, nullptr, argv.data(), env.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char line[6] = {};
-        ASSERT_EQ(::read(out[0], line, 6), 6);
-        ::close(out[0]);
-        ASSERT_EQ(std::string(line, 6), "ready\n");
+        char* env[] = {rootSetting.data(), nullptr};
+        ASSERT_TRUE(fake.start(std::move(args), env));
     }
-    void stopFake()
-    {
-        if (fakePid <= 0) return;
-        ::kill(fakePid, SIGTERM);
-        ::waitpid(fakePid, nullptr, 0);
-        fakePid = 0;
-    }
+    void stopFake() { fake.stop(); }
 
     fs::path dir, root;
-    pid_t fakePid = 0;
+    ps::fs::ReadyProgram fake;
 };
 
 TEST_F(Scanctl, ExportsAreBoundByNameFromTheStagedModelFolder)
