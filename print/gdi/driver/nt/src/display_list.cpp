@@ -149,10 +149,11 @@ DWORD DLCMF_PutBitBltData(PDEV* pdev, int band, const void* bytes, DWORD length,
     b->dwCost += length * 4 / 50;
     // A record head tells whether the page still prints in greys: two-colour entries by their colours,
     // colour rows always count as colour.
-    if (headerFlag && length >= 20) {
+    using E = meta::BitBltRecord;
+    if (headerFlag && length >= E::dwColorZero::end) {
         const auto* head = static_cast<const BYTE*>(bytes);
-        const bool twoColour = length >= 38 && ps::le16(head + 36) == 2;
-        if (!twoColour || !isGrey(ps::le32(head + 12)) || !isGrey(ps::le32(head + 16)))
+        const bool twoColour = length >= E::wKindWord::end && E::wKindWord::read(head) == 2;
+        if (!twoColour || !isGrey(E::dwColorOne::read(head)) || !isGrey(E::dwColorZero::read(head)))
             ctx->dwPageStarted = 0;
     }
     return offset;
