@@ -50,7 +50,8 @@ DecodedPicture decodeGif(std::span<const uint8_t> bytes)
         return out;
     }
     if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1) {
-        out.error = std::string("GIF: ") + GifErrorString(gif->Error);
+        const char* why = GifErrorString(gif->Error);  // null for a code giflib does not name
+        out.error = std::string("GIF: ") + (why ? why : "unreadable data");
         return out;
     }
     const SavedImage& image = gif->SavedImages[0];

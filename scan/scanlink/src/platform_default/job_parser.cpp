@@ -22,7 +22,7 @@ void RotateBlock180(uint8_t* block, uint32_t size, uint32_t rowLength, uint32_t 
         for (uint32_t p = 0; p < pixels; ++p)
             std::memcpy(to + size_t(p) * pixelLength, from + size_t(pixels - 1 - p) * pixelLength, pixelLength);
     }
-    std::memcpy(block, turned.data(), turned.size());
+    if (!turned.empty()) std::memcpy(block, turned.data(), turned.size());
 }
 
 void DownscaleBlock(uint8_t* block, asp::DataBlockInfo& info, float f)

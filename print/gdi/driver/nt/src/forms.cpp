@@ -34,7 +34,8 @@ const PaperEntry* findForm(DWORD code)
     return it == kForms.end() ? nullptr : &*it;
 }
 
-WORD w16(double v) { return static_cast<WORD>(v); }
+// A measure outside 16 bits (a form from a damaged record) is held at the nearest end, never wrapped.
+WORD w16(double v) { return !(v > 0) ? 0 : v >= 65535 ? 65535 : static_cast<WORD>(v); }
 
 void fillForm(FormMetrics* f, WORD code, WORD width, WORD height, WORD margin, bool keepAlt)
 {
