@@ -23,3 +23,17 @@ bool GetPrinterDeviceName_IPP(LPCWSTR portName, LPWSTR devicePath);
 // visit ends when the visitor answers true; the result is that answer.
 bool VisitUsbPrintInterfaces(DWORD limit,
                              const std::function<bool(const std::u16string& devicePath, const std::u16string& port)>& visitor);
+
+// The walk under those lookups, for callers with rules of their own.
+struct InterfaceWalkRules {
+    DWORD limit = 0xFFFFFFFF;        // interfaces looked at, at most
+    bool skipEnumFaults = false;     // go past an interface that fails to enumerate; only the list's end ends the walk
+    bool stopAtUnreadable = false;   // an interface whose detail record cannot be read ends the walk (else it is passed)
+};
+enum class InterfaceWalkEnd { ListEnd, Visitor, Unreadable };
+// Visits the present interfaces of `cls` in enumeration order with each one's full device path; the visit
+// ends when the visitor answers true.
+InterfaceWalkEnd WalkDeviceInterfaces(const GUID& cls, const InterfaceWalkRules& rules,
+                                      const std::function<bool(const std::u16string& devicePath)>& visitor);
+// "USBnnn" from the "Port Number" of the `cls` interface at `devicePath`; empty when it has none.
+std::u16string InterfacePortName(const GUID& cls, const std::u16string& devicePath);
