@@ -262,7 +262,7 @@ bool hiddenExport(std::u16string_view moduleFile, const char* name)
     const char* setting = std::getenv("PRINTSUITE_HIDE_EXPORTS");
     if (!setting || !*setting) return false;
     std::string_view list(setting);
-    std::string module = ps::to_utf8(lastComponent(moduleFile));
+    std::u16string module(lastComponent(moduleFile));
     while (!list.empty()) {
         size_t comma = list.find(',');
         std::string_view entry = list.substr(0, comma);
@@ -270,7 +270,7 @@ bool hiddenExport(std::u16string_view moduleFile, const char* name)
         size_t bang = entry.find('!');
         if (bang == std::string_view::npos || entry.substr(bang + 1) != name) continue;
         std::u16string wanted = withExtension(ps::to_utf16(entry.substr(0, bang)));
-        if (lstrcmpiW(wanted.c_str(), ps::to_utf16(module).c_str()) == 0) return true;
+        if (lstrcmpiW(wanted.c_str(), module.c_str()) == 0) return true;
     }
     return false;
 }
