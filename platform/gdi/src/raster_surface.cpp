@@ -204,7 +204,8 @@ public:
     }
 
 private:
-    // One pixel of an AlphaBlend: source over target, the source's colours premultiplied.
+    // One pixel of an AlphaBlend: source over target. The source's colours count as premultiplied
+    // either way: without per-pixel alpha the source alpha is 255, where premultiplying changes nothing.
     static std::optional<uint32_t> blendPixel(const BlitRequest& q, const PixelView& src, int ox, int oy, int dw, int dh,
                                               int sw, int sh, uint32_t d)
     {
@@ -219,8 +220,7 @@ private:
         uint32_t out = 0;
         for (int shift = 0; shift <= 16; shift += 8) {
             uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
-            uint32_t premultiplied = q.perPixelAlpha ? sc : (sc * 255 + 127) / 255;
-            uint32_t v = (premultiplied * ca + 127) / 255 + (dc * (255 - a) + 127) / 255;
+            uint32_t v = (sc * ca + 127) / 255 + (dc * (255 - a) + 127) / 255;
             out |= std::min<uint32_t>(v, 255) << shift;
         }
         return out;
