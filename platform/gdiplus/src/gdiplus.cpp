@@ -9,7 +9,7 @@
 
 #include "bitmap.h"
 #include "module/resources.h"
-#include "ole/decoded_picture.h"
+#include "ole/picture_bitmap.h"
 
 namespace Gdiplus {
 
@@ -19,16 +19,6 @@ std::atomic<int> g_started{0};
 
 constexpr std::array<ps::ole::PictureFormat, 4> kStreamFormats{ps::ole::PictureFormat::Png, ps::ole::PictureFormat::Bmp,
                                                                ps::ole::PictureFormat::Gif, ps::ole::PictureFormat::Jpeg};
-
-std::vector<uint8_t> readToEnd(IStream* stream)
-{
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[4096];
-    ULONG got = 0;
-    while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &got)) && got > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    return bytes;
-}
 
 // A packed DIB resource as the BMP file it was made from: the 14-byte file header put back.
 std::vector<uint8_t> bmpFileOf(const BYTE* dib, DWORD size)
@@ -89,7 +79,7 @@ Bitmap::Bitmap(IStream* stream, BOOL)
         status_ = InvalidParameter;
         return;
     }
-    std::vector<uint8_t> bytes = readToEnd(stream);
+    std::vector<uint8_t> bytes = ps::ole::readToEnd(stream);
     auto decoded = std::make_unique<ps::ole::DecodedPicture>(ps::ole::decodePicture(bytes, kStreamFormats));
     if (!decoded->ok()) {
         status_ = ps::ole::sniffFormat(bytes) == ps::ole::PictureFormat::Unknown ? UnknownImageFormat : GenericError;
@@ -154,28 +144,16 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcx, INT srcy, I
     const ps::ole::DecodedPicture* picture = image ? image->pixels() : nullptr;
     if (!picture || dest.Width < 0 || dest.Height < 0 || srcwidth <= 0 || srcheight <= 0)
         return status_ = InvalidParameter;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = picture->width;
-    info.bmiHeader.biHeight = -picture->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap)
-            DeleteObject(bitmap);
+    uint32_t* out = nullptr;
+    HBITMAP bitmap = ps::ole::pictureBitmap(*picture, &out);
+    if (!bitmap)
         return status_ = OutOfMemory;
-    }
-    auto* out = static_cast<uint32_t*>(bits);
     float gamma = attributes ? attributes->gamma() : 1.0f;
-    for (size_t i = 0; i < picture->pixels.size(); ++i) {
+    for (size_t i = 0; gamma != 1.0f && i < picture->pixels.size(); ++i) {
         uint32_t p = picture->pixels[i];
         uint32_t a = p >> 24;
-        if (gamma == 1.0f || a == 0) {
-            out[i] = p;
+        if (a == 0)
             continue;
-        }
         // Gamma applies to the straight colours: undo the premultiplication, adjust, redo it.
         uint32_t v = a << 24;
         for (int shift = 0; shift <= 16; shift += 8) {

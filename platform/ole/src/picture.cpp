@@ -1,11 +1,12 @@
 // OleLoadPicture and the still picture it makes: decoded once, drawn by alpha blending.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <vector>
 
-#include "ole/decoded_picture.h"
 #include "ole/olectl.h"
+#include "ole/picture_bitmap.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ public:
         int top = picture_.height - static_cast<int>(std::lround(ySrc * sy));
         int bottom = picture_.height - static_cast<int>(std::lround((ySrc + cySrc) * sy));
         HDC memory = CreateCompatibleDC(hdc);
-        HBITMAP bitmap = pixelsBitmap();
+        HBITMAP bitmap = ps::ole::pictureBitmap(picture_);
         if (!memory || !bitmap) {
             if (memory)
                 DeleteDC(memory);
@@ -98,22 +99,6 @@ public:
 
 private:
     ~StillPicture() = default;
-
-    // A 32-bit top-down bitmap of the decoded pixels.
-    HBITMAP pixelsBitmap() const
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = picture_.width;
-        info.bmiHeader.biHeight = -picture_.height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (bitmap && bits)
-            std::copy(picture_.pixels.begin(), picture_.pixels.end(), static_cast<uint32_t*>(bits));
-        return bitmap;
-    }
 
     // AlphaBlend takes no negative extents: a flipped target is drawn row by row, bottom row first.
     static BOOL drawFlipped(HDC hdc, LONG x, LONG y, LONG cx, LONG cy, HDC memory, int sl, int st, int sw, int sh,
@@ -140,6 +125,37 @@ constexpr std::array<ps::ole::PictureFormat, 3> kLoaderFormats{ps::ole::PictureF
 
 }  // namespace
 
+std::vector<uint8_t> ps::ole::readToEnd(IStream* stream)
+{
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    ULONG got = 0;
+    while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &got)) && got > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    return bytes;
+}
+
+HBITMAP ps::ole::pictureBitmap(const DecodedPicture& picture, uint32_t** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* words = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &words, nullptr, 0);
+    if (bitmap && !words) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    if (bitmap)
+        std::copy(picture.pixels.begin(), picture.pixels.end(), static_cast<uint32_t*>(words));
+    if (bits)
+        *bits = static_cast<uint32_t*>(words);
+    return bitmap;
+}
+
 extern "C" HRESULT OleLoadPicture(LPSTREAM stream, LONG size, BOOL, REFIID riid, void** picture)
 {
     if (!picture)
@@ -156,10 +172,7 @@ extern "C" HRESULT OleLoadPicture(LPSTREAM stream, LONG size, BOOL, REFIID riid,
         stream->Read(bytes.data(), static_cast<ULONG>(size), &got);
         bytes.resize(got);
     } else {
-        uint8_t chunk[4096];
-        ULONG got = 0;
-        while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &got)) && got > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
+        bytes = ps::ole::readToEnd(stream);
     }
     DecodedPicture decoded = ps::ole::decodePicture(bytes, kLoaderFormats);
     if (!decoded.ok())
