@@ -32,11 +32,6 @@ struct PixelView {
 
 uint32_t maskedChannel(uint32_t value, DWORD mask);
 
-// The most pixels the engine builds a bitmap of from a file: 8192 × 8192 (64 Mi pixels, 256 MiB at 32
-// bits), well above any picture a page carries, and small enough that a lying header cannot make the
-// engine ask for gigabytes.
-inline constexpr uint64_t kLargestFilePixels = uint64_t{64} << 20;
-
 class Bitmap : public GdiObject {
 public:
     // A bitmap with zeroed (or given) bits; stride is padded to `align` bytes.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/endian.h"
+#include "gdi/picture_limit.h"
 
 namespace ps::gdi {
 
@@ -38,7 +39,7 @@ BmpResult readBmp(std::span<const BYTE> f)
     bool topDown = height < 0;
     int rows = topDown ? -height : height;
     // Both size checks come before the bitmap is built: a 100-byte header may claim 17 GB of rows.
-    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > kLargestFilePixels)
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > kLargestPicturePixels)
         return fail("image size");
     size_t imageBytes = Bitmap::strideOf(width, bpp) * static_cast<size_t>(rows);
     if (imageBytes > f.size() - (14 + headerSize))

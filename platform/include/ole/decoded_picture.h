@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gdi/picture_limit.h"
+
 namespace ps::ole {
 
 enum class PictureFormat { Bmp, Gif, Jpeg, Png, Unknown };
@@ -19,10 +21,6 @@ struct DecodedPicture {
     std::string error;  // the check that failed; empty on success
     bool ok() const { return error.empty(); }
 };
-
-// The most pixels a decoder builds: 8192 × 8192, far above any picture of the suite, and small
-// enough that a lying header cannot make a decoder ask for gigabytes.
-inline constexpr uint64_t kLargestPicturePixels = uint64_t{64} << 20;
 
 PictureFormat sniffFormat(std::span<const uint8_t> bytes);
 // Decodes a picture of any of the given formats; anything else is an error naming the format.

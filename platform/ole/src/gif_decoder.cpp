@@ -45,7 +45,7 @@ DecodedPicture decodeGif(std::span<const uint8_t> bytes)
         return out;
     }
     // A screen this large is refused before giflib allocates the image.
-    if (static_cast<uint64_t>(gif->SWidth) * gif->SHeight > kLargestPicturePixels) {
+    if (static_cast<uint64_t>(gif->SWidth) * gif->SHeight > gdi::kLargestPicturePixels) {
         out.error = "GIF: the logical screen is too large";
         return out;
     }

@@ -35,7 +35,7 @@ bool decodeInto(std::span<const uint8_t> bytes, jpeg_decompress_struct& info, Er
     }
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (static_cast<uint64_t>(info.image_width) * info.image_height > kLargestPicturePixels) {
+    if (static_cast<uint64_t>(info.image_width) * info.image_height > gdi::kLargestPicturePixels) {
         out.error = "JPEG: the picture is too large";
         return false;
     }

@@ -14,7 +14,7 @@ DecodedPicture decodePng(std::span<const uint8_t> bytes)
         out.error = std::string("PNG: ") + image.message;
         return out;
     }
-    if (static_cast<uint64_t>(image.width) * image.height > kLargestPicturePixels) {
+    if (static_cast<uint64_t>(image.width) * image.height > gdi::kLargestPicturePixels) {
         png_image_free(&image);
         out.error = "PNG: the picture is too large";
         return out;
