@@ -64,24 +64,12 @@ std::array<uint8_t, 16> digestOf(const uint8_t* nonce, const std::string& word, 
 std::optional<DefaultScript> parseDefaultScript(const std::string& text, std::string& error)
 {
     DefaultScript script;
-    std::istringstream lines(text);
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream in(line);
-        std::vector<std::string> w;
-        for (std::string word; in >> word;) w.push_back(word);
-        if (w.empty()) continue;
-        auto fault = [&](const char* why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return std::nullopt;
-        };
+    bool read = readScriptLines(text, error, [&](const std::vector<std::string>& w) -> const char* {
         uint64_t a = 0, b = 0, c = 0;
         const std::string& verb = w[0];
         if (verb == "reply" && (w.size() == 3 || w.size() == 4) && decimal(w[1], a) && decimal(w[2], b)) {
             uint64_t times = 0;
-            if (w.size() == 4 && !decimal(w[3], times)) return fault("TIMES must be a number");
+            if (w.size() == 4 && !decimal(w[3], times)) return "TIMES must be a number";
             script.replies[static_cast<uint32_t>(a)].push_back({static_cast<uint32_t>(b), w.size() == 4 ? int64_t(times) : -1});
         } else if (verb == "feeder" && w.size() == 2 && (w[1] == "0" || w[1] == "1")) {
             script.feeder = w[1] == "1";
@@ -93,7 +81,7 @@ std::optional<DefaultScript> parseDefaultScript(const std::string& text, std::st
             script.duplexWait = true;
         } else if (verb == "packet" && (w.size() == 4 || w.size() == 5) && decimal(w[1], a) && decimal(w[2], b) && decimal(w[3], c)) {
             DefaultScript::Packet packet{static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c), {}};
-            if (w.size() == 5 && !hexBytes(w[4], packet.bytes)) return fault("HEX must be pairs of hex digits");
+            if (w.size() == 5 && !hexBytes(w[4], packet.bytes)) return "HEX must be pairs of hex digits";
             script.packets.push_back(std::move(packet));
         } else if (verb == "badmagic" && w.size() == 1) {
             script.badMagic = true;
@@ -105,9 +93,11 @@ std::optional<DefaultScript> parseDefaultScript(const std::string& text, std::st
         } else if (verb == "close" && w.size() == 1) {
             script.close = true;
         } else {
-            return fault("unknown or malformed step");
+            return "unknown or malformed step";
         }
-    }
+        return nullptr;
+    });
+    if (!read) return std::nullopt;
     return script;
 }
 

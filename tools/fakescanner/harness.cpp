@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <list>
+#include <sstream>
 #include <utility>
 #include <thread>
 
@@ -41,6 +42,26 @@ std::string Log::hex(const uint8_t* bytes, size_t size)
         text += digits[bytes[i] & 15];
     }
     return text;
+}
+
+bool readScriptLines(const std::string& text, std::string& error,
+                     const std::function<const char*(const std::vector<std::string>& words)>& step)
+{
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) words.push_back(word);
+        if (words.empty()) continue;
+        if (const char* why = step(words)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {

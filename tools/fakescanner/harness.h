@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,12 @@ struct Options {
     std::filesystem::path script;
     std::vector<std::filesystem::path> pages;
 };
+
+// Reads a script, one step a line: "#" starts a comment, words are split on blanks, empty lines are
+// skipped. `step` gets each line's words and returns nullptr when it took them, or why it did not;
+// the first such fault stops the reading and becomes `error` as "line N: why". false on a fault.
+bool readScriptLines(const std::string& text, std::string& error,
+                     const std::function<const char*(const std::vector<std::string>& words)>& step);
 
 // Serves until SIGTERM or SIGINT (or an "unplug"); prints "ready" once serving. The exit status.
 int serve(const Options& options, Platform& platform);

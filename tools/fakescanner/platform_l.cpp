@@ -2,7 +2,6 @@
 #include "platform_l.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "scanlink/platform_l_wire.h"
 
@@ -103,36 +102,26 @@ std::vector<uint8_t> devicePage(const PageN& page, uint32_t w, uint32_t h, uint3
 std::optional<ScriptL> parseScriptL(const std::string& text, std::string& error)
 {
     ScriptL script;
-    std::istringstream lines(text);
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        if (words.empty()) continue;
-        auto fault = [&](const char* why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return std::nullopt;
-        };
+    bool read = readScriptLines(text, error, [&](const std::vector<std::string>& words) -> const char* {
         uint64_t a = 0, b = 0, c = 0;
         if (words[0] == "status") {
             if (words.size() < 3 || words.size() > 4 || !decimalOrHex(words[1], 0xFFFF, a) || !decimalOrHex(words[2], 0xFFFF, b) ||
                 (words.size() == 4 && (!decimalOrHex(words[3], 1u << 30, c) || c == 0)))
-                return fault("status MESSAGE WORD [TIMES]");
+                return "status MESSAGE WORD [TIMES]";
             script.statuses.push_back({uint16_t(a), uint16_t(b), c});
         } else if (words[0] == "wrong-reply") {
             if (words.size() != 3 || !decimalOrHex(words[1], 0xFFFF, a) || !decimalOrHex(words[2], 0xFFFF, b))
-                return fault("wrong-reply MESSAGE OTHER");
+                return "wrong-reply MESSAGE OTHER";
             script.wrong[uint16_t(a)] = uint16_t(b);
         } else if (words[0] == "jam") {
-            if (words.size() != 2 || !decimalOrHex(words[1], 100000, a) || a == 0) return fault("jam PAGE");
+            if (words.size() != 2 || !decimalOrHex(words[1], 100000, a) || a == 0) return "jam PAGE";
             script.jamAt = uint32_t(a);
         } else {
-            return fault("unknown rule");
+            return "unknown rule";
         }
-    }
+        return nullptr;
+    });
+    if (!read) return std::nullopt;
     return script;
 }
 

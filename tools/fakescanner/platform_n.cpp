@@ -5,7 +5,6 @@
 #include <chrono>
 #include <deque>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "scanlink/platform_n_wire.h"
@@ -170,45 +169,35 @@ bool jpegSize(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& heigh
 std::optional<ScriptN> parseScriptN(const std::string& text, std::string& error)
 {
     ScriptN script;
-    std::istringstream lines(text);
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        if (words.empty()) continue;
-        auto fault = [&](const char* why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return std::nullopt;
-        };
+    bool read = readScriptLines(text, error, [&](const std::vector<std::string>& words) -> const char* {
         const std::string& verb = words[0];
         uint64_t a = 0, b = 0, c = 0;
         if (verb == "status") {
             if (words.size() < 3 || words.size() > 4 || !decimal(words[1], 0xFFFF, a) || !decimal(words[2], 0xFFFF, b) ||
                 (words.size() == 4 && (!decimal(words[3], 1u << 30, c) || c == 0)))
-                return fault("status OPCODE WORD [TIMES]");
+                return "status OPCODE WORD [TIMES]";
             script.statuses.push_back({uint16_t(a), uint16_t(b), c});
         } else if (verb == "notready") {
-            if (words.size() != 2 || !decimal(words[1], 100000, a)) return fault("notready N");
+            if (words.size() != 2 || !decimal(words[1], 100000, a)) return "notready N";
             script.notReady = uint32_t(a);
         } else if (verb == "abort-band" || verb == "abort-reply") {
             if (words.size() != 3 || !decimal(words[1], 100000, a) || a == 0 || !decimal(words[2], 0xFFFFFFFF, b))
-                return fault("abort-band|abort-reply PAGE CAUSE");
+                return "abort-band|abort-reply PAGE CAUSE";
             (verb == "abort-band" ? script.abortBand : script.abortReply)[uint32_t(a)] = uint32_t(b);
         } else if (verb == "manual-duplex") {
             if (words.size() != 3 || !decimal(words[1], 100000, a) || a == 0 || !decimal(words[2], 100000, b))
-                return fault("manual-duplex AFTER_PAGE ROUNDS");
+                return "manual-duplex AFTER_PAGE ROUNDS";
             script.duplexAfter = uint32_t(a);
             script.duplexRounds = uint32_t(b);
         } else if (verb == "end-in-wait" || verb == "silent" || verb == "close") {
-            if (words.size() != 1) return fault("takes no argument");
+            if (words.size() != 1) return "takes no argument";
             (verb == "end-in-wait" ? script.endInWait : verb == "silent" ? script.silent : script.close) = true;
         } else {
-            return fault("unknown rule");
+            return "unknown rule";
         }
-    }
+        return nullptr;
+    });
+    if (!read) return std::nullopt;
     return script;
 }
 

@@ -2,7 +2,6 @@
 #include "raw_platform.h"
 
 #include <chrono>
-#include <sstream>
 #include <thread>
 
 namespace fakescanner {
@@ -10,20 +9,10 @@ namespace fakescanner {
 std::optional<std::vector<Step>> parseScript(const std::string& text, std::string& error)
 {
     std::vector<Step> steps;
-    std::istringstream lines(text);
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string verb, argument, extra;
-        if (!(words >> verb)) continue;
-        words >> argument;
-        auto fault = [&](const char* why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return std::nullopt;
-        };
-        if (words >> extra) return fault("too many words");
+    bool read = readScriptLines(text, error, [&](const std::vector<std::string>& words) -> const char* {
+        if (words.size() > 2) return "too many words";
+        const std::string& verb = words[0];
+        const std::string argument = words.size() == 2 ? words[1] : std::string();
         auto count = [&](uint64_t& out) {
             if (argument.empty() || argument.find_first_not_of("0123456789") != std::string::npos || argument.size() > 12)
                 return false;
@@ -33,23 +22,25 @@ std::optional<std::vector<Step>> parseScript(const std::string& text, std::strin
         Step step{Step::Close};
         if (verb == "recv" || verb == "sleep" || verb == "fail") {
             step.kind = verb == "recv" ? Step::Recv : verb == "sleep" ? Step::Sleep : Step::Fail;
-            if (!count(step.number)) return fault("needs a decimal number");
+            if (!count(step.number)) return "needs a decimal number";
         } else if (verb == "send") {
             step.kind = Step::Send;
-            if (argument.empty() || argument.size() % 2) return fault("needs an even number of hex digits");
+            if (argument.empty() || argument.size() % 2) return "needs an even number of hex digits";
             for (size_t i = 0; i < argument.size(); i += 2) {
                 auto digit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); };
-                if (!digit(argument[i]) || !digit(argument[i + 1])) return fault("not hex");
+                if (!digit(argument[i]) || !digit(argument[i + 1])) return "not hex";
                 step.bytes.push_back(static_cast<uint8_t>(std::stoi(argument.substr(i, 2), nullptr, 16)));
             }
         } else if (verb == "send-zlp" || verb == "close" || verb == "unplug") {
-            if (!argument.empty()) return fault("takes no argument");
+            if (!argument.empty()) return "takes no argument";
             step.kind = verb == "send-zlp" ? Step::SendZlp : verb == "close" ? Step::Close : Step::Unplug;
         } else {
-            return fault("unknown step");
+            return "unknown step";
         }
         steps.push_back(std::move(step));
-    }
+        return nullptr;
+    });
+    if (!read) return std::nullopt;
     return steps;
 }
 
