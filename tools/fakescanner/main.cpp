@@ -1,9 +1,12 @@
 // fakescanner: the fake scanners of every platform, plugged in as a usbscan port or listening on loopback.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "default_platform.h"
 #include "harness.h"
@@ -31,26 +34,41 @@ bool number(const char* text, unsigned long limit, unsigned long& out)
     return *text && !*end && out <= limit;
 }
 
+// The platform's parsed script, or nullopt after saying what is wrong with it.
+template <class Script>
+std::optional<Script> scriptOrComplain(const fakescanner::Options& options, std::optional<Script> script, const std::string& error)
+{
+    if (!script) std::fprintf(stderr, "fakescanner: %s: %s\n", options.script.c_str(), error.c_str());
+    return script;
+}
+
+// Every --page file through the platform's loader, in order; nullopt after saying which one failed.
+template <class Page, class Load>
+std::optional<std::vector<Page>> loadPages(const fakescanner::Options& options, Load load)
+{
+    std::vector<Page> pages;
+    for (const auto& file : options.pages) {
+        std::string error;
+        auto page = load(file, error);
+        if (!page) {
+            std::fprintf(stderr, "fakescanner: %s\n", error.c_str());
+            return std::nullopt;
+        }
+        pages.push_back(std::move(*page));
+    }
+    return pages;
+}
+
 // The default platform stands for the maker's scanners on the command-block protocol: TCP port 9200.
 int serveDefault(fakescanner::Options& options, fakescanner::DefaultOptions defaults, const std::string& text)
 {
     options.defaultTcpPort = 9200;
     std::string error;
-    auto script = fakescanner::parseDefaultScript(text, error);
-    if (!script) {
-        std::fprintf(stderr, "fakescanner: %s: %s\n", options.script.c_str(), error.c_str());
-        return 2;
-    }
-    std::vector<fakescanner::Page> pages;
-    for (const auto& file : options.pages) {
-        auto page = fakescanner::loadPage(file, error);
-        if (!page) {
-            std::fprintf(stderr, "fakescanner: %s\n", error.c_str());
-            return 2;
-        }
-        pages.push_back(std::move(*page));
-    }
-    fakescanner::DefaultPlatform platform(std::move(defaults), std::move(*script), std::move(pages));
+    auto script = scriptOrComplain(options, fakescanner::parseDefaultScript(text, error), error);
+    if (!script) return 2;
+    auto pages = loadPages<fakescanner::Page>(options, fakescanner::loadPage);
+    if (!pages) return 2;
+    fakescanner::DefaultPlatform platform(std::move(defaults), std::move(*script), std::move(*pages));
     return fakescanner::serve(options, platform);
 }
 
@@ -119,21 +137,11 @@ int main(int argc, char** argv)
         // Platform N: a product id of its own unless told otherwise, TCP port 9200.
         if (!pidGiven) options.pid = 0x0E01;
         options.defaultTcpPort = 9200;
-        auto script = fakescanner::parseScriptN(text, error);
-        if (!script) {
-            std::fprintf(stderr, "fakescanner: %s: %s\n", options.script.c_str(), error.c_str());
-            return 2;
-        }
-        std::vector<fakescanner::PageN> pages;
-        for (const auto& file : options.pages) {
-            auto page = fakescanner::loadPageN(file, error);
-            if (!page) {
-                std::fprintf(stderr, "fakescanner: %s\n", error.c_str());
-                return 2;
-            }
-            pages.push_back(std::move(*page));
-        }
-        fakescanner::PlatformN platform(std::move(*script), std::move(pages), dataType, rows);
+        auto script = scriptOrComplain(options, fakescanner::parseScriptN(text, error), error);
+        if (!script) return 2;
+        auto pages = loadPages<fakescanner::PageN>(options, fakescanner::loadPageN);
+        if (!pages) return 2;
+        fakescanner::PlatformN platform(std::move(*script), std::move(*pages), dataType, rows);
         return fakescanner::serve(options, platform);
     }
     if (options.platform == "l") {
@@ -143,37 +151,28 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "fakescanner: platform l is a USB scanner\n");
             return 2;
         }
-        auto script = fakescanner::parseScriptL(text, error);
-        if (!script) {
-            std::fprintf(stderr, "fakescanner: %s: %s\n", options.script.c_str(), error.c_str());
-            return 2;
-        }
-        std::vector<fakescanner::PageN> pages;
-        for (const auto& file : options.pages) {
-            auto page = fakescanner::loadPageN(file, error);
+        auto script = scriptOrComplain(options, fakescanner::parseScriptL(text, error), error);
+        if (!script) return 2;
+        auto pages = loadPages<fakescanner::PageN>(options, [](const std::filesystem::path& file, std::string& why) {
+            auto page = fakescanner::loadPageN(file, why);
             // Pixels only: a JPEG file is kept as its bytes.
             if (page && page->bytes.size() != size_t(page->width) * page->height * page->bytesPerPixel) {
                 page.reset();
-                error = file.string() + ": platform l takes P5 or P6 pages";
+                why = file.string() + ": platform l takes P5 or P6 pages";
             }
-            if (!page) {
-                std::fprintf(stderr, "fakescanner: %s\n", error.c_str());
-                return 2;
-            }
-            pages.push_back(std::move(*page));
-        }
-        fakescanner::PlatformL platform(std::move(*script), std::move(pages), chunk);
+            return page;
+        });
+        if (!pages) return 2;
+        fakescanner::PlatformL platform(std::move(*script), std::move(*pages), chunk);
         return fakescanner::serve(options, platform);
     }
     // The raw platform stands for no product of its own: the maker's vendor id and a product id of
-    // its own, unless told otherwise; it listens on the default platform's TCP port.
+    // its own, unless told otherwise; it listens on port 23010, where the library's network stream
+    // looks for a scanner that is not platform N.
     if (!pidGiven) options.pid = 0x0001;
     options.defaultTcpPort = 23010;
-    auto steps = fakescanner::parseScript(text, error);
-    if (!steps) {
-        std::fprintf(stderr, "fakescanner: %s: %s\n", options.script.c_str(), error.c_str());
-        return 2;
-    }
+    auto steps = scriptOrComplain(options, fakescanner::parseScript(text, error), error);
+    if (!steps) return 2;
     fakescanner::RawPlatform platform(std::move(*steps));
     return fakescanner::serve(options, platform);
 }
