@@ -22,10 +22,10 @@ public:
 
     std::optional<RequestL> next()
     {
-        if (!fill(wire::kHeaderSize) || wire::le16(buffer_.data()) != wire::kMagic) return std::nullopt;
-        const uint16_t length = wire::le16(buffer_.data() + wire::kHeaderLength);
+        if (!fill(wire::kHeaderSize) || ps::le16(buffer_.data()) != wire::kMagic) return std::nullopt;
+        const uint16_t length = ps::le16(buffer_.data() + wire::kHeaderLength);
         if (length > wire::kJobSettingSize || !fill(wire::kHeaderSize + length)) return std::nullopt;
-        RequestL r{wire::le16(buffer_.data() + wire::kHeaderMessage),
+        RequestL r{ps::le16(buffer_.data() + wire::kHeaderMessage),
                    {buffer_.begin() + wire::kHeaderSize, buffer_.begin() + wire::kHeaderSize + length}};
         buffer_.erase(buffer_.begin(), buffer_.begin() + wire::kHeaderSize + length);
         return r;
@@ -149,7 +149,7 @@ void PlatformL::play(Link& link)
 
     // The job after the start-scan message: every page, then the end. false when the host went.
     auto stream = [&]() -> bool {
-        const uint32_t w = wire::le32(&job[wire::kJobWidth]), h = wire::le32(&job[wire::kJobHeight]);
+        const uint32_t w = ps::le32(&job[wire::kJobWidth]), h = ps::le32(&job[wire::kJobHeight]);
         const uint32_t bpp = job[wire::kJobMode] == wire::kModeColour ? 3 : 1;
         const bool feeder = job[wire::kJobSource] == wire::kSourceFeeder;
         const bool twoSided = job[wire::kJobDuplex] == wire::kDuplexTwoSided;

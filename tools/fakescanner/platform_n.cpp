@@ -30,7 +30,7 @@ std::vector<uint8_t> message(uint16_t word, const std::vector<uint8_t>& payload 
 std::vector<uint8_t> imageStatus(uint16_t word, uint32_t cause = 0)
 {
     std::vector<uint8_t> payload(wire::kImageHeaderSize, 0);
-    if (word == wire::kWordAbort) wire::putLe32(payload.data(), cause);
+    if (word == wire::kWordAbort) ps::put_le32(payload.data(), cause);
     return message(word, payload);
 }
 
@@ -72,10 +72,10 @@ public:
 private:
     std::optional<Request> read()
     {
-        if (!fill(wire::kHeaderSize) || wire::le32(buffer_.data()) != wire::kMagic) return fail();
-        uint32_t length = wire::le32(buffer_.data() + wire::kHeaderLength);
+        if (!fill(wire::kHeaderSize) || ps::le32(buffer_.data()) != wire::kMagic) return fail();
+        uint32_t length = ps::le32(buffer_.data() + wire::kHeaderLength);
         if (length > kMaxPayload || !fill(wire::kHeaderSize + length)) return fail();
-        Request r{wire::le16(buffer_.data() + wire::kHeaderWord),
+        Request r{ps::le16(buffer_.data() + wire::kHeaderWord),
                   {buffer_.begin() + wire::kHeaderSize, buffer_.begin() + wire::kHeaderSize + length}};
         buffer_.erase(buffer_.begin(), buffer_.begin() + wire::kHeaderSize + length);
         return r;
@@ -233,8 +233,8 @@ void PlatformN::play(Link& link)
     Requests requests(link);
     // The device's own job settings, until the host sends its own.
     std::vector<uint8_t> job(wire::kJobSettingSize, 0);
-    wire::putLe16(&job[wire::kJobRight], 8500);
-    wire::putLe16(&job[wire::kJobBottom], 11690);
+    ps::put_le16(&job[wire::kJobRight], 8500);
+    ps::put_le16(&job[wire::kJobBottom], 11690);
     std::vector<uint64_t> used(script_.statuses.size(), 0);
     auto wordFor = [&](uint16_t opcode) -> uint16_t {
         for (size_t i = 0; i < script_.statuses.size(); ++i) {
@@ -279,12 +279,12 @@ void PlatformN::play(Link& link)
                 header[wire::kImagePercent] = static_cast<uint8_t>(((p - 1) * 100 + (b + 1) * 100 / (bands + 1)) / count);
                 const uint32_t firstRow = jpeg ? 0 : static_cast<uint32_t>(from / std::max<size_t>(rowBytes, 1));
                 const uint32_t rows = jpeg ? 0 : static_cast<uint32_t>((to - from) / std::max<size_t>(rowBytes, 1));
-                wire::putLe32(&header[wire::kImageRowNumber], firstRow);
-                wire::putLe32(&header[wire::kImageNumberOfRows], rows);
-                wire::putLe32(&header[wire::kImagePixelsPerRow], page.width);
-                wire::putLe32(&header[wire::kImagePixelsPerRowPadded], page.width);
+                ps::put_le32(&header[wire::kImageRowNumber], firstRow);
+                ps::put_le32(&header[wire::kImageNumberOfRows], rows);
+                ps::put_le32(&header[wire::kImagePixelsPerRow], page.width);
+                ps::put_le32(&header[wire::kImagePixelsPerRowPadded], page.width);
                 std::vector<uint8_t> reply = message(word, header);
-                wire::putLe32(&reply[wire::kHeaderLength], static_cast<uint32_t>(wire::kImageHeaderSize + (to - from)));
+                ps::put_le32(&reply[wire::kHeaderLength], static_cast<uint32_t>(wire::kImageHeaderSize + (to - from)));
                 if (!link.send(reply)) return false;
                 std::vector<uint8_t> band(page.bytes.begin() + static_cast<ptrdiff_t>(from), page.bytes.begin() + static_cast<ptrdiff_t>(to));
                 auto abort = script_.abortBand.find(p);

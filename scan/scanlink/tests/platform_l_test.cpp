@@ -92,7 +92,7 @@ struct ScriptedScannerL {
     {
         std::vector<int> out;
         for (const auto& w : stream->writes())
-            if (w.size() == wire::kHeaderSize) out.push_back(wire::le16(&w[wire::kHeaderMessage]));
+            if (w.size() == wire::kHeaderSize) out.push_back(ps::le16(&w[wire::kHeaderMessage]));
         return out;
     }
     std::vector<uint8_t> readPage(size_t bytes)
@@ -168,10 +168,10 @@ TEST(PlatformLUsb, TheJobSettingAsksForThePageFromTheGlassOrigin)
         std::vector<uint8_t> expected(36, 0);
         expected[0] = c.byte0;
         expected[3] = 3;
-        wire::putLe32(&expected[4], c.width);
-        wire::putLe32(&expected[8], c.height);
-        wire::putLe16(&expected[20], c.res16);
-        wire::putLe16(&expected[22], c.res16);
+        ps::put_le32(&expected[4], c.width);
+        ps::put_le32(&expected[8], c.height);
+        ps::put_le16(&expected[20], c.res16);
+        ps::put_le16(&expected[22], c.res16);
         expected[24] = c.source;
         expected[25] = c.duplex;
         expected[32] = 0x80;

@@ -114,8 +114,8 @@ protected:
             std::string hex = line.substr(line.rfind(' ') + 1);
             for (size_t i = 0; i + 1 < hex.size(); i += 2)
                 pending.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-            while (pending.size() >= 8 && pending.size() >= 8u + wire::le16(&pending[4])) {
-                size_t size = 8u + wire::le16(&pending[4]);
+            while (pending.size() >= 8 && pending.size() >= 8u + ps::le16(&pending[4])) {
+                size_t size = 8u + ps::le16(&pending[4]);
                 out.emplace_back(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(size));
                 pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(size));
             }
@@ -125,7 +125,7 @@ protected:
     std::vector<int> messages()
     {
         std::vector<int> out;
-        for (const auto& r : requests()) out.push_back(wire::le16(&r[2]));
+        for (const auto& r : requests()) out.push_back(ps::le16(&r[2]));
         return out;
     }
     ImageL page(int n) const
@@ -168,8 +168,8 @@ TEST_F(PlatformLTools, AColourFlatbedJobOnTheWire)
     stopFake();
     EXPECT_EQ(messages(), (std::vector<int>{6, 4, 5, 1, 6}));
     for (const auto& r : requests()) {
-        EXPECT_EQ(wire::le16(&r[0]), 0x531B);
-        EXPECT_EQ(wire::le16(&r[6]), 0x80);
+        EXPECT_EQ(ps::le16(&r[0]), 0x531B);
+        EXPECT_EQ(ps::le16(&r[6]), 0x80);
     }
     // The release after the device's job end.
     EXPECT_EQ(deviceSent("1b53020002000000" "0100"), 1u);
@@ -181,10 +181,10 @@ TEST_F(PlatformLTools, AColourFlatbedJobOnTheWire)
     const uint8_t* job = &all[3][8];
     EXPECT_EQ(job[0], 3);
     EXPECT_EQ(job[3], 3);
-    EXPECT_EQ(wire::le32(job + 4), 900u);
-    EXPECT_EQ(wire::le32(job + 8), 1050u);
-    EXPECT_EQ(wire::le16(job + 20), 300);
-    EXPECT_EQ(wire::le16(job + 22), 300);
+    EXPECT_EQ(ps::le32(job + 4), 900u);
+    EXPECT_EQ(ps::le32(job + 8), 1050u);
+    EXPECT_EQ(ps::le16(job + 20), 300);
+    EXPECT_EQ(ps::le16(job + 22), 300);
     EXPECT_EQ(job[24], 1);
     EXPECT_EQ(job[25], 0);
     EXPECT_EQ(job[32], 0x80);
@@ -216,7 +216,7 @@ TEST_F(PlatformLTools, FeederJobsTwoSidedAndAboveTheDevicesResolution)
     EXPECT_NE(out.find("page 1 400 300 "), std::string::npos) << out;
     EXPECT_EQ(page(1), cutImageL(p, 0, 0, 400, 300));
     stopFake();
-    EXPECT_EQ(wire::le16(&requests()[3][8 + 20]), 400);
+    EXPECT_EQ(ps::le16(&requests()[3][8 + 20]), 400);
 }
 
 TEST_F(PlatformLTools, FailuresEachAJob)

@@ -196,7 +196,7 @@ TEST(PlatformNJob, DamagedImageHeadersEndTheJobWithoutOverrun)
     } cases[] = {
         {"a length of 0xFFFFFFFF", [] {
              auto r = imageReplyN(16, BandN{6, 0, 8, 600}, 0);
-             wire::putLe32(&r[wire::kHeaderLength], 0xFFFFFFFF);
+             ps::put_le32(&r[wire::kHeaderLength], 0xFFFFFFFF);
              return r;
          }()},
         {"0x40000000 pixels a row", imageReplyN(16, BandN{0, 0, 8, 0x40000000}, 4800)},

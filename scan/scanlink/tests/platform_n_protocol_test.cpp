@@ -128,7 +128,7 @@ TEST(PlatformNMessages, ImageRepliesDuringAStopAndWithoutHeaders)
         // The image header in a transfer of its own, and a length below 20 announcing nothing.
         MemoryScanner m;
         auto reply = imageReplyN(0, BandN{6, 40, 8, 100}, 0);
-        wire::putLe32(&reply[wire::kHeaderLength], 7);
+        ps::put_le32(&reply[wire::kHeaderLength], 7);
         m.stream->queueReply({reply.begin(), reply.begin() + 12});
         m.stream->queueReply({reply.begin() + 12, reply.end()});
         EXPECT_EQ(m.scanner.GetRespond_N(Msg_RequestImage_N), 2);

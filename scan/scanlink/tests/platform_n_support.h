@@ -19,7 +19,7 @@ inline std::vector<uint8_t> replyN(uint16_t word, std::vector<uint8_t> payload =
 {
     std::vector<uint8_t> bytes(wire::kHeaderSize);
     wire::putHeader(bytes.data(), word, length < 0 ? static_cast<uint32_t>(payload.size()) : static_cast<uint32_t>(length));
-    wire::putLe32(bytes.data(), magic);
+    ps::put_le32(bytes.data(), magic);
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
 }
@@ -37,16 +37,16 @@ inline std::vector<uint8_t> imageReplyN(uint16_t word, BandN band, uint64_t data
     std::vector<uint8_t> header(wire::kImageHeaderSize, 0);
     header[wire::kImageDataType] = band.dataType;
     header[wire::kImagePercent] = band.percent;
-    wire::putLe32(&header[wire::kImageNumberOfRows], band.rows);
-    wire::putLe32(&header[wire::kImagePixelsPerRow], band.pixelsPerRow);
-    wire::putLe32(&header[wire::kImagePixelsPerRowPadded], band.pixelsPerRow);
+    ps::put_le32(&header[wire::kImageNumberOfRows], band.rows);
+    ps::put_le32(&header[wire::kImagePixelsPerRow], band.pixelsPerRow);
+    ps::put_le32(&header[wire::kImagePixelsPerRowPadded], band.pixelsPerRow);
     return replyN(word, header, static_cast<int64_t>(wire::kImageHeaderSize + dataBytes));
 }
 
 inline std::vector<uint8_t> abortMessageN(uint16_t word, uint32_t cause)
 {
     std::vector<uint8_t> payload(wire::kAbortPayloadSize, 0);
-    wire::putLe32(payload.data(), cause);
+    ps::put_le32(payload.data(), cause);
     return replyN(word, payload);
 }
 
@@ -81,7 +81,7 @@ struct MemoryScanner {
     {
         std::vector<int> out;
         for (const auto& w : stream->writes())
-            out.push_back(w.size() >= wire::kHeaderSize ? wire::le16(&w[wire::kHeaderWord]) : -1);
+            out.push_back(w.size() >= wire::kHeaderSize ? ps::le16(&w[wire::kHeaderWord]) : -1);
         return out;
     }
 };

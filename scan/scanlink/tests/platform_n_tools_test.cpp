@@ -127,8 +127,8 @@ protected:
             if (line.rfind("H2D ", 0) != 0) continue;
             std::string hex = line.substr(line.rfind(' ') + 1);
             for (size_t i = 0; i + 1 < hex.size(); i += 2) pending.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-            while (pending.size() >= 12 && pending.size() >= 12 + wire::le32(&pending[8])) {
-                size_t size = 12 + wire::le32(&pending[8]);
+            while (pending.size() >= 12 && pending.size() >= 12 + ps::le32(&pending[8])) {
+                size_t size = 12 + ps::le32(&pending[8]);
                 out.emplace_back(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(size));
                 pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(size));
             }
@@ -138,7 +138,7 @@ protected:
     std::vector<int> opcodes()
     {
         std::vector<int> out;
-        for (const auto& r : requests()) out.push_back(wire::le16(&r[6]));
+        for (const auto& r : requests()) out.push_back(ps::le16(&r[6]));
         return out;
     }
 
@@ -184,16 +184,16 @@ TEST_F(PlatformNTools, AUsbFeederJobOnTheWire)
     EXPECT_EQ(opcodes(), (std::vector<int>{0, 6, 7, 11, 2, 5, 4, 1}));
     auto all = requests();
     for (const auto& r : all) {
-        EXPECT_EQ(wire::le32(&r[0]), wire::kMagic);
-        EXPECT_EQ(wire::le16(&r[4]), 0);
+        EXPECT_EQ(ps::le32(&r[0]), wire::kMagic);
+        EXPECT_EQ(ps::le16(&r[4]), 0);
     }
     ASSERT_EQ(all.size(), 8u);
     ASSERT_EQ(all[2].size(), 140u);
     const uint8_t* job = &all[2][12];
-    EXPECT_EQ(int16_t(wire::le16(job + wire::kJobTop)), 0);
-    EXPECT_EQ(int16_t(wire::le16(job + wire::kJobLeft)), 0);
-    EXPECT_EQ(int16_t(wire::le16(job + wire::kJobBottom)), 750);
-    EXPECT_EQ(int16_t(wire::le16(job + wire::kJobRight)), 608);
+    EXPECT_EQ(int16_t(ps::le16(job + wire::kJobTop)), 0);
+    EXPECT_EQ(int16_t(ps::le16(job + wire::kJobLeft)), 0);
+    EXPECT_EQ(int16_t(ps::le16(job + wire::kJobBottom)), 750);
+    EXPECT_EQ(int16_t(ps::le16(job + wire::kJobRight)), 608);
     EXPECT_EQ(job[wire::kJobBits], 24);
     EXPECT_EQ(job[wire::kJobReso], 3);
     EXPECT_EQ(job[wire::kJobScanType], 2);
@@ -348,7 +348,7 @@ TEST_F(PlatformNTools, ACancelDuringTheJobSendsOneWholeStopRequest)
     stopFake();
     auto codes = opcodes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), int(wire::kOpStop)), 1) << out;
-    for (const auto& r : requests()) EXPECT_EQ(r.size(), 12u + wire::le32(&r[8]));
+    for (const auto& r : requests()) EXPECT_EQ(r.size(), 12u + ps::le32(&r[8]));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/endian.h"
+
 namespace scanlink::wire_l {
 
 inline constexpr uint16_t kMagic = 0x531B;  // goes out as 1B 53
@@ -76,28 +78,13 @@ static_assert(kHeaderReserved + 2 == kHeaderSize);
 static_assert(kJobConst35 + 1 == kJobSettingSize);
 static_assert(kJobResY + 2 == kJobSource);
 
-inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void putLe16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void putLe32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A header with the magic, the message, the length and the last word.
 inline void putHeader(uint8_t* p, uint16_t message, uint16_t length, uint16_t reserved)
 {
-    putLe16(p + kHeaderMagic, kMagic);
-    putLe16(p + kHeaderMessage, message);
-    putLe16(p + kHeaderLength, length);
-    putLe16(p + kHeaderReserved, reserved);
+    ps::put_le16(p + kHeaderMagic, kMagic);
+    ps::put_le16(p + kHeaderMessage, message);
+    ps::put_le16(p + kHeaderLength, length);
+    ps::put_le16(p + kHeaderReserved, reserved);
 }
 
 }  // namespace scanlink::wire_l

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/endian.h"
+
 namespace scanlink::wire_n {
 
 inline constexpr uint32_t kMagic = 0x41535001;  // goes out as 01 50 53 41
@@ -97,28 +99,13 @@ static_assert(kHeaderLength + 4 == kHeaderSize);
 static_assert(kImagePixelsPerRowPadded + 4 == kImageHeaderSize);
 static_assert(kHeaderSize + kImageHeaderSize == kStatusMessageSize);
 
-inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void putLe16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void putLe32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A header with the magic, reserved 0, the word and the length.
 inline void putHeader(uint8_t* p, uint16_t word, uint32_t length)
 {
-    putLe32(p + kHeaderMagic, kMagic);
-    putLe16(p + kHeaderReserved, 0);
-    putLe16(p + kHeaderWord, word);
-    putLe32(p + kHeaderLength, length);
+    ps::put_le32(p + kHeaderMagic, kMagic);
+    ps::put_le16(p + kHeaderReserved, 0);
+    ps::put_le16(p + kHeaderWord, word);
+    ps::put_le32(p + kHeaderLength, length);
 }
 
 }  // namespace scanlink::wire_n

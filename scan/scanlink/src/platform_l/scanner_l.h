@@ -125,7 +125,7 @@ private:
     void notify(int32_t event);
     bool feederScan() const { return m_nSource != 0; }
     bool deviceRead(uint8_t* buf, uint32_t length);
-    uint16_t replyWord() const { return scanlink::wire_l::le16(&m_scanH[scanlink::wire_l::kHeaderReserved]); }
-    uint16_t replyLength() const { return scanlink::wire_l::le16(&m_scanH[scanlink::wire_l::kHeaderLength]); }
+    uint16_t replyWord() const { return ps::le16(&m_scanH[scanlink::wire_l::kHeaderReserved]); }
+    uint16_t replyLength() const { return ps::le16(&m_scanH[scanlink::wire_l::kHeaderLength]); }
     static DWORD ThreadProc(void* self);
 };

@@ -66,12 +66,12 @@ int32_t CTScanner_L::GetRespond_L(uint16_t msg)
         return ScanStatus_Error_Interrupt;
     }
     std::memcpy(m_scanH.data(), reply, wire::kHeaderSize);
-    if (wire::le16(reply + wire::kHeaderMessage) != msg) {
+    if (ps::le16(reply + wire::kHeaderMessage) != msg) {
         DebugPrintA("scanH.Message != nMsg");
         return ScanStatus_Error_Interrupt;
     }
     // A data message without a length carries no event: one that is ignored.
-    if (msg == wire::kMsgData) m_event = replyLength() != 0 ? wire::le16(reply + wire::kHeaderSize) : 0xFFFF;
+    if (msg == wire::kMsgData) m_event = replyLength() != 0 ? ps::le16(reply + wire::kHeaderSize) : 0xFFFF;
     DebugPrintA("ScanStatus_OK");
     return ScanStatus_OK;
 }
@@ -84,8 +84,8 @@ int32_t CTScanner_L::SendJobSetting_L(uint16_t msg)
     if (m_nSource == 3) job[wire::kJobDuplex] = wire::kDuplexTwoSided;
     job[wire::kJobMode] = m_nColor == 0 || m_nColor == 1 ? wire::kModeGrey : wire::kModeColour;
     const int32_t res = std::min(m_nResX, kMaxDeviceResolution);
-    wire::putLe16(job + wire::kJobResX, static_cast<uint16_t>(res));
-    wire::putLe16(job + wire::kJobResY, static_cast<uint16_t>(res));
+    ps::put_le16(job + wire::kJobResX, static_cast<uint16_t>(res));
+    ps::put_le16(job + wire::kJobResY, static_cast<uint16_t>(res));
     // The device scans from the origin of the glass to the window's end; FitData_L cuts the window out.
     auto at = [res](int32_t edge) { return static_cast<int32_t>(std::clamp<int64_t>(int64_t(edge) * res / 1200, 0, INT32_MAX)); };
     m_nReportWidth = at(m_nEndX);
@@ -103,8 +103,8 @@ int32_t CTScanner_L::SendJobSetting_L(uint16_t msg)
         }
     }
     if (m_bHorizontal) std::swap(m_nReportWidth, m_nReportHeight);
-    wire::putLe32(job + wire::kJobWidth, static_cast<uint32_t>(m_nReportWidth));
-    wire::putLe32(job + wire::kJobHeight, static_cast<uint32_t>(m_nReportHeight));
+    ps::put_le32(job + wire::kJobWidth, static_cast<uint32_t>(m_nReportWidth));
+    ps::put_le32(job + wire::kJobHeight, static_cast<uint32_t>(m_nReportHeight));
     job[wire::kJobThree] = 3;
     job[wire::kJobConst32] = 0x80;
     job[wire::kJobConst33] = 1;

@@ -12,8 +12,8 @@ struct JobSetting_N {
     std::array<uint8_t, scanlink::wire_n::kJobSettingSize> bytes{};
 
     void clear() { bytes.fill(0); }
-    int16_t field16(size_t at) const { return static_cast<int16_t>(scanlink::wire_n::le16(&bytes[at])); }
-    void setField16(size_t at, int32_t v) { scanlink::wire_n::putLe16(&bytes[at], static_cast<uint16_t>(v)); }
+    int16_t field16(size_t at) const { return static_cast<int16_t>(ps::le16(&bytes[at])); }
+    void setField16(size_t at, int32_t v) { ps::put_le16(&bytes[at], static_cast<uint16_t>(v)); }
     uint8_t byte(size_t at) const { return bytes[at]; }
     void setByte(size_t at, int32_t v) { bytes[at] = static_cast<uint8_t>(v); }
 };
@@ -37,10 +37,10 @@ struct ImageDataHeader_N {
         h.unknown = p[kImageUnknown];
         h.BytesPerPixelPerColor = p[kImageBytesPerPixelPerColor];
         h.percent = p[kImagePercent];
-        h.RowNumber = le32(p + kImageRowNumber);
-        h.NumberOfRows = le32(p + kImageNumberOfRows);
-        h.PixelsPerRow = le32(p + kImagePixelsPerRow);
-        h.PixelsPerRowPadded = le32(p + kImagePixelsPerRowPadded);
+        h.RowNumber = ps::le32(p + kImageRowNumber);
+        h.NumberOfRows = ps::le32(p + kImageNumberOfRows);
+        h.PixelsPerRow = ps::le32(p + kImagePixelsPerRow);
+        h.PixelsPerRowPadded = ps::le32(p + kImagePixelsPerRowPadded);
         return h;
     }
 };

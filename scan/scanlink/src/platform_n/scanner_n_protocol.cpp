@@ -110,11 +110,11 @@ int32_t CTScanner_N::SendMsg_N(int32_t msg, uint32_t len, const uint8_t* payload
 
 int32_t CTScanner_N::GetStatus_N(const uint8_t* header)
 {
-    uint32_t magic = wire::le32(header + wire::kHeaderMagic);
-    uint16_t word = wire::le16(header + wire::kHeaderWord);
+    uint32_t magic = ps::le32(header + wire::kHeaderMagic);
+    uint16_t word = ps::le16(header + wire::kHeaderWord);
     if (magic != wire::kMagic) {
-        DebugPrintA("GetStatus_N: response = %8x, %4x, %4x., %8x", magic, wire::le16(header + wire::kHeaderReserved), word,
-                    wire::le32(header + wire::kHeaderLength));
+        DebugPrintA("GetStatus_N: response = %8x, %4x, %4x., %8x", magic, ps::le16(header + wire::kHeaderReserved), word,
+                    ps::le32(header + wire::kHeaderLength));
         return ScanStatus_Error_Magic;
     }
     if (word >= 20) {
@@ -140,7 +140,7 @@ int32_t CTScanner_N::Read_N(uint8_t* buf, uint32_t len, uint32_t* actual)
         // whose header says "abort job!" is taken out of the data and recorded.
         if (len > wire::kAbortMessageSize && count == wire::kAbortMessageSize && GetStatus_N(cursor) == ScanStatus_Error_Abortscanjob) {
             m_bAbortScan = 1;
-            m_nRootCause = CauseToStatus_N(wire::le32(cursor + wire::kHeaderSize));
+            m_nRootCause = CauseToStatus_N(ps::le32(cursor + wire::kHeaderSize));
             DebugPrintA("Read_N: the device aborted the job, cause status %u", m_nRootCause.load());
             continue;
         }
@@ -204,7 +204,7 @@ int32_t CTScanner_N::GetRespond_N(int32_t msg)
     }
     if (msg == Msg_Status_N && got == wire::kHeaderSize) return GetStatus_N(reply);
     const int32_t code = GetStatus_N(reply);
-    const uint16_t word = code == ScanStatus_Error_Magic ? 0xFFFF : wire::le16(reply + wire::kHeaderWord);
+    const uint16_t word = code == ScanStatus_Error_Magic ? 0xFFFF : ps::le16(reply + wire::kHeaderWord);
     // The rest of a reply whose payload came in a transfer of its own.
     auto readRest = [&](const char* where) {
         uint32_t more = 0;
@@ -245,11 +245,11 @@ int32_t CTScanner_N::GetRespond_N(int32_t msg)
             m_ImageDataHeader = {};
             m_nImageSize_N = 0;
             m_bAbortScan = 1;
-            m_nRootCause = CauseToStatus_N(wire::le32(reply + wire::kHeaderSize));
+            m_nRootCause = CauseToStatus_N(ps::le32(reply + wire::kHeaderSize));
             return code;
         }
         m_ImageDataHeader = ImageDataHeader_N::decode(reply + wire::kHeaderSize);
-        uint32_t length = wire::le32(reply + wire::kHeaderLength);
+        uint32_t length = ps::le32(reply + wire::kHeaderLength);
         m_nImageSize_N = length < wire::kImageHeaderSize ? 0 : length - static_cast<uint32_t>(wire::kImageHeaderSize);
         return code;
     }
@@ -264,7 +264,7 @@ int32_t CTScanner_N::GetRespond_N(int32_t msg)
             }
             m_ImageDataHeader = {};
             m_nImageSize_N = 0;
-            m_nRootCause = CauseToStatus_N(wire::le32(payload));
+            m_nRootCause = CauseToStatus_N(ps::le32(payload));
             ReplyToStatus_N(ScanStatus_Error_Abortscanjob);
             return ScanStatus_Error_Abortscanjob;
         }
