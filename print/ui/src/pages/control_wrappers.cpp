@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/strings.h"
+#include "base/text.h"
 #include "driverui/ui_language.h"
 #include "ui/message_queue.h"
 #include "ui/common_controls.h"
@@ -26,20 +28,6 @@ int readText(HWND edit, WCHAR (&text)[kTextCapacity])
     return edit ? GetWindowTextW(edit, text, kTextCapacity) : 0;
 }
 
-size_t length(const WCHAR* text)
-{
-    size_t n = 0;
-    while (text[n]) ++n;
-    return n;
-}
-
-void copyText(WCHAR (&dst)[kTextCapacity], const WCHAR* src)
-{
-    size_t n = std::min(length(src), static_cast<size_t>(kTextCapacity - 1));
-    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
-    dst[n] = u'\0';
-}
-
 // Moving the pointer to where it already is makes the window under it set its cursor again, so the
 // I-beam comes back after the text was replaced under it.
 void refreshPointer()
@@ -56,11 +44,20 @@ void undo(HWND edit)
 
 void showText(HWND edit, const WCHAR* text) { SetWindowTextW(edit, text); }
 
-void showInteger(HWND edit, long long value)
+void showInteger(HWND edit, long long value) { SetWindowTextW(edit, ps::to_utf16(std::to_string(value)).c_str()); }
+
+// A text longer than the edit's maximum length: the last valid text comes back, or the edit undoes the
+// change when there is none yet.
+int refuseOverlong(HWND edit, const WCHAR* lastValid)
 {
-    std::u16string text;
-    for (char c : std::to_string(value)) text += static_cast<char16_t>(c);
-    SetWindowTextW(edit, text.c_str());
+    SetFocus(edit);
+    if (lastValid[0]) {
+        showText(edit, lastValid);
+        refreshPointer();
+    } else {
+        SendMessageW(edit, EM_UNDO, 0, 0);
+    }
+    return -1;
 }
 
 // The integer-edit form check: a signed integer when negatives are allowed, else digits and minus.
@@ -139,16 +136,7 @@ int IntEdit::Filter()
     WCHAR text[kTextCapacity];
     int n = readText(window, text);
     if (n == 0) return -1;
-    if (n > maxLength) {
-        SetFocus(window);
-        if (lastValid[0]) {
-            showText(window, lastValid);
-            refreshPointer();
-        } else {
-            SendMessageW(window, EM_UNDO, 0, 0);
-        }
-        return -1;
-    }
+    if (n > maxLength) return refuseOverlong(window, lastValid);
     TrimBlanks(text);
     if (!text[0]) return -1;
     if (negativeAllowed && text[0] == u'-' && !text[1]) return 1;
@@ -163,14 +151,14 @@ int IntEdit::Filter()
     if ((value < range.minimum || value > range.maximum) && value != 0) {
         long long maximum = static_cast<long long>(range.maximum + 0.0001f);
         // A text shorter than the maximum's digits may still grow into the range.
-        if (range.minimum > 0 && static_cast<int>(length(text)) < decimalDigits(maximum)) return 1;
+        if (range.minimum > 0 && lstrlenW(text) < decimalDigits(maximum)) return 1;
         if (value >= range.maximum) showInteger(window, static_cast<long long>(range.maximum));
         else showInteger(window, static_cast<long long>(range.minimum + (range.minimum < 0 ? -0.00001f : 0.00001f)));
         // What the edit shows now is the valid text, not what was typed.
         readText(window, text);
         TrimBlanks(text);
     }
-    copyText(lastValid, text);
+    lstrcpynW(lastValid, text, kTextCapacity);
     return 1;
 }
 
@@ -182,12 +170,9 @@ void NumEdit::SetValue(float value)
     std::snprintf(format, sizeof format, "%%.%df", decimals);
     char narrow[64];
     std::snprintf(narrow, sizeof narrow, format, static_cast<double>(value));
-    WCHAR text[64];
-    size_t i = 0;
-    for (; narrow[i] && i + 1 < 64; ++i) text[i] = static_cast<WCHAR>(narrow[i]);
-    text[i] = u'\0';
-    if (DecimalComma()) PointToComma(text);
-    showText(window, text);
+    std::u16string text = ps::to_utf16(narrow);
+    if (DecimalComma()) PointToComma(text.data());
+    showText(window, text.c_str());
 }
 
 bool NumEdit::readNumberText(WCHAR (&text)[kTextCapacity]) const
@@ -202,13 +187,7 @@ bool NumEdit::readNumberText(WCHAR (&text)[kTextCapacity]) const
 int NumEdit::GetValue(float* out) const
 {
     WCHAR text[kTextCapacity];
-    if (!window) {
-        return -1;
-    }
-    readText(window, text);
-    TrimBlanks(text);
-    if (HasBlank(text)) return -1;
-    if (DecimalComma()) CommaToPoint(text);
+    if (!readNumberText(text) || HasBlank(text)) return -1;
     if (!IsDecimalNumber(text) || DecimalPlaces(text) > decimals) {
         SetFocus(window);
         return -1;
@@ -269,27 +248,17 @@ int NumEdit::Filter()
     };
     if (!window) return -1;
     int n = readText(window, text);
-    if (n > maxLength) {
-        SetFocus(window);
-        if (lastValid[0]) {
-            showText(window, lastValid);
-            refreshPointer();
-        } else {
-            SendMessageW(window, EM_UNDO, 0, 0);
-        }
-        return -1;
-    }
+    if (n > maxLength) return refuseOverlong(window, lastValid);
     TrimBlanks(text);
     if (HasBlank(text)) return refuse();
     const bool comma = DecimalComma();
     if (comma) {
-        for (const WCHAR* c = text; *c; ++c)
-            if (*c == u'.') return refuse();
+        if (wcschr(text, u'.')) return refuse();
         CommaToPoint(text);
     }
     if (!IsDecimalNumber(text) || DecimalPlaces(text) > decimals) return refuse();
     if (comma) PointToComma(text);
-    copyText(lastValid, text);
+    lstrcpynW(lastValid, text, kTextCapacity);
     return 1;
 }
 
@@ -368,6 +337,23 @@ void AddMember(RadioList& button, DlgCtrl* dependent) { button.AddMember(depende
 
 // ---- Spins
 
+namespace {
+
+// The decimal spins' step: the buddy's value moved by `delta` when it stays in the buddy's range, then
+// the selection [selStart, selEnd) set as the spin wants it.
+bool stepDecimal(NumEdit* buddy, float delta, WPARAM selStart, LPARAM selEnd)
+{
+    float value = 0;
+    if (!buddy || buddy->GetValue(&value) != 1) return false;
+    value += delta;
+    if (value < buddy->range.minimum || value > buddy->range.maximum) return false;
+    buddy->SetValue(value);
+    SendMessageW(buddy->window, EM_SETSEL, selStart, selEnd);
+    return true;
+}
+
+}  // namespace
+
 HWND SpinCtrl::Attach(HWND dialog, int controlId)
 {
     HWND hwnd = DlgCtrl::Attach(dialog, controlId);
@@ -388,16 +374,7 @@ void FloatSpin::SetBuddy(NumEdit* edit)
     for (int i = 0; edit && i < edit->decimals; ++i) step *= 0.1f;
 }
 
-bool FloatSpin::Step(bool up)
-{
-    float value = 0;
-    if (!buddy || buddy->GetValue(&value) != 1) return false;
-    value += up ? step : -step;
-    if (value < buddy->range.minimum || value > buddy->range.maximum) return false;
-    buddy->SetValue(value);
-    SendMessageW(buddy->window, EM_SETSEL, 999, -1);
-    return true;
-}
+bool FloatSpin::Step(bool up) { return stepDecimal(buddy, up ? step : -step, 999, -1); }
 
 void TenthSpin::SetBuddy(NumEdit* edit)
 {
@@ -405,16 +382,7 @@ void TenthSpin::SetBuddy(NumEdit* edit)
     step = 0.1f;
 }
 
-bool TenthSpin::Step(bool up)
-{
-    float value = 0;
-    if (!buddy || buddy->GetValue(&value) != 1) return false;
-    value += up ? step : -step;
-    if (value < buddy->range.minimum || value > buddy->range.maximum) return false;
-    buddy->SetValue(value);
-    SendMessageW(buddy->window, EM_SETSEL, static_cast<WPARAM>(-1), 0);
-    return true;
-}
+bool TenthSpin::Step(bool up) { return stepDecimal(buddy, up ? step : -step, static_cast<WPARAM>(-1), 0); }
 
 void IntSpin::SetBuddy(IntEdit* edit)
 {
@@ -456,11 +424,8 @@ int GetSelectedText(const DlgCtrl& combo, WCHAR* out, int capacity)
     if (needed == CB_ERR) return -1;
     std::u16string text(static_cast<size_t>(needed) + 1, u'\0');
     SendMessageW(combo.window, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(needed));
-    size_t n = std::min(text.size(), static_cast<size_t>(capacity - 1));
-    for (size_t i = 0; i < n; ++i) out[i] = text[i];
-    out[n] = u'\0';
-    return static_cast<int>(n);
+    lstrcpynW(out, text.c_str(), capacity);
+    return lstrlenW(out);
 }
 
 }  // namespace driverui
