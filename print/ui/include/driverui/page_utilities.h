@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "base/types.h"
 #include "driverui/ui_context.h"
@@ -23,6 +24,10 @@ UiContext* ContextOfDialog(HWND dialog);
 // The library of the dialog's context, else the process-wide one; null when neither is loaded.
 const UiResources* ResourcesOf(HWND dialog);
 const UiResources* ResourcesOf(const UiContext* ctx);
+// String `id` of the library (or of the context's library) as LoadResString copies it into a buffer
+// of `capacity` characters.
+std::u16string LoadResText(const UiResources* library, UINT id, int capacity);
+std::u16string LoadResText(const UiContext* ctx, UINT id, int capacity);
 // The process-wide resource library module (templates, icon 1077); null before a sheet loaded it.
 HMODULE ProcessResourceModule();
 void SetProcessResourceModule(HMODULE module);

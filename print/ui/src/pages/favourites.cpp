@@ -22,13 +22,6 @@ constexpr UINT kDefaultFavourite = 202;
 constexpr UINT kLocaleFavourite = 304;
 constexpr int kCustomPaperLimit = 16;
 
-std::u16string load(const UiContext* ctx, UINT id, int capacity)
-{
-    std::u16string text(static_cast<size_t>(capacity), u'\0');
-    text.resize(static_cast<size_t>(LoadResString(ResourcesOf(ctx), id, text.data(), capacity)));
-    return text;
-}
-
 std::u16string favouriteName(const UiContext* ctx)
 {
     return std::u16string(fieldText(ctx->settings.dmPrivate.FavoriteName, std::size(ctx->settings.dmPrivate.FavoriteName)));
@@ -56,7 +49,7 @@ std::u16string boxText(HWND box)
 // A message of the favourites: caption and text from the context's library, OK.
 void message(HWND owner, const UiContext* ctx, UINT captionId, UINT textId, UINT flags = MB_OK)
 {
-    std::u16string caption = load(ctx, captionId, 512), text = load(ctx, textId, 5112);
+    std::u16string caption = LoadResText(ctx, captionId, 512), text = LoadResText(ctx, textId, 5112);
     MessageBoxW(owner, text.c_str(), caption.c_str(), BoxFlags(flags));
 }
 
@@ -112,7 +105,7 @@ std::vector<WatermarkData> ListStoredWatermarks()
 void FavouritesBootstrap(GeneralPageState*, UiContext* ctx)
 {
     const UiContext* defaults = DefaultUiContext();
-    const std::u16string defaultName = defaults ? favouriteName(defaults).substr(0, 259) : load(ctx, kDefaultFavourite, 260);
+    const std::u16string defaultName = defaults ? favouriteName(defaults).substr(0, 259) : LoadResText(ctx, kDefaultFavourite, 260);
     const std::u16string custom = CustomSettingsName(ctx);
     const DEVMODEW& dm = ctx->settings.dmPublic;
     if (favouriteName(ctx) == defaultName &&
@@ -197,7 +190,7 @@ void ApplyFavourite(GeneralPageState* state)
         current = marks.front();
     RefreshGeneralPage(state);
     copyWide(state->lastFavouriteName, MAX_PATH, name);
-    if (name == load(ctx, kLocaleFavourite, 260)) {
+    if (name == LoadResText(ctx, kLocaleFavourite, 260)) {
         const bool metric = IsMetricLocale();
         dm.dmPaperSize = metric ? 9 : 1;
         dm.dmPaperWidth = metric ? 2100 : 2159;
@@ -231,7 +224,7 @@ void SaveFavourite(GeneralPageState* state)
         std::vector<std::u16string> names = storedNames(store, count, complete);
         if (!complete) return;
         if (std::find(names.begin(), names.end(), name) != names.end()) {
-            std::u16string caption = load(ctx, 2000, 512), text = load(ctx, 2063, 5112);
+            std::u16string caption = LoadResText(ctx, 2000, 512), text = LoadResText(ctx, 2063, 5112);
             if (MessageBoxW(state->page, text.c_str(), caption.c_str(), BoxFlags(MB_ICONWARNING | MB_YESNO)) != IDYES) return;
             LRESULT at = SendMessageW(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
             if (at >= 0) SendMessageW(box, CB_DELETESTRING, static_cast<WPARAM>(at), 0);
@@ -278,7 +271,7 @@ void RestoreDefaultSettings(GeneralPageState* state)
 {
     UiContext* ctx = GeneralPageContext(state);
     if (!ctx) return;
-    const std::u16string defaultName = load(ctx, kDefaultFavourite, 260);
+    const std::u16string defaultName = LoadResText(ctx, kDefaultFavourite, 260);
     setFavouriteName(ctx, defaultName, 255);
     SaveSettingStore store;
     auto scratch = std::make_unique<UiContext>();
@@ -333,7 +326,7 @@ void OnFavouritesBox(GeneralPageState* state, UINT code)
             setCaretToEnd(box, text.size());
             break;
         }
-        if (text == load(ctx, kLocaleFavourite, 260) || text == CustomSettingsName(ctx)) {
+        if (text == LoadResText(ctx, kLocaleFavourite, 260) || text == CustomSettingsName(ctx)) {
             state->saveButton.Enable(false);
         } else {
             copyWide(state->lastFavouriteName, MAX_PATH, text);
@@ -354,7 +347,7 @@ void OnFavouritesBox(GeneralPageState* state, UINT code)
         break;
     case CBN_SELENDCANCEL: {
         WCHAR selected[256];
-        if (GetSelectedText(state->favourites, selected, 256) >= 0 && trimmed(selected) == load(ctx, kDefaultFavourite, 260)) {
+        if (GetSelectedText(state->favourites, selected, 256) >= 0 && trimmed(selected) == LoadResText(ctx, kDefaultFavourite, 260)) {
             state->saveButton.Enable(false);
             state->deleteButton.Enable(false);
         }

@@ -40,13 +40,6 @@ void show(HWND page, int id, bool visible)
     if (HWND control = GetDlgItem(page, id)) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
 }
 
-std::u16string load(const UiContext* ctx, UINT id, int capacity)
-{
-    std::u16string text(static_cast<size_t>(capacity), u'\0');
-    text.resize(static_cast<size_t>(LoadResString(ResourcesOf(ctx), id, text.data(), capacity)));
-    return text;
-}
-
 std::u16string favouriteName(const UiContext* ctx)
 {
     return std::u16string(fieldText(ctx->settings.dmPrivate.FavoriteName, std::size(ctx->settings.dmPrivate.FavoriteName)));
@@ -173,7 +166,7 @@ void RefreshGeneralPage(GeneralPageState* state)
 
     state->printModeGroup.Select(oem.PrintMode == 0 ? kPrintMode0 : oem.PrintMode == 1 ? kPrintMode1 : kPrintMode2);
 
-    if (favouriteName(ctx) == load(ctx, kFavouriteFor304, 260)) {
+    if (favouriteName(ctx) == LoadResText(ctx, kFavouriteFor304, 260)) {
         state->duplexGroup.Enable(true);
         for (int icon : {kDuplexIcon, kReverseIcon, kCollateIcon}) show(page, icon, false);
     }
@@ -231,10 +224,10 @@ void MarkSettingsModified(GeneralPageState* state)
 // Page initialisation (WM_INITDIALOG), after the settings consistency step.
 void InitGeneralPage(HWND page, GeneralPageState* state, UiContext* ctx)
 {
-    std::u16string title = load(ctx, 1089, 512);
+    std::u16string title = LoadResText(ctx, 1089, 512);
     if (!title.empty()) SetWindowTextW(page, title.c_str());
     for (const Label& label : kLabels) {
-        std::u16string text = load(ctx, label.text, 512);
+        std::u16string text = LoadResText(ctx, label.text, 512);
         if (HWND control = GetDlgItem(page, label.control); control && !text.empty()) SetWindowTextW(control, text.c_str());
     }
     FavouritesBootstrap(state, ctx);

@@ -38,13 +38,6 @@ constexpr HelpRow kHelp[] = {
     {1463, 1156}, {1464, 1157}, {1064, 2001},
 };
 
-std::u16string load(const UiContext* ctx, UINT id, int capacity)
-{
-    std::u16string text(static_cast<size_t>(capacity), u'\0');
-    text.resize(static_cast<size_t>(LoadResString(ResourcesOf(ctx), id, text.data(), capacity)));
-    return text;
-}
-
 void show(HWND page, int id, bool visible)
 {
     if (HWND control = GetDlgItem(page, id)) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
@@ -82,11 +75,11 @@ std::u16string tooltipText(GeneralPageState* state, UiContext* ctx, HWND tooltip
     const OEMDEV& oem = ctx->settings.dmPrivate;
     if (tooltip == state->tooltips[0]) {
         std::u16string text;
-        const std::u16string separator = load(ctx, 408, 10);
+        const std::u16string separator = LoadResText(ctx, 408, 10);
         auto reason = [&](bool applies, UINT id) {
             if (!applies) return;
             if (!text.empty()) text += separator;
-            text += load(ctx, id, 1024);
+            text += LoadResText(ctx, id, 1024);
         };
         int row = MediaRowOf(dm.dmMediaType);
         reason(row >= 0 && kMediaDuplexTable[row][1] == 0, 5031);
@@ -98,9 +91,9 @@ std::u16string tooltipText(GeneralPageState* state, UiContext* ctx, HWND tooltip
     }
     if (tooltip == state->tooltips[1]) {
         if (dm.dmDuplex == 1) return {};
-        return load(ctx, oem.BookletPrint ? 5046 : 5039, 1024);
+        return LoadResText(ctx, oem.BookletPrint ? 5046 : 5039, 1024);
     }
-    if (tooltip == state->tooltips[2]) return load(ctx, 6423, 1024);
+    if (tooltip == state->tooltips[2]) return LoadResText(ctx, 6423, 1024);
     return {};
 }
 
@@ -113,7 +106,7 @@ LRESULT OnKillActive(HWND page, GeneralPageState* state, UiContext* ctx)
     GetWindowTextW(state->copiesEdit.window, text, 256);
     if (!text[0]) {
         state->copiesEdit.SetValue(static_cast<WORD>(dm.dmCopies));
-        std::u16string message = load(ctx, 2001, 512), caption = load(ctx, 2000, 100);
+        std::u16string message = LoadResText(ctx, 2001, 512), caption = LoadResText(ctx, 2000, 100);
         MessageBoxW(page, message.c_str(), caption.c_str(), BoxFlags(MB_ICONWARNING));
         SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);
         return TRUE;

@@ -26,26 +26,18 @@ constexpr UINT kCustomSettingsName = 268;
 constexpr UINT kFirstPaperName = 108;
 constexpr UINT kBuiltinWatermarkName = 265;
 
-std::u16string load(const UiResources* library, UINT id, int capacity)
-{
-    std::u16string buffer(static_cast<size_t>(capacity), u'\0');
-    int n = LoadResString(library, id, buffer.data(), capacity);
-    buffer.resize(static_cast<size_t>(n));
-    return buffer;
-}
-
 int box(HWND owner, UINT captionId, UINT textId, int capacity, UINT flags)
 {
     const UiResources* library = ProcessUiResources();
-    std::u16string caption = load(library, captionId, capacity);
-    std::u16string text = load(library, textId, capacity);
+    std::u16string caption = LoadResText(library, captionId, capacity);
+    std::u16string text = LoadResText(library, textId, capacity);
     return MessageBoxW(owner, text.c_str(), caption.c_str(), BoxFlags(flags));
 }
 
 // The fixed warnings pass their text through "%s" into 260 characters under caption 5004.
 void fixedWarning(HWND owner, UINT textId)
 {
-    std::u16string text = load(ProcessUiResources(), textId, 256);
+    std::u16string text = LoadResText(ProcessUiResources(), textId, 256);
     ShowPaperWarning(owner, text.c_str());
 }
 
@@ -64,6 +56,15 @@ const UiResources* ResourcesOf(const UiContext* ctx)
 
 const UiResources* ResourcesOf(HWND dialog) { return ResourcesOf(ContextOfDialog(dialog)); }
 
+std::u16string LoadResText(const UiResources* library, UINT id, int capacity)
+{
+    std::u16string text(static_cast<size_t>(capacity), u'\0');
+    text.resize(static_cast<size_t>(LoadResString(library, id, text.data(), capacity)));
+    return text;
+}
+
+std::u16string LoadResText(const UiContext* ctx, UINT id, int capacity) { return LoadResText(ResourcesOf(ctx), id, capacity); }
+
 HMODULE ProcessResourceModule() { return processModule.load(); }
 
 void SetProcessResourceModule(HMODULE module)
@@ -77,8 +78,8 @@ UINT BoxFlags(UINT flags) { return RightToLeftUi() ? flags | MB_RTLREADING | MB_
 int ShowResMessageBox(HWND owner, int, UINT captionId, UINT textId)
 {
     const UiResources* library = ProcessUiResources();
-    std::u16string caption = load(library, captionId, 256);
-    std::u16string text = load(library, textId, 2560);
+    std::u16string caption = LoadResText(library, captionId, 256);
+    std::u16string text = LoadResText(library, textId, 2560);
     return MessageBoxW(owner, text.c_str(), caption.c_str(), BoxFlags(MB_OK));
 }
 
@@ -104,7 +105,7 @@ int AskYesNo(const MessageRequest* request)
 void ShowPaperWarning(HWND owner, const WCHAR* text)
 {
     std::u16string shown = text ? std::u16string(text).substr(0, MAX_PATH - 1) : std::u16string();
-    std::u16string caption = load(ProcessUiResources(), kPaperWarningCaption, 256);
+    std::u16string caption = LoadResText(ProcessUiResources(), kPaperWarningCaption, 256);
     MessageBoxW(owner, shown.c_str(), caption.c_str(), BoxFlags(MB_ICONWARNING));
 }
 
@@ -119,8 +120,8 @@ void WarnText5088(HWND owner) { fixedWarning(owner, 5088); }
 void WarnPosterOrWatermark(HWND owner, int kind, WCHAR (&out)[MAX_PATH])
 {
     std::u16string text;
-    if (kind == 1) text = load(ProcessUiResources(), 2068, 256);
-    else if (kind == 2) text = load(ProcessUiResources(), 2067, 256);
+    if (kind == 1) text = LoadResText(ProcessUiResources(), 2068, 256);
+    else if (kind == 2) text = LoadResText(ProcessUiResources(), 2067, 256);
     copyWide(out, MAX_PATH, text);
     ShowPaperWarning(owner, out);
 }
@@ -134,12 +135,12 @@ void ApplySourceTray(SHORT choice, UiContext* ctx)
 
 BOOL UsesDecimalPoint(HWND dialog)
 {
-    return load(ResourcesOf(dialog), kFirstPaperName, 256).find(u',') == std::u16string::npos;
+    return LoadResText(ResourcesOf(dialog), kFirstPaperName, 256).find(u',') == std::u16string::npos;
 }
 
 int GetCustomSettingsName(const UiContext* ctx, WCHAR (&out)[MAX_PATH])
 {
-    std::u16string text = load(ResourcesOf(ctx), kCustomSettingsName, MAX_PATH);
+    std::u16string text = LoadResText(ResourcesOf(ctx), kCustomSettingsName, MAX_PATH);
     copyWide(out, MAX_PATH, text);
     return static_cast<int>(text.size());
 }
@@ -163,7 +164,7 @@ void MarkCustomSettings(UiContext* ctx)
 BOOL EqualsResString(const WCHAR* text, const WatermarkDlgParam* param)
 {
     if (!text || !param) return FALSE;
-    return load(ResourcesOf(param->ctx), kBuiltinWatermarkName, 32) == std::u16string_view(text) ? TRUE : FALSE;
+    return LoadResText(ResourcesOf(param->ctx), kBuiltinWatermarkName, 32) == std::u16string_view(text) ? TRUE : FALSE;
 }
 
 }  // namespace driverui

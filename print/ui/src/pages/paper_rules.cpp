@@ -16,12 +16,7 @@ constexpr LONG kFirstCustomCode = 288;
 constexpr LONG kLastRuledCustomCode = 308;
 constexpr int kTextCapacity = 512;
 
-std::u16string load(const UiContext* ctx, UINT id)
-{
-    std::u16string text(kTextCapacity, u'\0');
-    text.resize(static_cast<size_t>(LoadResString(ResourcesOf(ctx), id, text.data(), kTextCapacity)));
-    return text;
-}
+std::u16string load(const UiContext* ctx, UINT id) { return LoadResText(ctx, id, kTextCapacity); }
 
 }  // namespace
 
