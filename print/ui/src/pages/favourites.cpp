@@ -9,6 +9,7 @@
 #include "driverui/page_utilities.h"
 #include "driverui/setting_stores.h"
 #include "driverui/settings.h"
+#include "favourite_name.h"
 #include "ui/message_queue.h"
 #include "ui/paint.h"
 #include "ui/window.h"
@@ -22,28 +23,11 @@ constexpr UINT kDefaultFavourite = 202;
 constexpr UINT kLocaleFavourite = 304;
 constexpr int kCustomPaperLimit = 16;
 
-std::u16string favouriteName(const UiContext* ctx)
-{
-    return std::u16string(fieldText(ctx->settings.dmPrivate.FavoriteName, std::size(ctx->settings.dmPrivate.FavoriteName)));
-}
-
-void setFavouriteName(UiContext* ctx, std::u16string_view name, size_t limit)
-{
-    copyWide(ctx->settings.dmPrivate.FavoriteName, std::size(ctx->settings.dmPrivate.FavoriteName), name.substr(0, limit));
-}
-
 std::u16string trimmed(std::u16string text)
 {
     text.push_back(u'\0');
     TrimBlanks(text.data());
     return std::u16string(text.c_str());
-}
-
-std::u16string boxText(HWND box)
-{
-    WCHAR text[256] = {};
-    GetWindowTextW(box, text, 256);
-    return text;
 }
 
 // A message of the favourites: caption and text from the context's library, OK.
@@ -288,7 +272,7 @@ void RestoreDefaultSettings(GeneralPageState* state)
         ctx->settings.dmPrivate.ReversePrint = scratch->settings.dmPrivate.ReversePrint;
         ctx->settings.dmPrivate.PrintMode = 0;
     }
-    if (boxText(state->favourites.window) != defaultName) setFavouriteName(ctx, CustomSettingsName(ctx), 23);
+    if (boxText(state->favourites.window) != defaultName) MarkCustomSettings(ctx);
     state->saveButton.Enable(false);
     state->deleteButton.Enable(false);
     RefreshGeneralPage(state);

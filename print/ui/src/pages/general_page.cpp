@@ -12,6 +12,7 @@
 #include "driverui/special_model.h"
 #include "gdi/devmode.h"
 #include "ui/images.h"
+#include "favourite_name.h"
 #include "ui/message_queue.h"
 #include "ui/paint.h"
 #include "ui/propsheet.h"
@@ -38,23 +39,6 @@ constexpr Label kLabels[] = {
 void show(HWND page, int id, bool visible)
 {
     if (HWND control = GetDlgItem(page, id)) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
-}
-
-std::u16string favouriteName(const UiContext* ctx)
-{
-    return std::u16string(fieldText(ctx->settings.dmPrivate.FavoriteName, std::size(ctx->settings.dmPrivate.FavoriteName)));
-}
-
-void setFavouriteName(UiContext* ctx, std::u16string_view name, size_t limit)
-{
-    copyWide(ctx->settings.dmPrivate.FavoriteName, std::size(ctx->settings.dmPrivate.FavoriteName), name.substr(0, limit));
-}
-
-std::u16string boxText(HWND box)
-{
-    WCHAR text[256] = {};
-    GetWindowTextW(box, text, 256);
-    return text;
 }
 
 // The duplex picture of 1453 for the record's duplex, orientation, colour and booklet printing.
