@@ -236,10 +236,8 @@ void act(const Step& step, HWND target)
         break;
     case Action::Select: {
         HWND c = control();
-        WCHAR cls[64]{};
-        GetClassNameW(c, cls, 64);
         bool ok;
-        if (ps::wview(cls) == u"SysTabControl32") {
+        if (className(c) == u"SysTabControl32") {
             // A tab is chosen as the user does: a click on it, so the owner hears TCN_SELCHANGING first.
             RECT r{};
             ok = !step.hasText && SendMessageW(c, TCM_GETITEMRECT, static_cast<WPARAM>(step.number), reinterpret_cast<LPARAM>(&r));
@@ -348,8 +346,7 @@ void act(const Step& step, HWND target)
         break;
     }
     case Action::Hover: {
-        HWND c = GetDlgItem(target, step.id);
-        if (!c) c = control();
+        HWND c = control();
         std::u16string tip;
         if (IsWindowVisible(c)) {
             test::hover(c);
