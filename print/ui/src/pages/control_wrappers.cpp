@@ -166,10 +166,8 @@ int IntEdit::Filter()
 
 void NumEdit::SetValue(float value)
 {
-    char format[16];
-    std::snprintf(format, sizeof format, "%%.%df", decimals);
     char narrow[64];
-    std::snprintf(narrow, sizeof narrow, format, static_cast<double>(value));
+    std::snprintf(narrow, sizeof narrow, "%.*f", decimals, static_cast<double>(value));
     std::u16string text = ps::to_utf16(narrow);
     if (DecimalComma()) PointToComma(text.data());
     showText(window, text.c_str());

@@ -4,6 +4,8 @@
 #include <climits>
 #include <string_view>
 
+#include "base/strings.h"
+
 namespace driverui {
 
 namespace {
@@ -12,13 +14,6 @@ constexpr std::u16string_view kForbidden = u"<>(),;?:|\\/'.\"*";
 
 bool isBlank(WCHAR c) { return c == u' ' || c == u'\x3000'; }
 bool isDigit(WCHAR c) { return c >= u'0' && c <= u'9'; }
-
-size_t length(const WCHAR* text)
-{
-    size_t n = 0;
-    while (text[n]) ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -51,7 +46,7 @@ BOOL IsDecimalNumber(const WCHAR* text)
 
 WCHAR* TrimBlanks(WCHAR* text)
 {
-    size_t n = length(text);
+    size_t n = wcslen(text);
     size_t first = 0;
     while (first < n && isBlank(text[first])) ++first;
     while (n > first && isBlank(text[n - 1])) --n;
@@ -63,7 +58,7 @@ WCHAR* TrimBlanks(WCHAR* text)
 int DecimalPlaces(const WCHAR* text)
 {
     for (size_t i = 0; text[i]; ++i) {
-        if (text[i] == u'.') return i == 0 ? 0 : static_cast<int>(length(text + i + 1));
+        if (text[i] == u'.') return i == 0 ? 0 : static_cast<int>(wcslen(text + i + 1));
     }
     return 0;
 }

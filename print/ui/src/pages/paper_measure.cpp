@@ -17,10 +17,8 @@ float tenthPower(DWORD k)
 
 WCHAR* format(const PaperMeasure& measure, double value, WCHAR* text)
 {
-    char spec[16];
-    std::snprintf(spec, sizeof spec, "%%.%df", static_cast<int>(measure.decimals > 20 ? 20 : measure.decimals));
     char narrow[64];
-    std::snprintf(narrow, sizeof narrow, spec, value);
+    std::snprintf(narrow, sizeof narrow, "%.*f", static_cast<int>(measure.decimals > 20 ? 20 : measure.decimals), value);
     size_t i = 0;
     for (; narrow[i] && i + 1 < 64; ++i) text[i] = static_cast<WCHAR>(narrow[i]);
     text[i] = u'\0';
