@@ -38,6 +38,31 @@ IPicture* loadPicture(HGLOBAL block, DWORD size, bool deleteOnRelease, bool& str
     return picture;
 }
 
+// A memory DC with a new bitmap compatible with `like` selected into it; on failure nothing is kept.
+bool makeMemoryCanvas(HDC like, int width, int height, HDC& dc, HBITMAP& bitmap, HGDIOBJ& old)
+{
+    dc = CreateCompatibleDC(like);
+    bitmap = dc ? CreateCompatibleBitmap(like, width, height) : nullptr;
+    if (!bitmap) {
+        if (dc)
+            DeleteDC(dc);
+        dc = nullptr;
+        return false;
+    }
+    old = SelectObject(dc, bitmap);
+    return true;
+}
+
+// Draws the whole picture into the rectangle, upright: HIMETRIC rows run up from the bottom edge.
+bool renderWhole(IPicture* picture, HDC dc, int x, int y, int width, int height)
+{
+    OLE_XSIZE_HIMETRIC hmWidth = 0;
+    OLE_YSIZE_HIMETRIC hmHeight = 0;
+    picture->get_Width(&hmWidth);
+    picture->get_Height(&hmHeight);
+    return picture->Render(dc, x, y, width, height, 0, hmHeight, hmWidth, -hmHeight, nullptr) == S_OK;
+}
+
 }  // namespace
 
 const afx::MessageMap* CPictureEx::GetThisMessageMap()
@@ -197,19 +222,10 @@ BOOL CPictureEx::PrepareCanvas(int width, int height)
 {
     SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
     HDC dc = ::GetDC(m_hWnd);
-    m_hMemDC = CreateCompatibleDC(dc);
-    m_hBitmap = m_hMemDC ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    bool made = makeMemoryCanvas(dc, width, height, m_hMemDC, m_hBitmap, m_hOldBitmap);
     ::ReleaseDC(m_hWnd, dc);
-    if (!m_hMemDC || !m_hBitmap) {
-        if (m_hBitmap)
-            DeleteObject(m_hBitmap);
-        if (m_hMemDC)
-            DeleteDC(m_hMemDC);
-        m_hBitmap = nullptr;
-        m_hMemDC = nullptr;
+    if (!made)
         return FALSE;
-    }
-    m_hOldBitmap = SelectObject(m_hMemDC, m_hBitmap);
     m_clrBackground = GetSysColor(COLOR_BTNFACE);
     RECT all{0, 0, width, height};
     FillRect(m_hMemDC, &all, GetSysColorBrush(COLOR_MENU));
@@ -231,12 +247,7 @@ BOOL CPictureEx::Draw()
     }
     if (!m_pPicture)
         return FALSE;
-    OLE_XSIZE_HIMETRIC hmWidth = 0;
-    OLE_YSIZE_HIMETRIC hmHeight = 0;
-    m_pPicture->get_Width(&hmWidth);
-    m_pPicture->get_Height(&hmHeight);
-    if (m_pPicture->Render(m_hMemDC, 0, 0, m_PictureSize.cx, m_PictureSize.cy, 0, hmHeight, hmWidth, -hmHeight,
-                           nullptr) != S_OK)
+    if (!renderWhole(m_pPicture, m_hMemDC, 0, 0, m_PictureSize.cx, m_PictureSize.cy))
         return FALSE;
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return TRUE;
@@ -260,18 +271,8 @@ void CPictureEx::FillWithBackground(const RECT& area)
 
 void CPictureEx::SaveAreaUnder(const GifFrame& f)
 {
-    m_hDispMemDC = CreateCompatibleDC(m_hMemDC);
-    m_hDispMemBM = CreateCompatibleBitmap(m_hMemDC, f.m_nWidth, f.m_nHeight);
-    if (!m_hDispMemDC || !m_hDispMemBM) {
-        if (m_hDispMemBM)
-            DeleteObject(m_hDispMemBM);
-        if (m_hDispMemDC)
-            DeleteDC(m_hDispMemDC);
-        m_hDispMemDC = nullptr;
-        m_hDispMemBM = nullptr;
+    if (!makeMemoryCanvas(m_hMemDC, f.m_nWidth, f.m_nHeight, m_hDispMemDC, m_hDispMemBM, m_hDispOldBM))
         return;
-    }
-    m_hDispOldBM = SelectObject(m_hDispMemDC, m_hDispMemBM);
     BitBlt(m_hDispMemDC, 0, 0, f.m_nWidth, f.m_nHeight, m_hMemDC, f.m_nLeft, f.m_nTop, SRCCOPY);
 }
 
@@ -306,12 +307,7 @@ void CPictureEx::ThreadAnimation()
         if (f.m_pPicture) {
             if (f.m_nDisposal == 3)
                 SaveAreaUnder(f);
-            OLE_XSIZE_HIMETRIC hmWidth = 0;
-            OLE_YSIZE_HIMETRIC hmHeight = 0;
-            f.m_pPicture->get_Width(&hmWidth);
-            f.m_pPicture->get_Height(&hmHeight);
-            if (f.m_pPicture->Render(m_hMemDC, f.m_nLeft, f.m_nTop, f.m_nWidth, f.m_nHeight, 0, hmHeight, hmWidth,
-                                     -hmHeight, nullptr) == S_OK)
+            if (renderWhole(f.m_pPicture, m_hMemDC, f.m_nLeft, f.m_nTop, f.m_nWidth, f.m_nHeight))
                 ::InvalidateRect(m_hWnd, nullptr, FALSE);
             if (m_bExitThread)
                 break;
