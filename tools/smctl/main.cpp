@@ -204,10 +204,8 @@ int wsd(const Args& a)
 {
     if (a.empty() || a.size() > 2) return 2;
     std::u16string port = ps::to_utf16(a[0]), printer = a.size() == 2 ? ps::to_utf16(a[1]) : u"";
-    WCHAR address[kPortChars] = {};
-    GetWsdAddressFromBus(port.c_str(), address, printer.c_str());
-    if (!address[0]) GetPrinterLocationAddress(port.c_str(), address, printer.c_str());
-    std::printf("%s\n", address[0] ? utf8(ps::wview(address)).c_str() : "-");
+    std::u16string address = LookUpWsdAddress(port, printer);
+    std::printf("%s\n", address.empty() ? "-" : utf8(address).c_str());
     return 0;
 }
 

@@ -69,15 +69,6 @@ std::vector<BYTE> sizedQuery(const char* function, DWORD& returned, Query query)
     return buffer;
 }
 
-// The WSD lookups in their order: the bus, then the queue's location (and through it the provider).
-std::u16string lookUpWsdAddress(const std::u16string& port, const std::u16string& printer)
-{
-    WCHAR address[kPortChars] = {};
-    GetWsdAddressFromBus(port.c_str(), address, printer.c_str());
-    if (!address[0]) GetPrinterLocationAddress(port.c_str(), address, printer.c_str());
-    return std::u16string(ps::wview(address));
-}
-
 }  // namespace
 
 bool IsFirstQueryCycle() { return gFirstCycle.load() != 0; }
@@ -240,13 +231,13 @@ CThreadQueryStatus::Turn CThreadQueryStatus::pollPrinter(const PRINTER_INFO_2W& 
             if (readText(row, key::WsdPort, 63) == portName) {
                 address = readText(row, key::PortName, 63);
             } else {
-                address = lookUpWsdAddress(portName, printerName);
+                address = LookUpWsdAddress(portName, printerName);
                 write(row, key::WsdPort, portName);
             }
             if (address.size() > 6) {
                 SetField(row.port, address);
             } else if (address.empty()) {
-                address = lookUpWsdAddress(portName, printerName);
+                address = LookUpWsdAddress(portName, printerName);
                 write(row, key::WsdPort, portName);
             }
             networkBranch(printer, row, work, parseOk, fileName, address, true);

@@ -8,6 +8,7 @@
 #include "module/library.h"
 #include "registry/registry.h"
 #include "statusmonitor/addresses.h"
+#include "statusmonitor/item_data.h"
 
 namespace {
 
@@ -161,4 +162,12 @@ void GetWsdProviderAddress(LPCWSTR portName, LPWSTR address)
             return;
         }
     }
+}
+
+std::u16string LookUpWsdAddress(const std::u16string& portName, const std::u16string& printerName)
+{
+    WCHAR address[kPortChars] = {};
+    GetWsdAddressFromBus(portName.c_str(), address, printerName.c_str());
+    if (!address[0]) GetPrinterLocationAddress(portName.c_str(), address, printerName.c_str());
+    return std::u16string(ps::wview(address));
 }

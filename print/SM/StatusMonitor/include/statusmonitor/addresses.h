@@ -32,6 +32,9 @@ void GetPrinterLocationAddress(LPCWSTR portName, LPWSTR address, LPCWSTR printer
 void GetWsdProviderAddress(LPCWSTR portName, LPWSTR address);
 // The location of the IP-bus device whose friendly name is the printer name; empty when none.
 std::u16string GetIpBusLocation(std::u16string_view printerName);
+// The WSD lookups in the poll cycle's order: the bus, then the queue's location (and through it the
+// provider). Empty when none gives an address.
+std::u16string LookUpWsdAddress(const std::u16string& portName, const std::u16string& printerName);
 
 namespace statuswatch {
 // The device path of the IPP-over-USB interface whose "Port Number" gives `portName` (260 characters);
