@@ -47,6 +47,22 @@ std::vector<std::u16string> storedNames(SaveSettingStore& store, int count, bool
     return names;
 }
 
+// Every record of a store that reads back whole, in the store's order.
+template <class Record>
+std::vector<Record> storedRecords(SettingStore&& store)
+{
+    std::vector<Record> records;
+    int count = store.GetNames(nullptr, 0);
+    if (count <= 0) return records;
+    NameList names;
+    int read = store.GetNames(&names, count);
+    for (int i = 0; i < read; ++i) {
+        Record record{};
+        if (store.Get(names[i], &record, sizeof record)) records.push_back(record);
+    }
+    return records;
+}
+
 SHORT localePaper() { return IsMetricLocale() ? 9 : 1; }
 
 void setCaretToEnd(HWND box, size_t length)
@@ -56,35 +72,9 @@ void setCaretToEnd(HWND box, size_t length)
 
 }  // namespace
 
-std::vector<CUSTOMPAPER> ListCustomPapers()
-{
-    CusPaperSettingStore store;
-    std::vector<CUSTOMPAPER> papers;
-    int count = store.GetNames(nullptr, 0);
-    if (count <= 0) return papers;
-    NameList names;
-    int read = store.GetNames(&names, count);
-    for (int i = 0; i < read; ++i) {
-        CUSTOMPAPER paper{};
-        if (store.Get(names[i], &paper, sizeof paper)) papers.push_back(paper);
-    }
-    return papers;
-}
+std::vector<CUSTOMPAPER> ListCustomPapers() { return storedRecords<CUSTOMPAPER>(CusPaperSettingStore()); }
 
-std::vector<WatermarkData> ListStoredWatermarks()
-{
-    WatermarkSettingStore store;
-    std::vector<WatermarkData> marks;
-    int count = store.GetNames(nullptr, 0);
-    if (count <= 0) return marks;
-    NameList names;
-    int read = store.GetNames(&names, count);
-    for (int i = 0; i < read; ++i) {
-        WatermarkData mark{};
-        if (store.Get(names[i], &mark, sizeof mark)) marks.push_back(mark);
-    }
-    return marks;
-}
+std::vector<WatermarkData> ListStoredWatermarks() { return storedRecords<WatermarkData>(WatermarkSettingStore()); }
 
 void FavouritesBootstrap(GeneralPageState*, UiContext* ctx)
 {
