@@ -256,9 +256,14 @@ bool copyValues(const Key& from, const Key& to)
     return true;
 }
 
+// The key of an environment's drivers, and of one of them.
+std::u16string driversKey(std::u16string_view environment)
+{
+    return join(join(join(kPrint, u"Environments"), environment), u"Drivers\\Version-3");
+}
 std::u16string driverKey(std::u16string_view environment, std::u16string_view name)
 {
-    return join(join(join(join(kPrint, u"Environments"), environment), u"Drivers\\Version-3"), name);
+    return join(driversKey(environment), name);
 }
 
 std::u16string portsKey(const Monitor& m) { return join(join(kMonitors, m.key), u"Ports"); }
@@ -388,14 +393,10 @@ bool storeDriver(const DriverRecord& d)
 std::vector<DriverRecord> listDrivers(std::u16string_view environment)
 {
     std::vector<DriverRecord> drivers;
-    std::u16string all = join(join(join(kPrint, u"Environments"), environment), u"Drivers\\Version-3");
-    Key k = Key::open(all);
-    WCHAR name[256];
-    for (DWORD i = 0; k; ++i) {
-        DWORD size = 256;
-        if (RegEnumKeyExW(k.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        if (auto d = findDriver(std::u16string_view(name, size), environment)) drivers.push_back(*d);
-    }
+    Key k = Key::open(driversKey(environment));
+    if (!k) return drivers;
+    for (const auto& name : k.subkeys())
+        if (auto d = findDriver(name, environment)) drivers.push_back(*d);
     return drivers;
 }
 
