@@ -19,11 +19,7 @@ CGdiPlusBitmapResource::~CGdiPlusBitmapResource() { Empty(); }
 void CGdiPlusBitmapResource::Empty()
 {
     m_pBitmap.reset();
-    if (m_hBuffer) {
-        GlobalUnlock(m_hBuffer);
-        GlobalFree(m_hBuffer);
-        m_hBuffer = nullptr;
-    }
+    m_buffer.reset();
 }
 
 BOOL CGdiPlusBitmapResource::Load(UINT id, HMODULE module) { return Load(MAKEINTRESOURCEW(id), module); }
@@ -39,15 +35,12 @@ BOOL CGdiPlusBitmapResource::Load(LPCWSTR name, HMODULE module)
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (!bytes)
         return FALSE;
-    m_hBuffer = GlobalAlloc(GMEM_MOVEABLE, size);
-    void* copy = m_hBuffer ? GlobalLock(m_hBuffer) : nullptr;
-    if (!copy) {
-        Empty();
+    m_buffer = ps::memory::GlobalBuffer::allocate(GMEM_MOVEABLE, size);
+    if (m_buffer.empty())
         return FALSE;
-    }
-    std::memcpy(copy, bytes, size);
+    std::memcpy(m_buffer.data(), bytes, size);
     IStream* stream = nullptr;
-    if (CreateStreamOnHGlobal(m_hBuffer, FALSE, &stream) == S_OK) {
+    if (CreateStreamOnHGlobal(m_buffer.handle(), FALSE, &stream) == S_OK) {
         m_pBitmap.reset(Gdiplus::Bitmap::FromStream(stream));
         stream->Release();
     }

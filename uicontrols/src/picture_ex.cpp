@@ -9,6 +9,7 @@
 #include "base/debug.h"
 #include "base/handle.h"
 #include "uicontrols/gif_blocks.h"
+#include "memory/global_buffer.h"
 #include "memory/global_memory.h"
 #include "module/resources.h"
 #include "sync/event.h"
@@ -113,18 +114,11 @@ BOOL CPictureEx::Load(LPCWSTR resourceName, LPCWSTR resourceType)
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (!bytes)
         return FALSE;
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
-    void* into = copy ? GlobalLock(copy) : nullptr;
-    if (!into) {
-        if (copy)
-            GlobalFree(copy);
+    ps::memory::GlobalBuffer copy = ps::memory::GlobalBuffer::allocate(GMEM_MOVEABLE, size);
+    if (copy.empty())
         return FALSE;
-    }
-    std::memcpy(into, bytes, size);
-    GlobalUnlock(copy);
-    BOOL ok = Load(copy, size);
-    GlobalFree(copy);
-    return ok;
+    std::memcpy(copy.data(), bytes, size);
+    return Load(copy.handle(), size);
 }
 
 BOOL CPictureEx::LoadStill(HGLOBAL global, DWORD size, const char* failureText)

@@ -6,6 +6,7 @@
 
 #include "base/types.h"
 #include "gdiplus/gdiplus.h"
+#include "memory/global_buffer.h"
 
 class CGdiPlusBitmap {
 public:
@@ -35,7 +36,7 @@ public:
 
 private:
     void Empty();
-    HGLOBAL m_hBuffer = nullptr;  // the PNG bytes, locked while the bitmap lives
+    ps::memory::GlobalBuffer m_buffer;  // the PNG bytes in a movable block, locked while the bitmap lives
 };
 
 // The size of an image resource of the program: kind 1 a bitmap resource, kind 0 a "PNG" resource.
