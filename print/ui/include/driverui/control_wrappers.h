@@ -130,24 +130,29 @@ public:
     virtual bool Step(bool up) = 0;
 };
 
+// A spin stepping a decimal edit; the derived spins choose the step and where the caret goes.
+class DecimalSpin : public SpinCtrl {
+public:
+    NumEdit* buddy = nullptr;
+    float step = 0;
+
+protected:
+    // Moves the buddy's value one step when it stays in the buddy's range, then sets the selection.
+    bool stepBuddy(bool up, WPARAM selStart, LPARAM selEnd);
+};
+
 // Steps a decimal edit by 10^-decimals and leaves the caret at the end.
-class FloatSpin : public SpinCtrl {
+class FloatSpin : public DecimalSpin {
 public:
     void SetBuddy(NumEdit* edit);
     bool Step(bool up) override;
-
-    NumEdit* buddy = nullptr;
-    float step = 0;
 };
 
 // Steps a decimal edit by 0.1 and removes the selection.
-class TenthSpin : public SpinCtrl {
+class TenthSpin : public DecimalSpin {
 public:
     void SetBuddy(NumEdit* edit);
     bool Step(bool up) override;
-
-    NumEdit* buddy = nullptr;
-    float step = 0;
 };
 
 // Steps an integer edit by 1 and leaves the caret at the end.

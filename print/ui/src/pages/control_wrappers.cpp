@@ -335,23 +335,6 @@ void AddMember(RadioList& button, DlgCtrl* dependent) { button.AddMember(depende
 
 // ---- Spins
 
-namespace {
-
-// The decimal spins' step: the buddy's value moved by `delta` when it stays in the buddy's range, then
-// the selection [selStart, selEnd) set as the spin wants it.
-bool stepDecimal(NumEdit* buddy, float delta, WPARAM selStart, LPARAM selEnd)
-{
-    float value = 0;
-    if (!buddy || buddy->GetValue(&value) != 1) return false;
-    value += delta;
-    if (value < buddy->range.minimum || value > buddy->range.maximum) return false;
-    buddy->SetValue(value);
-    SendMessageW(buddy->window, EM_SETSEL, selStart, selEnd);
-    return true;
-}
-
-}  // namespace
-
 HWND SpinCtrl::Attach(HWND dialog, int controlId)
 {
     HWND hwnd = DlgCtrl::Attach(dialog, controlId);
@@ -365,6 +348,17 @@ void SpinCtrl::ResetAccel()
     SendMessageW(window, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
 }
 
+bool DecimalSpin::stepBuddy(bool up, WPARAM selStart, LPARAM selEnd)
+{
+    float value = 0;
+    if (!buddy || buddy->GetValue(&value) != 1) return false;
+    value += up ? step : -step;
+    if (value < buddy->range.minimum || value > buddy->range.maximum) return false;
+    buddy->SetValue(value);
+    SendMessageW(buddy->window, EM_SETSEL, selStart, selEnd);
+    return true;
+}
+
 void FloatSpin::SetBuddy(NumEdit* edit)
 {
     buddy = edit;
@@ -372,7 +366,7 @@ void FloatSpin::SetBuddy(NumEdit* edit)
     for (int i = 0; edit && i < edit->decimals; ++i) step *= 0.1f;
 }
 
-bool FloatSpin::Step(bool up) { return stepDecimal(buddy, up ? step : -step, 999, -1); }
+bool FloatSpin::Step(bool up) { return stepBuddy(up, 999, -1); }
 
 void TenthSpin::SetBuddy(NumEdit* edit)
 {
@@ -380,7 +374,7 @@ void TenthSpin::SetBuddy(NumEdit* edit)
     step = 0.1f;
 }
 
-bool TenthSpin::Step(bool up) { return stepDecimal(buddy, up ? step : -step, static_cast<WPARAM>(-1), 0); }
+bool TenthSpin::Step(bool up) { return stepBuddy(up, static_cast<WPARAM>(-1), 0); }
 
 void IntSpin::SetBuddy(IntEdit* edit)
 {
