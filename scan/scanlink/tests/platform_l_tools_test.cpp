@@ -16,6 +16,7 @@
 #include "fs/test_child.h"
 #include "fs/test_root.h"
 #include "scanlink/platform_l_wire.h"
+#include "tools_test_support.h"
 
 extern char** environ;
 
@@ -24,50 +25,17 @@ namespace wire = scanlink::wire_l;
 
 namespace {
 
-struct ImageL {
-    uint32_t width = 0, height = 0, channels = 0;
-    std::vector<uint8_t> pixels;
-    bool operator==(const ImageL&) const = default;
-};
-
-std::string readAllL(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-ImageL readPnmL(const std::string& bytes)
-{
-    std::istringstream in(bytes);
-    std::string magic;
-    ImageL image;
-    int maxval = 0;
-    in >> magic >> image.width >> image.height >> maxval;
-    in.get();
-    image.channels = magic == "P6" ? 3 : 1;
-    image.pixels.resize(size_t(image.width) * image.height * image.channels);
-    in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
-    return image;
-}
-
-void writePnmL(const fs::path& file, const ImageL& image)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << (image.channels == 3 ? "P6" : "P5") << "\n" << image.width << " " << image.height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
-}
-
-ImageL patternImageL(uint32_t w, uint32_t h, uint32_t channels, uint32_t seed)
-{
-    ImageL image{w, h, channels, std::vector<uint8_t>(size_t(w) * h * channels)};
-    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>((i * (7 + seed) + i / 997) % 253);
-    return image;
-}
+using scanlink::test::Image;
+using scanlink::test::pattern;
+using scanlink::test::readFile;
+using scanlink::test::readPnm;
+using scanlink::test::run;
+using scanlink::test::writePnm;
 
 // The w × h part of the source from (x, y).
-ImageL cutImageL(const ImageL& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+Image cutImage(const Image& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
 {
-    ImageL out{w, h, source.channels, {}};
+    Image out{w, h, source.channels, {}};
     for (uint32_t r = y; r < y + h; ++r) {
         auto from = source.pixels.begin() + static_cast<ptrdiff_t>((size_t(r) * source.width + x) * source.channels);
         out.pixels.insert(out.pixels.end(), from, from + static_cast<ptrdiff_t>(size_t(w) * source.channels));
@@ -94,20 +62,14 @@ protected:
     {
         std::string command = std::string(SCANCTL_PATH) + " --ini 'TWAIN/IsPlatformL(model1)=TRUE' scan '\\\\.\\Usbscan6' " +
                               options + " --out " + host("out").string() + " 2>&1";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        std::string text;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-        ::pclose(pipe);
-        return text;
+        return run(command);
     }
 
     // The requests the fake received, as whole messages (a header and the payload it announces).
     std::vector<std::vector<uint8_t>> requests()
     {
         std::vector<std::vector<uint8_t>> out;
-        std::istringstream log(readAllL(host("l.log")));
+        std::istringstream log(readFile(host("l.log")));
         std::vector<uint8_t> pending;
         for (std::string line; std::getline(log, line);) {
             if (line.rfind("H2D ", 0) != 0) continue;
@@ -128,16 +90,16 @@ protected:
         for (const auto& r : requests()) out.push_back(ps::le16(&r[2]));
         return out;
     }
-    ImageL page(int n) const
+    Image page(int n) const
     {
         char name[32];
         std::snprintf(name, sizeof name, "page-%03d.pnm", n);
-        return readPnmL(readAllL(root.host() / "out" / name));
+        return readPnm(readFile(root.host() / "out" / name));
     }
     // The log's lines from the device, as hex.
     size_t deviceSent(const std::string& hex)
     {
-        std::istringstream log(readAllL(host("l.log")));
+        std::istringstream log(readFile(host("l.log")));
         size_t n = 0;
         for (std::string line; std::getline(log, line);) n += line == "D2H 81 " + hex;
         return n;
@@ -158,8 +120,8 @@ std::string eventsOfL(const std::string& output)
 
 TEST_F(PlatformLTools, AColourFlatbedJobOnTheWire)
 {
-    ImageL big = patternImageL(1000, 1100, 3, 1);
-    writePnmL(host("big.ppm"), big);
+    Image big = pattern(1000, 1100, 3, 1);
+    writePnm(host("big.ppm"), big);
     startFake({"--page", host("big.ppm").string(), "--chunk", "16384"});
     std::string out = scan("--res 300 --mode 2 --window 1200,1200,3600,4200 --source 0");
     EXPECT_NE(out.find("status=0"), std::string::npos) << out;
@@ -191,21 +153,21 @@ TEST_F(PlatformLTools, AColourFlatbedJobOnTheWire)
     EXPECT_EQ(job[33], 1);
     EXPECT_EQ(job[35], 1);
     // The window from the bottom right of the 900 × 1050 device page.
-    EXPECT_EQ(page(1), cutImageL(big, 300, 300, 600, 750));
+    EXPECT_EQ(page(1), cutImage(big, 300, 300, 600, 750));
 }
 
 TEST_F(PlatformLTools, FeederJobsTwoSidedAndAboveTheDevicesResolution)
 {
-    ImageL p = patternImageL(400, 500, 1, 2), q = patternImageL(400, 500, 1, 3);
-    writePnmL(host("p.pgm"), p);
-    writePnmL(host("q.pgm"), q);
+    Image p = pattern(400, 500, 1, 2), q = pattern(400, 500, 1, 3);
+    writePnm(host("p.pgm"), p);
+    writePnm(host("q.pgm"), q);
     startFake({"--page", host("p.pgm").string(), "--page", host("q.pgm").string(), "--chunk", "1000"});
     // Two-sided at 100 dpi, 300 × 400 from the origin: the back page comes back upright.
     std::string out = scan("--res 100 --mode 1 --window 0,0,3600,4800 --source 3");
     EXPECT_NE(out.find("status=0"), std::string::npos) << out;
     EXPECT_EQ(eventsOfL(out), "2,3,6,3,6,9,") << out;
-    EXPECT_EQ(page(1), cutImageL(p, 0, 0, 300, 400));
-    EXPECT_EQ(page(2), cutImageL(q, 0, 0, 300, 400));
+    EXPECT_EQ(page(1), cutImage(p, 0, 0, 300, 400));
+    EXPECT_EQ(page(2), cutImage(q, 0, 0, 300, 400));
     EXPECT_EQ(requests()[3][8 + 25], 2);
     stopFake();
 
@@ -214,15 +176,15 @@ TEST_F(PlatformLTools, FeederJobsTwoSidedAndAboveTheDevicesResolution)
     startFake({"--page", host("p.pgm").string()});
     out = scan("--res 600 --mode 1 --window 0,0,1200,900 --source 0");
     EXPECT_NE(out.find("page 1 400 300 "), std::string::npos) << out;
-    EXPECT_EQ(page(1), cutImageL(p, 0, 0, 400, 300));
+    EXPECT_EQ(page(1), cutImage(p, 0, 0, 400, 300));
     stopFake();
     EXPECT_EQ(ps::le16(&requests()[3][8 + 20]), 400);
 }
 
 TEST_F(PlatformLTools, FailuresEachAJob)
 {
-    ImageL p = patternImageL(200, 200, 1, 4);
-    writePnmL(host("p.pgm"), p);
+    Image p = pattern(200, 200, 1, 4);
+    writePnm(host("p.pgm"), p);
     struct Case {
         const char* what;
         std::string script, options;

@@ -19,6 +19,7 @@
 #include "fs/paths.h"
 #include "fs/test_root.h"
 #include "scanlink/platform_n_wire.h"
+#include "tools_test_support.h"
 
 extern char** environ;
 
@@ -27,57 +28,12 @@ namespace wire = scanlink::wire_n;
 
 namespace {
 
-struct Image {
-    uint32_t width = 0, height = 0, channels = 0;
-    std::vector<uint8_t> pixels;
-    bool operator==(const Image&) const = default;
-};
-
-// P5 or P6 with maxval 255, as scanctl, djpeg and bmptopnm write them.
-Image readPnm(const std::string& bytes)
-{
-    std::istringstream in(bytes);
-    std::string magic;
-    Image image;
-    int maxval = 0;
-    in >> magic >> image.width >> image.height >> maxval;
-    in.get();
-    image.channels = magic == "P6" ? 3 : 1;
-    image.pixels.resize(size_t(image.width) * image.height * image.channels);
-    in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
-    return image;
-}
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string run(const std::string& command)
-{
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    ::pclose(pipe);
-    return text;
-}
-
-void writePnm(const fs::path& file, const Image& image)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << (image.channels == 3 ? "P6" : "P5") << "\n" << image.width << " " << image.height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
-}
-
-Image pattern(uint32_t w, uint32_t h, uint32_t channels, uint32_t seed)
-{
-    Image image{w, h, channels, std::vector<uint8_t>(size_t(w) * h * channels)};
-    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>((i * (7 + seed) + i / 997) % 253);
-    return image;
-}
+using scanlink::test::Image;
+using scanlink::test::pattern;
+using scanlink::test::readFile;
+using scanlink::test::readPnm;
+using scanlink::test::run;
+using scanlink::test::writePnm;
 
 // The source cut or padded (white) to w × h, with the edge margins whitened.
 Image expected(const Image& source, uint32_t w, uint32_t h, uint32_t left, uint32_t right, uint32_t top, uint32_t bottom)
@@ -152,13 +108,6 @@ protected:
     ps::fs::ScopedTestRoot root;
     ps::fs::ReadyProgram fake;
 };
-
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 // The events in order, data events (5) left out.
 std::string events(const std::string& output)

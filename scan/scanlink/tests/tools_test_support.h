@@ -1,0 +1,69 @@
+// What the end-to-end tests against scanctl and the fake scanner share: whole files, a command's
+// output, and 8-bit PGM/PPM images as the tools write and read them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace scanlink::test {
+
+struct Image {
+    uint32_t width = 0, height = 0, channels = 0;
+    std::vector<uint8_t> pixels;
+    bool operator==(const Image&) const = default;
+};
+
+inline std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What a shell command writes to its standard output.
+inline std::string run(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    ::pclose(pipe);
+    return text;
+}
+
+// P5 or P6 with maxval 255, as scanctl, djpeg and bmptopnm write them.
+inline Image readPnm(const std::string& bytes)
+{
+    std::istringstream in(bytes);
+    std::string magic;
+    Image image;
+    int maxval = 0;
+    in >> magic >> image.width >> image.height >> maxval;
+    in.get();
+    image.channels = magic == "P6" ? 3 : 1;
+    image.pixels.resize(size_t(image.width) * image.height * image.channels);
+    in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+    return image;
+}
+
+inline void writePnm(const std::filesystem::path& file, const Image& image)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << (image.channels == 3 ? "P6" : "P5") << "\n" << image.width << " " << image.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+}
+
+// A page whose bytes differ from row to row and from seed to seed.
+inline Image pattern(uint32_t w, uint32_t h, uint32_t channels, uint32_t seed)
+{
+    Image image{w, h, channels, std::vector<uint8_t>(size_t(w) * h * channels)};
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>((i * (7 + seed) + i / 997) % 253);
+    return image;
+}
+
+}  // namespace scanlink::test
