@@ -51,32 +51,13 @@ bool ScanDevice::TwoConfirm()
     m_LastError = kOk;
     m_confirmKey = confirmKey();
     const ConfirmKey& key = m_confirmKey;
-    uint8_t message[asp::kBlockSize + asp::kConfirmPayload];
-    auto block = asp::hostBlock(asp::e_TwoConfirm, 0, 0, asp::kConfirmPayload);
-    std::memcpy(message, block.data(), block.size());
-    uint8_t* nonce = message + asp::kBlockSize;
-    drawNonce(nonce);
-    auto digest = confirmDigest(nonce, key.hostWord, key.guid);
-    std::memcpy(nonce + 4, digest.data(), digest.size());
-    if (!IsOpen()) {
-        m_LastError = kNotConnected;
-        return false;
-    }
-    if (!WriteExact(message, sizeof message, kWriteTimeout)) {
-        recordIfNone(kWriteFailed);
-        return false;
-    }
-    uint8_t bytes[asp::kBlockSize];
-    if (!ReadExact(bytes, sizeof bytes, kReplyTimeout)) {
-        recordIfNone(kReadFailed);
-        return false;
-    }
-    auto reply = asp::decodeBlock(bytes);
-    if (reply.magic != asp::kMagic) m_LastError = kBadMagic;
-    else if (reply.command != asp::e_TwoConfirm) m_LastError = kProtocol;
-    else if (reply.status != 0) m_LastError = kRefused;
-    else return GetTwoConfirm(reply.length);
-    return false;
+    uint8_t payload[asp::kConfirmPayload];
+    drawNonce(payload);
+    auto digest = confirmDigest(payload, key.hostWord, key.guid);
+    std::memcpy(payload + 4, digest.data(), digest.size());
+    uint32_t replyLength = 0;
+    if (!CommandDataResponse(asp::e_TwoConfirm, payload, sizeof payload, 0, 0, &replyLength)) return false;
+    return GetTwoConfirm(replyLength);
 }
 
 bool ScanDevice::GetTwoConfirm(uint32_t answerLength)

@@ -154,7 +154,7 @@ bool ScanDevice::ASPCommandResponseParam(uint32_t code, asp::AspCommandBlock* re
 }
 
 bool ScanDevice::CommandDataResponse(uint32_t code, const uint8_t* payload, uint32_t payloadLength, uint32_t param1,
-                                     uint32_t param2)
+                                     uint32_t param2, uint32_t* replyLength)
 {
     if (!IsOpen()) {
         m_LastError = kNotConnected;
@@ -178,7 +178,10 @@ bool ScanDevice::CommandDataResponse(uint32_t code, const uint8_t* payload, uint
     if (reply.magic != asp::kMagic) m_LastError = kBadMagic;
     else if (reply.command != code) m_LastError = kProtocol;
     else if (reply.status != 0) m_LastError = kRefused;
-    else return true;
+    else {
+        if (replyLength) *replyLength = reply.length;
+        return true;
+    }
     return false;
 }
 

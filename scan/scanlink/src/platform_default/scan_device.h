@@ -143,8 +143,9 @@ public:
     bool CommandResponse(uint32_t code, uint32_t param1 = 0, uint32_t param2 = 0);
     bool ASPCommandResponseParam(uint32_t code, asp::AspCommandBlock* reply, uint32_t replyLength,
                                  uint32_t param1 = 0, uint32_t param2 = 0);
+    // The block and its payload in one write; the reply block's length word goes to `replyLength` when given.
     bool CommandDataResponse(uint32_t code, const uint8_t* payload, uint32_t payloadLength, uint32_t param1 = 0,
-                             uint32_t param2 = 0);
+                             uint32_t param2 = 0, uint32_t* replyLength = nullptr);
 
     bool Lock(uint32_t seconds);
     bool Unlock() { return CommandResponse(asp::e_UnlockScanner); }
