@@ -5,7 +5,9 @@
 #include "fs/files.h"
 #include "fs/find.h"
 #include "fs/folders.h"
+#include "setup/cfg_paths.h"
 #include "setup/paths.h"
+#include "setup/setup_cfg.h"
 
 namespace ps::setup {
 
@@ -65,6 +67,21 @@ bool copyToName(std::u16string_view source, std::u16string_view target)
     if (!found) return false;
     bool asLoaderFile = found->size() > 3 && found->ends_with(u".so") && !std::u16string_view(source).ends_with(u".so");
     return copyFileWithRetry(*found, asLoaderFile ? std::u16string(target) + u".so" : std::u16string(target));
+}
+
+std::vector<CopyListEntry> copyListEntries(std::u16string_view style, std::u16string_view group)
+{
+    std::u16string drive = windowsFolder().substr(0, 3);
+    std::vector<CfgRecord> list;
+    CfgGetFileList(std::u16string(cfg::kCopyFiles) + std::u16string(style) + std::u16string(group), u"ID", list);
+    std::vector<CopyListEntry> entries;
+    for (const auto& entry : list) {
+        std::vector<CfgRecord> files;
+        CfgGetRecord(cfg::kCopyFilesSource, entry.attribute, files);
+        auto& out = entries.emplace_back(CopyListEntry{joinPath(drive, entry.text), {}});
+        for (const auto& file : files) out.files.push_back(replaceSystembit(file.text));
+    }
+    return entries;
 }
 
 }  // namespace ps::setup

@@ -52,28 +52,6 @@ struct Service {
 
 constexpr DWORD kControlAccess = SERVICE_STOP | SERVICE_START | SERVICE_QUERY_STATUS;
 
-// The copy lists' files of this Windows generation: each source's file name at its destination folder.
-struct CopiedFile {
-    std::u16string source, destination;
-};
-std::vector<std::vector<CopiedFile>> copyListEntries(std::u16string_view group)
-{
-    std::vector<std::vector<CopiedFile>> entries;
-    std::u16string drive = windowsFolder().substr(0, 3);
-    std::vector<CfgRecord> list;
-    CfgGetFileList(std::u16string(cfg::kCopyFiles) + GetStyleSwitch() + std::u16string(group), u"ID", list);
-    for (const auto& entry : list) {
-        std::vector<CfgRecord> files;
-        CfgGetRecord(cfg::kCopyFilesSource, entry.attribute, files);
-        auto& out = entries.emplace_back();
-        for (const auto& file : files) {
-            std::u16string source = replaceSystembit(file.text);
-            out.push_back({source, joinPath(joinPath(drive, entry.text), fileNamePart(source))});
-        }
-    }
-    return entries;
-}
-
 void deleteInstalled(const std::u16string& path)
 {
     DeleteFileW(path.c_str());
@@ -112,8 +90,8 @@ void RestartSpooler()
 
 int RemoveDriverFiles()
 {
-    auto common = copyListEntries(cfg::kCommonGroup);
-    auto bitness = copyListEntries(cfg::kBitnessGroup);
+    auto common = copyListEntries(GetStyleSwitch(), cfg::kCommonGroup);
+    auto bitness = copyListEntries(GetStyleSwitch(), cfg::kBitnessGroup);
     std::vector<CfgRecord> models;
     CfgGetList(cfg::kModelInfo, u"type", models);
     std::u16string lm = cfgText(cfg::kLmMonitor), tcp = cfgText(cfg::kTcpMonitor);
@@ -141,15 +119,15 @@ int RemoveDriverFiles()
         spooler.waitWhile(SERVICE_STOP_PENDING);
     }
     for (const auto& entry : common) {
-        for (const auto& file : entry) {
-            deleteInstalled(file.destination);
+        for (const auto& file : entry.files) {
+            deleteInstalled(joinPath(entry.folder, fileNamePart(file)));
             Sleep(100);
         }
         Sleep(70);
     }
     for (const auto& entry : bitness) {
-        for (const auto& file : entry)
-            if (file.source.find(u"libeay32") == std::u16string::npos) deleteInstalled(file.destination);
+        for (const auto& file : entry.files)
+            if (file.find(u"libeay32") == std::u16string::npos) deleteInstalled(joinPath(entry.folder, fileNamePart(file)));
         Sleep(50);
     }
     if (spooler) {

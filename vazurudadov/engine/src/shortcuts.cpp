@@ -187,19 +187,12 @@ void CopyUninstallerFiles(std::u16string_view languageName)
     for (const auto& file : own)
         if (!file.empty()) copyIntoFolder(joinPath(packageFolder(), file), folder);
 
-    // The copy lists of this Windows generation: each entry's text is a folder below the Windows
-    // folder's drive, its files the source records keyed by the entry's "ID".
+    // The copy lists of this Windows generation.
     std::u16string style = GetStyleSwitch();
-    std::u16string drive = windowsFolder().substr(0, 3);
     for (const char16_t* group : {cfg::kCommonGroup, cfg::kBitnessGroup}) {
-        std::vector<CfgRecord> entries;
-        CfgGetFileList(std::u16string(cfg::kCopyFiles) + style + group, u"ID", entries);
-        for (const auto& entry : entries) {
-            std::u16string destination = joinPath(drive, entry.text);
-            CreateFolderPath(destination);
-            std::vector<CfgRecord> files;
-            CfgGetRecord(cfg::kCopyFilesSource, entry.attribute, files);
-            for (const auto& file : files) copyIntoFolder(joinPath(packageFolder(), replaceSystembit(file.text)), destination);
+        for (const auto& entry : copyListEntries(style, group)) {
+            CreateFolderPath(entry.folder);
+            for (const auto& file : entry.files) copyIntoFolder(joinPath(packageFolder(), file), entry.folder);
         }
     }
     std::u16string help = cfgTextByKey(cfg::kHelpFile, language);

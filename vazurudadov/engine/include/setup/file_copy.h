@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ps::setup {
 
@@ -28,5 +29,16 @@ bool copyFileWithRetry(std::u16string_view source, std::u16string_view target);
 bool copyIntoFolder(std::u16string_view source, std::u16string_view targetFolder);
 // The same to an explicit target name (+ ".so" when the source was found as its loader file).
 bool copyToName(std::u16string_view source, std::u16string_view target);
+
+// One entry of a copy list: a folder below the Windows folder's drive and the package files (relative
+// to the package folder, "%Systembit%" replaced) that go into it.
+struct CopyListEntry {
+    std::u16string folder;
+    std::vector<std::u16string> files;
+};
+// The entries of the copy list of a Windows generation (GetStyleSwitch's text) and a group
+// (cfg::kCommonGroup or cfg::kBitnessGroup): each entry's text is its folder, its files the source
+// records keyed by the entry's "ID".
+std::vector<CopyListEntry> copyListEntries(std::u16string_view style, std::u16string_view group);
 
 }  // namespace ps::setup
