@@ -8,6 +8,7 @@
 #include "setup/common.h"
 #include "setup/file_copy.h"
 #include "setup/paths.h"
+#include "setup/product_keys.h"
 #include "setup/setup_cfg.h"
 
 namespace ps::setup {
@@ -20,8 +21,7 @@ std::u16string GetSetupDllPath(std::u16string_view key)
 void CopySetupCFGToSystemDir()
 {
     std::u16string source = joinPath(packageFolder(), u"Setup\\SetupCFG.xml");
-    std::u16string target = joinPath(joinPath(systemFolder(), cfgListTexts(cfg::kFolderDir)), cfgText(cfg::kUisName));
-    copyFileWithRetry(source, joinPath(target, u"SetupCFG.xml"));
+    copyFileWithRetry(source, joinPath(uninstallerFolder(), u"SetupCFG.xml"));
 }
 
 int IsPrinterType1700()
