@@ -125,9 +125,9 @@ void DeleteProfileFolders()
     // A package without Dir texts would name every user's whole roaming folder: nothing is deleted then.
     if (joinPath(u"", dirs).empty()) return;
 
-    WCHAR appData[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData) < 0) return;
-    std::u16string_view roaming = ps::wview(appData);
+    std::u16string appData = specialFolder(CSIDL_APPDATA);
+    if (appData.empty()) return;
+    std::u16string_view roaming = appData;
     HKEY list = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_READ, &list) != ERROR_SUCCESS) return;
     std::vector<std::u16string> users;

@@ -83,6 +83,13 @@ void setProgramPath(std::u16string path)
 std::u16string windowsFolder() { return fixedBuffer(&GetWindowsDirectoryW); }
 std::u16string systemFolder() { return fixedBuffer(&GetSystemDirectoryW); }
 
+std::u16string specialFolder(int csidl)
+{
+    WCHAR path[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) < 0) return {};
+    return path;
+}
+
 std::u16string printerDriverFolder()
 {
     WCHAR buffer[MAX_PATH] = {};

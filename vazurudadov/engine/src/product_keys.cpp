@@ -19,19 +19,12 @@ namespace {
 constexpr char16_t kUninstallRoot[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char16_t kRunKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-std::u16string shellFolder(int csidl)
-{
-    WCHAR path[MAX_PATH] = {};
-    if (SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) < 0) return {};
-    return path;
-}
-
 // The status monitor's folder: roaming application data, "\Tavrin", then the publisher (or "\Tavrin"
 // once more when the package names none).
 std::u16string statusMonitorFolder()
 {
     std::u16string publisher = cfgText(cfg::kPublisher);
-    std::u16string folder = shellFolder(CSIDL_APPDATA | CSIDL_FLAG_CREATE) + u"\\Tavrin";
+    std::u16string folder = specialFolder(CSIDL_APPDATA | CSIDL_FLAG_CREATE) + u"\\Tavrin";
     return folder + u"\\" + (publisher.empty() ? std::u16string(u"Tavrin") : publisher);
 }
 
@@ -41,7 +34,7 @@ int WriteProductKeys(std::u16string_view timeText, std::u16string_view keyName, 
                      std::u16string_view suffix, std::u16string_view ipText)
 {
     std::u16string type = cfgTextByKey(cfg::kKeyType, keyName);
-    std::u16string programFiles = shellFolder(CSIDL_PROGRAM_FILES);
+    std::u16string programFiles = specialFolder(CSIDL_PROGRAM_FILES);
     std::u16string productKey = u"Software\\" + std::u16string(keyName);
 
     HKEY key = nullptr;

@@ -165,11 +165,11 @@ bool CreateScanDesktopShortcut(std::u16string_view baseName, std::u16string_view
                                std::u16string_view deviceName)
 {
     if (FAILED(CoInitialize(nullptr))) return false;
-    WCHAR desktop[MAX_PATH] = {};
+    std::u16string desktop = specialFolder(CSIDL_DESKTOPDIRECTORY);
     bool saved = false;
-    if (SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, desktop) >= 0) {
+    if (!desktop.empty()) {
         std::u16string folder(programFolder);
-        Link link{std::u16string(desktop) + u"\\" + std::u16string(baseName) + u" " + std::u16string(deviceName) + u".lnk",
+        Link link{desktop + u"\\" + std::u16string(baseName) + u" " + std::u16string(deviceName) + u".lnk",
                   joinPath(folder, fileNamePart(cfgText(cfg::kAppExe))), u"\"" + std::u16string(deviceName) + u"\"", u"",
                   folder, false};
         saved = saveLink(link) == Saved::yes;

@@ -24,6 +24,8 @@ void setProgramPath(std::u16string path);
 
 std::u16string windowsFolder();
 std::u16string systemFolder();
+// A shell folder (CSIDL_*, with CSIDL_FLAG_CREATE to create it when missing); empty when it cannot be had.
+std::u16string specialFolder(int csidl);
 // The printer driver folder of this machine's environment and the print processor folder.
 std::u16string printerDriverFolder();
 
