@@ -1,6 +1,7 @@
 // Start-menu and desktop links, and the uninstaller's files.
 #include "setup/shortcuts.h"
 
+#include <memory>
 #include <vector>
 
 #include "base/debug.h"
@@ -48,28 +49,31 @@ struct Link {
 
 enum class Saved { yes, no, noObject };
 
+// A COM interface pointer that releases its reference when it goes.
+struct Releaser {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+template <class Interface>
+using ComRef = std::unique_ptr<Interface, Releaser>;
+
 // One link through the shell's link object. noObject: the object or its file interface could not be
 // had, which ends a chain of links.
 Saved saveLink(const Link& link)
 {
-    IShellLinkW* shellLink = nullptr;
+    IShellLinkW* shellLinkOut = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&shellLink))))
+                                reinterpret_cast<void**>(&shellLinkOut))))
         return Saved::noObject;
-    IPersistFile* file = nullptr;
-    if (FAILED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        shellLink->Release();
-        return Saved::noObject;
-    }
+    ComRef<IShellLinkW> shellLink(shellLinkOut);
+    IPersistFile* fileOut = nullptr;
+    if (FAILED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&fileOut)))) return Saved::noObject;
+    ComRef<IPersistFile> file(fileOut);
     shellLink->SetPath(link.target.c_str());
     if (!link.arguments.empty()) shellLink->SetArguments(link.arguments.c_str());
     if (!link.description.empty()) shellLink->SetDescription(link.description.c_str());
     if (!link.workingDirectory.empty()) shellLink->SetWorkingDirectory(link.workingDirectory.c_str());
     if (link.show) shellLink->SetShowCmd(kShowCommand);
-    bool saved = SUCCEEDED(file->Save(link.file.c_str(), TRUE));
-    file->Release();
-    shellLink->Release();
-    return saved ? Saved::yes : Saved::no;
+    return SUCCEEDED(file->Save(link.file.c_str(), TRUE)) ? Saved::yes : Saved::no;
 }
 
 // A package file's name as the file search spells it; the configured name when it is not there.
