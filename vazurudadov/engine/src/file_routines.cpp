@@ -30,20 +30,6 @@ bool isDotEntry(const WIN32_FIND_DATAW& data)
     return name == u"." || name == u"..";
 }
 
-// Calls visit for every entry of a folder but "." and ".."; false when the folder cannot be searched.
-template <class Visit>
-bool forEachEntry(const std::u16string& pattern, Visit visit)
-{
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    do {
-        if (!isDotEntry(data)) visit(data);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return true;
-}
-
 int copyTree(const std::u16string& source, std::u16string_view destination, size_t rootChars)
 {
     bool searched = forEachEntry(source + u"\\*", [&](const WIN32_FIND_DATAW& data) {
@@ -63,6 +49,18 @@ int copyTree(const std::u16string& source, std::u16string_view destination, size
 }
 
 }  // namespace
+
+bool forEachEntry(const std::u16string& pattern, const std::function<void(const WIN32_FIND_DATAW&)>& visit)
+{
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+        if (!isDotEntry(data)) visit(data);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return true;
+}
 
 int CopyFolderTree(std::u16string_view source, std::u16string_view destination, size_t rootLengthBytes)
 {

@@ -12,6 +12,7 @@
 #include "fs/folders.h"
 #include "module/library.h"
 #include "profile/profile.h"
+#include "setup/file_routines.h"
 #include "setup/paths.h"
 #include "setup/results.h"
 #include "sysinfo/sysinfo.h"
@@ -55,15 +56,7 @@ int RemoveOemInfs(std::u16string_view key, std::u16string_view expected)
     std::u16string keyName(key);
     bool firstPass = true;
     for (const char16_t* section : {u"Tavrin", u"Tavrin.NTx86", u"Ostiv", u"Ostiv.NTx86"}) {
-        WIN32_FIND_DATAW data{};
-        HANDLE find = FindFirstFileW((folder + u"\\oem*.inf").c_str(), &data);
-        // Only the first pass can find none; later ones may have removed the last copy themselves.
-        if (find == INVALID_HANDLE_VALUE) {
-            if (firstPass) return kSystemCallFailed;
-            break;
-        }
-        firstPass = false;
-        do {
+        bool found = forEachEntry(folder + u"\\oem*.inf", [&](const WIN32_FIND_DATAW& data) {
             std::u16string name = data.cFileName;
             std::u16string path = folder + u"\\" + name;
             WCHAR value[260] = {};
@@ -76,8 +69,13 @@ int RemoveOemInfs(std::u16string_view key, std::u16string_view expected)
             std::snprintf(line, sizeof line, "====是否目标inf：%d ", target ? 1 : 0);
             OutputDebugStringA(line);
             if (target) removeCopy(folder, name);
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
+        });
+        // Only the first pass can find none; later ones may have removed the last copy themselves.
+        if (!found) {
+            if (firstPass) return kSystemCallFailed;
+            break;
+        }
+        firstPass = false;
     }
     return kDone;
 }

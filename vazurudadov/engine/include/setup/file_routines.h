@@ -2,12 +2,18 @@
 // removal of empty folders.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/types.h"
+#include "fs/find.h"
 
 namespace ps::setup {
+
+// Calls visit for every entry a file search pattern finds but "." and ".."; false when the search
+// finds nothing at all.
+bool forEachEntry(const std::u16string& pattern, const std::function<void(const WIN32_FIND_DATAW&)>& visit);
 
 // Copies every file below source to the same relative place below destination; the relative place is
 // an entry's full source path without its first rootLengthBytes bytes (UTF-16: two per character).
