@@ -42,17 +42,15 @@ bool fourPlaneLayout(const SorterDC& dc)
     return pageGet<meta::PageInfo::bitPerColor>(dc) == 2 || !isBooklet(dc) || dc.wCurPageNo % 2 == 1;
 }
 
-// Grows a buffer to at least `bytes`, keeping one that is large enough; `fresh` tells a new one.
-bool grow(GlobalBuffer& block, uint32_t& capacity, uint32_t bytes, bool* fresh = nullptr)
+// Grows a buffer to at least `bytes`, keeping one whose block is large enough; `fresh` tells a new one.
+bool grow(GlobalBuffer& block, uint32_t bytes, bool* fresh = nullptr)
 {
-    if (capacity >= bytes && block.resize(bytes)) return true;
+    if (block.resize(bytes)) return true;
     if (fresh) *fresh = true;
-    const bool ok = block.reallocate(bytes);
-    capacity = ok ? bytes : 0;
-    return ok;
+    return block.reallocate(bytes);
 }
 
-// Moves the band buffers (blocks and capacities) from one holder to another, leaving the first empty.
+// Moves the band buffers (blocks and plane capacity) from one holder to another, leaving the first empty.
 void moveBandBuffers(BandBufferSet& from, BandBufferSet& to) { to = std::exchange(from, {}); }
 
 size_t bandPixelBytes(const SorterDC& dc) { return static_cast<size_t>(dc.wBandWidth) * dc.wBandHeight * 4; }
@@ -86,9 +84,9 @@ int AllocBandBuffers(SorterDC& dc)
 
     uint32_t n = rgbBandBytes(dc);
     bool fresh = false;
-    bool ok = grow(dc.rgbBand, dc.dwRGBCapacity, n, &fresh);
+    bool ok = grow(dc.rgbBand, n, &fresh);
     if (fresh) dc.drawnArea.markAll();  // new memory: whatever it holds is not white
-    if (!ok || !grow(dc.bandWork, dc.dwWorkCapacity, n)) return 0;
+    if (!ok || !grow(dc.bandWork, n)) return 0;
 
     uint32_t p = planeBytes(dc);
     bool poster = isPoster(dc);
@@ -126,7 +124,7 @@ int AllocBandBuffers(SorterDC& dc)
 int ClearBandBuffer(SorterDC& dc)
 {
     if (!(dc.dwRenderState & kStateBandsInUse) || dc.rgbBand.empty()) return -1;
-    std::memset(dc.rgbBand.data(), 0xFF, dc.dwRGBCapacity ? dc.dwRGBCapacity : dc.rgbBand.size());
+    std::memset(dc.rgbBand.data(), 0xFF, dc.rgbBand.capacity());
     dc.drawnArea.forget();
     return 1;
 }

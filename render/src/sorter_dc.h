@@ -62,12 +62,13 @@ inline constexpr uint32_t kIndexedBrushes = 1024;
 using ps::memory::GlobalBuffer;
 
 // Band buffers: the band of 32-bit pixels, the band work buffer, the current band's C, M, Y, K
-// planes and the poster tile planes. They grow only; the capacities remember the allocations.
+// planes and the poster tile planes. They grow only: each block keeps its allocated capacity, and
+// dwPlaneCapacity is that of the whole set of planes, set once all of them were allocated.
 struct BandBufferSet {
     GlobalBuffer rgbBand, bandWork;
     std::array<GlobalBuffer, 4> bandPlanes;
     std::array<GlobalBuffer, 4> tilePlanes;
-    uint32_t dwRGBCapacity = 0, dwWorkCapacity = 0, dwPlaneCapacity = 0;
+    uint32_t dwPlaneCapacity = 0;
 };
 
 // One band thread's band buffers, kept by the job from page to page: a page's threads then neither
