@@ -3,9 +3,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 #include "base/debug_channel.h"
-#include "base/text.h"
 
 namespace cms {
 
@@ -23,11 +23,8 @@ void logLine(const char* format, ...)
     va_end(args);
     if (length < 0) return;
     if (length >= kChars) length = kChars - 1;
-    // Every message is ASCII, so widening is a copy.
-    WCHAR wide[kChars];
-    for (int i = 0; i < length; ++i) wide[i] = static_cast<unsigned char>(narrow[i]);
-    wide[length] = 0;
-    kChannel.print(ps::to_utf8(ps::wview(wide)));
+    // Every message is ASCII, so it is its own UTF-8.
+    kChannel.print(std::string_view(narrow, static_cast<size_t>(length)));
 }
 
 }  // namespace cms
