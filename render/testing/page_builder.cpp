@@ -2,7 +2,6 @@
 #include "page_builder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
