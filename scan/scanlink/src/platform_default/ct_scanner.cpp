@@ -13,6 +13,7 @@
 #include "switches.h"
 #include "sync/event.h"
 #include "sync/wait.h"
+#include "thread_handle.h"
 #include "usb_stream.h"
 #include "usb_support.h"
 
@@ -70,14 +71,6 @@ int32_t CTScanner::Open(const char* name)
     }
     m_state = State_Open;
     return 0;
-}
-
-void CTScanner::waitAndClose(HANDLE& thread)
-{
-    if (!thread) return;
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    thread = nullptr;
 }
 
 int32_t CTScanner::Close()

@@ -109,7 +109,6 @@ private:
     int32_t lockForQuery(const char* caller);
     void AddDataToPool(unsigned char* data);
     void DataAdj();
-    void waitAndClose(HANDLE& thread);
     bool stopped() const
     {
         int32_t s = m_state;

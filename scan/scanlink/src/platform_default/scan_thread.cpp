@@ -13,6 +13,7 @@
 #include "sync/event.h"
 #include "sync/thread.h"
 #include "sync/wait.h"
+#include "thread_handle.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "switches.h"
 #include "sync/thread.h"
 #include "sync/wait.h"
+#include "thread_handle.h"
 #include "usb_stream.h"
 
 namespace wire = scanlink::wire_l;
@@ -46,10 +47,7 @@ CTScanner_L::CTScanner_L() = default;
 CTScanner_L::~CTScanner_L()
 {
     // A caller that never closed still gets its scan thread ended before the object goes.
-    if (m_hThread) {
-        WaitForSingleObject(m_hThread, INFINITE);
-        CloseHandle(m_hThread);
-    }
+    waitAndClose(m_hThread);
 }
 
 void CTScanner_L::notify(int32_t event)
@@ -78,11 +76,7 @@ int32_t CTScanner_L::Open(const char* name)
 
 int32_t CTScanner_L::Close()
 {
-    if (m_hThread) {
-        WaitForSingleObject(m_hThread, INFINITE);
-        CloseHandle(m_hThread);
-        m_hThread = nullptr;
-    }
+    waitAndClose(m_hThread);
     if (m_bUSB && m_stream) m_stream->Close();
     DebugPrintA("close value :%d", static_cast<int>(m_nLastError.load()));
     return static_cast<int32_t>(m_nLastError.load());

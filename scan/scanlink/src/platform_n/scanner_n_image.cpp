@@ -19,6 +19,7 @@
 #include "switches.h"
 #include "sync/thread.h"
 #include "sync/wait.h"
+#include "thread_handle.h"
 
 namespace wire = scanlink::wire_n;
 
@@ -65,10 +66,7 @@ void CTScanner_N::freePage()
 
 void CTScanner_N::waitForAdjustment()
 {
-    if (!m_hAdjThread) return;
-    WaitForSingleObject(m_hAdjThread, INFINITE);
-    CloseHandle(m_hAdjThread);
-    m_hAdjThread = nullptr;
+    waitAndClose(m_hAdjThread);
 }
 
 DWORD CTScanner_N::DataAdjThread(void* self)

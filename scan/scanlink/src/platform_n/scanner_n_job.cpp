@@ -12,6 +12,7 @@
 #include "switches.h"
 #include "sync/thread.h"
 #include "sync/wait.h"
+#include "thread_handle.h"
 #include "usb_stream.h"
 #include "usb_support.h"
 
@@ -53,12 +54,8 @@ CTScanner_N::CTScanner_N()
 CTScanner_N::~CTScanner_N()
 {
     // A caller that never closed still gets its threads ended before the object goes.
-    for (HANDLE* thread : {&m_hThread, &m_hAdjThread}) {
-        if (!*thread) continue;
-        WaitForSingleObject(*thread, INFINITE);
-        CloseHandle(*thread);
-        *thread = nullptr;
-    }
+    waitAndClose(m_hThread);
+    waitAndClose(m_hAdjThread);
 }
 
 void CTScanner_N::notify(int32_t event, int32_t value)
@@ -97,9 +94,7 @@ int32_t CTScanner_N::Close()
 {
     if (m_hThread) {
         for (int i = 0; i < 30 && m_Cancel_N; ++i) Sleep(1000);
-        WaitForSingleObject(m_hThread, INFINITE);
-        CloseHandle(m_hThread);
-        m_hThread = nullptr;
+        waitAndClose(m_hThread);
     }
     waitForAdjustment();
     for (int i = 0; i < 30 && m_bScanning; ++i) Sleep(100);
@@ -208,11 +203,7 @@ int32_t CTScanner_N::StartScan()
         return ScanLink_STATUS_INVALID_STATE;
     }
     // The previous job's thread has ended by now (the state went back to open through GetADFStatus).
-    if (m_hThread) {
-        WaitForSingleObject(m_hThread, INFINITE);
-        CloseHandle(m_hThread);
-        m_hThread = nullptr;
-    }
+    waitAndClose(m_hThread);
     m_state = State_Start;
     m_bAbortScan = 0;
     m_hThread = CreateThread(nullptr, 0, ThreadProc, this, CREATE_SUSPENDED, nullptr);
