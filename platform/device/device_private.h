@@ -1,9 +1,12 @@
-// Inside the device area: what the set enumeration and the device files share.
+// Inside the device area: what the set enumeration, the device table and the device files share.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/types.h"
+#include "registry/registry.h"
 
 namespace ps::device {
 
@@ -13,5 +16,29 @@ DWORD injectedEnumError(DWORD index);
 // CreateFileW of a usbscan name ("\\.\UsbscanN" or "\\.\UsbscanN\P"): the handle, or INVALID_HANDLE_VALUE
 // with the last error (ERROR_FILE_NOT_FOUND when no such device is plugged in and served).
 HANDLE openUsbscan(std::u16string_view name, DWORD disposition);
+
+// Closes a registry key at the end of its scope.
+class Key {
+public:
+    Key() = default;
+    ~Key()
+    {
+        if (key_) RegCloseKey(key_);
+    }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    HKEY* out() { return &key_; }
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+// Deletes a key and everything below it, depth first as the registry requires.
+LSTATUS deleteTree(HKEY parent, const std::u16string& name);
+
+// A REG_SZ value with its terminator, and its reading (nullopt when absent or of another type).
+LSTATUS setText(HKEY key, std::u16string_view name, std::u16string_view text);
+std::optional<std::u16string> readText(HKEY key, std::u16string_view name);
 
 }  // namespace ps::device

@@ -16,40 +16,10 @@ namespace ps::device {
 namespace {
 
 constexpr std::u16string_view kDeviceClasses = u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
-constexpr std::u16string_view kPresentValue = u"DeviceInstance";
-
-// Closes a registry key at the end of its scope.
-class Key {
-public:
-    Key() = default;
-    ~Key()
-    {
-        if (key_) RegCloseKey(key_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+constexpr std::u16string_view kPathValue = u"DevicePath";
+constexpr std::u16string_view kNodeValue = u"DeviceInstance";
 
 std::u16string classKey(const GUID& classGuid) { return std::u16string(kDeviceClasses) + guidText(classGuid); }
-
-// Deletes a key and everything below it, depth first as the registry requires.
-LSTATUS deleteTree(HKEY parent, const std::u16string& name)
-{
-    {
-        Key key;
-        if (LSTATUS status = RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, key.out()); status != ERROR_SUCCESS)
-            return status;
-        WCHAR child[256];
-        while (RegEnumKeyW(key.get(), 0, child, 256) == ERROR_SUCCESS)
-            if (LSTATUS status = deleteTree(key.get(), child); status != ERROR_SUCCESS) return status;
-    }
-    return RegDeleteKeyW(parent, name.c_str());
-}
 
 // Hash of the lower-cased path, for a short endpoint name that fits a socket address.
 uint64_t pathHash(std::u16string_view devicePath)
@@ -68,6 +38,19 @@ std::atomic<DWORD> failingError{0};
 
 }  // namespace
 
+LSTATUS deleteTree(HKEY parent, const std::u16string& name)
+{
+    {
+        Key key;
+        if (LSTATUS status = RegOpenKeyExW(parent, name.c_str(), 0, KEY_ALL_ACCESS, key.out()); status != ERROR_SUCCESS)
+            return status;
+        WCHAR child[256];
+        while (RegEnumKeyW(key.get(), 0, child, 256) == ERROR_SUCCESS)
+            if (LSTATUS status = deleteTree(key.get(), child); status != ERROR_SUCCESS) return status;
+    }
+    return RegDeleteKeyW(parent, name.c_str());
+}
+
 std::u16string guidText(const GUID& guid)
 {
     char text[40];
@@ -85,16 +68,16 @@ std::u16string interfaceKeyName(std::u16string_view devicePath)
     return name;
 }
 
-bool addInterface(const GUID& classGuid, std::u16string_view devicePath, std::optional<DWORD> portNumber)
+bool addInterface(const GUID& classGuid, std::u16string_view devicePath, std::optional<DWORD> portNumber,
+                  std::u16string_view instanceId)
 {
     if (devicePath.empty()) return ps::fail(false, ERROR_INVALID_PARAMETER);
     std::u16string path = classKey(classGuid) + u"\\" + interfaceKeyName(devicePath);
     Key key;
     LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.out(), nullptr);
     if (status != ERROR_SUCCESS) return ps::fail(false, static_cast<DWORD>(status));
-    std::u16string instance(devicePath);
-    status = RegSetValueExW(key.get(), kPresentValue.data(), 0, REG_SZ, reinterpret_cast<const BYTE*>(instance.c_str()),
-                            static_cast<DWORD>((instance.size() + 1) * sizeof(char16_t)));
+    status = setText(key.get(), kNodeValue, instanceId);
+    if (status == ERROR_SUCCESS) status = setText(key.get(), kPathValue, devicePath);
     if (status != ERROR_SUCCESS) return ps::fail(false, static_cast<DWORD>(status));
     if (portNumber) {
         Key parameters;
@@ -116,25 +99,27 @@ bool removeInterface(const GUID& classGuid, std::u16string_view devicePath)
     return status == ERROR_SUCCESS ? true : ps::fail(false, static_cast<DWORD>(status));
 }
 
+std::vector<InterfaceEntry> interfaceEntries(const GUID& classGuid)
+{
+    std::vector<InterfaceEntry> entries;
+    Key parent;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, classKey(classGuid).c_str(), 0, KEY_READ, parent.out()) != ERROR_SUCCESS)
+        return entries;
+    WCHAR name[512];
+    for (DWORD i = 0; RegEnumKeyW(parent.get(), i, name, 512) == ERROR_SUCCESS; ++i) {
+        Key key;
+        if (RegOpenKeyExW(parent.get(), name, 0, KEY_READ, key.out()) != ERROR_SUCCESS) continue;
+        auto path = readText(key.get(), kPathValue);
+        if (!path || path->empty()) continue;
+        entries.push_back({*path, readText(key.get(), kNodeValue).value_or(u"")});
+    }
+    return entries;
+}
+
 std::vector<std::u16string> presentInterfaces(const GUID& classGuid)
 {
     std::vector<std::u16string> paths;
-    Key parent;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, classKey(classGuid).c_str(), 0, KEY_READ, parent.out()) != ERROR_SUCCESS)
-        return paths;
-    WCHAR name[512];
-    for (DWORD i = 0; RegEnumKeyW(parent.get(), i, name, 512) == ERROR_SUCCESS; ++i) {
-        WCHAR instance[512];
-        DWORD size = sizeof instance, type = 0;
-        Key key;
-        if (RegOpenKeyExW(parent.get(), name, 0, KEY_READ, key.out()) != ERROR_SUCCESS) continue;
-        if (RegQueryValueExW(key.get(), kPresentValue.data(), nullptr, &type, reinterpret_cast<BYTE*>(instance), &size) !=
-                ERROR_SUCCESS ||
-            type != REG_SZ || size < sizeof(WCHAR))
-            continue;
-        instance[size / sizeof(WCHAR) - 1] = 0;
-        paths.emplace_back(instance);
-    }
+    for (auto& entry : interfaceEntries(classGuid)) paths.push_back(std::move(entry.devicePath));
     return paths;
 }
 

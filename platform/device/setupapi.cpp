@@ -1,4 +1,5 @@
-// SetupDi* over the device table: an interface set is a snapshot of the class's present interfaces.
+// SetupDi* over the device table: a set is a snapshot of the class's present interfaces (with their
+// nodes) or of the device nodes an enumerator selects; properties are read and written at the call.
 #include "device/setupapi.h"
 
 #include <cstring>
@@ -9,28 +10,55 @@
 #include "base/handle.h"
 #include "device/device_table.h"
 #include "device_private.h"
+#include "registry/registry.h"
 
 namespace {
 
-class InterfaceSet : public ps::KernelObject {
+class DeviceSet : public ps::KernelObject {
 public:
-    InterfaceSet(GUID classGuid, std::vector<std::u16string> paths) : classGuid(classGuid), paths(std::move(paths)) {}
-    GUID classGuid;
-    std::vector<std::u16string> paths;
+    bool interfaces = false;
+    GUID classGuid{};
+    std::vector<std::u16string> paths;  // interface sets only
+    std::vector<std::u16string> nodes;  // the node of each interface, or each node of a device set
 };
 
-std::shared_ptr<InterfaceSet> setOf(HDEVINFO set) { return ps::lookupHandleAs<InterfaceSet>(set); }
+std::shared_ptr<DeviceSet> setOf(HDEVINFO set) { return ps::lookupHandleAs<DeviceSet>(set); }
 
 bool sameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
+// The node a device record names, checked against its set.
+const std::u16string* nodeOf(const DeviceSet& set, const SP_DEVINFO_DATA* device)
+{
+    if (!device || device->cbSize != sizeof(SP_DEVINFO_DATA) || device->Reserved >= set.nodes.size() ||
+        set.nodes[device->Reserved].empty())
+        return nullptr;
+    return &set.nodes[device->Reserved];
+}
+
 }  // namespace
 
-extern "C" HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR, HWND, DWORD flags)
+extern "C" HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerator, HWND, DWORD flags)
 {
-    if (!(flags & DIGCF_DEVICEINTERFACE) || (flags & DIGCF_ALLCLASSES) || !classGuid)
-        return ps::fail(INVALID_HANDLE_VALUE, ERROR_INVALID_FLAGS);
-    // Every interface in the table is present: a fake device removes its entry when it goes away.
-    auto set = std::make_shared<InterfaceSet>(*classGuid, ps::device::presentInterfaces(*classGuid));
+    auto set = std::make_shared<DeviceSet>();
+    if (flags & DIGCF_DEVICEINTERFACE) {
+        if ((flags & DIGCF_ALLCLASSES) || !classGuid) return ps::fail(INVALID_HANDLE_VALUE, ERROR_INVALID_FLAGS);
+        // Every interface in the table is present: a fake device removes its entry when it goes away.
+        set->interfaces = true;
+        set->classGuid = *classGuid;
+        for (auto& entry : ps::device::interfaceEntries(*classGuid)) {
+            set->paths.push_back(std::move(entry.devicePath));
+            set->nodes.push_back(std::move(entry.instanceId));
+        }
+    } else {
+        if (!classGuid && !(flags & DIGCF_ALLCLASSES)) return ps::fail(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
+        std::u16string_view selector = enumerator ? std::u16string_view(enumerator) : std::u16string_view();
+        for (const auto& node : ps::device::deviceNodes()) {
+            if (!(flags & DIGCF_ALLCLASSES) && !sameGuid(node.classGuid, *classGuid)) continue;
+            if (enumerator && !ps::device::enumeratorSelects(selector, node.instanceId)) continue;
+            set->nodes.push_back(node.instanceId);
+        }
+        if (classGuid) set->classGuid = *classGuid;
+    }
     SetLastError(ERROR_SUCCESS);
     return ps::insertHandle(std::move(set));
 }
@@ -42,7 +70,7 @@ extern "C" BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA*, cons
     if (!interfaces) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
     if (!data || data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA) || !classGuid)
         return ps::fail(FALSE, ERROR_INVALID_USER_BUFFER);
-    if (!sameGuid(*classGuid, interfaces->classGuid) || index >= interfaces->paths.size())
+    if (!interfaces->interfaces || !sameGuid(*classGuid, interfaces->classGuid) || index >= interfaces->paths.size())
         return ps::fail(FALSE, ERROR_NO_MORE_ITEMS);
     if (DWORD error = ps::device::injectedEnumError(index)) return ps::fail(FALSE, error);
     data->InterfaceClassGuid = interfaces->classGuid;
@@ -67,6 +95,98 @@ extern "C" BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFA
     if (size < needed) return ps::fail(FALSE, ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(detail->DevicePath, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
     return TRUE;
+}
+
+extern "C" BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* device)
+{
+    auto devices = setOf(set);
+    if (!devices) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    if (!device || device->cbSize != sizeof(SP_DEVINFO_DATA)) return ps::fail(FALSE, ERROR_INVALID_USER_BUFFER);
+    if (index >= devices->nodes.size()) return ps::fail(FALSE, ERROR_NO_MORE_ITEMS);
+    auto node = ps::device::findNode(devices->nodes[index]);
+    if (!node) return ps::fail(FALSE, ERROR_NO_SUCH_DEVINST);
+    device->ClassGuid = node->classGuid;
+    device->DevInst = index + 1;
+    device->Reserved = index;
+    return TRUE;
+}
+
+extern "C" BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device, LPWSTR id, DWORD size, LPDWORD required)
+{
+    auto devices = setOf(set);
+    if (!devices) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    const std::u16string* node = nodeOf(*devices, device);
+    if (!node) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    DWORD needed = static_cast<DWORD>(node->size() + 1);
+    if (required) *required = needed;
+    if (!id || size < needed) return ps::fail(FALSE, ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(id, node->c_str(), needed * sizeof(WCHAR));
+    return TRUE;
+}
+
+extern "C" BOOL SetupDiGetDeviceRegistryPropertyW(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, LPDWORD type,
+                                                  LPBYTE buffer, DWORD size, LPDWORD required)
+{
+    auto devices = setOf(set);
+    if (!devices) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    const std::u16string* id = nodeOf(*devices, device);
+    if (!id) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    auto node = ps::device::findNode(*id);
+    if (!node) return ps::fail(FALSE, ERROR_NO_SUCH_DEVINST);
+    std::u16string multi;
+    const BYTE* data = nullptr;
+    DWORD bytes = 0, valueType = 0;
+    if (property == SPDRP_CONFIGFLAGS) {
+        if (!node->configFlags) return ps::fail(FALSE, ERROR_INVALID_DATA);
+        data = reinterpret_cast<const BYTE*>(&*node->configFlags);
+        bytes = sizeof(DWORD);
+        valueType = REG_DWORD;
+    } else if (property == SPDRP_HARDWAREID) {
+        if (node->hardwareIds.empty()) return ps::fail(FALSE, ERROR_INVALID_DATA);
+        for (const auto& hardwareId : node->hardwareIds) multi += hardwareId + u'\0';
+        multi += u'\0';
+        data = reinterpret_cast<const BYTE*>(multi.data());
+        bytes = static_cast<DWORD>(multi.size() * sizeof(char16_t));
+        valueType = REG_MULTI_SZ;
+    } else {
+        return ps::fail(FALSE, ERROR_INVALID_REG_PROPERTY);
+    }
+    if (type) *type = valueType;
+    if (required) *required = bytes;
+    if (!buffer || size < bytes) return ps::fail(FALSE, ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(buffer, data, bytes);
+    return TRUE;
+}
+
+extern "C" BOOL SetupDiSetDeviceRegistryPropertyW(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property,
+                                                  const BYTE* buffer, DWORD size)
+{
+    auto devices = setOf(set);
+    if (!devices) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    const std::u16string* id = nodeOf(*devices, device);
+    if (!id) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    if (property == SPDRP_CONFIGFLAGS) {
+        if (!buffer || size != sizeof(DWORD)) return ps::fail(FALSE, ERROR_INVALID_DATA);
+        DWORD flags = 0;
+        std::memcpy(&flags, buffer, sizeof flags);
+        return ps::device::setConfigFlags(*id, flags) ? TRUE : FALSE;
+    }
+    if (property == SPDRP_HARDWAREID) {
+        // A list of strings, each ended by a null, closed by an empty one.
+        if (!buffer || size < 2 * sizeof(char16_t) || size % sizeof(char16_t)) return ps::fail(FALSE, ERROR_INVALID_DATA);
+        std::u16string data(size / sizeof(char16_t), u'\0');
+        std::memcpy(data.data(), buffer, size);
+        std::vector<std::u16string> ids;
+        for (size_t from = 0; from < data.size();) {
+            size_t end = data.find(u'\0', from);
+            if (end == std::u16string::npos) return ps::fail(FALSE, ERROR_INVALID_DATA);
+            if (end == from) break;
+            ids.push_back(data.substr(from, end - from));
+            from = end + 1;
+        }
+        return ps::device::setHardwareIds(*id, ids) ? TRUE : FALSE;
+    }
+    return ps::fail(FALSE, ERROR_INVALID_REG_PROPERTY);
 }
 
 extern "C" BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set)

@@ -28,6 +28,10 @@ const ps::module::BuiltinExport kSetupapi[] = {
     PS_BUILTIN_EXPORT(SetupUninstallOEMInfW),
     PS_BUILTIN_EXPORT(SetupDiGetClassDevsW),
     PS_BUILTIN_EXPORT(SetupDiDestroyDeviceInfoList),
+    PS_BUILTIN_EXPORT(SetupDiEnumDeviceInfo),
+    PS_BUILTIN_EXPORT(SetupDiGetDeviceInstanceIdW),
+    PS_BUILTIN_EXPORT(SetupDiGetDeviceRegistryPropertyW),
+    PS_BUILTIN_EXPORT(SetupDiSetDeviceRegistryPropertyW),
 };
 
 const bool kAdded = [] {

@@ -24,6 +24,8 @@
 #include "fs/paths.h"
 #include "launch_environment.h"
 #include "process/command_line.h"
+#include "process/psapi.h"
+#include "process_table.h"
 #include "sync/thread.h"
 #include "sync/waitable.h"
 
@@ -246,6 +248,7 @@ extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSE
     posix_spawn_file_actions_destroy(&actions);
     if (error) return ps::fail(FALSE, error == ENOEXEC ? ERROR_BAD_EXE_FORMAT : ps::errnoToWin32(error));
 
+    ps::process::recordStarted(static_cast<DWORD>(pid), ps::fs::toWindowsPath(program));
     auto process = std::make_shared<Process>(pid);
     std::thread(ps::process::reap, process).detach();
     processInformation->hProcess = ps::insertHandle(process);
@@ -273,7 +276,11 @@ extern "C" BOOL TerminateProcess(HANDLE handle, UINT exitCode)
 {
     if (handle == GetCurrentProcess()) ::_exit(static_cast<int>(exitCode));
     auto process = ps::lookupHandleAs<Process>(handle);
-    if (!process) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    if (!process) {
+        bool listed = false;
+        bool ended = ps::process::terminateOpened(handle, listed);
+        return listed ? (ended ? TRUE : FALSE) : ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    }
     std::lock_guard guard(ps::clock::stateLock());
     if (process->exited) return ps::fail(FALSE, ERROR_ACCESS_DENIED);  // as the platform answers for an ended process
     if (!process->terminated) {

@@ -20,6 +20,7 @@ using Commands = std::map<std::string, Command>;
 // Each area adds its sub-commands ("path", "reg", "ini", "mutex", "run", ...).
 void addFileCommands(Commands& commands);
 void addKernelCommands(Commands& commands);
+void addDeviceCommands(Commands& commands);
 
 // "demo" steps contributed by each area; each prints what it did and returns false on failure.
 void addFileDemo(std::vector<std::function<bool()>>& steps);

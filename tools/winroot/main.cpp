@@ -8,6 +8,7 @@ int main(int argc, char** argv)
     winroot::Commands commands;
     winroot::addFileCommands(commands);
     winroot::addKernelCommands(commands);
+    winroot::addDeviceCommands(commands);
     commands["demo"] = {"demo                 use each area once and report what it did", [](const winroot::Args&) {
         std::vector<std::function<bool()>> steps;
         winroot::addFileDemo(steps);

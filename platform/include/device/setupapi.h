@@ -16,8 +16,20 @@ inline constexpr DWORD DIGCF_DEVICEINTERFACE = 0x10;
 
 inline constexpr DWORD SPINT_ACTIVE = 0x1;
 
+// Device registry properties that the table keeps.
+inline constexpr DWORD SPDRP_HARDWAREID = 0x00000001;
+inline constexpr DWORD SPDRP_CONFIGFLAGS = 0x0000000A;
+inline constexpr DWORD CONFIGFLAG_REINSTALL = 0x00000020;
+
+// The setup API's own error values.
+inline constexpr DWORD ERROR_INVALID_REG_PROPERTY = 0xE0000209;
+inline constexpr DWORD ERROR_NO_SUCH_DEVINST = 0xE000020B;
+
 // The interface class of USB printers (the USB printing class's device interface).
 inline constexpr GUID GUID_DEVINTERFACE_USBPRINT = {0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
+
+// The printer device class (of device nodes, not interfaces).
+inline constexpr GUID GUID_DEVCLASS_PRINTER = {0x4D36E979, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 
 struct SP_DEVINFO_DATA {
     DWORD cbSize;
@@ -50,9 +62,21 @@ extern "C" {
 // Also in the built-in "setupapi.dll", for callers that bind it by name.
 BOOL SetupUninstallOEMInfW(LPCWSTR infFileName, DWORD flags, PVOID reserved);
 
-// Only interface sets are kept (DIGCF_DEVICEINTERFACE): the interfaces of `classGuid` registered in the
-// device table, as they are now. INVALID_HANDLE_VALUE with ERROR_INVALID_FLAGS for any other kind of set.
+// With DIGCF_DEVICEINTERFACE an interface set: the interfaces of `classGuid` registered in the device
+// table, as they are now (`enumerator` is not used). Otherwise a device set: the device nodes of
+// `classGuid` (of every class with DIGCF_ALLCLASSES) that the enumerator selects (every node without
+// one), see enumeratorSelects. ERROR_INVALID_PARAMETER without a class and without DIGCF_ALLCLASSES.
 HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerator, HWND parent, DWORD flags);
+// The set's device at `index`: in an interface set the node of the interface at that index
+// (ERROR_NO_SUCH_DEVINST when it has none). ERROR_NO_MORE_ITEMS past the end.
+BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA* device);
+BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device, LPWSTR id, DWORD size, LPDWORD required);
+// SPDRP_CONFIGFLAGS (REG_DWORD) and SPDRP_HARDWAREID (REG_MULTI_SZ), read from the table at the call;
+// ERROR_INVALID_DATA when the node lacks the property, ERROR_INVALID_REG_PROPERTY for other properties.
+BOOL SetupDiGetDeviceRegistryPropertyW(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, LPDWORD type,
+                                       LPBYTE buffer, DWORD size, LPDWORD required);
+BOOL SetupDiSetDeviceRegistryPropertyW(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property, const BYTE* buffer,
+                                       DWORD size);
 // ERROR_NO_MORE_ITEMS past the last interface; ERROR_INVALID_USER_BUFFER for a wrong cbSize.
 BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device, const GUID* classGuid, DWORD index,
                                  SP_DEVICE_INTERFACE_DATA* data);
