@@ -8,6 +8,7 @@
 #include "setup/common.h"
 #include "setup/file_routines.h"
 #include "setup/oem_inf.h"
+#include "setup/processes.h"
 #include "setup/product_keys.h"
 #include "setup/services.h"
 #include "setup/shortcuts.h"
@@ -77,6 +78,11 @@ void addSystemRoutines(Routines& r)
                            }};
     r["WriteUpdateToolVersion"] = simple("MODEL", 1, true, [](const Args& a) { ps::setup::WriteUpdateToolVersion(w(a[0])); });
     r["DeleteUpdateToolKey"] = simple("MODEL", 1, false, [](const Args& a) { return ps::setup::DeleteUpdateToolKey(w(a[0])); });
+    r["IsProcessRunning"] = simple("NAME", 1, false, [](const Args& a) { return ps::setup::IsProcessRunning(w(a[0])); });
+    r["KillProcessByName"] = simple("NAME", 1, false, [](const Args& a) { ps::setup::KillProcessByName(w(a[0])); });
+    r["SetDeviceReinstallFlag"] = simple("DEVICEID 1|0", 2, false, [](const Args& a) {
+        return ps::setup::SetDeviceReinstallFlag(w(a[0]), a[1] == "1");
+    });
     r["CreateFolderPath"] = simple("WINPATH", 1, false, [](const Args& a) { ps::setup::CreateFolderPath(w(a[0])); });
     r["CheckVCRuntime"] = simple("", 0, false, [](const Args&) { return ps::setup::CheckVCRuntime(); });
     r["InstallVCRuntime"] = simple("", 0, false, [](const Args&) { ps::setup::InstallVCRuntime(); });

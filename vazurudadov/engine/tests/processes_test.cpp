@@ -1,0 +1,108 @@
+// Processes and devices: the process walks by program name, and the re-install flag on device nodes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/handle.h"
+#include "device/device_table.h"
+#include "device/setupapi.h"
+#include "fs/paths.h"
+#include "fs/test_root.h"
+#include "process/process.h"
+#include "process/psapi.h"
+#include "setup/processes.h"
+#include "sync/wait.h"
+
+namespace {
+
+class Processes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto folder = ps::fs::toHostPath(u"C:\\Tools");
+        ASSERT_TRUE(folder);
+        std::filesystem::create_directories(*folder);
+        for (const char* name : {"ScanRelay.exe", "other.exe"})
+            std::filesystem::copy_file(ECHOARGS_PATH, *folder / name);
+    }
+    void TearDown() override
+    {
+        for (auto& info : started_) {
+            TerminateProcess(info.hProcess, 0);
+            WaitForSingleObject(info.hProcess, INFINITE);
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
+    }
+    void start(const char16_t* program)
+    {
+        std::u16string line = u"C:\\Tools\\" + std::u16string(program) + u" --wait";
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+        started_.push_back(info);
+    }
+    bool ended(size_t i) { return WaitForSingleObject(started_[i].hProcess, 0) == WAIT_OBJECT_0; }
+
+    ps::fs::ScopedTestRoot root_;
+    std::vector<PROCESS_INFORMATION> started_;
+};
+
+TEST_F(Processes, KillEndsOnlyTheFirstProcessOfThatName)
+{
+    start(u"other.exe");
+    start(u"ScanRelay.exe");
+    start(u"ScanRelay.exe");
+    EXPECT_TRUE(ps::setup::IsProcessRunning(u"scanrelay.EXE"));
+    EXPECT_FALSE(ps::setup::IsProcessRunning(u"ScanRelay"));
+
+    ps::setup::KillProcessByName(u"SCANRELAY.exe");
+    EXPECT_EQ(WaitForSingleObject(started_[1].hProcess, INFINITE), WAIT_OBJECT_0);
+    EXPECT_FALSE(ended(0));
+    EXPECT_FALSE(ended(2));
+    EXPECT_TRUE(ps::setup::IsProcessRunning(u"ScanRelay.exe"));
+
+    ps::setup::KillProcessByName(u"missing.exe");
+    EXPECT_FALSE(ended(0));
+    EXPECT_FALSE(ended(2));
+}
+
+class ReinstallFlag : public ::testing::Test {
+protected:
+    void add(const char16_t* id, std::optional<DWORD> flags)
+    {
+        ASSERT_TRUE(ps::device::addNode({id, GUID_DEVCLASS_PRINTER, {}, flags, 0}));
+    }
+    static std::optional<DWORD> flags(const char16_t* id) { return ps::device::findNode(id)->configFlags; }
+
+    ps::fs::ScopedTestRoot root_;
+};
+
+TEST_F(ReinstallFlag, SetsAndClearsOnlyTheReinstallBitOfTheSelectedNodes)
+{
+    add(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001", 0x0);
+    add(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB002", 0x4);
+    add(u"USBPRINT\\VEXOKRM7300ADN\\7&3&0&USB003", 0x0);
+    EXPECT_TRUE(ps::setup::SetDeviceReinstallFlag(u"USBPRINT\\VEXOKRM7300DW", true));
+    EXPECT_EQ(flags(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001"), 0x20u);
+    EXPECT_EQ(flags(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB002"), 0x24u);
+    EXPECT_EQ(flags(u"USBPRINT\\VEXOKRM7300ADN\\7&3&0&USB003"), 0x0u);
+    EXPECT_TRUE(ps::setup::SetDeviceReinstallFlag(u"USBPRINT\\VEXOKRM7300DW", false));
+    EXPECT_EQ(flags(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB002"), 0x4u);
+    // No device of that identifier: nothing to update, and nothing failed.
+    EXPECT_TRUE(ps::setup::SetDeviceReinstallFlag(u"USBPRINT\\VEXOKRM7300DW_Fax", true));
+}
+
+TEST_F(ReinstallFlag, ANodeWithoutFlagsEndsTheWalk)
+{
+    add(u"USBPRINT\\VEXOKRM7300DW\\1", 0x1);
+    add(u"USBPRINT\\VEXOKRM7300DW\\2", std::nullopt);
+    add(u"USBPRINT\\VEXOKRM7300DW\\3", 0x1);
+    EXPECT_FALSE(ps::setup::SetDeviceReinstallFlag(u"USBPRINT\\VEXOKRM7300DW", true));
+    EXPECT_EQ(flags(u"USBPRINT\\VEXOKRM7300DW\\1"), 0x21u);
+    EXPECT_EQ(flags(u"USBPRINT\\VEXOKRM7300DW\\2"), std::nullopt);
+    EXPECT_EQ(flags(u"USBPRINT\\VEXOKRM7300DW\\3"), 0x1u);
+}
+
+}  // namespace
