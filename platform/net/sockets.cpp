@@ -196,6 +196,18 @@ int recv(SOCKET s, void* bytes, int size, int flags)
     }
 }
 
+int recvFrom(SOCKET s, void* bytes, int size, int flags, sockaddr* from, socklen_t* fromSize)
+{
+    int fd = fdOf(s);
+    if (fd < 0 || size < 0) return fail(WSAEINVAL);
+    for (;;) {
+        if (!waitFor(fd, POLLIN, timeoutsOf(fd).receiveMs)) return fail(WSAETIMEDOUT);
+        ssize_t n = ::recvfrom(fd, bytes, static_cast<size_t>(size), flags | MSG_DONTWAIT, from, fromSize);
+        if (n >= 0) return static_cast<int>(n);
+        if (errno != EAGAIN && errno != EINTR) return fail(fromErrno(errno));
+    }
+}
+
 int send(SOCKET s, const void* bytes, int size, int flags)
 {
     int fd = fdOf(s);

@@ -59,6 +59,8 @@ bool setTimeouts(SOCKET s, DWORD receiveMs, DWORD sendMs);
 // WSAETIMEDOUT when the time-out passes, WSAECONNRESET / WSAECONNABORTED for a dropped peer.
 int recv(SOCKET s, void* bytes, int size, int flags);
 int send(SOCKET s, const void* bytes, int size, int flags);
+// recvfrom() under the same receive time-out: a datagram and its sender.
+int recvFrom(SOCKET s, void* bytes, int size, int flags, sockaddr* from, socklen_t* fromSize);
 
 // Stream addresses of host and service: a literal address answers itself, a name goes through
 // resolveIpv4. Empty (WSAHOST_NOT_FOUND) when the host does not resolve or the service is no number.

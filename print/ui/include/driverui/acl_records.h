@@ -17,8 +17,10 @@ static_assert(kUniversalExit.size() == 9 && kEnterAcl.size() == 25);
 
 // Command words, named by their big-endian value on the wire.
 enum class Command : WORD {
+    AddressQuery = 0xFF0F,  // setup: the printer's IPv4 and IPv6 texts
     SetNamed = 0xFF20,
     QueryNamed = 0xFF21,
+    ReadAgain = 0xFF80,  // reply: read once more
     SetSleepTime = 0xFF82,
     GetSleepTime = 0xFF83,
     DeviceAction = 0xFF84,
@@ -31,6 +33,7 @@ enum class Command : WORD {
     ConfirmedCommand = 0xFFAA,
     SetDeviceBlock = 0xFFAC,
     GetDeviceBlock = 0xFFAD,
+    SocQuery = 0xFFEE,  // setup's system-on-chip query; as a reply: 10 bytes of earlier data unread
     SetLevel = 0xFE11,
     GetLevel = 0xFE12,
 };
