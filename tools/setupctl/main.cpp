@@ -85,6 +85,7 @@ int main(int argc, char** argv)
     setupctl::Routines routines;
     setupctl::addConfigRoutines(routines);
     setupctl::addSystemRoutines(routines);
+    setupctl::addNetRoutines(routines);
 
     setupctl::Args args(argv + 1, argv + argc);
     std::string program = "D:\\pkg\\Setup\\setup.exe";

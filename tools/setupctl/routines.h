@@ -33,5 +33,6 @@ using Routines = std::map<std::string, Routine>;
 
 void addConfigRoutines(Routines& routines);
 void addSystemRoutines(Routines& routines);
+void addNetRoutines(Routines& routines);
 
 }  // namespace setupctl

@@ -1,0 +1,43 @@
+// The printer's USB command channel as setup uses it: request bytes, the reply loops of the address
+// and host-name queries, and the ICMP echo request.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/types.h"
+#include "driverui/acl_records.h"
+
+namespace ps::setup {
+
+using driverui::acl::Command;
+
+// Universal exit, "@PJL ENTER LANGUAGE=ACL\r\n", the 16-byte header (payload length big-endian),
+// the payload, universal exit: one buffer for one write.
+std::vector<BYTE> buildAclRequest(Command command, std::string_view payload = {});
+inline constexpr std::string_view kHostNameQuery = "<!--#ssi IDr OID_NETWORK_HOST_NAME -->";
+
+// The reply loops read through this: fill at most `size` bytes of `buffer`, leaving what nothing
+// overwrote (the device's overlapped read, or bytes in a test).
+using ChannelRead = std::function<void(BYTE* buffer, DWORD size)>;
+// Called before each reply header is read (the 200 ms pause on the device).
+using ChannelPause = std::function<void()>;
+inline constexpr int kMaxReplies = 10;
+
+struct PrinterAddresses {
+    std::string ipv4, ipv6;
+};
+// The address query's replies: stray named replies drained, "read again" and the 10 unread bytes
+// skipped, then the 240-byte payload split at 48 when the reply says data follows.
+PrinterAddresses readAddressReply(const ChannelRead& read, const ChannelPause& pause);
+// The host-name query's replies: a stray address reply drained, then the announced name (259 bytes at most).
+std::string readHostNameReply(const ChannelRead& read, const ChannelPause& pause);
+
+// The 40-byte ICMP echo request: type 8, identifier, sequence, 32 bytes of 'E', RFC 1071 checksum.
+std::array<BYTE, 40> buildEchoRequest(WORD identifier, WORD sequence);
+WORD internetChecksum(const BYTE* bytes, size_t size);
+
+}  // namespace ps::setup
