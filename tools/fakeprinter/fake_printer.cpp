@@ -65,6 +65,10 @@ std::optional<Answer> queryNamed(DeviceState& state, const Received& command)
         std::string_view row = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (row.empty()) continue;
+        if (row.find("OID_NETWORK_HOST_NAME") != std::string_view::npos) {
+            out += state.hostName;  // the name alone, as the printer answers setup
+            continue;
+        }
         auto equals = row.find('=');
         bool named = equals != std::string_view::npos && row.find("<!--") > equals;
         BYTE* value = namedObject(state, objectOf(named ? row.substr(equals + 1) : row));
@@ -107,6 +111,18 @@ std::optional<Answer> setDeviceBlock(DeviceState& state, const Received& command
 size_t noBody(const Received&) { return 0; }
 size_t payloadBody(const Received& command) { return command.parameter(); }
 auto fixedBody(size_t size) { return [size](const Received&) { return size; }; }
+
+// Setup's address query FF 0F: the 240-byte payload, the IPv4 text in the first 48 bytes.
+void addSetupCommands(FakePrinter& printer)
+{
+    printer.addCommand(word(Command::AddressQuery), {noBody, [](DeviceState& s, const Received& c) {
+                           if (s.ipv4.empty() && s.ipv6.empty()) return std::optional(reply(c, 0));
+                           std::vector<BYTE> payload(240, 0);
+                           std::copy_n(s.ipv4.begin(), std::min<size_t>(s.ipv4.size(), 48), payload.begin());
+                           std::copy_n(s.ipv6.begin(), std::min<size_t>(s.ipv6.size(), 191), payload.begin() + 48);
+                           return std::optional(reply(c, driverui::acl::kAccepted, std::move(payload)));
+                       }});
+}
 
 // The seventeen operations' commands.
 void addChannelCommands(FakePrinter& printer)
@@ -188,7 +204,10 @@ void sendAll(int fd, const BYTE* data, size_t size)
 
 }  // namespace
 
-FakePrinter::FakePrinter(Options options) : options_(std::move(options)) { addChannelCommands(*this); }
+FakePrinter::FakePrinter(Options options) : options_(std::move(options)) {
+    addChannelCommands(*this);
+    addSetupCommands(*this);
+}
 
 std::vector<std::string> FakePrinter::conversations() const
 {

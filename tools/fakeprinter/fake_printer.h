@@ -35,6 +35,8 @@ struct DeviceState {
     SHORT level = 0;  // centred on 0, as the printer keeps it
     WORD lastAction = 0;
     int confirmedCommands = 0;
+    // Setup's queries: the address texts of FF 0F and the host name of OID_NETWORK_HOST_NAME.
+    std::string ipv4, ipv6, hostName;
 };
 
 // A command as it arrived: its 16-byte header and the bytes that followed it before the closing exit.

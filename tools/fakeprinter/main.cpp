@@ -17,7 +17,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: fakeprinter [--queue NAME] [--port USB001] [--ipp] [--dot4] [--log FILE] [--jobs DIR] [--script FILE]\n");
+    std::fprintf(stderr, "usage: fakeprinter [--queue NAME] [--port USB001] [--ipp] [--dot4] [--log FILE] [--jobs DIR] [--script FILE]\n"
+                         "                   [--ipv4 A] [--ipv6 B] [--hostname N]\n");
     return 2;
 }
 
@@ -25,7 +26,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    std::string queue, port = "USB001", scriptFile;
+    std::string queue, port = "USB001", scriptFile, ipv4, ipv6, hostName;
     bool ipp = false, dot4 = false;
     fakeprinter::FakePrinter::Options options;
     for (int i = 1; i < argc; ++i) {
@@ -36,6 +37,9 @@ int main(int argc, char** argv)
         else if (arg == "--log" && hasValue) options.log = argv[++i];
         else if (arg == "--jobs" && hasValue) options.jobs = argv[++i];
         else if (arg == "--script" && hasValue) scriptFile = argv[++i];
+        else if (arg == "--ipv4" && hasValue) ipv4 = argv[++i];
+        else if (arg == "--ipv6" && hasValue) ipv6 = argv[++i];
+        else if (arg == "--hostname" && hasValue) hostName = argv[++i];
         else if (arg == "--ipp") ipp = true;
         else if (arg == "--dot4") dot4 = true;
         else return usage();
@@ -82,6 +86,11 @@ int main(int argc, char** argv)
     int status = 0;
     {
         fakeprinter::FakePrinter printer(std::move(options));
+        auto state = printer.state();
+        state.ipv4 = ipv4;
+        state.ipv6 = ipv6;
+        state.hostName = hostName;
+        printer.setState(state);
         fakeprinter::FakePrinterServer server(printer, ps::device::endpointOf(path));
         if (!server.listening()) {
             std::fprintf(stderr, "fakeprinter: cannot serve %s\n", ps::device::endpointOf(path).c_str());

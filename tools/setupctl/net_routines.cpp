@@ -104,6 +104,20 @@ void addNetRoutines(Routines& r)
                                                                               : ps::setup::buildAclRequest(ps::setup::Command::AddressQuery)));
                                 return report;
                             }};
+    r["GetPrinterIP"] = {"PORT", 1, false, [](const Args& a) {
+                             std::string ipv4, ipv6;
+                             Report report{flag(ps::setup::GetPrinterIP(w(a[0]), ipv4, ipv6))};
+                             report.output("ipv4", ipv4);
+                             report.output("ipv6", ipv6);
+                             return report;
+                         }};
+    r["GetPrinterHostName"] = {"PORT", 1, false, [](const Args& a) {
+                                   std::string name;
+                                   Report report{flag(ps::setup::GetPrinterHostName(w(a[0]), name))};
+                                   report.output("hostname", name);
+                                   return report;
+                               }};
+    r["IsPrinterAvailable"] = {"PORT", 1, false, [](const Args& a) { return Report{flag(ps::setup::IsPrinterAvailable(w(a[0])))}; }};
     r["MakeUniquePortName"] = {"BASE", 1, false, [](const Args& a) {
                                    Report report{"0"};
                                    report.output("port", u8(ps::setup::MakeUniquePortName(w(a[0]))));

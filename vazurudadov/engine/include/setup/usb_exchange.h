@@ -1,5 +1,5 @@
 // The printer's USB command channel as setup uses it: request bytes, the reply loops of the address
-// and host-name queries, and the ICMP echo request.
+// and host-name queries, the device transfers and lookups, and the ICMP echo request.
 #pragma once
 
 #include <array>
@@ -35,6 +35,26 @@ struct PrinterAddresses {
 PrinterAddresses readAddressReply(const ChannelRead& read, const ChannelPause& pause);
 // The host-name query's replies: a stray address reply drained, then the announced name (259 bytes at most).
 std::string readHostNameReply(const ChannelRead& read, const ChannelPause& pause);
+
+// Transfers on the printer's device: at most 5 attempts while fewer bytes than asked have moved;
+// each attempt waits at most 5,000 ms (the device handle's read time-out, on the process clock).
+// Nothing is reported: a read buffer keeps what nothing overwrote.
+void AsyncWriteFile(HANDLE device, const BYTE* buffer, DWORD size);
+void AsyncReadFile(HANDLE device, BYTE* buffer, DWORD size);
+
+// Setup's own lookup among the IPP-over-USB interfaces (beside common's of the same name): skips
+// "pi_" and non-"mi_00" interfaces and "#dot4#" paths; the last match wins; 520 characters at most.
+bool GetPrinterDeviceName_IPP(std::u16string_view portName, std::u16string& devicePath);
+// Opens the port's device for reading and writing; INVALID_HANDLE_VALUE for an empty name, one that
+// does not begin with "USB" (case-sensitive), or a port without a device.
+HANDLE openPrinterDevice(std::u16string_view portName);
+
+// The address and host-name queries: true when the device opened and the exchange ended (outputs
+// empty when the printer gave nothing); false, outputs untouched, when it could not be opened.
+bool GetPrinterIP(std::u16string_view portName, std::string& ipv4, std::string& ipv6);
+bool GetPrinterHostName(std::u16string_view portName, std::string& hostName);
+// False when the first queue on exactly this port has jobs.
+bool IsPrinterAvailable(std::u16string_view portName);
 
 // The 40-byte ICMP echo request: type 8, identifier, sequence, 32 bytes of 'E', RFC 1071 checksum.
 std::array<BYTE, 40> buildEchoRequest(WORD identifier, WORD sequence);
