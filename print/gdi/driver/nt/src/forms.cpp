@@ -34,9 +34,6 @@ const PaperEntry* findForm(DWORD code)
     return it == kForms.end() ? nullptr : &*it;
 }
 
-// A measure outside 16 bits (a form from a damaged record) is held at the nearest end, never wrapped.
-WORD w16(double v) { return !(v > 0) ? 0 : v >= 65535 ? 65535 : static_cast<WORD>(v); }
-
 void fillForm(FormMetrics* f, WORD code, WORD width, WORD height, WORD margin, bool keepAlt)
 {
     *f = FormMetrics{};
@@ -56,14 +53,14 @@ void fillForm(FormMetrics* f, WORD code, WORD width, WORD height, WORD margin, b
 
 void scaleEight(FormMetrics* f, double k)
 {
-    f->wPrintWidth = w16(f->wPrintWidth * k);
-    f->wPrintHeight = w16(f->wPrintHeight * k);
-    f->wLeftMargin = w16(f->wLeftMargin * k);
-    f->wTopMargin = w16(f->wTopMargin * k);
-    f->wPaperWidth = w16(f->wPaperWidth * k);
-    f->wPaperHeight = w16(f->wPaperHeight * k);
-    f->wAltHeight = w16(f->wAltHeight * k);
-    f->wAltWidth = w16(f->wAltWidth * k);
+    f->wPrintWidth = clampMeasure(f->wPrintWidth * k);
+    f->wPrintHeight = clampMeasure(f->wPrintHeight * k);
+    f->wLeftMargin = clampMeasure(f->wLeftMargin * k);
+    f->wTopMargin = clampMeasure(f->wTopMargin * k);
+    f->wPaperWidth = clampMeasure(f->wPaperWidth * k);
+    f->wPaperHeight = clampMeasure(f->wPaperHeight * k);
+    f->wAltHeight = clampMeasure(f->wAltHeight * k);
+    f->wAltWidth = clampMeasure(f->wAltWidth * k);
 }
 
 // Quotient that never divides by zero: a form without a size is left as it is.
@@ -179,14 +176,14 @@ void ScaleFormForNup(FormMetrics* f, int n, int s, int orientation)
     default: return;
     }
     f->wKind = static_cast<WORD>(n);
-    f->wPrintWidth = w16(f->wPrintWidth * k);
-    f->wPrintHeight = w16(f->wPrintHeight * k);
-    f->wLeftMargin = w16(f->wLeftMargin * k * s / 100);
-    f->wTopMargin = w16(f->wTopMargin * k * s / 100);
-    f->wPaperWidth = w16(f->wPaperWidth * k);
-    f->wPaperHeight = w16(f->wPaperHeight * k);
-    f->wAltHeight = w16(f->wAltHeight * k);
-    f->wAltWidth = w16(f->wAltWidth * k);
+    f->wPrintWidth = clampMeasure(f->wPrintWidth * k);
+    f->wPrintHeight = clampMeasure(f->wPrintHeight * k);
+    f->wLeftMargin = clampMeasure(f->wLeftMargin * k * s / 100);
+    f->wTopMargin = clampMeasure(f->wTopMargin * k * s / 100);
+    f->wPaperWidth = clampMeasure(f->wPaperWidth * k);
+    f->wPaperHeight = clampMeasure(f->wPaperHeight * k);
+    f->wAltHeight = clampMeasure(f->wAltHeight * k);
+    f->wAltWidth = clampMeasure(f->wAltWidth * k);
 }
 
 void FitFormToSheet(FormMetrics* f, const FormMetrics* sheet, bool exchange)

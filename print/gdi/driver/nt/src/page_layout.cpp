@@ -307,8 +307,8 @@ void EnlargeForPoster(WORD layoutCode, FormMetrics* sheet, FormMetrics* page)
     } else {
         return;
     }
-    const auto gp = static_cast<WORD>(std::trunc(g * f));
-    const auto hp = static_cast<WORD>(std::trunc(h * f));
+    const WORD gp = clampMeasure(std::trunc(g * f));
+    const WORD hp = clampMeasure(std::trunc(h * f));
     sheet->wPrintWidth = sheet->wPaperWidth = gp;
     sheet->wPrintHeight = sheet->wPaperHeight = hp;
     const float gs = page->wPrintWidth, hs = page->wPrintHeight;

@@ -16,6 +16,10 @@ int DrvGetFormMetrics(PDEV* pdev, DWORD paperSize, FormMetrics* form);
 int IsLongEdgePaper(const PDEV* pdev);
 void DrvPageSetup(PDEV* pdev, const Enviro* settings);
 
+// A form measure outside 16 bits (from a damaged record or an enlargement) is held at the nearest end,
+// never wrapped.
+inline WORD clampMeasure(double v) { return !(v > 0) ? 0 : v >= 65535 ? 65535 : static_cast<WORD>(v); }
+
 void ScaleFormMetrics(FormMetrics* form, int percent);
 void ScaleFormForNup(FormMetrics* form, int pagesPerSheet, int dmScale, int orientation);
 void FitFormToSheet(FormMetrics* form, const FormMetrics* sheet, bool exchange);
