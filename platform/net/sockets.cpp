@@ -96,31 +96,11 @@ std::string dotted(const sockaddr* address)
     return text;
 }
 
-bool isLoopback(const sockaddr* address)
-{
-    if (address->sa_family == AF_INET)
-        return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
-    if (address->sa_family == AF_INET6) {
-        const auto& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
-        return IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127);
-    }
-    return address->sa_family == AF_UNIX;
-}
-
 bool listed(const std::string& destination)
 {
-    const char* setting = std::getenv("PRINTSUITE_SPOOL_TCP_HOSTS");
-    if (!setting) return false;
-    std::string_view rest(setting);
-    while (!rest.empty()) {
-        size_t comma = rest.find(',');
-        std::string item(rest.substr(0, comma));
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        while (!item.empty() && item.front() == ' ') item.erase(item.begin());
-        while (!item.empty() && item.back() == ' ') item.pop_back();
-        if (item.empty()) continue;
-        if (item == destination) return true;
-        if (auto resolved = ps::net::resolveIpv4(item); resolved && *resolved == destination) return true;
+    for (const std::string& host : ps::net::allowedHosts()) {
+        if (host == destination) return true;
+        if (auto resolved = ps::net::resolveIpv4(host); resolved && *resolved == destination) return true;
     }
     return false;
 }
@@ -148,6 +128,33 @@ SOCKET socketOf(int family, int type, int protocol)
     int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
     if (fd < 0) return fail(fromErrno(errno)), INVALID_SOCKET;
     return static_cast<SOCKET>(fd);
+}
+
+bool isLoopback(const sockaddr* address)
+{
+    if (address->sa_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+    if (address->sa_family == AF_INET6) {
+        const auto& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        return IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127);
+    }
+    return address->sa_family == AF_UNIX;
+}
+
+std::vector<std::string> allowedHosts()
+{
+    std::vector<std::string> hosts;
+    const char* setting = std::getenv("PRINTSUITE_SPOOL_TCP_HOSTS");
+    std::string_view rest = setting ? setting : "";
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (!item.empty()) hosts.emplace_back(item);
+    }
+    return hosts;
 }
 
 bool destinationAllowed(const sockaddr* address, socklen_t)

@@ -7,47 +7,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/debug.h"
 #include "base/errors.h"
+#include "net/winsock.h"
 #include "port_sink.h"
 
 namespace ps::spool {
 namespace {
-
-bool isLoopback(const sockaddr* address)
-{
-    if (address->sa_family == AF_INET) {
-        auto* in = reinterpret_cast<const sockaddr_in*>(address);
-        return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
-    }
-    if (address->sa_family == AF_INET6) {
-        auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
-        if (IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr)) return true;
-        return IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) && in6->sin6_addr.s6_addr[12] == 127;
-    }
-    return false;
-}
-
-// The other hosts the setting lets jobs reach, as written there.
-bool listedInSetting(const std::string& host)
-{
-    const char* setting = std::getenv("PRINTSUITE_SPOOL_TCP_HOSTS");
-    if (!setting) return false;
-    std::string_view rest(setting);
-    while (!rest.empty()) {
-        size_t comma = rest.find(',');
-        std::string_view item = rest.substr(0, comma);
-        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-        if (!item.empty() && item == host) return true;
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-    }
-    return false;
-}
 
 class SocketSink : public PortSink {
 public:
@@ -143,7 +114,8 @@ protected:
     bool connectNow() override
     {
         if (port_ == 0 || port_ > 65535) return ps::fail(false, ERROR_INVALID_PARAMETER);
-        bool listed = listedInSetting(host_);
+        const auto hosts = ps::net::allowedHosts();
+        const bool listed = std::find(hosts.begin(), hosts.end(), host_) != hosts.end();
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
@@ -157,7 +129,7 @@ protected:
         }
         DWORD error = ERROR_CONNECTION_REFUSED;
         for (addrinfo* a = found; a; a = a->ai_next) {
-            if (!listed && !isLoopback(a->ai_addr)) {
+            if (!listed && !ps::net::isLoopback(a->ai_addr)) {
                 ps::debug::write("spooler: TCP/IP port host \"" + host_ +
                                  "\" is not loopback; PRINTSUITE_SPOOL_TCP_HOSTS lists the hosts allowed\n");
                 error = ERROR_ACCESS_DENIED;

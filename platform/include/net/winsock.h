@@ -47,6 +47,10 @@ SOCKET socketOf(int family, int type, int protocol);
 
 // Where outgoing traffic may go: loopback (127.0.0.0/8, ::1) or an allow-listed host.
 bool destinationAllowed(const sockaddr* address, socklen_t size);
+// 127.0.0.0/8, ::1, a v4-mapped loopback address, or a local (AF_UNIX) socket.
+bool isLoopback(const sockaddr* address);
+// The hosts PRINTSUITE_SPOOL_TCP_HOSTS allows besides loopback, trimmed, as written there.
+std::vector<std::string> allowedHosts();
 
 // connect() under the allow-list: a refused destination fails with WSAEACCES (and a debug line).
 int connect(SOCKET s, const sockaddr* address, socklen_t size);
