@@ -372,4 +372,8 @@ namespace ps::gdi {
 using ResourceImageLoader = HANDLE (*)(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 void setResourceImageLoader(ResourceImageLoader loader);
 
+// A 32-bit top-down DIB section of the given size (the window system's and the pictures' canvas);
+// `bits`, when given, receives its first row. Null on failure.
+HBITMAP createDib32(int width, int height, void** bits = nullptr);
+
 }  // namespace ps::gdi

@@ -137,14 +137,8 @@ std::vector<uint8_t> ps::ole::readToEnd(IStream* stream)
 
 HBITMAP ps::ole::pictureBitmap(const DecodedPicture& picture, uint32_t** bits)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* words = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &words, nullptr, 0);
+    HBITMAP bitmap = ps::gdi::createDib32(picture.width, picture.height, &words);
     if (bitmap && !words) {
         DeleteObject(bitmap);
         return nullptr;

@@ -220,14 +220,8 @@ extern "C" HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name)
     if (dib.empty()) return nullptr;
     auto image = decodeDib(dib, false);
     if (!image) return ps::fail<HBITMAP>(nullptr, ERROR_INVALID_DATA);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = image->width;
-    info.bmiHeader.biHeight = -image->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = ps::gdi::createDib32(image->width, image->height, &bits);
     if (bitmap && bits) std::memcpy(bits, image->pixels.data(), image->pixels.size() * 4);
     return remember(bitmap, name);
 }

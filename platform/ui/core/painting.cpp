@@ -98,14 +98,8 @@ HBITMAP backingLocked(Window& top)
     Backing& b = backings()[top.hwnd];
     if (b.bitmap && b.size.cx == size.cx && b.size.cy == size.cy) return b.bitmap;
     if (b.bitmap) DeleteObject(b.bitmap);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = -size.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    b.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    b.bitmap = ps::gdi::createDib32(size.cx, size.cy, &bits);
     b.size = size;
     return b.bitmap;
 }
@@ -365,14 +359,8 @@ extern "C" HDC GetDC(HWND hwnd)
     // The screen: every visible top-level bitmap, bottom of the z-order first, over the desktop colour.
     ps::ui::Screen s = ps::ui::screen();
     HDC screenDc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = s.width;
-    info.bmiHeader.biHeight = -s.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = ps::gdi::createDib32(s.width, s.height, &bits);
     SelectObject(screenDc, bitmap);
     RECT all{0, 0, s.width, s.height};
     FillRect(screenDc, &all, GetSysColorBrush(COLOR_DESKTOP));
