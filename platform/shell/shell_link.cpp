@@ -113,7 +113,7 @@ std::vector<uint8_t> encodeLink(const LinkData& link)
 namespace {
 
 // One object serves both interfaces; the IPersistFile face is a member that forwards its IUnknown.
-class ShellLink final : public IShellLinkW {
+class ShellLink final : public ps::com::Object<IShellLinkW, IID_IShellLinkW> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -123,13 +123,6 @@ public:
         else return *object = nullptr, E_NOINTERFACE;
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
     }
 
     HRESULT SetPath(LPCWSTR file) override { return set(link_.target, file); }
@@ -188,7 +181,6 @@ private:
         ShellLink& owner;
     };
 
-    std::atomic<ULONG> references_{1};
     LinkData link_;
     Persist persist_{*this};
 };

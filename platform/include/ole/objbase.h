@@ -1,6 +1,8 @@
 // COM's root interface and streams over global memory, as far as the picture loaders use them.
 #pragma once
 
+#include <atomic>
+
 #include "base/errors.h"
 #include "base/records.h"
 #include "base/types.h"
@@ -23,6 +25,43 @@ struct IUnknown {
 protected:
     ~IUnknown() = default;  // objects end through Release
 };
+
+namespace ps::com {
+
+// IUnknown of an object that serves one interface: the count starts at the creator's reference and
+// the object deletes itself on the last Release. An object with more faces overrides QueryInterface.
+template <class Interface, const IID& InterfaceId>
+class Object : public Interface {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == InterfaceId) {
+            AddRef();
+            *object = static_cast<Interface*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override
+    {
+        const ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    virtual ~Object() = default;
+
+private:
+    std::atomic<ULONG> references_{1};
+};
+
+}  // namespace ps::com
 
 
 inline constexpr DWORD STREAM_SEEK_SET = 0;

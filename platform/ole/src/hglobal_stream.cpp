@@ -8,30 +8,10 @@
 
 namespace {
 
-class HGlobalStream final : public IStream {
+class HGlobalStream final : public ps::com::Object<IStream, IID_IStream> {
 public:
     HGlobalStream(HGLOBAL block, bool owns) : block_(block), owns_(owns) {}
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStream) {
-            AddRef();
-            *object = static_cast<IStream*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT Read(void* buffer, ULONG bytes, ULONG* read) override
     {
@@ -113,7 +93,6 @@ private:
     HGLOBAL block_;
     bool owns_;
     uint64_t position_ = 0;
-    std::atomic<ULONG> references_{1};
 };
 
 }  // namespace

@@ -15,30 +15,10 @@ using ps::ole::DecodedPicture;
 // HIMETRIC at the 96-dpi screen: pixels × 2540 / 96, rounded.
 LONG toHimetric(int pixels) { return static_cast<LONG>(std::lround(pixels * 2540.0 / 96.0)); }
 
-class StillPicture final : public IPicture {
+class StillPicture final : public ps::com::Object<IPicture, IID_IPicture> {
 public:
     explicit StillPicture(DecodedPicture decoded) : picture_(std::move(decoded)) {}
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IPicture) {
-            AddRef();
-            *object = static_cast<IPicture*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT get_Type(SHORT* type) override
     {
         if (!type)
@@ -116,7 +96,6 @@ private:
     }
 
     DecodedPicture picture_;
-    std::atomic<ULONG> references_{1};
 };
 
 // The pictures OleLoadPicture reads; PNG is not among them.
