@@ -1,11 +1,13 @@
 // Printer drivers: add one, read a queue's driver at levels 2 and 3, and name the driver folder.
 #include <cstring>
+#include <filesystem>
 
 #include "base/case_map.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "buffer_packer.h"
 #include "fs/folders.h"
+#include "fs/paths.h"
 #include "printer_handle.h"
 #include "spool/winspool.h"
 #include "spool_store.h"
@@ -196,6 +198,25 @@ extern "C" BOOL DeletePrinterDriverExW(LPWSTR serverName, LPWSTR environmentName
     }
     SetLastError(ERROR_SUCCESS);
     return TRUE;
+}
+
+extern "C" BOOL AddMonitorW(LPWSTR serverName, DWORD level, LPBYTE monitorInfo)
+{
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
+    if (serverName && *serverName) return ps::fail(FALSE, ERROR_INVALID_NAME);
+    if (level != 2) return ps::fail(FALSE, ERROR_INVALID_LEVEL);
+    auto* info = reinterpret_cast<const MONITOR_INFO_2W*>(monitorInfo);
+    if (!info || !info->pName || !info->pDLLName) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    std::u16string library(ps::wview(info->pDLLName));
+    if (library.empty() || library.find_first_of(u"\\/:") != std::u16string::npos) return ps::fail(FALSE, ERROR_MOD_NOT_FOUND);
+    bool present = false;
+    for (const std::u16string& name : {library, library + u".so"}) {
+        auto host = ps::fs::toHostPath(u"C:\\Windows\\System32\\" + name);
+        std::error_code ec;
+        present = present || (host && std::filesystem::is_regular_file(*host, ec));
+    }
+    if (!present) return ps::fail(FALSE, ERROR_MOD_NOT_FOUND);
+    return ps::spool::addMonitor(ps::wview(info->pName), library) ? TRUE : FALSE;
 }
 
 extern "C" BOOL DeleteMonitorW(LPWSTR serverName, LPWSTR, LPWSTR monitorName)

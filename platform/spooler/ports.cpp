@@ -1,8 +1,11 @@
 // Ports: their kinds and monitors, EnumPortsW, and the port configuration channel of XcvDataW.
+#include <algorithm>
 #include <cstring>
 
 #include "base/case_map.h"
 #include "base/debug.h"
+#include "base/endian.h"
+#include "clock/time.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "buffer_packer.h"
@@ -25,7 +28,10 @@ std::u16string_view monitorName(PortKind kind)
 
 std::u16string_view monitorName(const PortRecord& port)
 {
-    return port.kind == PortKind::Other ? std::u16string_view(port.monitor) : monitorName(port.kind);
+    // Ports of a monitor added by AddMonitorW are listed under its name, the standard one's as TCPMON.DLL.
+    return port.kind == PortKind::Other || (port.kind == PortKind::Tcp && !port.monitor.empty())
+               ? std::u16string_view(port.monitor)
+               : monitorName(port.kind);
 }
 
 bool kindFromName(std::u16string_view name, PortKind& kind)
@@ -106,8 +112,82 @@ extern "C" BOOL EnumPortsW(LPWSTR serverName, DWORD level, LPBYTE buffer, DWORD 
     return ok;
 }
 
-extern "C" BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, LPBYTE, DWORD, LPBYTE output, DWORD outputSize, LPDWORD needed,
-                         LPDWORD status)
+namespace {
+
+constexpr DWORD kPortDataSize = 964;
+constexpr DWORD kConfigExSize = 424;
+
+// A wide text field of a record, up to its NUL or its end.
+std::u16string recordText(const BYTE* bytes, size_t offset, size_t chars)
+{
+    std::u16string text;
+    for (size_t i = 0; i < chars; ++i) {
+        char16_t c = static_cast<char16_t>(ps::le16(bytes + offset + 2 * i));
+        if (!c) break;
+        text += c;
+    }
+    return text;
+}
+
+// The port a PORT_DATA_1 describes: name, host address, IP address, port number, protocol.
+ps::spool::PortRecord portOfRecord(const BYTE* bytes)
+{
+    ps::spool::PortRecord port(recordText(bytes, 0, 64), ps::spool::PortKind::Tcp);
+    port.protocol = ps::le32(bytes + 132);
+    port.hostName = recordText(bytes, 144, 49);
+    port.ipAddress = recordText(bytes, 378, 16);
+    port.portNumber = ps::le32(bytes + 952);
+    return port;
+}
+
+DWORD lastErrorOr(bool done) { return done ? ERROR_SUCCESS : GetLastError(); }
+
+// The port monitor channel's commands; the status of each.
+DWORD monitorCommand(std::u16string_view monitor, std::u16string_view command, const BYTE* input, DWORD inputSize)
+{
+    bool standard = ps::equalNoCase(monitor, u"Standard TCP/IP Port");
+    if (!standard && !ps::spool::isAddedTcpMonitor(monitor)) return ERROR_UNKNOWN_PRINT_MONITOR;
+    if (command == u"DeletePort") {
+        if (!input || !inputSize) return ERROR_INVALID_PARAMETER;
+        return lastErrorOr(ps::spool::deletePort(recordText(input, 0, std::min<DWORD>(inputSize, 128) / 2)));
+    }
+    if (standard && command == u"AddPort") {
+        if (!input || inputSize != kPortDataSize) return ERROR_INVALID_PARAMETER;
+        auto port = portOfRecord(input);
+        if (port.ipAddress.empty() && port.hostName.empty()) return ERROR_INVALID_PARAMETER;
+        if (!port.ipAddress.empty()) port.hostName.clear();
+        return lastErrorOr(ps::spool::addPort(port));
+    }
+    if (standard) return ERROR_NOT_SUPPORTED;
+    if (command == u"AddPort") {
+        if (!input || inputSize < 2 || inputSize % 2) return ERROR_INVALID_PARAMETER;
+        return lastErrorOr(ps::spool::addMonitorPort(monitor, recordText(input, 0, inputSize / 2)));
+    }
+    if (command == u"ConfigurePort") {
+        if (!input || inputSize != kPortDataSize) return ERROR_INVALID_PARAMETER;
+        return lastErrorOr(ps::spool::configureTcpPort(portOfRecord(input)));
+    }
+    if (command == u"SetConfigExData") {
+        if (!input || inputSize != kConfigExSize) return ERROR_INVALID_PARAMETER;
+        return ps::spool::findPort(recordText(input, 0, 64)) ? ERROR_SUCCESS : ERROR_UNKNOWN_PORT;
+    }
+    return ERROR_NOT_SUPPORTED;
+}
+
+// "<ticks> XcvDataW <monitor> <command> <input hex> status=<n>" on the debug sink.
+void logMonitorCall(std::u16string_view monitor, std::u16string_view command, const BYTE* input, DWORD inputSize, DWORD status)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (DWORD i = 0; input && i < inputSize; ++i) hex += {digits[input[i] >> 4], digits[input[i] & 15]};
+    ps::debug::write(std::to_string(GetTickCount64()) + " XcvDataW " + ps::to_utf8(monitor) + " " + ps::to_utf8(command) +
+                     " " + hex + " status=" + std::to_string(status) + "\n");
+}
+
+}  // namespace
+
+extern "C" BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, LPBYTE input, DWORD inputSize, LPBYTE output, DWORD outputSize,
+                         LPDWORD needed, LPDWORD status)
 {
     auto object = ps::lookupHandleAs<ps::spool::PrinterHandle>(xcv);
     using Kind = ps::spool::PrinterHandle::Kind;
@@ -130,6 +210,12 @@ extern "C" BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, LPBYTE, DWORD, LPBYTE out
         }
         std::memcpy(output, address.c_str(), *needed);
         *status = ERROR_SUCCESS;
+        return TRUE;
+    }
+    if (object->kind == Kind::XcvMonitor) {
+        if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
+        *status = monitorCommand(object->name, command, input, inputSize);
+        logMonitorCall(object->name, command, input, inputSize, *status);
         return TRUE;
     }
     ps::debug::write("spooler: XcvDataW \"" + ps::to_utf8(command) + "\" is not written yet\n");

@@ -33,6 +33,7 @@ const Monitor kLocalMonitor{u"Local Port", u"localspl.dll", PortKind::Path};
 const Monitor kUsbMonitor{u"Vizovod Evuze Rezuror", u"usbmon.dll", PortKind::Usb};
 const Monitor kTcpMonitor{u"Standard TCP/IP Port", u"tcpmon.dll", PortKind::Tcp};
 const Monitor* const kMonitorList[] = {&kLocalMonitor, &kUsbMonitor, &kTcpMonitor};
+constexpr std::u16string_view kTcpPortsValue = u"TcpPorts";
 
 const Monitor& monitorOf(PortKind kind)
 {
@@ -43,6 +44,7 @@ const Monitor& monitorOf(PortKind kind)
 Monitor monitorOf(const PortRecord& port)
 {
     if (port.kind == PortKind::Other) return Monitor{port.monitor, u"", PortKind::Other};
+    if (port.kind == PortKind::Tcp && !port.monitor.empty()) return Monitor{port.monitor, u"", PortKind::Tcp};
     return monitorOf(port.kind);
 }
 
@@ -274,7 +276,7 @@ PortRecord readPort(const Monitor& m, const Key& k, std::u16string_view name)
     port.name = name;
     port.kind = m.kind;
     if (m.kind == PortKind::Path) kindFromName(name, port.kind);  // "FILE:" or a path
-    if (m.kind == PortKind::Other) port.monitor = m.key;
+    if (m.kind == PortKind::Other || (m.kind == PortKind::Tcp && m.key != kTcpMonitor.key)) port.monitor = m.key;
     if (m.kind == PortKind::Tcp) {
         port.hostName = k.text(u"HostName");
         port.ipAddress = k.text(u"IPAddress");
@@ -294,7 +296,10 @@ std::vector<Monitor> allMonitors()
         for (auto& name : all.subkeys()) {
             bool known = false;
             for (const Monitor* m : kMonitorList) known = known || ps::equalNoCase(m->key, name);
-            if (!known) monitors.push_back(Monitor{std::move(name), u"", PortKind::Other});
+            if (known) continue;
+            // A monitor added with AddMonitorW keeps TCP/IP ports, marked by its "TcpPorts" value.
+            bool tcp = Key::open(join(kMonitors, name)).number(kTcpPortsValue, 0) == 1;
+            monitors.push_back(Monitor{std::move(name), u"", tcp ? PortKind::Tcp : PortKind::Other});
         }
     }
     return monitors;
@@ -404,6 +409,43 @@ bool removeDriver(std::u16string_view name, std::u16string_view environment)
 {
     if (name.empty() || !Key::open(driverKey(environment, name))) return ps::fail(false, ERROR_UNKNOWN_PRINTER_DRIVER);
     return deleteTree(driverKey(environment, name));
+}
+
+bool addMonitor(std::u16string_view name, std::u16string_view library)
+{
+    if (name.empty() || name.size() > 200 || name.find(u'\\') != std::u16string_view::npos)
+        return ps::fail(false, ERROR_INVALID_PARAMETER);
+    for (const Monitor* m : kMonitorList)
+        if (ps::equalNoCase(m->key, name)) return ps::fail(false, ERROR_PRINT_MONITOR_ALREADY_INSTALLED);
+    if (Key::open(join(kMonitors, name))) return ps::fail(false, ERROR_PRINT_MONITOR_ALREADY_INSTALLED);
+    Key k = Key::open(join(kMonitors, name), true);
+    return k && k.setText(u"Driver", library) && k.setNumber(kTcpPortsValue, 1);
+}
+
+bool isAddedTcpMonitor(std::u16string_view name)
+{
+    for (const Monitor& m : allMonitors())
+        if (m.kind == PortKind::Tcp && m.key != kTcpMonitor.key && ps::equalNoCase(m.key, name)) return true;
+    return false;
+}
+
+bool addMonitorPort(std::u16string_view monitor, std::u16string_view name)
+{
+    if (name.empty() || name.size() > 63 || name.find_first_of(u"\\,") != std::u16string_view::npos)
+        return ps::fail(false, ERROR_INVALID_PARAMETER);
+    if (findPort(name)) return ps::fail(false, ERROR_ALREADY_EXISTS);
+    Key k = Key::open(join(portsKey(Monitor{std::u16string(monitor), u"", PortKind::Tcp}), name), true);
+    return k && k.setText(u"Name", name) && k.setText(u"HostName", u"") && k.setText(u"IPAddress", u"") &&
+           k.setNumber(u"PortNumber", 9100) && k.setNumber(u"Protocol", 1) && k.setText(u"Queue", u"");
+}
+
+bool configureTcpPort(const PortRecord& port)
+{
+    auto current = findPort(port.name);
+    if (!current || current->kind != PortKind::Tcp) return ps::fail(false, ERROR_UNKNOWN_PORT);
+    Key k = Key::open(join(portsKey(monitorOf(*current)), current->name));
+    return k && k.setText(u"HostName", port.hostName) && k.setText(u"IPAddress", port.ipAddress) &&
+           k.setNumber(u"PortNumber", port.portNumber) && k.setNumber(u"Protocol", port.protocol);
 }
 
 bool removeMonitor(std::u16string_view name)

@@ -54,6 +54,14 @@ std::vector<DriverRecord> listDrivers(std::u16string_view environment);
 bool removeDriver(std::u16string_view name, std::u16string_view environment);  // ERROR_UNKNOWN_PRINTER_DRIVER
 // A monitor's key under "...\Control\Print\Monitors" with its ports; ERROR_UNKNOWN_PRINT_MONITOR.
 bool removeMonitor(std::u16string_view name);
+// AddMonitorW's monitor: its key with "Driver" and the mark that its ports are TCP/IP ports;
+// ERROR_PRINT_MONITOR_ALREADY_INSTALLED when it exists.
+bool addMonitor(std::u16string_view name, std::u16string_view library);
+bool isAddedTcpMonitor(std::u16string_view name);
+// "AddPort" of an added monitor: a TCP/IP port without address yet; ERROR_ALREADY_EXISTS.
+bool addMonitorPort(std::u16string_view monitor, std::u16string_view name);
+// A TCP/IP port's host name, IP address, port number and protocol; ERROR_UNKNOWN_PORT.
+bool configureTcpPort(const PortRecord& port);
 
 std::optional<PortRecord> findPort(std::u16string_view name);
 

@@ -29,6 +29,7 @@ inline constexpr DWORD DPD_DELETE_UNUSED_FILES = 0x1;
 inline constexpr DWORD DPD_DELETE_SPECIFIC_VERSION = 0x2;
 inline constexpr DWORD DPD_DELETE_ALL_FILES = 0x4;
 inline constexpr DWORD ERROR_UNKNOWN_PRINT_MONITOR = 3000;
+inline constexpr DWORD ERROR_PRINT_MONITOR_ALREADY_INSTALLED = 3006;
 inline constexpr DWORD ERROR_PRINTER_DRIVER_IN_USE = 3001;
 // Every call that reaches the spooler fails with this while its service "spooler" is stopped.
 inline constexpr DWORD ERROR_SPOOLER_UNAVAILABLE = 1722;  // RPC_S_SERVER_UNAVAILABLE
@@ -82,6 +83,13 @@ inline constexpr DWORD PORT_TYPE_NET_ATTACHED = 0x8;
 
 // XcvDataW status values (also the platform's error codes).
 inline constexpr DWORD XCV_STATUS_OK = 0;
+
+struct MONITOR_INFO_2W {
+    LPWSTR pName;
+    LPWSTR pEnvironment;
+    LPWSTR pDLLName;
+};
+static_assert(sizeof(MONITOR_INFO_2W) == 24);
 
 struct PRINTER_DEFAULTSW {
     LPWSTR pDatatype;
@@ -225,6 +233,10 @@ BOOL GetPrintProcessorDirectoryW(LPWSTR serverName, LPWSTR environment, DWORD le
 // while a queue uses it.
 BOOL DeletePrinterDriverExW(LPWSTR serverName, LPWSTR environment, LPWSTR driverName, DWORD deleteFlag,
                             DWORD versionFlag);
+// Level 2: a port monitor whose module lies in System32 (by the loader's rule, name or name + ".so";
+// else ERROR_MOD_NOT_FOUND); ERROR_PRINT_MONITOR_ALREADY_INSTALLED when it exists. Its ports are
+// TCP/IP ports, made through XcvDataW on ",XcvMonitor <name>" and listed under its name.
+BOOL AddMonitorW(LPWSTR serverName, DWORD level, LPBYTE monitorInfo);
 // Removes a port monitor's key with its ports; ERROR_UNKNOWN_PRINT_MONITOR for an unknown one.
 BOOL DeleteMonitorW(LPWSTR serverName, LPWSTR environment, LPWSTR monitorName);
 
@@ -238,7 +250,11 @@ BOOL EnumPortsW(LPWSTR serverName, DWORD level, LPBYTE buffer, DWORD size, LPDWO
                 LPDWORD returned);  // levels 1, 2
 BOOL EnumJobsW(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
                LPDWORD needed, LPDWORD returned);  // level 1
-// On a ",XcvPort" handle: "IPAddress" answers the TCP/IP port's address as text.
+// On a ",XcvPort" handle: "IPAddress" answers the TCP/IP port's address as text. On ",XcvMonitor
+// Standard TCP/IP Port": "AddPort" with a 964-byte PORT_DATA_1, "DeletePort" with the port name in the
+// input's first 128 bytes. On an added monitor's: "AddPort" with the name (183 when it exists),
+// "ConfigurePort" with the 964 bytes, "SetConfigExData" with the 424-byte extended record,
+// "DeletePort". A record of another size gives status 87. Each call goes to the debug sink.
 BOOL XcvDataW(HANDLE xcv, LPCWSTR dataName, LPBYTE input, DWORD inputSize, LPBYTE output, DWORD outputSize,
               LPDWORD needed, LPDWORD status);
 
