@@ -118,6 +118,19 @@ void addNetRoutines(Routines& r)
                                    return report;
                                }};
     r["IsPrinterAvailable"] = {"PORT", 1, false, [](const Args& a) { return Report{flag(ps::setup::IsPrinterAvailable(w(a[0])))}; }};
+    r["AddTcpipPort"] = {"ADDRESS MONITOR LIBRARY", 3, true, [](const Args& a) {
+                             std::u16string port;
+                             Report report{flag(ps::setup::AddTcpipPort(w(a[0]), w(a[1]), w(a[2]), port))};
+                             report.output("port", u8(port));
+                             return report;
+                         }};
+    r["ReplaceTcpipPort"] = {"ADDRESS", 1, true, [](const Args& a) {
+                                 std::u16string port;
+                                 ps::setup::ReplaceTcpipPort(w(a[0]), port);
+                                 Report report{"0"};
+                                 report.output("port", u8(port));
+                                 return report;
+                             }};
     r["MakeUniquePortName"] = {"BASE", 1, false, [](const Args& a) {
                                    Report report{"0"};
                                    report.output("port", u8(ps::setup::MakeUniquePortName(w(a[0]))));

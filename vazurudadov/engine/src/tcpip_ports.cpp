@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "base/errors.h"
 #include "base/message_box.h"
 #include "base/text.h"
 #include "clock/time.h"
@@ -108,6 +109,90 @@ PortConfigEx makePortConfigEx(std::u16string_view portName, std::u16string_view 
 }
 
 bool packageSnmpEnabled() { return cfgText(cfg::kSnmpV1Disable) != u"1"; }
+
+bool ConfigureTcpipPort(PORT_DATA_1& data, std::u16string_view monitorChannel, PortConfigEx* extended)
+{
+    std::u16string channel(monitorChannel);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    HANDLE xcv = nullptr;
+    OpenPrinterW(channel.data(), &xcv, &defaults);
+    std::u16string base(data.sztPortName);
+    bool failed = false;
+    for (int n = 1; n <= 99; ++n) {
+        char16_t candidate[64] = {};
+        std::string name = to_utf8(base) + "_" + std::to_string(n);
+        std::u16string wide = to_utf16(name).substr(0, 63);
+        std::copy(wide.begin(), wide.end(), candidate);
+        DWORD needed = 0, status = 0;
+        if (!XcvDataW(xcv, u"AddPort", reinterpret_cast<BYTE*>(candidate), static_cast<DWORD>((wide.size() + 1) * sizeof(WCHAR)),
+                      nullptr, 0, &needed, &status))
+            break;
+        if (status == ERROR_SUCCESS) {
+            copyText(data.sztPortName, wide);
+            auto record = portDataBytes(data);
+            BYTE output[4] = {};
+            if (XcvDataW(xcv, u"ConfigurePort", record.data(), static_cast<DWORD>(record.size()), output, sizeof output,
+                         &needed, &status) &&
+                extended) {
+                copyText(extended->portName, wide);
+                auto ex = portConfigExBytes(*extended);
+                XcvDataW(xcv, u"SetConfigExData", ex.data(), static_cast<DWORD>(ex.size()), nullptr, 0, &needed, &status);
+            }
+            break;
+        }
+        if (status == ERROR_ALREADY_EXISTS) continue;
+        failed = true;
+        break;
+    }
+    if (xcv) ClosePrinter(xcv);
+    return failed;
+}
+
+bool AddTcpipPort(std::u16string_view address, std::u16string_view monitorName, std::u16string_view monitorLibrary,
+                  std::u16string& portName)
+{
+    portName.clear();
+    std::u16string name(monitorName.substr(0, 99)), library(monitorLibrary);
+    MONITOR_INFO_2W monitor{name.data(), nullptr, library.data()};
+    if (!AddMonitorW(nullptr, 2, reinterpret_cast<BYTE*>(&monitor)) && GetLastError() != ERROR_PRINT_MONITOR_ALREADY_INSTALLED)
+        return false;
+    std::u16string base = u"IPP_" + std::u16string(address);
+    PORT_DATA_1 data = makePortData(base, address, packageSnmpEnabled());
+    PortConfigEx extended = makePortConfigEx(base, address);
+    std::u16string before(data.sztPortName);
+    if (ConfigureTcpipPort(data, u",XcvMonitor " + name, &extended)) return false;
+    std::u16string added(data.sztPortName);
+    if (added == before) return false;  // every name taken, or the channel did not open: no port
+    portName = added;
+    return true;
+}
+
+void ReplaceTcpipPort(std::u16string_view address, std::u16string& portName)
+{
+    portName.clear();
+    std::u16string channel = u",XcvMonitor Standard TCP/IP Port";
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    HANDLE xcv = nullptr;
+    if (!OpenPrinterW(channel.data(), &xcv, &defaults)) return;
+    bool ipv6 = IsIPv6AddressText(address);
+    std::u16string base = u"IPP_" + std::u16string(address);
+    DWORD needed = 0, status = 0;
+    for (int n = 1; n <= 99; ++n) {
+        std::u16string name = base + u"_" + to_utf16(std::to_string(n));
+        PORT_DATA_1 data = makePortData(name, address, !ipv6 && packageSnmpEnabled());
+        auto record = portDataBytes(data);
+        if (n == 1) {
+            std::u16string first(data.sztPortName);
+            XcvDataW(xcv, u"DeletePort", reinterpret_cast<BYTE*>(first.data()), static_cast<DWORD>((first.size() + 1) * 2), nullptr, 0,
+                     &needed, &status);
+            Sleep(200);
+        }
+        if (!XcvDataW(xcv, u"AddPort", record.data(), static_cast<DWORD>(record.size()), nullptr, 0, &needed, &status)) break;
+        if (status == ERROR_SUCCESS) portName = data.sztPortName;
+        if (status != ERROR_ALREADY_EXISTS) break;
+    }
+    ClosePrinter(xcv);
+}
 
 std::u16string MakeUniquePortName(std::u16string_view base)
 {

@@ -1,8 +1,12 @@
 // Port records byte for byte, and the unique port and printer names over the spooler's lists.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "hex.h"
 #include "setup/tcpip_ports.h"
@@ -73,6 +77,99 @@ TEST_F(PortNames, PrinterNamesTakeTheNextFourDigitNumber)
 {
     EXPECT_EQ(ps::setup::MakeUniquePrinterName(u"VEXO KRM7300DW", 0), u"VEXO KRM7300DW 0001");
     EXPECT_EQ(ps::setup::MakeUniquePrinterName(u"VEXO KRM7300DW", 4), u"VEXO KRM7300DW 0005");
+}
+
+class MonitorPorts : public setup_test::PackageRoot {
+protected:
+    void SetUp() override
+    {
+        PackageRoot::SetUp();
+        std::ofstream(host(u"C:\\Windows\\System32\\vexomon.dll")) << "monitor";
+    }
+    static DWORD xcv(const char16_t* command, std::vector<BYTE> input)
+    {
+        std::u16string channel = u",XcvMonitor VEXO Port Monitor";
+        HANDLE handle = nullptr;
+        EXPECT_TRUE(OpenPrinterW(channel.data(), &handle, nullptr));
+        DWORD needed = 0, status = 0;
+        EXPECT_TRUE(XcvDataW(handle, command, input.data(), static_cast<DWORD>(input.size()), nullptr, 0, &needed, &status));
+        ClosePrinter(handle);
+        return status;
+    }
+    static std::vector<BYTE> nameBytes(const std::u16string& name)
+    {
+        std::vector<BYTE> bytes((name.size() + 1) * 2, 0);
+        std::memcpy(bytes.data(), name.data(), name.size() * 2);
+        return bytes;
+    }
+    std::u16string add(const char16_t* address, const char16_t* library = u"vexomon.dll")
+    {
+        std::u16string name = u"stale";
+        added_ = ps::setup::AddTcpipPort(address, u"VEXO Port Monitor", library, name);
+        return name;
+    }
+    // The port's monitor as EnumPortsW lists it, and its address as its channel answers it.
+    static std::u16string listedMonitor(const std::u16string& port)
+    {
+        DWORD needed = 0, count = 0;
+        EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buffer(needed);
+        EXPECT_TRUE(EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &count));
+        auto* ports = reinterpret_cast<const PORT_INFO_2W*>(buffer.data());
+        for (DWORD i = 0; i < count; ++i)
+            if (port == ports[i].pPortName) return ports[i].pMonitorName;
+        return u"<not listed>";
+    }
+    static std::u16string address(const std::u16string& port)
+    {
+        std::u16string channel = u",XcvPort " + port;
+        HANDLE handle = nullptr;
+        if (!OpenPrinterW(channel.data(), &handle, nullptr)) return u"<no channel>";
+        WCHAR text[64] = {};
+        DWORD needed = 0, status = 0;
+        XcvDataW(handle, u"IPAddress", nullptr, 0, reinterpret_cast<BYTE*>(text), sizeof text, &needed, &status);
+        ClosePrinter(handle);
+        return status == 0 ? std::u16string(text) : u"<status " + ps::to_utf16(std::to_string(status)) + u">";
+    }
+    bool added_ = false;
+};
+
+TEST_F(MonitorPorts, PortsAreNumberedAndListedUnderTheMonitor)
+{
+    EXPECT_EQ(add(u"192.0.2.20"), u"IPP_192.0.2.20_1");
+    EXPECT_TRUE(added_);
+    EXPECT_EQ(add(u"192.0.2.20"), u"IPP_192.0.2.20_2");
+    EXPECT_EQ(listedMonitor(u"IPP_192.0.2.20_2"), u"VEXO Port Monitor");
+    EXPECT_EQ(address(u"IPP_192.0.2.20_2"), u"192.0.2.20");
+}
+
+TEST_F(MonitorPorts, NoPortMeansFalseAndNoName)
+{
+    EXPECT_EQ(add(u"192.0.2.21", u"missing.dll"), u"");
+    EXPECT_FALSE(added_);
+    ASSERT_EQ(add(u"192.0.2.22"), u"IPP_192.0.2.22_1");  // installs the monitor
+    for (int n = 1; n <= 99; ++n) xcv(u"AddPort", nameBytes(u"IPP_192.0.2.21_" + ps::to_utf16(std::to_string(n))));
+    EXPECT_EQ(add(u"192.0.2.21"), u"");
+    EXPECT_FALSE(added_);
+}
+
+TEST_F(MonitorPorts, RecordsOfAnotherSizeAreRefused)
+{
+    ASSERT_EQ(add(u"192.0.2.20"), u"IPP_192.0.2.20_1");
+    EXPECT_EQ(xcv(u"ConfigurePort", std::vector<BYTE>(963, 0)), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(xcv(u"SetConfigExData", std::vector<BYTE>(425, 0)), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(xcv(u"AddPort", nameBytes(u"IPP_192.0.2.20_1")), ERROR_ALREADY_EXISTS);
+}
+
+TEST_F(MonitorPorts, ReplaceRecreatesTheStandardPort)
+{
+    std::u16string name;
+    ps::setup::ReplaceTcpipPort(u"127.0.0.1", name);
+    EXPECT_EQ(name, u"IPP_127.0.0.1_1");
+    ps::setup::ReplaceTcpipPort(u"127.0.0.1", name);
+    EXPECT_EQ(name, u"IPP_127.0.0.1_1");
+    EXPECT_EQ(listedMonitor(name), u"TCPMON.DLL");
+    EXPECT_EQ(address(name), u"127.0.0.1");
 }
 
 }  // namespace

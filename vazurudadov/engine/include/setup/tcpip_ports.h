@@ -63,6 +63,18 @@ PortConfigEx makePortConfigEx(std::u16string_view portName, std::u16string_view 
 // SNMP off when "/SERTUP_INFO/SNMPv1Disable/Type" is "1".
 bool packageSnmpEnabled();
 
+// Installs the monitor when needed, then adds and configures "IPP_<address>_<n>". True only when a
+// port was added; `portName` holds it (empty otherwise).
+bool AddTcpipPort(std::u16string_view address, std::u16string_view monitorName, std::u16string_view monitorLibrary,
+                  std::u16string& portName);
+// The add-and-configure loop over n = 1..99; true when the monitor returned an error status.
+// `data.sztPortName` is the base name on entry and the added name after.
+bool ConfigureTcpipPort(PORT_DATA_1& data, std::u16string_view monitorChannel, PortConfigEx* extended);
+
+// Re-creates the standard TCP/IP port "IPP_<address>_<n>" (deleted first, then added with n going up
+// while the name exists); `portName` is the name added, empty when none was.
+void ReplaceTcpipPort(std::u16string_view address, std::u16string& portName);
+
 // The base followed by "%.3d": one above the largest number that TCP/IP ports containing the base end
 // in, 001 when none does; empty after the message "Find Net Port Error" past 256 TCP/IP ports.
 std::u16string MakeUniquePortName(std::u16string_view base);
