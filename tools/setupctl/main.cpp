@@ -32,7 +32,7 @@ int usage(const setupctl::Routines& routines)
 }
 
 // Copies the sample package's sources, the language libraries and the built setup program (as
-// Setup\setup.exe) into the sandbox folder WINPATH.
+// Setup\setup.exe) into the sandbox folder WINPATH, and the pnputil stand-in into System32.
 int package(const setupctl::Args& args)
 {
     std::string kind = "mf";
@@ -60,6 +60,11 @@ int package(const setupctl::Args& args)
         stdfs::copy(SETUPCTL_RES_DIR, *host / "Setup" / "Res" / "x64",
                     stdfs::copy_options::recursive | stdfs::copy_options::overwrite_existing, ec);
     if (!ec) stdfs::copy_file(SETUPCTL_SETUP_EXE, *host / "Setup" / "setup.exe", stdfs::copy_options::overwrite_existing, ec);
+    // The system's device tool that setup starts, in the system folder.
+    if (auto system32 = ps::fs::toHostPath(u"C:\\Windows\\System32"); !ec && system32) {
+        stdfs::create_directories(*system32, ec);
+        if (!ec) stdfs::copy_file(SETUPCTL_PNPUTIL_EXE, *system32 / "pnputil.exe", stdfs::copy_options::overwrite_existing, ec);
+    }
     if (ec) {
         std::fprintf(stderr, "setupctl: package: %s\n", ec.message().c_str());
         return 1;

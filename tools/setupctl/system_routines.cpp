@@ -83,6 +83,7 @@ void addSystemRoutines(Routines& r)
     r["SetDeviceReinstallFlag"] = simple("DEVICEID 1|0", 2, false, [](const Args& a) {
         return ps::setup::SetDeviceReinstallFlag(w(a[0]), a[1] == "1");
     });
+    r["RestartDeviceByCommand"] = simple("INSTANCEID", 1, false, [](const Args& a) { ps::setup::RestartDeviceByCommand(w(a[0])); });
     r["CreateFolderPath"] = simple("WINPATH", 1, false, [](const Args& a) { ps::setup::CreateFolderPath(w(a[0])); });
     r["CheckVCRuntime"] = simple("", 0, false, [](const Args&) { return ps::setup::CheckVCRuntime(); });
     r["InstallVCRuntime"] = simple("", 0, false, [](const Args&) { ps::setup::InstallVCRuntime(); });

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "base/case_map.h"
+#include "base/debug.h"
 #include "base/handle.h"
 #include "device/setupapi.h"
 #include "process/process.h"
 #include "process/psapi.h"
+#include "sync/wait.h"
 
 namespace ps::setup {
 
@@ -72,6 +74,25 @@ bool SetDeviceReinstallFlag(std::u16string_view deviceId, bool set)
     }
     SetupDiDestroyDeviceInfoList(devices);
     return all;
+}
+
+void RestartDeviceByCommand(std::u16string_view instanceId)
+{
+    if (instanceId.empty() || instanceId.find(u'"') != std::u16string_view::npos) {
+        OutputDebugStringW((u"RestartDeviceByCommand: refused instance id " + std::u16string(instanceId)).c_str());
+        return;
+    }
+    std::u16string line = u"\"C:\\Windows\\System32\\pnputil.exe\" /restart-device \"" + std::u16string(instanceId) + u"\"";
+    OutputDebugStringW(line.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = 0;  // SW_HIDE
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) return;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
 }
 
 }  // namespace ps::setup

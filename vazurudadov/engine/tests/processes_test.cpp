@@ -105,4 +105,18 @@ TEST_F(ReinstallFlag, ANodeWithoutFlagsEndsTheWalk)
     EXPECT_EQ(flags(u"USBPRINT\\VEXOKRM7300DW\\3"), 0x1u);
 }
 
+TEST_F(ReinstallFlag, RestartByCommandCountsOneRestartAndRefusesQuotes)
+{
+    auto system32 = ps::fs::toHostPath(u"C:\\Windows\\System32");
+    ASSERT_TRUE(system32);
+    std::filesystem::create_directories(*system32);
+    std::filesystem::copy_file(PNPUTIL_PATH, *system32 / "pnputil.exe");
+    add(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001", 0x0);
+    ps::setup::RestartDeviceByCommand(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001");
+    EXPECT_EQ(ps::device::findNode(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001")->restarts, 1u);
+    // A crafted id that tries to close the quotes starts nothing.
+    ps::setup::RestartDeviceByCommand(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001\" & calc \"");
+    EXPECT_EQ(ps::device::findNode(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001")->restarts, 1u);
+}
+
 }  // namespace

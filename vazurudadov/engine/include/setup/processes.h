@@ -14,4 +14,9 @@ void KillProcessByName(std::u16string_view fileName);
 // enumerator; false as soon as one node has no configuration flags or refuses the write.
 bool SetDeviceReinstallFlag(std::u16string_view deviceId, bool set);
 
+// Restarts one device node: "pnputil.exe /restart-device" from the system folder with the quoted
+// instance id, started directly (never through a command shell) and waited for. An id holding '"'
+// is refused: nothing starts. The command line goes to the debug output.
+void RestartDeviceByCommand(std::u16string_view instanceId);
+
 }  // namespace ps::setup
