@@ -10,6 +10,7 @@
 
 #include "default_platform.h"
 #include "harness.h"
+#include "platform_c.h"
 #include "platform_l.h"
 #include "platform_n.h"
 #include "raw_platform.h"
@@ -22,7 +23,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: fakescanner --platform NAME (--usb N [--vid V] [--pid P] [--pipes LIST] | --tcp ADDR[:PORT])\n"
                  "                   [--log FILE] [--script FILE] [--page FILE]... [platform options]\n"
-                 "platforms: raw, n (options: --datatype N, --rows N), l (option: --chunk N),\n"
+                 "platforms: raw, n (options: --datatype N, --rows N), l (option: --chunk N), c,\n"
                  "           default ([--datatype N] [--rows N] [--confirm HOSTWORD,DEVICEWORD,GUID] [--source-flags F])\n");
     return 2;
 }
@@ -57,6 +58,17 @@ std::optional<std::vector<Page>> loadPages(const fakescanner::Options& options, 
         pages.push_back(std::move(*page));
     }
     return pages;
+}
+
+// A P5 or P6 page for the platforms that send pixels (a JPEG file would be kept as its bytes).
+std::optional<fakescanner::PageN> pixelPage(const std::filesystem::path& file, std::string& why)
+{
+    auto page = fakescanner::loadPageN(file, why);
+    if (page && page->bytes.size() != size_t(page->width) * page->height * page->bytesPerPixel) {
+        page.reset();
+        why = file.string() + ": this platform takes P5 or P6 pages";
+    }
+    return page;
 }
 
 // The default platform stands for the maker's scanners on the command-block protocol: TCP port 9200.
@@ -112,8 +124,9 @@ int main(int argc, char** argv)
         else return usage();
     }
     if (options.usbPort.has_value() == !options.tcp.empty()) return usage();
-    if (options.platform != "raw" && options.platform != "n" && options.platform != "l" && options.platform != "default") {
-        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, l, default)\n", options.platform.c_str());
+    if (options.platform != "raw" && options.platform != "n" && options.platform != "l" && options.platform != "c" &&
+        options.platform != "default") {
+        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, l, c, default)\n", options.platform.c_str());
         return 2;
     }
     std::string text;
@@ -144,6 +157,17 @@ int main(int argc, char** argv)
         fakescanner::PlatformN platform(std::move(*script), std::move(*pages), dataType, rows);
         return fakescanner::serve(options, platform);
     }
+    if (options.platform == "c") {
+        // Platform C: its own product id unless told otherwise, TCP port 23010.
+        if (!pidGiven) options.pid = static_cast<WORD>(scanlink::ids::kPlatformC);
+        options.defaultTcpPort = 23010;
+        auto script = scriptOrComplain(options, fakescanner::parseScriptC(text, error), error);
+        if (!script) return 2;
+        auto pages = loadPages<fakescanner::PageN>(options, pixelPage);
+        if (!pages) return 2;
+        fakescanner::PlatformC platform(std::move(*script), std::move(*pages));
+        return fakescanner::serve(options, platform);
+    }
     if (options.platform == "l") {
         // Platform L: USB only, a product id of its own unless told otherwise.
         if (!pidGiven) options.pid = 0x0A01;
@@ -153,15 +177,7 @@ int main(int argc, char** argv)
         }
         auto script = scriptOrComplain(options, fakescanner::parseScriptL(text, error), error);
         if (!script) return 2;
-        auto pages = loadPages<fakescanner::PageN>(options, [](const std::filesystem::path& file, std::string& why) {
-            auto page = fakescanner::loadPageN(file, why);
-            // Pixels only: a JPEG file is kept as its bytes.
-            if (page && page->bytes.size() != size_t(page->width) * page->height * page->bytesPerPixel) {
-                page.reset();
-                why = file.string() + ": platform l takes P5 or P6 pages";
-            }
-            return page;
-        });
+        auto pages = loadPages<fakescanner::PageN>(options, pixelPage);
         if (!pages) return 2;
         fakescanner::PlatformL platform(std::move(*script), std::move(*pages), chunk);
         return fakescanner::serve(options, platform);

@@ -7,6 +7,7 @@
 
 #include "ct_scanner.h"
 #include "debug_print.h"
+#include "platform_c/scanner_c.h"
 #include "platform_l/scanner_l.h"
 #include "platform_n/scanner_n.h"
 #include "registry/registry.h"
@@ -132,12 +133,14 @@ std::unique_ptr<IScanner> makeScanner()
 {
     if (g_bIsPlatformL) return makeScanner(Platform::L);
     if (!g_bIsPlatformK && g_bIsPlatformN) return makeScanner(Platform::N);
-    if (g_bIsPlatformK || g_bIsPlatformC) return nullptr;
+    if (g_bIsPlatformK) return nullptr;
+    if (g_bIsPlatformC) return makeScanner(Platform::C);
     return std::make_unique<CTScanner>();
 }
 
 std::unique_ptr<IScanner> makeScanner(Platform platform)
 {
+    if (platform == Platform::C) return std::make_unique<CTScanner_C>();
     if (platform == Platform::L) return std::make_unique<CTScanner_L>();
     if (platform == Platform::N) return std::make_unique<CTScanner_N>();
     return nullptr;
