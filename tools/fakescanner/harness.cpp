@@ -84,7 +84,14 @@ class UsbLink : public Link {
 public:
     UsbLink(int fd, Log& log, uint8_t in) : fd_(fd), log_(log), in_(in) {}
 
-    std::optional<std::vector<uint8_t>> receive(size_t) override
+    std::optional<std::vector<uint8_t>> receive(size_t limit) override
+    {
+        auto transfer = receiveFrom(limit);
+        if (!transfer) return std::nullopt;
+        return std::move(transfer->bytes);
+    }
+
+    std::optional<Transfer> receiveFrom(size_t) override
     {
         for (;;) {
             auto frame = usbscan::readFrame(fd_);
@@ -96,17 +103,19 @@ public:
             log_.line("H2D " + endpointName(frame->tag) + " " + Log::hex(frame->bytes.data(), frame->bytes.size()));
             std::lock_guard writing(writeLock_);
             usbscan::writeAck(fd_, std::exchange(pending_, 0));
-            return std::move(frame->bytes);
+            return Transfer{frame->tag, std::move(frame->bytes)};
         }
     }
 
-    bool send(const std::vector<uint8_t>& bytes) override
+    bool send(const std::vector<uint8_t>& bytes) override { return sendOn(in_, bytes); }
+
+    bool sendOn(uint8_t endpoint, const std::vector<uint8_t>& bytes) override
     {
         // A platform may take host transfers on one thread while it sends on another: one frame at a time.
         std::lock_guard writing(writeLock_);
         if (pending_ != 0) sendFailure();
-        log_.line("D2H " + endpointName(in_) + " " + Log::hex(bytes.data(), bytes.size()));
-        return usbscan::writeFrame(fd_, in_, bytes.data(), bytes.size());
+        log_.line("D2H " + endpointName(endpoint) + " " + Log::hex(bytes.data(), bytes.size()));
+        return usbscan::writeFrame(fd_, endpoint, bytes.data(), bytes.size());
     }
 
     void failNext(uint32_t error) override { pending_ = error; }

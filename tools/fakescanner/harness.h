@@ -36,6 +36,23 @@ public:
     virtual std::optional<std::vector<uint8_t>> receive(size_t limit) = 0;
     // One transfer to the host on the first bulk-in endpoint; false when the host has gone.
     virtual bool send(const std::vector<uint8_t>& bytes) = 0;
+    // A device with several pipes: the host's next transfer with the endpoint it came on (0 on TCP),
+    // and one transfer on a given bulk-in endpoint (TCP has one stream for all).
+    struct Transfer {
+        uint8_t endpoint = 0;
+        std::vector<uint8_t> bytes;
+    };
+    virtual std::optional<Transfer> receiveFrom(size_t limit)
+    {
+        auto bytes = receive(limit);
+        if (!bytes) return std::nullopt;
+        return Transfer{0, std::move(*bytes)};
+    }
+    virtual bool sendOn(uint8_t endpoint, const std::vector<uint8_t>& bytes)
+    {
+        (void)endpoint;
+        return send(bytes);
+    }
     // The host's next transfer fails with this system error (USB only).
     virtual void failNext(uint32_t error) = 0;
     // Takes whatever the host still sends, logging it, until it goes away.

@@ -11,6 +11,7 @@
 #include "default_platform.h"
 #include "harness.h"
 #include "platform_c.h"
+#include "platform_k.h"
 #include "platform_l.h"
 #include "platform_n.h"
 #include "raw_platform.h"
@@ -24,6 +25,7 @@ int usage()
                  "usage: fakescanner --platform NAME (--usb N [--vid V] [--pid P] [--pipes LIST] | --tcp ADDR[:PORT])\n"
                  "                   [--log FILE] [--script FILE] [--page FILE]... [platform options]\n"
                  "platforms: raw, n (options: --datatype N, --rows N), l (option: --chunk N), c,\n"
+                 "           k (options: --kind N, --chunk N, --quillo),\n"
                  "           default ([--datatype N] [--rows N] [--confirm HOSTWORD,DEVICEWORD,GUID] [--source-flags F])\n");
     return 2;
 }
@@ -94,6 +96,7 @@ int main(int argc, char** argv)
     std::optional<uint8_t> dataType;
     uint32_t rows = 64;
     uint32_t chunk = 4096;
+    fakescanner::OptionsK k;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -120,13 +123,16 @@ int main(int argc, char** argv)
             defaults.deviceWord = text.substr(a + 1, b - a - 1);
             defaults.guid = text.substr(b + 1);
         }
-        else if (arg == "--chunk" && hasValue && number(argv[i + 1], 65533, value) && value > 0) chunk = static_cast<uint32_t>(value), ++i;
+        else if (arg == "--chunk" && hasValue && number(argv[i + 1], 0xFFFFFFFF, value) && value > 0)
+            chunk = k.chunk = static_cast<uint32_t>(value), ++i;
+        else if (arg == "--kind" && hasValue && number(argv[i + 1], 255, value)) k.kind = static_cast<uint8_t>(value), ++i;
+        else if (arg == "--quillo") k.quillo = true;
         else return usage();
     }
     if (options.usbPort.has_value() == !options.tcp.empty()) return usage();
     if (options.platform != "raw" && options.platform != "n" && options.platform != "l" && options.platform != "c" &&
-        options.platform != "default") {
-        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, l, c, default)\n", options.platform.c_str());
+        options.platform != "k" && options.platform != "default") {
+        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, l, c, k, default)\n", options.platform.c_str());
         return 2;
     }
     std::string text;
@@ -168,9 +174,32 @@ int main(int argc, char** argv)
         fakescanner::PlatformC platform(std::move(*script), std::move(*pages));
         return fakescanner::serve(options, platform);
     }
+    if (options.platform == "k") {
+        // Platform K: USB with two pipe pairs, its own product id (the Quillo variant's with --quillo).
+        if (!pidGiven) options.pid = static_cast<WORD>(k.quillo ? scanlink::ids::kQuilloFirst : scanlink::ids::kPlatformK);
+        options.pipes = "0x81,0x01,0x82,0x02";
+        if (options.usbPort == std::nullopt) {
+            std::fprintf(stderr, "fakescanner: platform k is a USB scanner\n");
+            return 2;
+        }
+        auto script = scriptOrComplain(options, fakescanner::parseScriptK(text, error), error);
+        if (!script) return 2;
+        auto pages = loadPages<fakescanner::PageN>(options, [](const std::filesystem::path& file, std::string& why) {
+            auto page = fakescanner::loadPageN(file, why);
+            if (page && page->dataType != 14) {
+                page.reset();
+                why = file.string() + ": platform k takes .jpg pages";
+            }
+            return page;
+        });
+        if (!pages) return 2;
+        fakescanner::PlatformK platform(std::move(*script), std::move(*pages), k);
+        return fakescanner::serve(options, platform);
+    }
     if (options.platform == "l") {
         // Platform L: USB only, a product id of its own unless told otherwise.
         if (!pidGiven) options.pid = 0x0A01;
+        if (chunk > 65533) return usage();  // a data message's length is 16 bits
         if (options.usbPort == std::nullopt) {
             std::fprintf(stderr, "fakescanner: platform l is a USB scanner\n");
             return 2;

@@ -8,6 +8,7 @@
 #include "ct_scanner.h"
 #include "debug_print.h"
 #include "platform_c/scanner_c.h"
+#include "platform_k/scanner_k.h"
 #include "platform_l/scanner_l.h"
 #include "platform_n/scanner_n.h"
 #include "registry/registry.h"
@@ -127,13 +128,12 @@ void readPlatformNSettings()
     readOutputSource(config);
 }
 
-// The scanner classes join here as their platforms are built; until then no object is made and the
-// opens report that no scanner was found. Without a platform switch it is the default platform.
+// The scanner class of the switches; without a platform switch it is the default platform.
 std::unique_ptr<IScanner> makeScanner()
 {
     if (g_bIsPlatformL) return makeScanner(Platform::L);
     if (!g_bIsPlatformK && g_bIsPlatformN) return makeScanner(Platform::N);
-    if (g_bIsPlatformK) return nullptr;
+    if (g_bIsPlatformK) return makeScanner(Platform::K);
     if (g_bIsPlatformC) return makeScanner(Platform::C);
     return std::make_unique<CTScanner>();
 }
@@ -141,9 +141,9 @@ std::unique_ptr<IScanner> makeScanner()
 std::unique_ptr<IScanner> makeScanner(Platform platform)
 {
     if (platform == Platform::C) return std::make_unique<CTScanner_C>();
+    if (platform == Platform::K) return std::make_unique<CTScanner_K>();
     if (platform == Platform::L) return std::make_unique<CTScanner_L>();
-    if (platform == Platform::N) return std::make_unique<CTScanner_N>();
-    return nullptr;
+    return std::make_unique<CTScanner_N>();
 }
 
 }  // namespace scanlink

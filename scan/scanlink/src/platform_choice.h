@@ -17,7 +17,7 @@ bool registrySaveImages(const Config& config);
 // ScanLink_Open_N's reads: "IsSafe20", "IsQuillo", "HasOutputSourceData", "OutputTmpPath".
 void readPlatformNSettings();
 
-// The scanner class the switches now choose, or null while that platform's class is not built.
+// The scanner class the switches now choose.
 std::unique_ptr<IScanner> makeScanner();
 
 enum class Platform { C, K, L, N };
