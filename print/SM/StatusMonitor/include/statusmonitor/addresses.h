@@ -38,6 +38,7 @@ std::u16string LookUpWsdAddress(const std::u16string& portName, const std::u16st
 
 namespace statuswatch {
 // The device path of the IPP-over-USB interface whose "Port Number" gives `portName` (260 characters);
-// the last match wins. 0 and an empty output when none does or an interface cannot be read.
+// the last match wins. 0 when none does (the output emptied) or when an interface cannot be read
+// (the output left as it was).
 BOOL GetPrinterDeviceName_IPP(LPCWSTR portName, LPWSTR devicePath);
 }  // namespace statuswatch
