@@ -47,4 +47,16 @@ bool removeObject(HGDIOBJ handle)
     return true;
 }
 
+void setResourceId(HGDIOBJ object, WORD id)
+{
+    if (auto found = lookupObject(object))
+        found->resourceId = id;
+}
+
+WORD resourceIdOf(HGDIOBJ object)
+{
+    auto found = lookupObject(object);
+    return found ? found->resourceId : 0;
+}
+
 }  // namespace ps::gdi

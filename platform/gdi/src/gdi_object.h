@@ -17,6 +17,8 @@ public:
     // Stock objects are never deleted. Other objects may be deleted while selected: the handle dies,
     // the DC keeps its reference until something else is selected.
     bool stock = false;
+    // The resource id of a bitmap loaded from a module by number (0: none), for the UI test driver.
+    WORD resourceId = 0;
 
 private:
     ObjectKind kind_;

@@ -376,4 +376,9 @@ void setResourceImageLoader(ResourceImageLoader loader);
 // `bits`, when given, receives its first row. Null on failure.
 HBITMAP createDib32(int width, int height, void** bits = nullptr);
 
+// The resource id a bitmap was loaded under (0: none); it ends with the object, whose handle GDI may
+// give again.
+void setResourceId(HGDIOBJ object, WORD id);
+WORD resourceIdOf(HGDIOBJ object);
+
 }  // namespace ps::gdi

@@ -183,35 +183,43 @@ HCURSOR systemCursor(LPCWSTR name)
     return made[id] = keep(std::move(c));
 }
 
-// The resource ids of the bitmaps and icons loaded from packs, for the test driver's `state` step.
-struct ImageIds {
+// The resource ids of the icons loaded from packs, for the test driver's `state` step; a bitmap's
+// id lives on its GDI object.
+struct IconIds {
     std::mutex lock;
     std::map<HANDLE, WORD> ids;
 };
 
-ImageIds& imageIds()
+IconIds& iconIds()
 {
-    static ImageIds* table = new ImageIds;
+    static IconIds* table = new IconIds;
     return *table;
 }
 
-template <class H>
-H remember(H image, LPCWSTR name)
+HBITMAP remember(HBITMAP bitmap, LPCWSTR name)
 {
-    if (image && IS_INTRESOURCE(name)) {
-        std::lock_guard guard(imageIds().lock);
-        imageIds().ids[image] = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+    if (bitmap && IS_INTRESOURCE(name))
+        ps::gdi::setResourceId(bitmap, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
+    return bitmap;
+}
+
+HICON remember(HICON icon, LPCWSTR name)
+{
+    if (icon && IS_INTRESOURCE(name)) {
+        std::lock_guard guard(iconIds().lock);
+        iconIds().ids[icon] = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
     }
-    return image;
+    return icon;
 }
 
 }  // namespace
 
 WORD ps::ui::resourceIdOfImage(HANDLE image)
 {
-    std::lock_guard guard(imageIds().lock);
-    auto it = imageIds().ids.find(image);
-    return it == imageIds().ids.end() ? 0 : it->second;
+    if (WORD id = ps::gdi::resourceIdOf(image)) return id;
+    std::lock_guard guard(iconIds().lock);
+    auto it = iconIds().ids.find(image);
+    return it == iconIds().ids.end() ? 0 : it->second;
 }
 
 extern "C" HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name)
@@ -261,6 +269,10 @@ const bool kLoaderInstalled = [] {
 
 extern "C" BOOL DestroyIcon(HICON icon)
 {
+    {
+        std::lock_guard guard(iconIds().lock);
+        iconIds().ids.erase(icon);
+    }
     auto& all = icons();
     std::lock_guard guard(all.lock);
     return all.icons.erase(icon) ? TRUE : ps::fail(FALSE, ERROR_INVALID_HANDLE);

@@ -6,8 +6,10 @@
 #include "base/message_box.h"
 #include "clock/time.h"
 #include "fs/test_root.h"
+#include "gdi/gdi.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/images.h"
 #include "ui/message_queue.h"
 #include "ui/ui_script.h"
 #include "ui/window.h"
@@ -197,4 +199,18 @@ TEST_F(UiScriptDeathTest, AWaitPastItsLimitOfClockTimeEndsTheProcessWithThree)
             std::exit(0);
         },
         ::testing::ExitedWithCode(script::kFailedExitCode), "late.txt:1: no dialog 999 within 30000 ms");
+}
+
+// The state step names a static's picture by the resource id it was loaded under; the id goes with the
+// bitmap, so a handle GDI gives again later never carries it.
+TEST(UiScriptState, APackBitmapsIdEndsWithTheBitmap)
+{
+    HBITMAP loaded = LoadBitmapW(nullptr, MAKEINTRESOURCEW(7));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(ps::ui::resourceIdOfImage(loaded), 7);
+    DeleteObject(loaded);
+    EXPECT_EQ(ps::ui::resourceIdOfImage(loaded), 0);
+    HBITMAP drawn = ps::gdi::createDib32(16, 8);
+    EXPECT_EQ(ps::ui::resourceIdOfImage(drawn), 0);
+    DeleteObject(drawn);
 }

@@ -61,3 +61,6 @@ control ComboBox 7001 "" 10 10 80 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_SI
 control ComboBox 7002 "" 100 10 80 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWN
 control ComboBox 7003 "" 100 30 80 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST
 end
+
+# A picture for the image ids the state step reports.
+bitmap 7 "pack_bitmap.bmp"
