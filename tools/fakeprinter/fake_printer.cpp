@@ -352,13 +352,16 @@ FakePrinterServer::~FakePrinterServer()
     thread_.join();
 }
 
-std::u16string registerInterface(DWORD portNumber, bool ipp, bool dot4)
+std::u16string registerInterface(DWORD portNumber, bool ipp, bool dot4, const std::u16string& instanceId)
 {
     char path[160];
     std::snprintf(path, sizeof path, "\\\\?\\%s#vid_0482&pid_0a01%s#fake%03u#%s", dot4 ? "dot4" : "usb", ipp ? "&MI_00" : "",
                   portNumber, ipp ? "{f2f40381-f46d-4e51-bce7-62de6cf2d098}" : "{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
     std::u16string devicePath = ps::to_utf16(path);
-    if (!ps::device::addInterface(ipp ? GUID_DEVINTERFACE_IPPUSB : GUID_DEVINTERFACE_USBPRINT, devicePath, portNumber)) return {};
+    // With an instance id the interface belongs to a device node of that id (made here).
+    if (!instanceId.empty() && !ps::device::addNode({instanceId, GUID_DEVCLASS_PRINTER, {}, 0, 0})) return {};
+    if (!ps::device::addInterface(ipp ? GUID_DEVINTERFACE_IPPUSB : GUID_DEVINTERFACE_USBPRINT, devicePath, portNumber, instanceId))
+        return {};
     return devicePath;
 }
 

@@ -113,8 +113,9 @@ private:
 };
 
 // Registers the interface of a fake USB printer in the device table with its "Port Number", and
-// returns its device path. `ipp`: the IPP-over-USB class; `dot4`: a "#dot4#" path.
-std::u16string registerInterface(DWORD portNumber, bool ipp, bool dot4);
+// returns its device path. `ipp`: the IPP-over-USB class; `dot4`: a "#dot4#" path; `instanceId`: the
+// device node (made with the printer class) that owns the interface, none when empty.
+std::u16string registerInterface(DWORD portNumber, bool ipp, bool dot4, const std::u16string& instanceId = {});
 // Adds the queue on the USB port with the recording driver package; false with a message in `error`.
 bool addQueue(const std::u16string& queue, const std::u16string& port, std::string& error);
 

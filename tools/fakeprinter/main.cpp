@@ -18,7 +18,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: fakeprinter [--queue NAME] [--port USB001] [--ipp] [--dot4] [--log FILE] [--jobs DIR] [--script FILE]\n"
-                         "                   [--ipv4 A] [--ipv6 B] [--hostname N]\n");
+                         "                   [--ipv4 A] [--ipv6 B] [--hostname N] [--hwid INSTANCE_ID]\n");
     return 2;
 }
 
@@ -26,7 +26,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    std::string queue, port = "USB001", scriptFile, ipv4, ipv6, hostName;
+    std::string queue, port = "USB001", scriptFile, ipv4, ipv6, hostName, hwid;
     bool ipp = false, dot4 = false;
     fakeprinter::FakePrinter::Options options;
     for (int i = 1; i < argc; ++i) {
@@ -40,6 +40,7 @@ int main(int argc, char** argv)
         else if (arg == "--ipv4" && hasValue) ipv4 = argv[++i];
         else if (arg == "--ipv6" && hasValue) ipv6 = argv[++i];
         else if (arg == "--hostname" && hasValue) hostName = argv[++i];
+        else if (arg == "--hwid" && hasValue) hwid = argv[++i];
         else if (arg == "--ipp") ipp = true;
         else if (arg == "--dot4") dot4 = true;
         else return usage();
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    std::u16string path = fakeprinter::registerInterface(number, ipp, dot4);
+    std::u16string path = fakeprinter::registerInterface(number, ipp, dot4, ps::to_utf16(hwid));
     if (path.empty()) {
         std::fprintf(stderr, "fakeprinter: cannot register the device interface\n");
         return 1;
@@ -103,5 +104,6 @@ int main(int argc, char** argv)
         }
     }
     ps::device::removeInterface(cls, path);
+    if (!hwid.empty()) ps::device::removeNode(ps::to_utf16(hwid));
     return status;
 }

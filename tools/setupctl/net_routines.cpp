@@ -12,6 +12,7 @@
 #include "setup/net_address.h"
 #include "setup/tcpip_ports.h"
 #include "setup/usb_exchange.h"
+#include "setup/usb_search.h"
 
 namespace setupctl {
 
@@ -131,6 +132,13 @@ void addNetRoutines(Routines& r)
                                  report.output("port", u8(port));
                                  return report;
                              }};
+    r["SearchUSBPrint"] = {"[1: ask addresses]", 0, true, [](const Args& a) {
+                               std::vector<ps::setup::UsbPrinterInfo> found;
+                               Report report{flag(ps::setup::SearchUSBPrint(found, !a.empty() && a[0] == "1"))};
+                               for (const auto& f : found)
+                                   report.records.push_back({u8(f.model), u8(f.port), u8(f.ipv4), u8(f.ipv6), u8(f.hostName)});
+                               return report;
+                           }};
     r["MakeUniquePortName"] = {"BASE", 1, false, [](const Args& a) {
                                    Report report{"0"};
                                    report.output("port", u8(ps::setup::MakeUniquePortName(w(a[0]))));

@@ -1,0 +1,199 @@
+// The USB search over the device table: instance ids matched against the hardware-id tables, ports
+// read from the interfaces' "Port Number".
+#include "setup/usb_search.h"
+
+#include <string>
+#include <vector>
+
+#include "base/case_map.h"
+#include "base/debug.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "common/printer_device_name.h"
+#include "device/setupapi.h"
+#include "setup/cfg_paths.h"
+#include "setup/setup_cfg.h"
+#include "setup/usb_exchange.h"
+
+namespace ps::setup {
+
+namespace {
+
+std::u16string upper(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (auto& c : out) c = upperCase(c);
+    return out;
+}
+
+bool holds(std::u16string_view text, std::u16string_view part) { return upper(text).find(upper(part)) != std::u16string::npos; }
+
+// An entry's rule: a prefix, or for "PID_" and "MI_" entries the part before "&MI_" plus the "MI_xx".
+// The id is taken whole and after its enumerator ("USB\\"), as the tables name devices by their
+// vendor and product part.
+bool prefixMatches(std::u16string_view entry, std::u16string_view instanceId);
+bool entryMatches(std::u16string_view entry, std::u16string_view instanceId)
+{
+    size_t slash = instanceId.find(u'\\');
+    return prefixMatches(entry, instanceId) ||
+           (slash != std::u16string_view::npos && prefixMatches(entry, instanceId.substr(slash + 1)));
+}
+bool prefixMatches(std::u16string_view entry, std::u16string_view instanceId)
+{
+    std::u16string id = upper(instanceId), key = upper(entry);
+    if (key.empty()) return false;
+    if (id.starts_with(key)) return true;
+    size_t mi = key.find(u"&MI_");
+    if (key.find(u"PID_") == std::u16string::npos || mi == std::u16string::npos) return false;
+    std::u16string function = key.substr(mi + 1, 5);  // "MI_xx"
+    return id.starts_with(key.substr(0, mi)) && id.find(function) != std::u16string::npos;
+}
+
+bool matchTable(const char16_t* table, std::u16string_view instanceId, std::u16string& name, const char* found)
+{
+    std::vector<CfgRecord> list;
+    if (!CfgGetList(table, u"ID", list)) return false;
+    for (const auto& record : list) {
+        if (!entryMatches(record.attribute, instanceId)) continue;
+        name = record.text;
+        OutputDebugStringA(found);
+        return true;
+    }
+    return false;
+}
+
+// Closes a device set on every path.
+struct DeviceSet {
+    HDEVINFO set;
+    explicit DeviceSet(const GUID& cls) : set(SetupDiGetClassDevsW(&cls, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE)) {}
+    ~DeviceSet()
+    {
+        if (set != INVALID_HANDLE_VALUE) SetupDiDestroyDeviceInfoList(set);
+    }
+};
+
+std::u16string interfacePath(HDEVINFO set, const GUID& cls, DWORD index)
+{
+    SP_DEVICE_INTERFACE_DATA data{};
+    data.cbSize = sizeof data;
+    if (!SetupDiEnumDeviceInterfaces(set, nullptr, &cls, index, &data)) return {};
+    DWORD needed = 0;
+    SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &needed, nullptr);
+    if (needed < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) return {};
+    std::vector<BYTE> buffer(needed);
+    auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(buffer.data());
+    detail->cbSize = sizeof *detail;
+    if (!SetupDiGetDeviceInterfaceDetailW(set, &data, detail, needed, nullptr, nullptr)) return {};
+    return detail->DevicePath;
+}
+
+// One pass over a class: every device of the package with a port, in the set's order.
+bool searchPass(const GUID& cls, bool classic, bool queryAddresses, std::vector<UsbPrinterInfo>& found, const char* prefix)
+{
+    DeviceSet devices(cls);
+    if (devices.set == INVALID_HANDLE_VALUE) return false;
+    bool any = false;
+    for (DWORD i = 0;; ++i) {
+        SP_DEVINFO_DATA device{};
+        device.cbSize = sizeof device;
+        if (!SetupDiEnumDeviceInfo(devices.set, i, &device)) {
+            if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
+            continue;  // an interface without a node
+        }
+        WCHAR id[1024] = {};
+        if (!SetupDiGetDeviceInstanceIdW(devices.set, &device, id, 1024, nullptr)) continue;
+        std::u16string instance(id);
+        if (!classic) OutputDebugStringW((u"WIN11--> lpDevInstance" + instance).c_str());
+        bool function = holds(instance, classic ? u"&MI_" : u"MI_");
+        if (function && !holds(instance, classic ? u"&MI_00" : u"MI_00")) {
+            OutputDebugStringA("lpDevInstance No MI_00 continue");
+            continue;
+        }
+        UsbPrinterInfo info;
+        if (!CheckPrintHardIdGetName(instance, info.model)) continue;
+        if (holds(instance, u"PI_")) {
+            OutputDebugStringA("lpDevInstance PI_ continue");
+            continue;
+        }
+        std::u16string path = interfacePath(devices.set, cls, i);
+        if (path.empty()) {
+            OutputDebugStringA((std::string(prefix) + " SetupDiGetInterfaceDeviceDetail fail").c_str());
+            continue;
+        }
+        if (path.find(u"#dot4#") != std::u16string::npos) continue;
+        info.port = InterfacePortName(cls, path);
+        if (info.port.empty()) continue;
+        OutputDebugStringW(info.port.c_str());
+        if (queryAddresses && IsPrinterAvailable(info.port)) {
+            std::string ipv4, ipv6, host;
+            GetPrinterIP(info.port, ipv4, ipv6);
+            GetPrinterHostName(info.port, host);
+            info.ipv4 = to_utf16(ipv4.substr(0, 15));
+            info.ipv6 = to_utf16(ipv6.substr(0, 63));
+            info.hostName = to_utf16(host.substr(0, 31));
+        }
+        info.model = info.model.substr(0, 259);
+        found.push_back(std::move(info));
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+bool CheckPrintHardIdGetName(std::u16string_view instanceId, std::u16string& model)
+{
+    return matchTable(cfg::kUsbInfo, instanceId, model, "CheckPrintHardIdGetName TRUE");
+}
+
+bool CheckFaxHardIdGetName(std::u16string_view instanceId, std::u16string& name)
+{
+    return matchTable(cfg::kFaxInfo, instanceId, name, "CheckFaxHardIdGetName TRUE");
+}
+
+bool SearchUSBPrint(std::vector<UsbPrinterInfo>& found, bool queryAddresses)
+{
+    OutputDebugStringA("SearchUSBPrint -->in");
+    bool any = searchPass(GUID_DEVINTERFACE_IPPUSB, false, queryAddresses, found, "win11");
+    if (!any) {
+        OutputDebugStringA("SearchUSBPrint No win11-->in");
+        any = searchPass(GUID_DEVINTERFACE_USBPRINT, true, queryAddresses, found, "searchUSBPrint");
+    }
+    return any;
+}
+
+void SearchUSB28dPort(std::u16string& port)
+{
+    OutputDebugStringA("enter::SearchUSB28dPort-->");
+    std::vector<UsbPrinterInfo> found;
+    searchPass(GUID_DEVINTERFACE_USBPRINT, true, false, found, "28d::");
+    port = found.empty() ? u"" : found.front().port;
+}
+
+bool IsSupportIPPOverUSB()
+{
+    OutputDebugStringA("IsSupportIPPOverUSB -->in");
+    DeviceSet devices(GUID_DEVINTERFACE_IPPUSB);
+    SP_DEVICE_INTERFACE_DATA data{};
+    data.cbSize = sizeof data;
+    return devices.set != INVALID_HANDLE_VALUE &&
+           SetupDiEnumDeviceInterfaces(devices.set, nullptr, &GUID_DEVINTERFACE_IPPUSB, 0, &data);
+}
+
+int IsTypeOneModel(const std::vector<std::pair<std::u16string, std::u16string>>& models, std::u16string_view name)
+{
+    for (const auto& [type, model] : models)
+        if (model == name && type == u"1") return 1;
+    return 0;
+}
+
+std::u16string GetModelShortName(std::u16string_view printerName)
+{
+    std::u16string name(printerName);
+    if (name.starts_with(u"Tavrin ")) name.erase(0, 7);
+    size_t blank = name.find(u' ');
+    if (blank != std::u16string::npos) name.erase(blank);
+    return u"_" + name;
+}
+
+}  // namespace ps::setup
