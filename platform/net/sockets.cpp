@@ -208,11 +208,40 @@ int recvFrom(SOCKET s, void* bytes, int size, int flags, sockaddr* from, socklen
     int fd = fdOf(s);
     if (fd < 0 || size < 0) return fail(WSAEINVAL);
     for (;;) {
+        if (ps::clock::mode() != ps::clock::Mode::Real) {
+            pollfd entry{fd, POLLIN, 0};
+            ::poll(&entry, 1, kDatagramGraceMs);
+        }
         if (!waitFor(fd, POLLIN, timeoutsOf(fd).receiveMs)) return fail(WSAETIMEDOUT);
         ssize_t n = ::recvfrom(fd, bytes, static_cast<size_t>(size), flags | MSG_DONTWAIT, from, fromSize);
         if (n >= 0) return static_cast<int>(n);
         if (errno != EAGAIN && errno != EINTR) return fail(fromErrno(errno));
     }
+}
+
+std::string netSetting(std::string_view key, std::string_view fallback)
+{
+    const char* setting = std::getenv("PRINTSUITE_NET");
+    std::string_view rest = setting ? setting : "";
+    while (!rest.empty()) {
+        size_t comma = rest.find_first_of(",;");
+        std::string_view item = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        size_t equals = item.find('=');
+        if (equals != std::string_view::npos && item.substr(0, equals) == key) return std::string(item.substr(equals + 1));
+    }
+    return std::string(fallback);
+}
+
+uint16_t netPort(std::string_view key, uint16_t fallback)
+{
+    std::string text = netSetting(key, "");
+    char* end = nullptr;
+    unsigned long port = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end || port == 0 || port > 65535) return fallback;
+    return static_cast<uint16_t>(port);
 }
 
 int send(SOCKET s, const void* bytes, int size, int flags)

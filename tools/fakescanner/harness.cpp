@@ -236,8 +236,9 @@ private:
     std::vector<int> fds_;
 };
 
-// "ADDR[:PORT]" or "[ADDR]:PORT" on loopback only.
-bool parseTcp(const std::string& text, uint16_t fallback, sockaddr_storage& address, socklen_t& size)
+}  // namespace
+
+bool parseLoopback(const std::string& text, uint16_t fallback, sockaddr_storage& address, socklen_t& size)
 {
     std::string host = text;
     uint16_t port = fallback;
@@ -273,8 +274,6 @@ bool parseTcp(const std::string& text, uint16_t fallback, sockaddr_storage& addr
     }
     return false;
 }
-
-}  // namespace
 
 int serve(const Options& options, Platform& platform)
 {
@@ -318,7 +317,7 @@ int serve(const Options& options, Platform& platform)
     } else {
         sockaddr_storage address;
         socklen_t size = 0;
-        if (!parseTcp(options.tcp, options.defaultTcpPort, address, size)) {
+        if (!parseLoopback(options.tcp, options.defaultTcpPort, address, size)) {
             std::fprintf(stderr, "fakescanner: \"%s\" is no loopback address\n", options.tcp.c_str());
             return 2;
         }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+
 #include "base/types.h"
 
 namespace fakescanner {
@@ -93,6 +95,9 @@ struct Options {
 // the first such fault stops the reading and becomes `error` as "line N: why". false on a fault.
 bool readScriptLines(const std::string& text, std::string& error,
                      const std::function<const char*(const std::vector<std::string>& words)>& step);
+
+// "ADDR[:PORT]" or "[ADDR]:PORT" (IPv6) on loopback only; `fallback` when no port is given.
+bool parseLoopback(const std::string& text, uint16_t fallback, sockaddr_storage& address, socklen_t& size);
 
 // Serves until SIGTERM or SIGINT (or an "unplug"); prints "ready" once serving. The exit status.
 int serve(const Options& options, Platform& platform);

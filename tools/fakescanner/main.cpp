@@ -15,6 +15,7 @@
 #include "platform_l.h"
 #include "platform_n.h"
 #include "raw_platform.h"
+#include "responder.h"
 #include "scanlink/maker_ids.h"
 
 namespace {
@@ -26,6 +27,8 @@ int usage()
                  "                   [--log FILE] [--script FILE] [--page FILE]... [platform options]\n"
                  "platforms: raw, n (options: --datatype N, --rows N), l (option: --chunk N), c,\n"
                  "           k (options: --kind N, --chunk N, --quillo),\n"
+                 "       fakescanner --platform slp|mdns --udp ADDR[:PORT] [--log FILE] [--model M] [--xip A]\n"
+                 "                   [--reply TEXT] [--pad N]\n"
                  "           default ([--datatype N] [--rows N] [--confirm HOSTWORD,DEVICEWORD,GUID] [--source-flags F])\n");
     return 2;
 }
@@ -88,8 +91,32 @@ int serveDefault(fakescanner::Options& options, fakescanner::DefaultOptions defa
 
 }  // namespace
 
+// The discovery responders take options of their own.
+int serveResponder(int argc, char** argv)
+{
+    fakescanner::ResponderOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        unsigned long value = 0;
+        if (arg == "--platform" && hasValue) o.protocol = argv[++i];
+        else if (arg == "--udp" && hasValue) o.udp = argv[++i];
+        else if (arg == "--log" && hasValue) o.log = argv[++i];
+        else if (arg == "--model" && hasValue) o.model = argv[++i];
+        else if (arg == "--xip" && hasValue) o.xip = argv[++i];
+        else if (arg == "--reply" && hasValue) o.reply = argv[++i];
+        else if (arg == "--pad" && hasValue && number(argv[i + 1], 65507, value)) o.pad = value, ++i;
+        else return usage();
+    }
+    if (o.udp.empty()) return usage();
+    return fakescanner::serveUdp(o);
+}
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--platform" && (std::string(argv[i + 1]) == "slp" || std::string(argv[i + 1]) == "mdns"))
+            return serveResponder(argc, argv);
     fakescanner::Options options;
     fakescanner::DefaultOptions defaults;
     bool vidGiven = false, pidGiven = false;

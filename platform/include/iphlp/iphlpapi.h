@@ -1,4 +1,5 @@
-// IP Helper: the network adapter list (GetAdaptersInfo), from PRINTSUITE_ADAPTERS or the host's interfaces.
+// IP Helper: the network adapter list (GetAdaptersInfo), from PRINTSUITE_ADAPTERS or the host's interfaces,
+// and the IPv4 address table (GetIpAddrTable) of the process's network namespace.
 #pragma once
 
 #include <optional>
@@ -32,7 +33,30 @@ struct IP_ADAPTER_INFO {
 };
 using PIP_ADAPTER_INFO = IP_ADAPTER_INFO*;
 
+// One IPv4 address of the table; addresses and masks in network byte order.
+struct MIB_IPADDRROW {
+    DWORD dwAddr;
+    DWORD dwIndex;      // the interface's index
+    DWORD dwMask;
+    DWORD dwBCastAddr;  // 1: the interface broadcasts with the host bits set
+    DWORD dwReasmSize;
+    unsigned short unused1;
+    unsigned short wType;
+};
+static_assert(sizeof(MIB_IPADDRROW) == 24);
+struct MIB_IPADDRTABLE {
+    DWORD dwNumEntries;
+    MIB_IPADDRROW table[1];  // dwNumEntries rows
+};
+static_assert(sizeof(MIB_IPADDRTABLE) == 28);
+using PMIB_IPADDRTABLE = MIB_IPADDRTABLE*;
+inline constexpr unsigned short MIB_IPADDR_PRIMARY = 1;
+
 extern "C" {
+// The IPv4 addresses of the process's network namespace, in ascending order of address when `order` is
+// set. Two-call protocol: ERROR_INSUFFICIENT_BUFFER with the size needed in *size when the buffer is
+// too small (or null); ERROR_INVALID_PARAMETER without size. The result is the error code itself.
+ULONG GetIpAddrTable(PMIB_IPADDRTABLE table, ULONG* size, BOOL order);
 // Two-call protocol: when *size is too small (or info is null) answers ERROR_BUFFER_OVERFLOW with the
 // size needed in *size. No adapter gives ERROR_NO_DATA; an unreadable or malformed adapter file
 // ERROR_FILE_NOT_FOUND or ERROR_INVALID_DATA. The result is the error code itself.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/types.h"
@@ -63,8 +64,18 @@ bool setTimeouts(SOCKET s, DWORD receiveMs, DWORD sendMs);
 // WSAETIMEDOUT when the time-out passes, WSAECONNRESET / WSAECONNABORTED for a dropped peer.
 int recv(SOCKET s, void* bytes, int size, int flags);
 int send(SOCKET s, const void* bytes, int size, int flags);
-// recvfrom() under the same receive time-out: a datagram and its sender.
+// One datagram and its sender, with the receive time-out of setTimeouts on the process clock. Under a
+// virtual clock a datagram still on its way from another process gets a short real grace (see
+// kDatagramGraceMs) before virtual time may run out, since the clock cannot see other processes.
 int recvFrom(SOCKET s, void* bytes, int size, int flags, sockaddr* from, socklen_t* fromSize);
+inline constexpr int kDatagramGraceMs = 200;
+
+// PRINTSUITE_NET: KEY=VALUE pairs separated by "," or ";" naming the broadcast and multicast destinations and
+// ports of the discovery protocols ("bcast4", "group6", "slp-port", "mdns-port", ...). The value of a
+// key, or `fallback` when the setting or the key is absent.
+std::string netSetting(std::string_view key, std::string_view fallback);
+// The same for a port number; `fallback` when absent or not a number from 1 to 65535.
+uint16_t netPort(std::string_view key, uint16_t fallback);
 
 // Stream addresses of host and service: a literal address answers itself, a name goes through
 // resolveIpv4. Empty (WSAHOST_NOT_FOUND) when the host does not resolve or the service is no number.

@@ -1,5 +1,8 @@
-// GetAdaptersInfo: the adapter file, its malformed forms, the two-call buffer protocol and the host list.
+// GetAdaptersInfo: the adapter file, its malformed forms, the two-call buffer protocol and the host list;
+// GetIpAddrTable over the host.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -88,3 +91,26 @@ TEST(HostAdapters, LoopbackIsListedWithItsOwnType)
 }
 
 }  // namespace
+
+TEST(AddressTable, TwoCallsAndTheLoopbackAddressInOrder)
+{
+    ULONG size = 0;
+    EXPECT_EQ(GetIpAddrTable(nullptr, nullptr, TRUE), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(GetIpAddrTable(nullptr, &size, TRUE), ERROR_INSUFFICIENT_BUFFER);
+    ASSERT_GE(size, sizeof(MIB_IPADDRTABLE));
+    ULONG small = size - 1;
+    std::vector<uint8_t> buffer(size);
+    auto* table = reinterpret_cast<PMIB_IPADDRTABLE>(buffer.data());
+    EXPECT_EQ(GetIpAddrTable(table, &small, TRUE), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(small, size);
+    ASSERT_EQ(GetIpAddrTable(table, &size, TRUE), 0u);
+    bool loopback = false;
+    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
+        const uint8_t* a = reinterpret_cast<const uint8_t*>(&table->table[i].dwAddr);
+        loopback = loopback || (a[0] == 127 && a[1] == 0 && a[2] == 0 && a[3] == 1);
+        if (i > 0) {
+            EXPECT_LE(ntohl(table->table[i - 1].dwAddr), ntohl(table->table[i].dwAddr));
+        }
+    }
+    EXPECT_TRUE(loopback);
+}

@@ -109,6 +109,49 @@ TEST(Sockets, ReceiveTimeOutIsMeasuredOnTheProcessClock)
     EXPECT_EQ(closesocket(s), SOCKET_ERROR);
 }
 
+TEST(Sockets, DatagramsWithTheirSenderAndATimeOut)
+{
+    SOCKET a = ps::net::socketOf(AF_INET, SOCK_DGRAM, 0), b = ps::net::socketOf(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at = ipv4("127.0.0.1", 0);
+    ASSERT_EQ(::bind(a, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t size = sizeof at;
+    ::getsockname(a, reinterpret_cast<sockaddr*>(&at), &size);
+    sockaddr_in from = ipv4("127.0.0.1", 0);
+    ASSERT_EQ(::bind(b, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    size = sizeof from;
+    ::getsockname(b, reinterpret_cast<sockaddr*>(&from), &size);
+    ASSERT_EQ(ps::net::sendTo(b, "ping", 4, 0, reinterpret_cast<sockaddr*>(&at), sizeof at), 4);
+    char buffer[16];
+    sockaddr_storage sender{};
+    socklen_t senderSize = sizeof sender;
+    ASSERT_EQ(ps::net::recvFrom(a, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderSize), 4);
+    EXPECT_EQ(std::string(buffer, 4), "ping");
+    EXPECT_EQ(reinterpret_cast<sockaddr_in*>(&sender)->sin_port, from.sin_port);
+    // Nothing more comes: the time-out passes on the virtual clock.
+    ps::clock::useVirtual(0, ps::clock::Mode::Auto);
+    ASSERT_TRUE(ps::net::setTimeouts(a, 5'000, 0));
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(ps::net::recvFrom(a, buffer, sizeof buffer, 0, nullptr, nullptr), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    EXPECT_EQ(GetTickCount64() - start, 5'000u);
+    ps::clock::useReal();
+    closesocket(a);
+    closesocket(b);
+}
+
+TEST(Sockets, TheDiscoverySetting)
+{
+    ::setenv("PRINTSUITE_NET", "bcast4=127.0.0.9, group6=::1;slp-port=4270,mdns-port=x,other", 1);
+    EXPECT_EQ(ps::net::netSetting("bcast4", "255.255.255.255"), "127.0.0.9");
+    EXPECT_EQ(ps::net::netSetting("group6", "ff02::116"), "::1");
+    EXPECT_EQ(ps::net::netSetting("other", "d"), "d");
+    EXPECT_EQ(ps::net::netPort("slp-port", 427), 4270);
+    EXPECT_EQ(ps::net::netPort("mdns-port", 5353), 5353);
+    ::unsetenv("PRINTSUITE_NET");
+    EXPECT_EQ(ps::net::netSetting("bcast4", "255.255.255.255"), "255.255.255.255");
+    EXPECT_EQ(ps::net::netPort("slp-port", 427), 427);
+}
+
 TEST(Sockets, LiteralAddressesAnswerThemselves)
 {
     auto v4 = ps::net::resolveStream("127.0.0.7", "23010");

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "debug_print.h"
+#include "discovery.h"
 #include "platform_choice.h"
 #include "platform_n/scanner_n.h"
+#include "settings.h"
 #include "switches.h"
 #include "usb_support.h"
 
@@ -27,9 +29,9 @@ int32_t openWith(std::unique_ptr<IScanner> scanner, const char* name, IScanner**
     return 0;
 }
 
-// The process-wide discovery list: the addresses the last search found.
+// The process-wide discovery list: the devices the last search found, until a second call takes them.
 std::mutex discoveryLock;
-std::vector<std::string> discovered;
+std::vector<scanlink::discovery::NetDeviceRecord> discovered;
 
 }  // namespace
 
@@ -189,13 +191,26 @@ SCANLINK_EXPORT int32_t ScanLink_BroadcastMFP(int32_t* count, char* names)
     if (!count) return ScanLink_STATUS_INVALID_STATE;
     std::lock_guard lock(discoveryLock);
     if (discovered.empty()) {
-        // The network search fills the list when it is built; until then it finds nothing.
+        // A first call searches: platform L asks by multicast DNS, the others by SLP.
+        WCHAR iniPath[260];
+        GetIniPath(iniPath);
+        scanlink::Config config(iniPath);
+        if (config.flag(u"TWAIN", scanlink::modelKey(u"IsPlatformL(%s)"))) {
+            g_bIsPlatformL = true;
+            DebugPrintA("ScanLink_Open: g_bIsPlatformL = TRUE");
+        } else {
+            DebugPrintA("iniPath = %s, g_twainFolder = %s", scanlink::utf8(iniPath).c_str(), scanlink::utf8(g_twainFolder).c_str());
+            DebugPrintA("ScanLink_Open: g_bIsPlatformL = FALSE");
+        }
+        scanlink::discovery::SearchNetMFP(config.text(u"LLD", u"Searched Devices", 1024), discovered);
         *count = static_cast<int32_t>(discovered.size());
         return 0;
     }
+    // The second call: the addresses in 256-byte slots of the system code page, and the list emptied.
     for (size_t i = 0; names && static_cast<int64_t>(i) < *count && i < discovered.size(); ++i) {
-        size_t n = std::min<size_t>(discovered[i].size(), 255);
-        std::memcpy(names + 256 * i, discovered[i].data(), n);
+        const std::string address = scanlink::utf8(discovered[i].address);
+        const size_t n = std::min<size_t>(address.size(), 255);
+        std::memcpy(names + 256 * i, address.data(), n);
         names[256 * i + n] = 0;
     }
     discovered.clear();

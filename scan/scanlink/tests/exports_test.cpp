@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/debug.h"
+#include "clock/time.h"
 #include "exports.h"
 #include "registry/registry.h"
 #include "fs/test_child.h"
@@ -43,9 +44,13 @@ TEST(Exports, ProbesAndSearchWithoutADevice)
     EXPECT_EQ(ScanLink_CheckConnect(0), 0);
     EXPECT_EQ(ScanLink_CheckConnect(1), 12);
     EXPECT_EQ(ScanLink_BroadcastMFP(nullptr, nullptr), 4);
+    // The search's sends to the default broadcast and multicast destinations are refused (they are not
+    // loopback); its listening costs only virtual time.
+    ps::clock::useVirtual(0, ps::clock::Mode::Auto);
     int32_t count = 5;
     EXPECT_EQ(ScanLink_BroadcastMFP(&count, nullptr), 0);
     EXPECT_EQ(count, 0);
+    ps::clock::useReal();
     EXPECT_EQ(ScanLink_IsScanCustom(7), 7u);
     EXPECT_EQ(g_nScanCustom, 7u);
 }
