@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,9 @@ namespace ps::ui::common_dialog {
 void queuePath(std::u16string windowsPath);
 void queueCancel();
 void clearAnswers();
+// Takes the next answer for a selection dialog of another component (the TWAIN source chooser): the
+// text queued, or none for a queued cancel or an empty queue.
+std::optional<std::u16string> takeAnswer();
 
 // A dialog as it was shown and answered.
 enum class Kind { OpenFile, SaveFile, BrowseFolder };

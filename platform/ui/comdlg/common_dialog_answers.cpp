@@ -55,6 +55,8 @@ void clearAnswers()
     book().answers.clear();
 }
 
+std::optional<std::u16string> takeAnswer() { return detail::takeDialogAnswer(); }
+
 std::vector<Record> records()
 {
     std::lock_guard guard(book().lock);
