@@ -73,7 +73,7 @@ OpenSource loadSource(const std::u16string& path)
     OpenSource s;
     s.module = LoadLibraryW(path.c_str());
     if (!s.module) return s;
-    s.entry = reinterpret_cast<DSENTRYPROC>(GetProcAddress(s.module, "DS_Entry"));
+    s.entry = reinterpret_cast<DSENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(s.module, "DS_Entry")));
     if (!s.entry) {
         FreeLibrary(s.module);
         s.module = nullptr;

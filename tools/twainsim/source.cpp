@@ -34,6 +34,7 @@ namespace twainsim {
 namespace {
 
 constexpr UINT kRunScript = WM_APP + 0x51;
+constexpr UINT kSaveFolderMissing = 0xA41;
 constexpr uint32_t kDefaultMaxBuf = 1 << 20;
 
 struct FileCloser {
@@ -163,7 +164,7 @@ void notify(TW_UINT16 msg)
     // The manager is the module that loaded us; it is found by its name like any loaded module.
     static DSMENTRYPROC entry = [] {
         HMODULE manager = GetModuleHandleW(u"TWAINDSM.dll");
-        return manager ? reinterpret_cast<DSMENTRYPROC>(GetProcAddress(manager, MAKEINTRESOURCEA(1))) : nullptr;
+        return manager ? reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(manager, MAKEINTRESOURCEA(1)))) : nullptr;
     }();
     TW_UINT16 rc = entry ? entry(&s.self, &s.application, DG_CONTROL, DAT_NULL, msg, nullptr) : TWRC_FAILURE;
     logLine("notify 0x%04x %u", msg, rc);
@@ -281,11 +282,37 @@ TW_UINT16 pagesAhead()
     return count;
 }
 
+// The rest of the batch is dropped: its pages are skipped up to the batch's end, which is applied, and the
+// script goes on from there.
+void dropBatch()
+{
+    Source& s = source();
+    s.havePage = false;
+    while (s.cursor < s.script.size()) {
+        const Statement& st = s.script[s.cursor];
+        if (st.op == Statement::End) {
+            endBatch(st.answer8125, st.answer8126);
+            ++s.cursor;
+            break;
+        }
+        if (st.op == Statement::Close || st.op == Statement::CloseOk) break;
+        ++s.cursor;
+    }
+    if (s.batchOpen) endBatch(0, 0);
+    if (s.window) PostMessageW(s.window, kRunScript, 0, 0);
+}
+
 LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     logLine("msg %u %llu", message, static_cast<unsigned long long>(wParam));
     if (message == kRunScript) {
         if (source().enabled && !source().batchOpen) advance();
+        return 0;
+    }
+    // The application's report that the save folder does not exist: the user would be told and the batch
+    // given up, so the script goes on after it.
+    if (message == kSaveFolderMissing && wParam == 10) {
+        dropBatch();
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -414,21 +441,8 @@ TW_UINT16 pending(TW_UINT16 msg, TW_PENDINGXFERS* pendingXfers)
         return TWRC_SUCCESS;
     }
     if (msg == MSG_RESET) {
-        // The rest of the batch is dropped: its pages are skipped up to the batch's end, which is applied.
-        s.havePage = false;
-        while (s.cursor < s.script.size()) {
-            const Statement& st = s.script[s.cursor];
-            if (st.op == Statement::End) {
-                endBatch(st.answer8125, st.answer8126);
-                ++s.cursor;
-                break;
-            }
-            if (st.op == Statement::Close || st.op == Statement::CloseOk) break;
-            ++s.cursor;
-        }
-        if (s.batchOpen) endBatch(0, 0);
+        dropBatch();
         pendingXfers->Count = 0;
-        if (s.window) PostMessageW(s.window, kRunScript, 0, 0);
         return TWRC_SUCCESS;
     }
     return failWith(TWCC_BADPROTOCOL);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "started.h"
 #include "module/resources.h"
 #include "ole/picture_bitmap.h"
 
@@ -49,6 +50,8 @@ uint8_t gammaOf(uint32_t v, float gamma)
 }
 
 }  // namespace
+
+bool detail::started() { return g_started.load() != 0; }
 
 Status ImageAttributes::SetGamma(REAL gamma, ColorAdjustType)
 {

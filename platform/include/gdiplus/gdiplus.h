@@ -63,6 +63,26 @@ private:
     REAL gamma_ = 1.0f;
 };
 
+// An encoder as GetImageEncoders lists it; the texts live in GDI+'s own table.
+struct ImageCodecInfo {
+    CLSID Clsid;
+    GUID FormatID;
+    const WCHAR* CodecName;
+    const WCHAR* DllName;
+    const WCHAR* FormatDescription;
+    const WCHAR* FilenameExtension;
+    const WCHAR* MimeType;
+    DWORD Flags;
+    DWORD Version;
+    DWORD SigCount;
+    DWORD SigSize;
+    const BYTE* SigPattern;
+    const BYTE* SigMask;
+};
+static_assert(sizeof(ImageCodecInfo) == 104);
+
+struct EncoderParameters;
+
 class Image {
 public:
     virtual ~Image();
@@ -70,13 +90,21 @@ public:
     Image& operator=(const Image&) = delete;
     UINT GetWidth();
     UINT GetHeight();
+    // Dots per inch as the file recorded them (96 when it did not).
+    REAL GetHorizontalResolution() const { return dpiX_; }
+    REAL GetVerticalResolution() const { return dpiY_; }
     Status GetLastStatus() const { return status_; }
     const ps::ole::DecodedPicture* pixels() const { return picture_.get(); }
+    // Writes the image with the encoder `clsid` names (PNG here: 8-bit RGB, or RGBA when a pixel is not
+    // opaque, with a pHYs chunk from the resolution).
+    Status Save(const WCHAR* filename, const CLSID* clsid, const EncoderParameters* params = nullptr);
 
 protected:
     Image() = default;
     std::unique_ptr<ps::ole::DecodedPicture> picture_;
     Status status_ = Ok;
+    REAL dpiX_ = 96.0f;
+    REAL dpiY_ = 96.0f;
 };
 
 class Bitmap : public Image {
@@ -86,6 +114,10 @@ public:
     explicit Bitmap(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     // A bitmap resource (RT_BITMAP) of the module.
     Bitmap(HINSTANCE module, const WCHAR* bitmapName);
+    // A BMP or JPEG file (a Windows path), with its resolution: the BMP's pixels per metre or the JFIF
+    // density. The file is read whole and not kept open, so it may be overwritten at once.
+    explicit Bitmap(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
+    static Bitmap* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
     static Bitmap* FromStream(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     static Bitmap* FromResource(HINSTANCE module, const WCHAR* bitmapName);
 };
@@ -111,4 +143,10 @@ extern "C" {
 // Starting and ending GDI+; every object needs a started GDI+ (GdiplusNotInitialized otherwise).
 Gdiplus::Status GdiplusStartup(ULONG_PTR* token, const Gdiplus::GdiplusStartupInput* input, void* output);
 void GdiplusShutdown(ULONG_PTR token);
+}
+
+namespace Gdiplus {
+// The encoders: one, "image/png".
+Status GetImageEncodersSize(UINT* count, UINT* size);
+Status GetImageEncoders(UINT count, UINT size, ImageCodecInfo* encoders);
 }

@@ -92,7 +92,7 @@ BOOL CTwain::InitTwain(HWND parent)
     std::u16string path = programFolder() + u"TWAINDSM.dll";
     m_hTwainDLL = LoadLibraryW(path.c_str());
     if (m_hTwainDLL) {
-        m_pDSMProc = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(m_hTwainDLL, MAKEINTRESOURCEA(1)));
+        m_pDSMProc = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void*>(GetProcAddress(m_hTwainDLL, MAKEINTRESOURCEA(1))));
         if (!m_pDSMProc) {
             FreeLibrary(m_hTwainDLL);
             m_hTwainDLL = nullptr;

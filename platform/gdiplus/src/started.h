@@ -1,0 +1,6 @@
+// Whether GDI+ has been started (GdiplusStartup without its GdiplusShutdown).
+#pragma once
+
+namespace Gdiplus::detail {
+bool started();
+}

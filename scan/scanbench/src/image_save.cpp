@@ -1,0 +1,209 @@
+// Saving pages through ImgWriter.
+#include "image_save.h"
+
+#include <vector>
+
+#include "base/errors.h"
+#include "base/handle.h"
+#include "debug_line.h"
+#include "fs/files.h"
+#include "fs/folders.h"
+#include "module/library.h"
+#include "profile/profile.h"
+#include "common/family_ini.h"
+
+namespace scanbench {
+namespace {
+
+std::u16string programFolder()
+{
+    WCHAR path[260] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, 260);
+    std::u16string folder(path, length);
+    size_t slash = folder.rfind(u'\\');
+    return slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash + 1);
+}
+
+template <class F>
+void bind(HMODULE module, const char* name, F& to)
+{
+    to = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+CImageSave::~CImageSave()
+{
+    if (m_hInst) FreeLibrary(m_hInst);
+    if (m_hInstOCR) FreeLibrary(m_hInstOCR);
+}
+
+BOOL CImageSave::Init()
+{
+    if (m_hInst) {
+        if (m_hInstOCR) return TRUE;
+        FreeLibrary(m_hInst);
+        m_hInst = nullptr;
+    }
+    if (m_hInstOCR) FreeLibrary(m_hInstOCR);
+    m_hInstOCR = nullptr;
+    g_ocrLibraryFailed = false;
+
+    const std::u16string folder = programFolder();
+    WCHAR ini[260], prefix[260];
+    common::GetIniFilePath(ini, 7);
+    GetPrivateProfileStringW(u"TWAIN", u"File Prefix", u"", prefix, 260, ini);
+    const std::u16string library = folder + prefix + u"ImgWriter.dll";
+    debugLine("the image encode dll path is %s", narrow(library).c_str());
+    m_hInst = LoadLibraryW(library.c_str());
+    if (!m_hInst) {
+        debugLine("m_hInst == NULL");
+        return FALSE;
+    }
+    const std::u16string ocrLibrary = folder + u"Glyphor.dll", ocrProgram = folder + u"GlyphorRun.exe";
+    if (PathFileExistsW(ocrLibrary.c_str()) && PathFileExistsW(ocrProgram.c_str())) {
+        m_hInstOCR = LoadLibraryW(ocrLibrary.c_str());
+        if (!m_hInstOCR) {
+            debugLine("m_hInstOCR == NULL");
+            g_ocrLibraryFailed = true;
+            return FALSE;
+        }
+        bind(m_hInstOCR, "SaveAsOCRFormat", m_pSaveAsOCRFormat);
+        if (!m_pSaveAsOCRFormat) return FALSE;
+    } else {
+        debugLine("Not Find OCR_Dll_File...!");
+    }
+    bind(m_hInst, "SaveFile", m_pSaveFile);
+    bind(m_hInst, "PDF_AddPage", m_pPDF_AddPage);
+    bind(m_hInst, "PDF_Finish", m_pPDF_Finish);
+    bind(m_hInst, "OFD_Finish", m_pOFD_Finish);
+    bind(m_hInst, "SaveAsJPG", m_pSaveAsJPG);
+    bind(m_hInst, "SaveAsBMP", m_pSaveAsBMP);
+    bind(m_hInst, "SaveAsTIFF", m_pSaveAsTIFF);
+    bind(m_hInst, "PDF_DOC_Finish", m_pPDF_DOC_Finish);
+    return m_pSaveFile && m_pPDF_AddPage && m_pPDF_Finish && m_pSaveAsJPG && m_pSaveAsBMP && m_pSaveAsTIFF &&
+           m_pPDF_DOC_Finish;
+}
+
+int CImageSave::SetSaveType(std::u16string& path)
+{
+    g_progressFinished = true;
+    m_nSaveType = kSaveBmp;
+    auto type = saveTypeOf(path);
+    if (!type) return 0;
+    m_nSaveType = *type;
+    if (isDocumentType(m_nSaveType)) {
+        m_docPath = path;
+        m_pageFiles.clear();
+        m_fronts.clear();
+        m_backs.clear();
+    }
+    m_nPageCounter = 0;
+    m_nFrontsCount = 0;
+    m_nCardCount = 0;
+    return 1;
+}
+
+int CImageSave::SavePage(const std::u16string& path, CMappedImage& page)
+{
+    g_progressFinished = true;
+    ImgWriterImage* image = page.image();
+    switch (m_nSaveType) {
+    case kSaveBmp: return m_pSaveAsBMP(image, path.c_str());
+    case kSavePng: return SavePng(path, page);
+    case kSaveJpeg: return m_pSaveAsJPG(image, path.c_str(), 90);
+    case kSaveTiff: return m_pSaveAsTIFF(image, path.c_str(), ++m_nPageCounter);
+    case kSavePdf:
+    case kSaveOfd:
+    case kSaveOfficialPdf: {
+        if (m_nPageCounter == 0) {
+            m_nDocWidth = image->m_iWidth;
+            m_nDocHeight = image->m_iHeight;
+            m_nDocResolution = image->m_iResolution;
+            m_nDocBitsPerPixel = image->m_iBitsPerPixel;
+        }
+        std::u16string pageFile;
+        int written = m_pPDF_AddPage(image, pageFile, ++m_nPageCounter);
+        m_pageFiles.push_back(pageFile);
+        return written;
+    }
+    default:
+        debugLine("the office formats are not written yet (save type %d)", m_nSaveType);
+        return 0;
+    }
+}
+
+int CImageSave::SavePng(const std::u16string& path, CMappedImage& page)
+{
+    ImgWriterImage* image = page.image();
+    // A 1,200 dpi colour page would make a huge BMP: it goes through a JPEG instead.
+    int written = image->m_iResolution == 1200 && image->m_iBitsPerPixel == 24
+                      ? m_pSaveAsJPG(image, path.c_str(), 90)
+                      : m_pSaveAsBMP(image, path.c_str());
+    if (!written) return 0;
+    return ReencodeAsPng(path, image->m_iResolution);
+}
+
+void CImageSave::ReorderManualDuplex()
+{
+    std::vector<std::u16string> pages(m_pageFiles.begin(), m_pageFiles.end());
+    auto ordered = reorderManualDuplex(std::move(pages), static_cast<size_t>(m_nFrontsCount));
+    m_pageFiles.assign(ordered.begin(), ordered.end());
+}
+
+int CImageSave::EndSave(TW_UINT16)
+{
+    if (!isDocumentType(m_nSaveType)) return isOfficeType(m_nSaveType) ? 0 : 1;
+    if (m_nFrontsCount != 0) ReorderManualDuplex();
+    const int width = m_nDocWidth, height = m_nDocHeight, dpi = m_nDocResolution, bits = m_nDocBitsPerPixel;
+    if (m_nSaveType == kSaveOfd) {
+        if (!m_pOFD_Finish) return 0;
+        return m_pOFD_Finish(m_pageFiles, width, height, dpi, bits, m_docPath.c_str());
+    }
+    if (m_nSaveType == kSaveOfficialPdf) {
+        m_docPath = officialPdfPath(m_docPath);
+        debugLine("%s", narrow(m_docPath).c_str());
+        return m_pPDF_DOC_Finish(m_pageFiles, width, height, dpi, bits, m_docPath.c_str());
+    }
+    return m_pPDF_Finish(m_pageFiles, width, height, dpi, bits, m_docPath.c_str());
+}
+
+int PatchPngResolution(const std::u16string& path, int dpi)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        debugLine("Open file '%s' fail!, the last error code is %d\n", narrow(path).c_str(),
+                  static_cast<int>(GetLastError()));
+        return 0;
+    }
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    auto readAt = [file](uint64_t offset, std::span<uint8_t> into) {
+        LARGE_INTEGER to{};
+        to.QuadPart = static_cast<LONGLONG>(offset);
+        DWORD got = 0;
+        return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) &&
+               ReadFile(file, into.data(), static_cast<DWORD>(into.size()), &got, nullptr) && got == into.size();
+    };
+    int patched = 0;
+    if (auto chunk = findPhysChunk(readAt, static_cast<uint64_t>(size.QuadPart))) {
+        debugLine("found the 'pHYs'");
+        uint8_t body[13];
+        if (readAt(*chunk + 4, body)) {
+            const uint32_t value = pixelsPerMetre(dpi);
+            debugLine("the res is %02x, %d\n", value, dpi);
+            auto bytes = patchedPhys(value, body[12]);
+            LARGE_INTEGER to{};
+            to.QuadPart = static_cast<LONGLONG>(*chunk + 4);
+            DWORD wrote = 0;
+            patched = SetFilePointerEx(file, to, nullptr, FILE_BEGIN) &&
+                      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
+                      wrote == bytes.size();
+        }
+    }
+    CloseHandle(file);
+    return patched;
+}
+
+}  // namespace scanbench

@@ -1,0 +1,81 @@
+// CImageSave: turns a scan's pages into files through ImgWriter. One file per page for BMP, PNG and JPEG,
+// one growing document for TIFF, PDF and OFD, finished at the end of a batch (with the manual-duplex
+// reordering). The office formats (types 7 to 12) are recognised; their pages are not written yet.
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <string>
+
+#include "base/types.h"
+#include "imgwriter/imgwriter.h"
+#include "mapped_image.h"
+#include "save_rules.h"
+#include "twain/twain.h"
+
+namespace scanbench {
+
+// Set whenever a page is being saved or a job starts, for the progress window of the after-scan work.
+inline std::atomic<bool> g_progressFinished{false};
+// The image library was present but could not be loaded (message 104 instead of 105).
+inline bool g_ocrLibraryFailed = false;
+
+class CImageSave {
+public:
+    CImageSave() = default;
+    ~CImageSave();
+    CImageSave(const CImageSave&) = delete;
+    CImageSave& operator=(const CImageSave&) = delete;
+
+    BOOL Init();
+    // Chooses the save type from the output path; 0 without a path or a "." in it, else 1.
+    int SetSaveType(std::u16string& path);
+    // The writer's answer for one page (1 written, 0 not).
+    int SavePage(const std::u16string& path, CMappedImage& page);
+    // Finishes the document: 1 when there was nothing to finish, else the finishing call's answer.
+    int EndSave(TW_UINT16 lastMemXferCode);
+
+    int SaveType() const { return m_nSaveType; }
+    int PageCounter() const { return m_nPageCounter; }
+    void SetFrontsCount(int fronts) { m_nFrontsCount = fronts; }
+    void SetSaveTypeForCards(int type) { m_nSaveType = type; }
+
+    HMODULE m_hInst = nullptr;
+    HMODULE m_hInstOCR = nullptr;
+    PFN_SaveFile m_pSaveFile = nullptr;
+    PFN_SaveAsJPG m_pSaveAsJPG = nullptr;
+    PFN_SaveAsBMP m_pSaveAsBMP = nullptr;
+    PFN_SaveAsTIFF m_pSaveAsTIFF = nullptr;
+    PFN_PDF_AddPage m_pPDF_AddPage = nullptr;
+    PFN_PDF_Finish m_pPDF_Finish = nullptr;
+    PFN_OFD_Finish m_pOFD_Finish = nullptr;
+    PFN_PDF_DOC_Finish m_pPDF_DOC_Finish = nullptr;
+    PFN_SaveAsOCRFormat m_pSaveAsOCRFormat = nullptr;
+    ImgWriterPathList m_pageFiles;
+    std::list<std::u16string> m_fronts;
+    std::list<std::u16string> m_backs;
+    int m_nDocWidth = 0;
+    int m_nDocHeight = 0;
+    int m_nDocResolution = 0;
+    int m_nDocBitsPerPixel = 0;
+    std::u16string m_docPath;
+    int m_nPageCounter = 0;
+    int m_nFrontsCount = 0;
+    int m_nSaveType = 0;
+    int m_nKeptSaveType = 0;
+    int m_nCardCount = 0;
+    int m_nCardField2 = 0;
+    int m_nCardField3 = 0;
+
+private:
+    int SavePng(const std::u16string& path, CMappedImage& page);
+    void ReorderManualDuplex();
+};
+
+// Re-encodes a written BMP or JPEG as PNG in place through the platform's image codecs, then writes the
+// resolution into its pHYs chunk. 1 when the PNG was written and patched.
+int ReencodeAsPng(const std::u16string& path, int dpi);
+// Patches the pHYs chunk of a PNG file with `dpi`: 1 patched, 0 not (no file, no PNG or no pHYs).
+int PatchPngResolution(const std::u16string& path, int dpi);
+
+}  // namespace scanbench
