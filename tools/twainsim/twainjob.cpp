@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -213,11 +214,13 @@ int main(int argc, char** argv)
     const std::string debugText((std::istreambuf_iterator<char>(debugIn)), std::istreambuf_iterator<char>());
     fs::remove(debugFile);
     passOn(debugText, callerDebug.empty() ? nullptr : callerDebug.c_str());
-    std::istringstream lines(debugText);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("MessageBox(0x")) continue;
-        size_t close = line.find(") ");
-        std::printf("box 0x%s %s\n", line.substr(13, close - 13).c_str(), line.substr(close + 2).c_str());
+    // Diagnostic lines carry no line ends of their own, so a box's sink line is found wherever it starts.
+    for (size_t at = debugText.find("MessageBox(0x"); at != std::string::npos;
+         at = debugText.find("MessageBox(0x", at + 1)) {
+        size_t close = debugText.find(") ", at), end = debugText.find('\n', at);
+        if (close == std::string::npos || end == std::string::npos || close > end) continue;
+        std::printf("box 0x%s %s\n", debugText.substr(at + 13, close - at - 13).c_str(),
+                    debugText.substr(close + 2, end - close - 2).c_str());
     }
 
     // The files of the save folder the data source last wrote into the settings file.

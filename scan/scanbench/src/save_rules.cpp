@@ -77,7 +77,8 @@ std::optional<uint64_t> findPhysChunk(const ReadAt& read, uint64_t fileSize)
         if (!read(at, head)) return std::nullopt;
         const uint32_t length = ps::be32(head);
         if (length > 0x7FFFFFFFu) return std::nullopt;   // the PNG limit on a chunk's length
-        if (std::memcmp(head + 4, "pHYs", 4) == 0) return length == 9 ? std::optional(at) : std::nullopt;
+        if (std::memcmp(head + 4, "pHYs", 4) == 0)
+            return length == 9 && at + 21 <= fileSize ? std::optional(at) : std::nullopt;
         if (std::memcmp(head + 4, "IEND", 4) == 0) return std::nullopt;
         at += 12 + uint64_t{length};
     }

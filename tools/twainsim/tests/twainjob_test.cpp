@@ -1,0 +1,253 @@
+// ScanBench end to end: twainjob stages it with the TWAIN manager and the test data source, and each flow is
+// one source script. The files are checked with outside tools (djpeg, qpdf, pdfinfo, pdfimages, tiffinfo,
+// unzip, pngcheck).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fs/test_child.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string run(const std::string& command, int* code = nullptr)
+{
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    int status = ::pclose(pipe);
+    if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return text;
+}
+
+class TwainJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "twainjob-test-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        root = dir / "root";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A P6 page whose pixels tell its number: red = n × 40, green across, blue down.
+    std::string page(int number, int width, int height, const char* kind = "P6")
+    {
+        fs::path path = dir / ("page" + std::to_string(number) + "-" + std::to_string(width) + "." + kind);
+        std::ofstream out(path, std::ios::binary);
+        out << kind << "\n" << width << " " << height << "\n255\n";
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (std::string(kind) == "P5") out << static_cast<char>((x * 255) / width);
+                else out << static_cast<char>(number * 40) << static_cast<char>((x * 255) / width)
+                         << static_cast<char>((y * 255) / height);
+            }
+        return path.string();
+    }
+
+    // Runs twainjob on a script; its output.
+    std::string job(const std::string& script, const std::string& options = "")
+    {
+        std::ofstream(dir / "script.txt") << script;
+        return run("PRINTSUITE_ROOT=" + root.string() + " " + TWAINJOB_PATH + " " + options + " --script " +
+                   (dir / "script.txt").string() + " --log " + (dir / "source.log").string());
+    }
+    std::string sourceLog() const
+    {
+        std::ifstream in(dir / "source.log");
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static std::vector<std::string> files(const std::string& out)
+    {
+        std::vector<std::string> found;
+        std::regex line("file (.*)");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+            found.push_back((*it)[1]);
+        return found;
+    }
+    std::vector<fs::path> leftPageFiles() const
+    {
+        std::vector<fs::path> left;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.path().filename().string().starts_with("Img") && e.path().extension() == ".tmp") left.push_back(e.path());
+        return left;
+    }
+
+    fs::path dir, root;
+};
+
+std::string settings(const std::string& extension, const std::string& folder = "C:\\Scans")
+{
+    return "set szSaveFolder " + folder + "\nset szFileName scan\nset szExtension " + extension + "\n";
+}
+
+TEST_F(TwainJob, JpegPagesEachToTheirOwnFile)
+{
+    std::string script = "maxbuf 16777216\n" + settings("jpg");
+    for (int n = 1; n <= 3; ++n)
+        script += "set szFileName page" + std::to_string(n) + "\npage " + page(n, 120 + n, 90) + " 200\n";
+    std::string out = job(script + "end\nclose\n");
+    auto written = files(out);
+    ASSERT_EQ(written.size(), 3u) << out;
+    EXPECT_NE(out.find("exit 0"), std::string::npos);
+    for (int n = 1; n <= 3; ++n) {
+        std::string pnm = run("djpeg -pnm " + written[n - 1]);
+        ASSERT_TRUE(pnm.starts_with("P6\n" + std::to_string(120 + n) + " 90\n255\n")) << written[n - 1];
+        const uint8_t* pixel = reinterpret_cast<const uint8_t*>(pnm.data()) + pnm.size() - 3;   // bottom right
+        EXPECT_NEAR(pixel[0], n * 40, 6);   // red stays red: the page's number
+        EXPECT_NEAR(pixel[2], 252, 6);      // blue grows downwards
+    }
+    std::string log = sourceLog();
+    std::regex block("memxfer (\\d+) ");
+    int blocks = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), block); it != std::sregex_iterator(); ++it, ++blocks)
+        EXPECT_EQ((*it)[1], "10485760");
+    EXPECT_EQ(blocks, 3);
+    EXPECT_NE(log.find("triplet 1 0x0009 0x0501 0"), std::string::npos);   // disabled before closing
+    EXPECT_TRUE(leftPageFiles().empty());
+}
+
+TEST_F(TwainJob, DocumentsOfThreePages)
+{
+    struct Case {
+        const char* extension;
+        const char* file;   // the file's name
+        const char* check;  // a command over the file, and what its output holds
+        const char* expect;
+    } cases[] = {
+        {"pdf", "scan.pdf", "pdfinfo", "Pages:           3"},
+        {"tif", "scan.tif", "tiffinfo", "TIFF Directory at offset"},
+        {"ofd", "scan.ofd", "unzip -t", "No errors detected"},
+        {"PDF(公文)", "scan.pdf", "pdfimages -list", "image"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root / "c" / "Scans");
+        std::string script = "maxbuf 65536\n" + settings(c.extension);
+        for (int n = 1; n <= 3; ++n) script += "page " + page(n, 100, 80) + " 150\n";
+        std::string out = job(script + "end\nclose\n");
+        auto written = files(out);
+        ASSERT_EQ(written.size(), 1u) << c.extension << "\n" << out;
+        EXPECT_EQ(fs::path(written[0]).filename(), c.file);
+        std::string checked = run(std::string(c.check) + " '" + written[0] + "'");
+        EXPECT_NE(checked.find(c.expect), std::string::npos) << c.extension << "\n" << checked;
+        if (std::string(c.extension) == "pdf") {
+            int code = 0;
+            run("qpdf --check '" + written[0] + "'", &code);
+            EXPECT_EQ(code, 0);
+        }
+        if (std::string(c.extension) == "tif") {
+            EXPECT_NE(checked.find("Page Number: 3-3"), std::string::npos) << checked;
+            EXPECT_EQ(checked.find("TIFF directory 3"), std::string::npos) << checked;
+        }
+    }
+}
+
+// The page widths of a PDF, in page order.
+std::vector<int> pageWidths(const std::string& pdf)
+{
+    std::string list = run("pdfimages -list '" + pdf + "'");
+    std::vector<int> widths;
+    std::regex row("\\n\\s+\\d+\\s+\\d+\\s+image\\s+(\\d+)");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), row); it != std::sregex_iterator(); ++it)
+        widths.push_back(std::stoi((*it)[1]));
+    return widths;
+}
+
+TEST_F(TwainJob, MergeBatchesMakeOneDocument)
+{
+    std::string script = settings("pdf") + "set bMergeScan 1\npage " + page(1, 100, 40) + " 100\npage " +
+                         page(2, 110, 40) + " 100\nend 0x8125=1\npage " + page(3, 120, 40) + " 100\nend 0x8125=0\nclose\n";
+    auto written = files(job(script));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(pageWidths(written[0]), (std::vector<int>{100, 110, 120}));
+}
+
+TEST_F(TwainJob, ManualDuplexInterleavesTheBacks)
+{
+    std::string script = settings("pdf");
+    for (int n = 1; n <= 3; ++n) script += "page " + page(n, 100 + n, 40) + " 100\n";   // fronts F1 F2 F3
+    script += "duplex\n";
+    for (int n = 1; n <= 2; ++n) script += "page " + page(n + 3, 200 + n, 40) + " 100\n";   // backs R1 R2
+    auto written = files(job(script + "end\nclose\n"));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(pageWidths(written[0]), (std::vector<int>{101, 102, 202, 103, 201}));   // F1 F2 R2 F3 R1
+}
+
+TEST_F(TwainJob, PngCarriesItsResolution)
+{
+    struct Case {
+        int dpi;
+        const char* phys;
+    } cases[] = {{300, "11811x11811 pixels/meter"}, {600, "23622x23622 pixels/meter"}};
+    for (const auto& c : cases) {
+        fs::remove_all(root / "c" / "Scans");
+        std::string script = settings("png") + "page " + page(1, 64, 48) + " " + std::to_string(c.dpi) + "\nclose\n";
+        auto written = files(job(script));
+        ASSERT_EQ(written.size(), 1u);
+        int code = 0;
+        std::string check = run("pngcheck -v '" + written[0] + "'", &code);
+        EXPECT_EQ(code, 0) << check;
+        EXPECT_NE(check.find(c.phys), std::string::npos) << check;
+    }
+}
+
+TEST_F(TwainJob, FailuresKeepThePagesSavedBefore)
+{
+    struct Case {
+        const char* trouble;
+        size_t files;
+    } cases[] = {{"fail", 1}, {"cancel", 1}, {"oversize", 1}};
+    for (const auto& c : cases) {
+        fs::remove_all(root / "c" / "Scans");
+        std::string script = "maxbuf 4096\n" + settings("jpg") + "page " + page(1, 64, 48) + " 100\n" +
+                             "set szFileName second\n" + c.trouble + "\npage " + page(2, 64, 48) + " 100\nend\nclose\n";
+        std::string out = job(script);
+        EXPECT_EQ(files(out).size(), c.files) << c.trouble << "\n" << out;
+        EXPECT_NE(out.find("exit 0"), std::string::npos) << c.trouble;
+        EXPECT_NE(sourceLog().find("triplet 1 0x0005 0x0007 0"), std::string::npos) << c.trouble;   // MSG_RESET
+        EXPECT_TRUE(leftPageFiles().empty());
+    }
+}
+
+TEST_F(TwainJob, MissingSaveFolderIsReportedToTheSource)
+{
+    std::string out = job(settings("jpg", "C:\\NoSuchFolder") + "page " + page(1, 64, 48) + " 100\nend\nclose\n");
+    EXPECT_TRUE(files(out).empty());
+    EXPECT_NE(sourceLog().find("msg 2625 10"), std::string::npos);
+    EXPECT_NE(out.find("exit 0"), std::string::npos);
+}
+
+TEST_F(TwainJob, RefusedCallbackEndsWithTheSourceMessage)
+{
+    std::string out = job("refuse-callback\n" + settings("jpg") + "page " + page(1, 64, 48) + " 100\nclose\n");
+    EXPECT_NE(out.find("box 0x0 TSTAPP: Unable to open the TWAIN source!"), std::string::npos) << out;
+}
+
+TEST_F(TwainJob, BusyScannerShowsOneLocalisedBox)
+{
+    for (const char* reg : {"", "--reg Language=Arabic"}) {
+        ps::fs::ReadyProgram holder;
+        std::string rootSetting = "PRINTSUITE_ROOT=" + root.string();
+        char* env[] = {rootSetting.data(), nullptr};
+        fs::create_directories(root);
+        holder.start({WINROOT_PATH, "mutex", "hold", "Global\\TST_sign", "30"}, env);   // says "held", not "ready"
+        std::string out = job(settings("jpg") + "close\n", reg);
+        holder.stop();
+        std::string flags = *reg ? "0x100000" : "0x0";
+        EXPECT_NE(out.find("box " + flags + " Error: Unable to open the TWAIN source!\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("box", out.find("box") + 1), std::string::npos);   // one box only
+    }
+}
+
+}  // namespace
