@@ -60,8 +60,8 @@ protected:
     std::string job(const std::string& script, const std::string& options = "")
     {
         std::ofstream(dir / "script.txt") << script;
-        return run("PRINTSUITE_ROOT=" + root.string() + " " + TWAINJOB_PATH + " " + options + " --script " +
-                   (dir / "script.txt").string() + " --log " + (dir / "source.log").string());
+        return run("PRINTSUITE_ROOT=" + root.string() + " " + TWAINJOB_PATH + " --script " + (dir / "script.txt").string() +
+                   " --log " + (dir / "source.log").string() + " " + options);
     }
     std::string sourceLog() const
     {
@@ -248,6 +248,23 @@ TEST_F(TwainJob, BusyScannerShowsOneLocalisedBox)
         EXPECT_NE(out.find("box " + flags + " Error: Unable to open the TWAIN source!\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("box", out.find("box") + 1), std::string::npos);   // one box only
     }
+}
+
+TEST_F(TwainJob, ConnectedScannerNamesTheSourceBeforeTheCommandLine)
+{
+    // Two scanners of the family's vendor on ports 2 and 4; only port 4's product has a [Data Source] entry,
+    // and the command line's key names a source that does not exist.
+    fs::create_directories(root);
+    std::string rootSetting = "PRINTSUITE_ROOT=" + root.string();
+    char* env[] = {rootSetting.data(), nullptr};
+    ps::fs::ReadyProgram first, second;
+    ASSERT_TRUE(first.start({FAKESCANNER_PATH, "--platform", "raw", "--usb", "2", "--vid", "0x1111", "--pid", "0x2221"}, env));
+    ASSERT_TRUE(second.start({FAKESCANNER_PATH, "--platform", "raw", "--usb", "4", "--vid", "0x1111", "--pid", "0x2222"}, env));
+    std::string out = job(settings("jpg") + "page " + page(1, 64, 48) + " 100\nend\nclose\n",
+                          "--ini LLD/vid=4369 --ini 'Data Source/0x2222=TwainSim Scanner' "
+                          "--ini 'Data Source/Other=No Such Source' -- Other");
+    EXPECT_EQ(files(out).size(), 1u) << out;
+    EXPECT_EQ(out.find("box"), std::string::npos) << out;
 }
 
 }  // namespace
