@@ -58,7 +58,7 @@ const SaveSettingsField* findSaveSettingsField(std::string_view name)
 ImgSaveSettings readSaveSettings(std::span<const uint8_t> bytes)
 {
     uint8_t file[kSaveSettingsSize] = {};
-    std::memcpy(file, bytes.data(), std::min(bytes.size(), kSaveSettingsSize));
+    if (!bytes.empty()) std::memcpy(file, bytes.data(), std::min(bytes.size(), kSaveSettingsSize));
     ImgSaveSettings s{};
     readText(file + 0, s.szSaveFolder);
     readText(file + 520, s.szFileName);

@@ -30,9 +30,12 @@ TEST(TwainSession, IdentityIsTheApplications)
     EXPECT_STREQ(app.ProductName, "Twain APP");
     EXPECT_STREQ(app.Manufacturer, "QELTA");
     EXPECT_STREQ(app.Version.Info, "3.5");
-    EXPECT_EQ(app.ProtocolMajor, 2);
-    EXPECT_EQ(app.ProtocolMinor, 2);
-    EXPECT_EQ(app.SupportedGroups, 3u);
+    // Copies: the packed record's fields are not aligned for a reference.
+    const TW_UINT16 major = app.ProtocolMajor, minor = app.ProtocolMinor;
+    const TW_UINT32 groups = app.SupportedGroups;
+    EXPECT_EQ(major, 2);
+    EXPECT_EQ(minor, 2);
+    EXPECT_EQ(groups, 3u);
     EXPECT_TRUE(twain.IsDSMOpen());
 }
 
