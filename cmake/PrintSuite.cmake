@@ -78,7 +78,8 @@ function(ps_placeholder_program target)
 endfunction()
 
 # ps_test(<target> SOURCES ... [LIBS ...] [LABELS ...] [TEST_PREFIX prefix] [OPTIMISED])
-# A GoogleTest program whose cases are registered with CTest one by one (named prefix + case).
+# A GoogleTest program whose suites are registered with CTest one by one (named prefix + suite), each
+# suite's cases run in one process: see ps_test_suites.cmake.
 function(ps_test target)
   cmake_parse_arguments(ARG "OPTIMISED" "TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -96,13 +97,21 @@ function(ps_test target)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_TEST_PREFIX}" PROPERTIES TIMEOUT 300)
-  # gtest_discover_tests flattens a list of labels into separate arguments, so the labels are set
-  # by a file of our own that CTest reads after the discovered list (<target>_TESTS).
-  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
-  file(WRITE ${label_file}
-    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  # The suites are listed by the program itself once it is built; CTest reads the list through a file
+  # of our own, which stands in a "not built" test while the program is missing.
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  string(REPLACE ";" "," labels "${ARG_LABELS}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    BYPRODUCTS ${suites_file}
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}> -D TEST_PREFIX=${ARG_TEST_PREFIX}
+            -D TEST_LABELS=${labels} -D TEST_TIMEOUT=300 -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
+            -D CTEST_FILE=${suites_file} -P ${PROJECT_SOURCE_DIR}/cmake/ps_test_suites.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${suites_file}\")\n  include(\"${suites_file}\")\nelse()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
   if("platform" IN_LIST ARG_LABELS OR "threads" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY PS_TSAN_TARGETS ${target})
   endif()
