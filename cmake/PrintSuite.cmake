@@ -103,7 +103,8 @@ function(ps_test target)
   string(REPLACE ";" "," labels "${ARG_LABELS}")
   add_custom_command(TARGET ${target} POST_BUILD
     BYPRODUCTS ${suites_file}
-    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}> -D TEST_PREFIX=${ARG_TEST_PREFIX}
+    COMMAND ${CMAKE_COMMAND} -D TEST_TARGET=${target} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
+            -D TEST_PREFIX=${ARG_TEST_PREFIX}
             -D TEST_LABELS=${labels} -D TEST_TIMEOUT=300 -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}
             -D CTEST_FILE=${suites_file} -P ${PROJECT_SOURCE_DIR}/cmake/ps_test_suites.cmake
     VERBATIM)

@@ -1,6 +1,6 @@
 # Registers a GoogleTest program with CTest one test per test suite (run after the program is built):
 #
-#   cmake -D TEST_EXECUTABLE=... -D TEST_PREFIX=... -D TEST_LABELS=... -D TEST_TIMEOUT=...
+#   cmake -D TEST_TARGET=... -D TEST_EXECUTABLE=... -D TEST_PREFIX=... -D TEST_LABELS=... -D TEST_TIMEOUT=...
 #         -D TEST_WORKING_DIR=... -D CTEST_FILE=... -P ps_test_suites.cmake
 #
 # A test process costs a sanitizer's start-up (a quarter of a second of processor time and more), so
@@ -55,15 +55,21 @@ string(REPLACE "," ";" labels "${TEST_LABELS}")
 set(script "# Generated from ${TEST_EXECUTABLE} --gtest_list_tests; one CTest test per suite.\n")
 set(total 0)
 foreach(suite IN LISTS suites)
-  set(name "${TEST_PREFIX}${suite}")
   math(EXPR total "${total} + ${cases_${suite}}")
+  # A suite may be split over two programs (its threaded cases in a program of their own): the second
+  # one CTest reads is named after its program as well, "program.prefix+suite".
   string(APPEND script
-    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+    "set(name [==[${TEST_PREFIX}${suite}]==])\n"
+    "if(DEFINED \"ps_test \${name}\")\n"
+    "  set(name [==[${TEST_TARGET}.${TEST_PREFIX}${suite}]==])\n"
+    "endif()\n"
+    "set(\"ps_test \${name}\" ${TEST_TARGET})\n"
+    "add_test(\"\${name}\" [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "set_tests_properties(\"\${name}\" PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
     " TIMEOUT ${TEST_TIMEOUT} LABELS [==[${labels}]==] SKIP_REGULAR_EXPRESSION [==[${skipped}]==])\n")
   if(cases_${suite} EQUAL 0)
     # Every case disabled: listed, never run, as CTest shows a disabled test.
-    string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES DISABLED TRUE)\n")
+    string(APPEND script "set_tests_properties(\"\${name}\" PROPERTIES DISABLED TRUE)\n")
   endif()
   string(APPEND script "# cases ${cases_${suite}}\n")
 endforeach()
