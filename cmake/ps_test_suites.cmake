@@ -56,6 +56,12 @@ set(script "# Generated from ${TEST_EXECUTABLE} --gtest_list_tests; one CTest te
 set(total 0)
 foreach(suite IN LISTS suites)
   math(EXPR total "${total} + ${cases_${suite}}")
+  # Each case keeps the TEST_TIMEOUT it had as a test of its own (and one more for the suite), up to
+  # an hour: a suite of slow cases on a busy machine must not time out where its cases did not.
+  math(EXPR timeout "${TEST_TIMEOUT} * (${cases_${suite}} + 1)")
+  if(timeout GREATER 3600)
+    set(timeout 3600)
+  endif()
   # A suite may be split over two programs (its threaded cases in a program of their own): the second
   # one CTest reads is named after its program as well, "program.prefix+suite".
   string(APPEND script
@@ -66,7 +72,7 @@ foreach(suite IN LISTS suites)
     "set(\"ps_test \${name}\" ${TEST_TARGET})\n"
     "add_test(\"\${name}\" [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties(\"\${name}\" PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-    " TIMEOUT ${TEST_TIMEOUT} LABELS [==[${labels}]==] SKIP_REGULAR_EXPRESSION [==[${skipped}]==])\n")
+    " TIMEOUT ${timeout} LABELS [==[${labels}]==] SKIP_REGULAR_EXPRESSION [==[${skipped}]==])\n")
   if(cases_${suite} EQUAL 0)
     # Every case disabled: listed, never run, as CTest shows a disabled test.
     string(APPEND script "set_tests_properties(\"\${name}\" PROPERTIES DISABLED TRUE)\n")
