@@ -10,6 +10,7 @@
 #include "base/debug.h"
 #include "base/text.h"
 #include "setup/discovery.h"
+#include "net/winsock.h"
 #include "setup/maker_ids.h"
 
 namespace ps::setup {
@@ -80,29 +81,11 @@ bool textAt(const BYTE* reply, size_t length, size_t offset, std::string_view te
 NetSettings netSettings()
 {
     NetSettings settings;
-    const char* value = std::getenv("PRINTSUITE_NET");
-    if (!value) return settings;
-    std::string list(value);
-    size_t from = 0;
-    while (from <= list.size()) {
-        size_t end = list.find_first_of(",;", from);
-        if (end == std::string::npos) end = list.size();
-        std::string item = list.substr(from, end - from);
-        from = end + 1;
-        size_t eq = item.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = item.substr(0, eq), text = item.substr(eq + 1);
-        auto port = [&](uint16_t& out) {
-            char* stop = nullptr;
-            unsigned long number = std::strtoul(text.c_str(), &stop, 10);
-            if (!text.empty() && *stop == 0 && number > 0 && number < 65536) out = static_cast<uint16_t>(number);
-        };
-        if (key == "bcast4") settings.bcast4 = text;
-        else if (key == "group6") settings.group6 = text;
-        else if (key == "snmp-port") port(settings.snmpPort);
-        else if (key == "slp-port") port(settings.slpPort);
-        else if (key == "community") settings.community = text.substr(0, 64);
-    }
+    settings.bcast4 = ps::net::netSetting("bcast4", settings.bcast4);
+    settings.group6 = ps::net::netSetting("group6", settings.group6);
+    settings.snmpPort = ps::net::netPort("snmp-port", settings.snmpPort);
+    settings.slpPort = ps::net::netPort("slp-port", settings.slpPort);
+    settings.community = ps::net::netSetting("community", settings.community).substr(0, 64);
     return settings;
 }
 

@@ -1,6 +1,6 @@
 // The machine side of the address checks: local addresses, the first adapter, wireless adapters and
-// ping. Addresses come from the process's network namespace (getifaddrs), so a test in a namespace
-// of its own sees only what it made there.
+// ping. Addresses come from the process's network namespace (the address table; the first adapter from
+// getifaddrs), so a test in a namespace of its own sees only what it made there.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netdb.h>
@@ -30,17 +30,20 @@ namespace ps::setup {
 
 namespace {
 
-// The namespace's IPv4 addresses, sorted by address (first octet first), as the address table lists them.
+// The address table of the namespace, sorted by address (first octet first).
 std::vector<in_addr> ipv4Table()
 {
     std::vector<in_addr> table;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return table;
-    for (ifaddrs* entry = list; entry; entry = entry->ifa_next)
-        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET)
-            table.push_back(reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr);
-    freeifaddrs(list);
-    std::sort(table.begin(), table.end(), [](in_addr a, in_addr b) { return ntohl(a.s_addr) < ntohl(b.s_addr); });
+    ULONG size = 0;
+    if (GetIpAddrTable(nullptr, &size, TRUE) != ERROR_INSUFFICIENT_BUFFER) return table;
+    std::vector<BYTE> buffer(size);
+    auto* rows = reinterpret_cast<MIB_IPADDRTABLE*>(buffer.data());
+    if (GetIpAddrTable(rows, &size, TRUE) != ERROR_SUCCESS) return table;
+    for (DWORD i = 0; i < rows->dwNumEntries; ++i) {
+        in_addr address{};
+        address.s_addr = rows->table[i].dwAddr;
+        table.push_back(address);
+    }
     return table;
 }
 

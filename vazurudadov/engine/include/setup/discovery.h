@@ -13,8 +13,8 @@
 
 namespace ps::setup {
 
-// Where discovery sends: PRINTSUITE_NET, a list of key=value separated by "," or ";": bcast4, group6,
-// snmp-port, slp-port, community. Tests point them at loopback peers.
+// Where discovery sends: the PRINTSUITE_NET keys (ps::net::netSetting) bcast4, group6, snmp-port,
+// slp-port and community. Tests point them at loopback peers.
 struct NetSettings {
     std::string bcast4 = "255.255.255.255";
     std::string group6 = "ff02::116";
