@@ -1,6 +1,8 @@
 // Images of the window system: bitmaps, icons and cursors from module resources, and drawing icons.
 #pragma once
 
+#include <vector>
+
 #include "base/types.h"
 #include "module/resources.h"
 
@@ -44,6 +46,23 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info);
 namespace ps::ui {
 // The resource id of a bitmap or icon loaded from a module by number; 0 for any other image.
 WORD resourceIdOfImage(HANDLE image);
+
+// While one lives, the resource ids of the bitmaps and icons the calling thread loads by number, in
+// order (the test driver's `draw` step names the pictures a handler drew with it).
+class ImageLoadLog {
+public:
+    ImageLoadLog();
+    ~ImageLoadLog();
+    ImageLoadLog(const ImageLoadLog&) = delete;
+    ImageLoadLog& operator=(const ImageLoadLog&) = delete;
+    const std::vector<WORD>& ids() const { return ids_; }
+    // Called by the loaders for the innermost log of the thread.
+    void record(WORD id) { ids_.push_back(id); }
+
+private:
+    std::vector<WORD> ids_;
+    ImageLoadLog* outer_;
+};
 }  // namespace ps::ui
 
 // LoadImageW (gdi/gdi.h) serves resources through this layer: IMAGE_ICON and IMAGE_CURSOR pick the

@@ -40,6 +40,10 @@ enum class Action {
     Leave,        // leave ID: the focus moves from ID to the next tab stop
     Hover,        // hover ID: the pointer rests on ID for the tooltip's delay; the tip's text as JSON
     Page,         // page T: the sheet turns to the page of template T as Ctrl+Tab does
+    Spin,         // spin ID up|down: one click on that half of an up-down control
+    Scroll,       // scroll ID POS: a trackbar's thumb dragged to POS
+    DoubleClick,  // dblclick ID INDEX: a double click on a list's item
+    Draw,         // draw ID WINPATH: the owner-drawn control drawn into a white bitmap, written as PNG
 };
 
 struct Step {

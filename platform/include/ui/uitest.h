@@ -24,6 +24,7 @@ int templateId(HWND dialog);
 // ---- Acting, through the input path: messages are queued as input and the queue is run.
 void click(HWND hwnd);
 void doubleClick(HWND hwnd);
+void doubleClick(HWND hwnd, POINT client);   // at a client point, e.g. on a list's item
 void rightClick(HWND hwnd);
 void press(HWND hwnd, POINT client);    // left button down at a client point
 void move(HWND hwnd, POINT client);     // the pointer moves there (button state kept)

@@ -196,16 +196,27 @@ IconIds& iconIds()
     return *table;
 }
 
+thread_local ps::ui::ImageLoadLog* t_loadLog = nullptr;
+
+// Each image loaded by number goes into the calling thread's load log, if one is open.
+void logLoad(LPCWSTR name)
+{
+    if (t_loadLog) t_loadLog->record(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
+}
+
 HBITMAP remember(HBITMAP bitmap, LPCWSTR name)
 {
-    if (bitmap && IS_INTRESOURCE(name))
+    if (bitmap && IS_INTRESOURCE(name)) {
+        logLoad(name);
         ps::gdi::setResourceId(bitmap, static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)));
+    }
     return bitmap;
 }
 
 HICON remember(HICON icon, LPCWSTR name)
 {
     if (icon && IS_INTRESOURCE(name)) {
+        logLoad(name);
         std::lock_guard guard(iconIds().lock);
         iconIds().ids[icon] = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
     }
@@ -213,6 +224,16 @@ HICON remember(HICON icon, LPCWSTR name)
 }
 
 }  // namespace
+
+ps::ui::ImageLoadLog::ImageLoadLog() : outer_(t_loadLog)
+{
+    t_loadLog = this;
+}
+
+ps::ui::ImageLoadLog::~ImageLoadLog()
+{
+    t_loadLog = outer_;
+}
 
 WORD ps::ui::resourceIdOfImage(HANDLE image)
 {

@@ -2,6 +2,7 @@
 // when that thread's message loop goes idle.
 #include "ui/ui_script.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,9 +23,11 @@
 #include "ui/common_dialogs.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/geometry.h"
 #include "ui/propsheet.h"
 #include "ui/images.h"
 #include "gdi/gdi.h"
+#include "gdi/png.h"
 #include "ui/message_loop.h"
 #include "ui/message_queue.h"
 #include "ui/snapshot.h"
@@ -214,6 +217,50 @@ std::string stateLine(int id, HWND c)
            ",\"sel\":" + std::to_string(sel) + ",\"items\":" + items + ",\"image\":" + std::to_string(image) + "}";
 }
 
+// WM_DRAWITEM of an owner-drawn control into a white 32-bit bitmap of its size, written as PNG; prints
+// the resource ids of the pictures the handler loaded.
+void drawItem(const Step& step, HWND c)
+{
+    DWORD error = 0;
+    auto path = ps::fs::toHostPath(step.text, &error);
+    if (!path) fail(step, "cannot write to " + utf8(step.text) + " (error " + std::to_string(error) + ")");
+    RECT r{};
+    GetClientRect(c, &r);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = std::max<LONG>(r.right, 1);
+    info.bmiHeader.biHeight = -std::max<LONG>(r.bottom, 1);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!bitmap || !dc) fail(step, "no bitmap for control " + std::to_string(step.id));
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, info.bmiHeader.biWidth, -info.bmiHeader.biHeight, WHITENESS);
+    const std::u16string cls = className(c);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = cls == u"Button" ? ODT_BUTTON : cls == u"ComboBox" ? ODT_COMBOBOX : cls == u"ListBox" ? ODT_LISTBOX : ODT_STATIC;
+    item.CtlID = static_cast<UINT>(step.id);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = c;
+    item.hDC = dc;
+    item.rcItem = r;
+    std::string pictures;
+    {
+        ps::ui::ImageLoadLog loaded;
+        SendMessageW(GetParent(c), WM_DRAWITEM, static_cast<WPARAM>(step.id), reinterpret_cast<LPARAM>(&item));
+        for (WORD id : loaded.ids()) pictures += (pictures.empty() ? "" : ",") + std::to_string(id);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const bool written = ps::gdi::writePng(bitmap, *path);
+    DeleteObject(bitmap);
+    if (!written) fail(step, "cannot write to " + utf8(step.text) + " (error " + std::to_string(GetLastError()) + ")");
+    std::printf("{\"draw\":%d,\"pictures\":[%s]}\n", step.id, pictures.c_str());
+    std::fflush(stdout);
+}
+
 // Runs one window step on this thread.
 void act(const Step& step, HWND target)
 {
@@ -360,6 +407,53 @@ void act(const Step& step, HWND target)
         test::advance(kHoverMs);
         break;
     }
+    case Action::Spin: {
+        // One click on the half of the arrows that steps that way.
+        HWND c = control();
+        RECT r{};
+        GetClientRect(c, &r);
+        const bool up = step.number != 0;
+        POINT at = (GetWindowLongPtrW(c, GWL_STYLE) & UDS_HORZ) ? POINT{up ? r.right * 3 / 4 : r.right / 4, r.bottom / 2}
+                                                                : POINT{r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4};
+        test::press(c, at);
+        test::release(c, at);
+        const long long pos = static_cast<SHORT>(LOWORD(SendMessageW(c, UDM_GETPOS, 0, 0)));
+        std::printf("{\"spin\":%d,\"sel\":%lld}\n", step.id, pos);
+        std::fflush(stdout);
+        break;
+    }
+    case Action::Scroll: {
+        // The thumb dragged to the position: the owner hears the track, the final position and the end.
+        HWND c = control();
+        if (className(c) != TRACKBAR_CLASSW) fail(step, "control " + std::to_string(step.id) + " is no trackbar");
+        SendMessageW(c, TBM_SETPOS, TRUE, static_cast<LPARAM>(step.number));
+        const WORD pos = static_cast<WORD>(SendMessageW(c, TBM_GETPOS, 0, 0));
+        const UINT message = (GetWindowLongPtrW(c, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+        for (WORD code : {WORD{TB_THUMBTRACK}, WORD{TB_THUMBPOSITION}})
+            SendMessageW(GetParent(c), message, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(c));
+        SendMessageW(GetParent(c), message, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(c));
+        test::pump();
+        std::printf("{\"scroll\":%d,\"sel\":%lld}\n", step.id, static_cast<long long>(SendMessageW(c, TBM_GETPOS, 0, 0)));
+        std::fflush(stdout);
+        break;
+    }
+    case Action::DoubleClick: {
+        HWND c = control();
+        RECT item{};
+        const WPARAM index = static_cast<WPARAM>(step.number);
+        bool found = false;
+        if (className(c) == u"ListBox") found = SendMessageW(c, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != LB_ERR;
+        else if (className(c) == WC_LISTVIEWW) {
+            item.left = LVIR_BOUNDS;
+            found = SendMessageW(c, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item)) != 0;
+        }
+        if (!found) fail(step, "no item " + std::to_string(step.number) + " in control " + std::to_string(step.id));
+        test::doubleClick(c, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        std::printf("{\"dblclick\":%d,\"item\":%lld}\n", step.id, step.number);
+        std::fflush(stdout);
+        break;
+    }
+    case Action::Draw: drawItem(step, control()); break;
     default: break;
     }
 }

@@ -116,6 +116,22 @@ Step step(const std::vector<Word>& w)
         expectCount(w, 2, 2, "page TEMPLATE");
         s.action = Action::Page;
         s.id = controlId(w[1]);
+    } else if (verb == "spin") {
+        expectCount(w, 3, 3, "spin ID up|down");
+        s.action = Action::Spin;
+        s.id = controlId(w[1]);
+        if (w[2].quoted || (w[2].text != "up" && w[2].text != "down")) throw Failure{"usage: spin ID up|down"};
+        s.number = w[2].text == "up" ? 1 : 0;
+    } else if (verb == "scroll" || verb == "dblclick") {
+        expectCount(w, 3, 3, verb == "scroll" ? "scroll ID POS" : "dblclick ID INDEX");
+        s.action = verb == "scroll" ? Action::Scroll : Action::DoubleClick;
+        s.id = controlId(w[1]);
+        s.number = verb == "scroll" ? number(w[2], -0x7FFFFFFF, 0x7FFFFFFF, "the position") : number(w[2], 0, 0x7FFFFFFF, "the index");
+    } else if (verb == "draw") {
+        expectCount(w, 3, 3, "draw ID WINPATH");
+        s.action = Action::Draw;
+        s.id = controlId(w[1]);
+        s.text = ps::to_utf16(w[2].text);
     } else if (verb == "key") {
         expectCount(w, 2, 2, "key NAME");
         s.action = Action::Key;

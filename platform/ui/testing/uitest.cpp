@@ -172,15 +172,31 @@ void click(HWND hwnd)
     pump();
 }
 
-void doubleClick(HWND hwnd)
+namespace {
+
+// The second press of a double click: WM_LBUTTONDBLCLK for a class that asks for it.
+void secondClick(HWND hwnd, POINT c)
 {
-    click(hwnd);
-    POINT c = center(hwnd);
     bool dbl = (GetClassLongPtrW(hwnd, GCL_STYLE) & CS_DBLCLKS) != 0;
     mouse(hwnd, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, c, MK_LBUTTON);
     pump();
     mouse(hwnd, WM_LBUTTONUP, c, 0);
     pump();
+}
+
+}  // namespace
+
+void doubleClick(HWND hwnd)
+{
+    click(hwnd);
+    secondClick(hwnd, center(hwnd));
+}
+
+void doubleClick(HWND hwnd, POINT client)
+{
+    press(hwnd, client);
+    release(hwnd, client);
+    secondClick(hwnd, client);
 }
 
 void rightClick(HWND hwnd)

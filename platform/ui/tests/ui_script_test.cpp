@@ -114,6 +114,37 @@ TEST(UiScriptReader, StepsThatReadControlsAndTurnPages)
     EXPECT_EQ(error, "p.txt:1: usage: set ID \"text\"");
 }
 
+TEST(UiScriptReader, StepsThatSpinScrollDoubleClickAndDraw)
+{
+    std::string error;
+    auto steps = script::parse("spin 1020 up\nspin 1020 down\nscroll 1355 -3\ndblclick 1009 2\ndraw 1067 C:\\p.png\n", "d.txt", &error);
+    ASSERT_TRUE(steps) << error;
+    ASSERT_EQ(steps->size(), 5u);
+    const auto& s = *steps;
+    EXPECT_EQ(s[0].action, script::Action::Spin);
+    EXPECT_EQ(s[0].number, 1);
+    EXPECT_EQ(s[1].number, 0);
+    EXPECT_EQ(s[2].action, script::Action::Scroll);
+    EXPECT_EQ(s[2].number, -3);
+    EXPECT_EQ(s[3].action, script::Action::DoubleClick);
+    EXPECT_EQ(s[3].number, 2);
+    EXPECT_EQ(s[4].action, script::Action::Draw);
+    EXPECT_EQ(s[4].id, 1067);
+    EXPECT_EQ(s[4].text, u"C:\\p.png");
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {Case{"spin 1020 left\n", "d.txt:1: usage: spin ID up|down"},
+                          Case{"spin 1020 \"up\"\n", "d.txt:1: usage: spin ID up|down"},
+                          Case{"dblclick 1009 -1\n", "d.txt:1: the index is out of range"},
+                          Case{"scroll 1355\n", "d.txt:1: usage: scroll ID POS"},
+                          Case{"draw 1067\n", "d.txt:1: usage: draw ID WINPATH"}}) {
+        EXPECT_FALSE(script::parse(c.text, "d.txt", &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
 TEST(UiScriptReader, ABadLineIsNamedWithItsNumber)
 {
     struct Case {
