@@ -42,6 +42,14 @@ T fieldAt(const std::vector<BYTE>& value, size_t offset)
     return v;
 }
 
+// A size in dots with two decimals ("nan" and "inf" as printf writes them).
+std::string hundredths(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+    return text;
+}
+
 // The fields of the three record kinds, known by their sizes.
 std::string details(const CfgObject& object)
 {
@@ -54,7 +62,9 @@ std::string details(const CfgObject& object)
                " length=" + std::to_string(fieldAt<WORD>(v, offsetof(CUSTOMPAPER, height))) +
                " name=" + wideField(v, offsetof(CUSTOMPAPER, name), 25) +
                " code=" + std::to_string(fieldAt<int32_t>(v, offsetof(CUSTOMPAPER, paperCode))) +
-               " unit=" + std::to_string(fieldAt<int32_t>(v, offsetof(CUSTOMPAPER, unit)));
+               " unit=" + std::to_string(fieldAt<int32_t>(v, offsetof(CUSTOMPAPER, unit))) +
+               " exact=" + hundredths(fieldAt<float>(v, offsetof(CUSTOMPAPER, exactWidth))) + "x" +
+               hundredths(fieldAt<float>(v, offsetof(CUSTOMPAPER, exactHeight)));
     if (v.size() == sizeof(WatermarkData))
         return " id=" + std::to_string(fieldAt<int16_t>(v, offsetof(WatermarkData, PageWMIndex))) +
                " kind=" + std::to_string(fieldAt<int16_t>(v, offsetof(WatermarkData, PageWMFlag))) +

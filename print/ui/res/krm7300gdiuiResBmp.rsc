@@ -1,4 +1,4 @@
-# The picture library of the driver's pages: placeholder pictures (our own drawing).
+# The picture library of the driver's pages: the watermark previews' page pictures (our own drawing);
+# make_pictures adds the generated pictures of pictures/pictures.txt.
 bitmap 4032 "portrait.bmp"
-bitmap 901 "watermark.bmp"
 bitmap 4031 "landscape.bmp"

@@ -144,10 +144,96 @@ control Static 1387 "" 142 186 24 24 style=WS_CHILD|SS_OWNERDRAW
 control Button 1064 "Defaults" 190 198 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 
-# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
-dialog 693 0 0 252 218 style=WS_CHILD caption="Paper"
-control Static 1000 "Paper settings" 7 7 238 10
+# The paper page and the custom paper dialog.
+string 1329 "Papierformat:"
+string 1001 "Medientyp:"
+string 1008 "Papierquelle:"
+string 1330 "Einzugsrichtung"
+string 1328 "Papier"
+string 1003 "Einzug"
+string 305 "Schmale Kante zuerst"
+string 306 "Lange Kante zuerst"
+string 406 "Benutzerdefiniert..."
+string 6548 "Druckmodus:"
+string 6545 "Standard"
+string 6546 "Fein"
+string 6547 "Entwurf"
+string 5030 "Nur Normal- und Dünnpapier können beidseitig bedruckt werden."
+string 6424 "Broschürendruck nimmt nur Normal- und Dünnpapier."
+string 5033 "Dieser Medientyp wird über den manuellen Einzug zugeführt."
+string 5050 "Dieses Papierformat wird über den manuellen Einzug zugeführt."
+string 2069 "Nur A5 kann mit der langen Kante zuerst eingezogen werden."
+string 5081 "Dieses Papierformat kann nicht aus dieser Quelle eingezogen werden."
+string 5082 "Dieser Medientyp kann nicht aus dieser Quelle eingezogen werden."
+string 6416 "Manueller Einzug"
+string 6415 "Fach 5"
+string 191 "mm"
+string 192 "Zoll"
+string 294 "Benutzerdefiniertes Papier"
+string 1116 "Abbrechen"
+string 1041 "Hilfe"
+string 1304 "Name:"
+string 1305 "Größe"
+string 1194 "Einheit"
+string 1307 "Millimeter"
+string 1306 "Zoll"
+string 1189 "Breite (96,0 - 216,0):"
+string 1191 "Länge (148,0 - 356,0):"
+string 1190 "Breite (3,78 - 8,50):"
+string 1192 "Länge (5,83 - 14,00):"
+string 1080 "Speichern"
+string 1081 "Löschen"
+string 5008 "Es können höchstens 16 benutzerdefinierte Papiere gespeichert werden."
+string 5010 "Ein Papier dieses Namens existiert. Ersetzen?"
+
+dialog 693 0 0 252 218 style=WS_CHILD caption="Papier"
+control Static 1401 "" 7 6 150 9
+control ComboBox 1404 "" 7 16 160 120 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1407 "" 172 15 72 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1400 "" 7 36 150 9
+control ComboBox 1009 "" 7 46 160 120 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1446 "" 170 47 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Static 1028 "" 7 66 150 9
+control ComboBox 1393 "" 7 76 160 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1450 "" 170 77 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Static 1402 "" 7 98 130 9
+control Button 1240 "" 14 110 110 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1125 "" 14 122 110 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Static 1449 "" 126 109 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Static 1030 "" 150 98 95 9
+control Static 1318 "" 150 110 60 18 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1315 "" 150 132 60 18 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1403 "" 7 140 130 9
+control Static 1387 "" 7 152 60 18 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1520 "" 7 178 60 9 style=WS_CHILD
+control ComboBox 1010 "" 70 177 80 60 style=WS_CHILD|WS_TABSTOP|CBS_DROPDOWNLIST
+control Button 1064 "" 190 198 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
+dialog 657 0 0 230 150 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Benutzerdefiniertes Papier"
+control Static 1267 "" 7 7 60 9
+control ComboBox 1009 "" 7 17 130 90 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWN|CBS_AUTOHSCROLL
+control Button 1421 "" 142 16 40 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1417 "" 184 16 40 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1109 "" 7 38 120 9
+control Static 1268 "" 14 52 100 9
+control Edit 1358 "" 116 50 40 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control msctls_updown32 1270 "" 156 50 10 12 style=WS_CHILD|WS_VISIBLE|UDS_ALIGNRIGHT
+control Static 1274 "" 170 52 20 9
+control Static 1271 "" 14 68 100 9
+control Edit 1442 "" 116 66 40 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control msctls_updown32 1273 "" 156 66 10 12 style=WS_CHILD|WS_VISIBLE|UDS_ALIGNRIGHT
+control Static 1275 "" 170 68 20 9
+control Static 1165 "" 7 86 120 9
+control Static 1420 "" 1 1 1 1 style=WS_CHILD
+control Button 1110 "" 14 98 80 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1111 "" 100 98 80 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Button 1064 "" 7 128 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP
+control Button 1 "" 62 128 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 117 128 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1112 "" 172 128 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+
+# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
 dialog 626 0 0 252 218 style=WS_CHILD caption="Layout"
 control Static 1000 "Layout settings" 7 7 238 10
 end

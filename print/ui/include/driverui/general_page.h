@@ -8,6 +8,7 @@
 #include "driverui/control_wrappers.h"
 #include "driverui/option_model.h"
 #include "driverui/page_services.h"
+#include "driverui/paper_page.h"
 #include "driverui/ui_context.h"
 
 namespace driverui {
@@ -34,14 +35,7 @@ public:
     RadioList& button(int controlId);
 };
 
-// The paper page's record (cell 1); the general page writes which media types it offers.
-class PaperPageState : public PageState {
-public:
-    int allMediaTypes = 1;          // 1: all 11 media types, 0: the first two (two-sided printing)
-};
-
 GeneralPageState* GetGeneralPageState();
-PaperPageState* GetPaperPageState();
 
 // Shows the settings in every control and applies the two-sided rules again.
 void RefreshGeneralPage(GeneralPageState* state);

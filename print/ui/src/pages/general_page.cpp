@@ -72,7 +72,6 @@ RadioList& GeneralPageState::button(int controlId)
 }
 
 GeneralPageState* GetGeneralPageState() { return PageStateOf<GeneralPageState>(PageCell::General); }
-PaperPageState* GetPaperPageState() { return PageStateOf<PaperPageState>(PageCell::Paper); }
 
 UiContext* GeneralPageContext(const GeneralPageState* state) { return state ? ContextOfDialog(state->page) : nullptr; }
 

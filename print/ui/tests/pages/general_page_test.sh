@@ -3,66 +3,7 @@
 # pack chosen: settings records from `devmode defaults` with fields patched, scripts that drive the
 # page, the committed record and the message boxes of the debug sink.
 set -eu
-spoolctl=$1 devmode=$2 driverui=$3 winroot=$4 recdrv=$5 cfgdump=$6
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-export PRINTSUITE_ROOT="$root/root" PRINTSUITE_DEBUG_OUT="$root/debug.txt"
-driver="VEXO KRM7300ADN Series"
-"$spoolctl" add-driver "$driver" "$recdrv" "$driverui" >/dev/null
-"$spoolctl" add-printer Q "$driver" FILE: >/dev/null
-"$winroot" reg set "HKLM\\Software\\$driver" Suffix REG_SZ test
-"$devmode" defaults --name "$driver" "$root/defaults.bin" 2>/dev/null
-
-fail() { echo "FAILED: $*"; exit 1; }
-
-# put BYTES OFFSET FILE VALUE: a little-endian 2- or 4-byte value written into the record.
-put() {
-    v=$4 bytes=""
-    i=0
-    while [ $i -lt "$1" ]; do
-        bytes="$bytes$(printf '\\%03o' $((v & 255)))"
-        v=$((v >> 8))
-        i=$((i + 1))
-    done
-    printf "$bytes" | dd of="$3" bs=1 seek="$2" conv=notrunc 2>/dev/null
-}
-# get BYTES OFFSET FILE: a little-endian value of the record, signed.
-get() {
-    od -An -t d"$1" -j "$2" -N "$1" "$3" | tr -d ' '
-}
-# record NAME [field=value ...]: the defaults with public fields and private fields patched.
-record() {
-    out="$root/$1.bin"
-    shift
-    cp "$root/defaults.bin" "$out"
-    private=""
-    for f in "$@"; do
-        case $f in
-            paper=*) put 2 78 "$out" "${f#*=}" ;;
-            copies=*) put 2 86 "$out" "${f#*=}" ;;
-            duplex=*) put 2 94 "$out" "${f#*=}" ;;
-            media=*) put 4 196 "$out" "${f#*=}" ;;
-            favourite=*) printf '%s' "${f#*=}" | iconv -t UTF-16LE | dd of="$out" bs=1 seek=572 conv=notrunc 2>/dev/null ;;
-            *) private="$private $f" ;;
-        esac
-    done
-    if [ -n "$private" ]; then
-        # shellcheck disable=SC2086
-        "$devmode" set "$out" $private "$out.tmp" && mv "$out.tmp" "$out"
-    fi
-}
-# run IN SCRIPT-TEXT [MODE]: the sheet driven by the script; its output in $root/out.txt, the record in
-# $root/out.bin.
-run() {
-    printf "$2" >"$root/script.txt"
-    rm -f "$root/out.bin"
-    : >"$root/debug.txt"
-    "$spoolctl" docprops Q --prompt ${3:+--mode "$3"} --in "$root/$1.bin" --script "$root/script.txt" --out "$root/out.bin" >"$root/out.txt"
-}
-has() { grep -qF -- "$1" "$root/out.txt" || fail "$2: no '$1' in $(cat "$root/out.txt")"; }
-box() { grep -qF -- "MessageBox($1) $2: $3" "$root/debug.txt" || fail "no box $1 $2: $3 in $(grep MessageBox "$root/debug.txt")"; }
-disabled() { has "{\"id\":$1,\"text\":\"$2\",\"enabled\":false" "$3"; }
-enabled() { has "{\"id\":$1,\"text\":\"$2\",\"enabled\":true" "$3"; }
+. "$(dirname "$0")/sheet_lib.sh"
 
 # A fresh profile: the default favourite stored and listed alone, Delete disabled.
 record plain
@@ -108,7 +49,18 @@ run plain 'wait dialog 111\nset 1019 ""\npage 693\nclick 2\n'
 has '{"page":111}' "empty copies kept the page"
 box 0x30 S2000 S2001
 record mode2 PrintMode=2
-run mode2 'wait dialog 111\nexpect-check 1242 0\nexpect-check 1243 0\nclick 2\n'
+run mode2 'wait dialog 111\nexpect-check 1242 0\nexpect-check 1243 0\nclick 1008\ndraw 1176 C:\\c1.png\nclick 1008\nclick 1394\ndraw 1176 C:\\c2.png\nclick 2\n'
+# The collation picture: collated in order, then uncollated in reverse order.
+has '{"draw":1176,"pictures":[426]}' "the collated picture"
+has '{"draw":1176,"pictures":[5021]}' "the reversed uncollated picture"
+# The two-sided picture of a monochrome portrait booklet on the short edge; the copies stepped up.
+record shortbook duplex=3 BookletPrint=1 color=1
+run shortbook 'wait dialog 111\nstate 1453\nspin 1020 up\nprint 1019\nclick 1\n'
+has '"id":1453,' "the two-sided picture"
+grep -q '"id":1453,.*"image":1094}' "$root/out.txt" || fail "the booklet picture: $(grep '"id":1453' "$root/out.txt")"
+has '{"spin":1020,' "the copies spin"
+has 'id=1019 text="2"' "copies stepped up"
+[ "$(get 2 86 "$root/out.bin")" = 2 ] || fail "stepped copies committed"
 
 # Read-only settings: the edited copies never reach the caller.
 run plain 'wait dialog 111\nclick 1\n' 34
