@@ -4,6 +4,8 @@
 # dialog's sizes, names, limit and cancel.
 set -eu
 . "$(dirname "$0")/sheet_lib.sh"
+# An A4 country: new custom papers in millimetres, A4 as the locale's paper.
+export PRINTSUITE_LOCALE="country=49"
 
 # Record offsets: dmPaperSize 78, dmPaperLength 80, dmPaperWidth 82, dmDefaultSource 88, dmMediaType 196.
 record plain
@@ -29,9 +31,16 @@ committed SourceTray 1 "manual feed for DL"
 committed FeedOrient 1 "feed orientation of DL"
 
 # Source entry 3 on A4 with plain paper; media 258 forces the manual feed.
-run plain 'wait dialog 111\npage 693\nselect 1393 2\nclick 1\n'
+run plain 'wait dialog 111\npage 693\nselect 1393 2\ndraw 1387 C:\\p1387.png\ndraw 1318 C:\\p1318.png\nclick 1\n'
 committed SourceTray 5 "source entry 3"
 public 88 2 259 "source entry 3"
+# The pictures drawn, as the draw step names them and as their cells read (the defaults print in colour).
+has '{"draw":1387,"pictures":[901]}' "picture 1387"
+has '{"draw":1318,"pictures":[1087]}' "picture 1318"
+if command -v convert >/dev/null; then
+    [ "$(picture_id "$PRINTSUITE_ROOT/c/p1387.png")" = 901 ] || fail "picture 901 reads $(picture_id "$PRINTSUITE_ROOT/c/p1387.png")"
+    [ "$(picture_id "$PRINTSUITE_ROOT/c/p1318.png")" = 1087 ] || fail "picture 1087 reads $(picture_id "$PRINTSUITE_ROOT/c/p1318.png")"
+fi
 run plain 'wait dialog 111\npage 693\nselect 1009 5\nclick 1\n'
 public 196 4 258 "media 258"
 public 88 2 4 "media 258 on the manual feed"
@@ -77,4 +86,13 @@ has '["p16",' "sixteen papers stored"
 grep -qF '["p17",' "$root/out.txt" && fail "a 17th paper was stored"
 box 0x30 S2000 S5008
 
+# Favourites and custom papers: a favourite whose custom paper was deleted since applies the locale's
+# paper; the favourite named by string 304 applies the locale's paper with its size and cannot be deleted.
+run plain "wait dialog 111\npage 693\nselect 1404 \"p16(\"\npage 111\nset 1009 \"withp16\"\nclick 1181\nset 1009 \"S304\"\nclick 1181\npage 693\nclick 1407\nwait dialog 657\nselect 1009 \"p16\"\nclick 1417\nclick 1\nwait dialog 693\npage 111\nselect 1009 \"withp16\"\npage 693\nstate 1404\npage 111\nselect 1009 \"S304\"\nstate 1182\nclick 1\n"
+has '"id":1404,"text":"S116"' "A4 for the deleted custom paper"
+disabled 1182 S1202 "Delete of the locale favourite"
+[ "$(od -An -tx1 -j 78 -N 6 "$root/out.bin" | tr -d ' \n')" = 09009a0b3408 ] || fail "the locale favourite: $(od -An -tx1 -j 78 -N 6 "$root/out.bin")"
+export PRINTSUITE_LOCALE="country=1"
+run plain 'wait dialog 111\nselect 1009 "withp16"\nclick 1\n'
+public 78 2 1 "Letter for the deleted custom paper in a Letter country"
 echo "paper page: rules, custom papers and the custom paper dialog as expected"

@@ -74,3 +74,17 @@ committed() {
 public() {
     [ "$(get "$2" "$1" "$root/out.bin")" = "$3" ] || fail "$4: $(get "$2" "$1" "$root/out.bin") at $1"
 }
+# picture_id PNG: the resource id a generated picture carries in its cells, read with ImageMagick from
+# a drawing; empty when the drawing holds no generated picture (no outline, or no grey fill inside it).
+picture_id() {
+    convert "$1" txt:- | awk -F'[,: ()]+' '
+        /^#/ { next }
+        !found && $3 == 0 { ox = $1 - 4; oy = $2 - 4; found = 1 }   # the outline'"'"'s top-left corner
+        { grey[$1 "," $2] = $3 }
+        END {
+            if (!found || grey[(ox + 6) "," (oy + 5)] != 160) exit
+            id = 0
+            for (i = 0; i < 16; i++) id = id * 2 + (grey[(ox + 9 + 4 * i) "," (oy + 9)] == 0)
+            print id
+        }'
+}
