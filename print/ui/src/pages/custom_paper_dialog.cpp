@@ -71,20 +71,6 @@ void setText(HWND dialog, int id, const std::u16string& text)
 
 LONG roundHalfUp(double value) { return static_cast<LONG>(std::floor(value + 0.5)); }
 
-std::u16string trimmed(std::u16string text)
-{
-    text.push_back(u'\0');
-    TrimBlanks(text.data());
-    return std::u16string(text.c_str());
-}
-
-std::u16string boxText(HWND box)
-{
-    WCHAR text[260] = {};
-    GetWindowTextW(box, text, 260);
-    return text;
-}
-
 std::u16string withDecimalComma(std::u16string text)
 {
     if (DecimalComma())

@@ -154,7 +154,8 @@ void ApplyFavourite(GeneralPageState* state)
     if (dm.dmPaperSize >= 288) {
         std::vector<CUSTOMPAPER> papers = ListCustomPapers();
         if (papers.size() > kCustomPaperLimit) papers.resize(kCustomPaperLimit);
-        bool stored = std::any_of(papers.begin(), papers.end(), [&](const CUSTOMPAPER& p) { return p.paperCode == dm.dmPaperSize; });
+        bool stored = std::any_of(papers.begin(), papers.end(),
+                                  [&](const CUSTOMPAPER& p) { return static_cast<LONG>(p.paperCode) == dm.dmPaperSize; });
         if (!stored) dm.dmPaperSize = localePaper();
     }
     std::vector<WatermarkData> marks = ListStoredWatermarks();
