@@ -192,12 +192,7 @@ int AfxWinMain(int argc, char** argv)
     CWinApp* app = g_app;
     if (!app) return 1;
     if (argc > 0) g_appName = CString(ps::to_utf16(std::filesystem::path(argv[0]).stem().string()));
-    std::u16string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += u' ';
-        line += ps::process::quoteArgument(ps::to_utf16(argv[i]));
-    }
-    app->m_lpCmdLine = CString(line);
+    app->m_lpCmdLine = CString(ps::process::commandTail(ps::wview(::GetCommandLineW())));
     app->m_hInstance = ::GetModuleHandleW(nullptr);
     app->m_nThreadID = ::GetCurrentThreadId();
     t_thread = app;

@@ -95,6 +95,19 @@ std::u16string quoteArgument(std::u16string_view argument)
     return out;
 }
 
+std::u16string commandTail(std::u16string_view line)
+{
+    size_t i = 0;
+    if (!line.empty() && line[0] == u'"') {
+        size_t close = line.find(u'"', 1);
+        i = close == std::u16string_view::npos ? line.size() : close + 1;
+    } else {
+        while (i < line.size() && line[i] != u' ' && line[i] != u'\t') ++i;
+    }
+    while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+    return std::u16string(line.substr(i));
+}
+
 }  // namespace ps::process
 
 extern "C" LPWSTR* CommandLineToArgvW(LPCWSTR commandLine, int* argumentCount)

@@ -254,6 +254,21 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
                : FALSE;
 }
 
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    auto dc = lookupDc(hdc);
+    if (!dc || !dc->memory || !dc->state.bitmap || dc->state.bitmap->stock)
+        return CLR_INVALID;
+    POINT p = dc->toDevice(POINT{x, y});
+    const Bitmap& bitmap = *dc->state.bitmap;
+    if (p.x < 0 || p.y < 0 || p.x >= bitmap.width() || p.y >= bitmap.height() ||
+        !dc->visible().contains(RECT{p.x, p.y, p.x + 1, p.y + 1}))
+        return CLR_INVALID;
+    dc->state.bitmap->flush();
+    uint32_t rgb = bitmap.view().rgb(p.x, p.y);
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
 {
     return StretchBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);

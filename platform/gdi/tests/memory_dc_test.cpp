@@ -59,6 +59,29 @@ TEST(MemoryDc, DrawingShowsInBottomUpBgrBitsAfterGdiFlush)
     DeleteObject(copy.bitmap);
 }
 
+TEST(MemoryDc, GetPixelReadsTheSelectedBitmapAndRefusesPointsOutsideIt)
+{
+    Dib d = dib(4, 3, 24);
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);  // the stock 1x1 bitmap is nothing to read
+    SelectObject(dc, d.bitmap);
+    RECT all{0, 0, 4, 3};
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &all, magenta);
+    RECT corner{3, 2, 4, 3};
+    HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));
+    FillRect(dc, &corner, green);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 3, 2), RGB(0, 128, 0));
+    EXPECT_EQ(GetPixel(dc, 4, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(dc, -1, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(nullptr, 0, 0), CLR_INVALID);
+    DeleteDC(dc);
+    DeleteObject(magenta);
+    DeleteObject(green);
+    DeleteObject(d.bitmap);
+}
+
 TEST(MemoryDc, GeometryIsNotAntialiasedButTextIs)
 {
     Dib d = dib(200, 80, 32);

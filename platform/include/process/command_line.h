@@ -27,4 +27,8 @@ std::vector<std::u16string> splitCommandLine(std::u16string_view commandLine);
 // An argument written so splitCommandLine reads it back unchanged (not for the program name token).
 std::u16string quoteArgument(std::u16string_view argument);
 
+// The arguments as the start-up code hands them to a program: the line after the program's token (as
+// splitCommandLine ends it) and the blanks that follow it, unchanged.
+std::u16string commandTail(std::u16string_view commandLine);
+
 }  // namespace ps::process

@@ -90,6 +90,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // Registered messages are numbered from 0xC000, one number per name (without regard to case).
 UINT RegisterWindowMessageW(LPCWSTR name);
+// Recorded no-ops: every receiver checks its peer's credentials instead of integrity levels.
+inline constexpr DWORD MSGFLT_ADD = 1;
+inline constexpr DWORD MSGFLT_REMOVE = 2;
 BOOL ChangeWindowMessageFilter(UINT message, DWORD action);
 BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, void* status);
 }

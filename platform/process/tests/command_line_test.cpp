@@ -67,3 +67,16 @@ TEST(QuoteArgument, ReadsBackUnchanged)
     ASSERT_EQ(split.size(), std::size(args) + 1);
     for (size_t i = 0; i < std::size(args); ++i) EXPECT_EQ(split[i + 1], args[i]) << ps::to_utf8(line);
 }
+
+TEST(CommandTail, IsTheLineAfterTheProgramTokenUnchanged)
+{
+    struct Case {
+        const char16_t* line;
+        const char16_t* tail;
+    };
+    for (Case c : {Case{uR"("C:\Program Files\StatusWatch.exe" Page  Marks)", u"Page  Marks"},
+                   Case{u"StatusWatch.exe   -RZ4071", u"-RZ4071"}, Case{u"prog \"quoted name\" x", u"\"quoted name\" x"},
+                   Case{uR"("C:\a b\prog.exe")", u""}, Case{u"prog", u""}, Case{u"\"unclosed token", u""},
+                   Case{u"prog\tTab", u"Tab"}})
+        EXPECT_EQ(ps::process::commandTail(c.line), c.tail) << ps::to_utf8(c.line);
+}

@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "comctl_private.h"
 #include "core/control_base.h"
+#include "core/item_list.h"
 #include "list_view_layout.h"
 #include "ui/common_controls.h"
 #include "ui/dialog.h"
@@ -17,6 +18,7 @@ namespace ps::ui::detail {
 namespace {
 
 constexpr COLORREF kDefaultColour = CLR_DEFAULT;
+constexpr UINT kOwnerDrawListView = 102;  // ODT_LISTVIEW: the owner-drawn item type of a list view
 
 struct Column {
     std::u16string title;
@@ -41,6 +43,7 @@ struct ListView {
     COLORREF textBackground = kDefaultColour;
     bool focused = false;
     int scrollX = 0;  // report view only: how far the columns are scrolled to the left
+    int rowHeight = kListRowHeight;
 };
 
 bool validRow(const ListView& l, WPARAM row) { return row < l.rows.size(); }
@@ -58,6 +61,7 @@ ListViewGeometry geometryOf(HWND hwnd, const ListView& l)
     g.checkboxes = (l.exStyle & LVS_EX_CHECKBOXES) != 0;
     for (auto& c : l.columns) g.columnWidths.push_back(c.width);
     g.scrollX = l.scrollX;
+    g.rowHeight = l.rowHeight;
     return g;
 }
 
@@ -482,7 +486,7 @@ LRESULT handle(HWND hwnd, ListView& l, UINT message, WPARAM wParam, LPARAM lPara
     case LVM_GETCOUNTPERPAGE: {
         RECT client;
         GetClientRect(hwnd, &client);
-        return std::max(0, (client.bottom - geometryOf(hwnd, l).header) / kListRowHeight);
+        return std::max(0, (client.bottom - geometryOf(hwnd, l).header) / l.rowHeight);
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -511,6 +515,14 @@ LRESULT handle(HWND hwnd, ListView& l, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_PAINT: paint(hwnd, l); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_WINDOWPOSCHANGED:
+        // An owner-drawn list asks its parent for the row height again whenever its size changes.
+        if (styleOf(hwnd) & LVS_OWNERDRAWFIXED) {
+            measureOwnerDrawn(hwnd, kOwnerDrawListView, l.rowHeight);
+            l.rowHeight = std::max(l.rowHeight, 1);
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_NCDESTROY: {
         // Rows go with LVN_DELETEITEM, so a parent can free what their item data points at.
         while (!l.rows.empty()) deleteRow(hwnd, l, 0, true);

@@ -23,11 +23,12 @@ struct ListViewGeometry {
     bool checkboxes = false;
     std::vector<int> columnWidths;
     int scrollX = 0;  // pixels the report view is scrolled to the left (LVM_SCROLL)
+    int rowHeight = kListRowHeight;  // an owner-drawn list's rows are as high as its parent measures them
 
     RECT row(int index, int clientWidth) const
     {
-        int top = header + index * kListRowHeight;
-        return RECT{-scrollX, top, clientWidth - scrollX, top + kListRowHeight};
+        int top = header + index * rowHeight;
+        return RECT{-scrollX, top, clientWidth - scrollX, top + rowHeight};
     }
     // A list without columns shows its one text across the whole row.
     RECT cell(int index, int column, int clientWidth) const
@@ -41,7 +42,7 @@ struct ListViewGeometry {
     }
     RECT tickBox(int index) const
     {
-        int top = header + index * kListRowHeight + (kListRowHeight - kTickBoxSize) / 2;
+        int top = header + index * rowHeight + (rowHeight - kTickBoxSize) / 2;
         return RECT{3 - scrollX, top, 3 - scrollX + kTickBoxSize, top + kTickBoxSize};
     }
     int totalWidth() const
@@ -54,7 +55,7 @@ struct ListViewGeometry {
     {
         ListViewHit hit;
         if (p.y < header || p.x < 0) return hit;
-        int index = (p.y - header) / kListRowHeight;
+        int index = (p.y - header) / rowHeight;
         if (index >= rows) return hit;
         hit.row = index;
         hit.column = 0;
