@@ -1,6 +1,6 @@
 // smctl: the status monitor's tool. Installs the status programs and the fake prnlink in the sandbox,
 // runs poll cycles of the query thread as the installed StatusWatch would, decodes a dynamic record,
-// and shows the language library, address tests and WSD lookups.
+// shows the language library, address tests and WSD lookups, and asks the running monitor to end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "common/status_file.h"
 #include "fs/paths.h"
@@ -22,6 +23,8 @@
 #include "statusmonitor/panel_kind.h"
 #include "statusmonitor/query_thread.h"
 #include "statusmonitor/status_decoder.h"
+#include "ui/message_queue.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -78,14 +81,14 @@ void writeFile(const fs::path& file, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A sample fixture for the queue on USB001: an idle printer with its toner levels, a device name and
-// tone curves.
+// A sample fixture for the queue on USB001: a printer in state 8 (class 240 value 144, which forces the
+// pop-up over USB) with its toner levels, a device name and tone curves.
 void writeSampleFixture(const fs::path& root)
 {
     fs::create_directories(root / "USB001");
     PrinterDynamicStatus dynamic;
     std::memset(&dynamic, 0xFF, sizeof dynamic);
-    dynamic.printerState = 0;
+    dynamic.printerState = 8;
     dynamic.crc = 0x1234;
     const uint8_t remain[4] = {80, 70, 60, 50};
     std::memcpy(dynamic.tonerRemain, remain, 4);
@@ -124,6 +127,23 @@ int install(const Args& a)
         writeSampleFixture(*folder / "prnlink");
         std::printf("installed prnlink.dll (fake) with fixtures in %s\n", (*folder / "prnlink").c_str());
     }
+    return 0;
+}
+
+// Asks the running monitor to end (WM_SM_EXIT, posted).
+int exitMonitor(const Args& a)
+{
+    if (!a.empty()) return 2;
+    HWND monitor = FindWindowW(u"KRM7300StatusMonitor", nullptr);
+    if (!monitor) {
+        std::fprintf(stderr, "smctl: no status monitor runs\n");
+        return 1;
+    }
+    if (!PostMessageW(monitor, 1034, 0, 0)) {
+        std::fprintf(stderr, "smctl: cannot post to the monitor (error %u)\n", GetLastError());
+        return 1;
+    }
+    std::printf("exit posted\n");
     return 0;
 }
 
@@ -222,6 +242,7 @@ int main(int argc, char** argv)
     const std::map<std::string, Command> commands = {
         {"install", {"install [--prnlink]   (the status programs, StatusWatch.ini; the fake prnlink and its fixtures)", install}},
         {"poll", {"poll [--cycles N] [--ids]", poll}},
+        {"exit", {"exit   (posts WM_SM_EXIT to the running monitor)", exitMonitor}},
         {"decode", {"decode RECORD [--printer NAME] [--form N] [--ids]", decode}},
         {"lang", {"lang LANGID...", lang}},
         {"addr", {"addr TEXT...", addr}},

@@ -20,8 +20,8 @@ touch "$root/drv.dll.so" "$root/ui.dll.so"
 "$spoolctl" add-port usb USB001 >/dev/null
 "$spoolctl" add-printer "Q usb" "VEXO KRM7300ADN" USB001 >/dev/null
 
-expect "two poll cycles" "post 0 Q usb port=USB001 class=240 value=128 cartridge=0-0 fatal=0 toner=0-0-0-0 error=0 remain=80,70,60,50 desc=
-post 0 Q usb port=USB001 class=240 value=128 cartridge=0-0 fatal=0 toner=0-0-0-0 error=0 remain=80,70,60,50 desc=" \
+expect "two poll cycles" "post 1 Q usb port=USB001 class=240 value=144 cartridge=0-0 fatal=0 toner=0-0-0-0 error=0 remain=80,70,60,50 desc=
+post 1 Q usb port=USB001 class=240 value=144 cartridge=0-0 fatal=0 toner=0-0-0-0 error=0 remain=80,70,60,50 desc=" \
     "$("$smctl" poll --cycles 2 --ids)"
 
 # A fatal error with code 7, and paper out with value 2.
