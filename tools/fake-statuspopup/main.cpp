@@ -1,6 +1,7 @@
 // fake-statuspopup: a hidden "ShowDlg" window titled with the printer name from the command line and
 // string 1014 of the installed language library, as the status monitor looks for its pop-up. It logs
-// how it was started and every message, and ends on WM_SD_CLOSE unless FAKEPOPUP_STAY=1.
+// how it was started and every message, and ends on WM_SD_CLOSE unless FAKEPOPUP_STAY=1. Like the
+// pop-up it runs once per printer: a second start for the same printer logs "duplicate" and ends.
 //
 //   FAKEPOPUP_LOG  the log file, a sandbox path (default C:\fakepopup.log) or a host path
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "clock/time.h"
 #include "fs/folders.h"
@@ -16,6 +18,7 @@
 #include "module/resources.h"
 #include "process/command_line.h"
 #include "smcommon/language_dll.h"
+#include "sync/mutex.h"
 #include "ui/message_queue.h"
 #include "ui/window.h"
 
@@ -86,6 +89,12 @@ int main()
     const std::u16string tail = ps::process::commandTail(ps::wview(GetCommandLineW()));
     WCHAR cwd[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, cwd);
+    const std::u16string mutexName = u"FakeStatusPopup " + tail;
+    HANDLE once = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    if (once && GetLastError() == ERROR_ALREADY_EXISTS) {
+        line("duplicate tail=" + ps::to_utf8(tail));
+        return 0;
+    }
     line("start tail=" + ps::to_utf8(tail) + " folder=" + ps::to_utf8(ps::wview(cwd)));
 
     WNDCLASSEXW wc{};

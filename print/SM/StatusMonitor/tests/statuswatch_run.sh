@@ -79,7 +79,9 @@ until_ok '[ "$(key "Page Marks" CheckTimes)" = 0 ] && [ "$(key "Page Marks" Wake
 "$winmsg" post KRM7300StatusMonitor 16 >/dev/null
 sleep 0.3  # time to handle the posted WM_CLOSE (the monitor keeps polling meanwhile)
 kill -0 "$monitor" 2>/dev/null || fail "a sent exit or WM_CLOSE ended the monitor"
-[ "$(grep -c "start tail=" "$root/popups.log")" -eq 1 ] || fail "more than one pop-up start"
+# Exactly one pop-up serves the printer (under load the monitor may start a second before the first
+# has its window; that one finds the first running and ends, as the pop-up does).
+[ "$(grep -c "start tail=" "$root/popups.log")" -eq 1 ] || fail "more than one pop-up for the printer"
 grep -q "msg=1031" "$root/popups.log" && fail "a refresh without a change"
 grep -q "start tail=Page Marks folder=" "$root/popups.log" || fail "the pop-up's command line"
 
