@@ -116,19 +116,19 @@ control Button 1000 "Refresh" 62 122 48 15 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|
 control Button 1127 "" 240 4 12 12 style=WS_CHILD|WS_VISIBLE|BS_OWNERDRAW
 end
 
-# The about box.
+# The about box (the statics hold their texts also in the template, for snapshots of it alone).
 dialog 104 0 0 220 96 style=DS_MODALFRAME|DS_CENTER|WS_POPUP|WS_CAPTION|WS_SYSMENU caption="About" font="MS Shell Dlg",8
-control Static 1006 "" 10 14 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
-control Static 1007 "" 10 30 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
-control Static 1008 "" 10 46 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1006 "Printer Status Monitor for the KRM7300 series" 10 14 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1007 "7.1.3.1" 10 30 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1008 "Copyright (C) VEXO. All rights reserved." 10 46 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
 control Button 1004 "OK" 160 70 48 15 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 control Button 1128 "" 200 2 12 12 style=WS_CHILD|WS_VISIBLE|BS_OWNERDRAW
 end
 
 # The port information.
 dialog 159 0 0 220 80 style=DS_MODALFRAME|DS_CENTER|WS_POPUP|WS_CAPTION|WS_SYSMENU caption="Port" font="MS Shell Dlg",8
-control Static 1133 "" 10 10 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
-control Static 1129 "" 10 28 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1133 "Status Monitor" 10 10 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1129 "IP address: " 10 28 200 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
 control Button 1130 "OK" 104 56 48 15 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 control Button 1131 "Close" 160 56 48 15 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 end

@@ -272,7 +272,8 @@ TEST_F(MonitorWindow, AboutBoxShowsItsTextsAndIsDraggedFromInside)
         POINT middle{client.right / 2, client.bottom / 2};
         ClientToScreen(dialog, &middle);
         hit = SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y));
-        HELPINFO info{sizeof info};
+        HELPINFO info{};
+        info.cbSize = sizeof info;
         help = SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
         uitest::click(uitest::control(dialog, IDC_ABOUT_OK));
     });

@@ -90,7 +90,8 @@ FAKEPOPUP_STAY=1 "$(dirname "$installed")/StatusPopup.exe" Stays &
 echo $! > "$root/stay.pids"
 until_ok '"$winmsg" find ShowDlg "Stays - Printer Status"'
 "$smctl" exit >/dev/null || fail "smctl exit"
-wait "$monitor"; monitor=
+wait "$monitor"; ended=$?; monitor=
+[ $ended -eq 0 ] || fail "the monitor ended with $ended (a sanitizer report?)"
 [ "$(grep -c "msg=1030 wparam=0x1" "$root/popups.log")" -eq 2 ] || fail "both pop-ups told to close"
 [ -z "$(find "$root" -name StatusWatch.dat)" ] || fail "the status file is still there"
 "$winmsg" find KRM7300StatusMonitor >/dev/null && fail "the window outlived the exit"
