@@ -23,11 +23,12 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; cat "$root/popups.log" "$root/monitor.log" 2>/dev/null | tail -40; exit 1; }
 
-# Waits (polling, at most ~20 s of real time) until the command succeeds.
+# Waits (polling, at most ~60 s of real time: a loaded two-core machine under a sanitizer is slow to
+# start the monitor and its pop-up) until the command succeeds.
 until_ok() {
     i=0
     while ! eval "$1" >/dev/null 2>&1; do
-        i=$((i + 1)); [ $i -lt 400 ] || fail "never: $1"; sleep 0.05
+        i=$((i + 1)); [ $i -lt 1200 ] || fail "never: $1"; sleep 0.05
     done
 }
 # The status file's key of the queue's section (empty when absent).
