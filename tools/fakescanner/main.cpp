@@ -13,6 +13,7 @@
 #include "platform_c.h"
 #include "platform_k.h"
 #include "platform_l.h"
+#include "platform_l_rgb.h"
 #include "platform_n.h"
 #include "raw_platform.h"
 #include "responder.h"
@@ -25,7 +26,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: fakescanner --platform NAME (--usb N [--vid V] [--pid P] [--pipes LIST] | --tcp ADDR[:PORT])\n"
                  "                   [--log FILE] [--script FILE] [--page FILE]... [platform options]\n"
-                 "platforms: raw, n (options: --datatype N, --rows N), l (option: --chunk N), c,\n"
+                 "platforms: raw, n (options: --datatype N, --rows N), l and lrgb (option: --chunk N), c,\n"
                  "           k (options: --kind N, --chunk N, --quillo),\n"
                  "       fakescanner --platform slp|mdns --udp ADDR[:PORT] [--log FILE] [--model M] [--xip A]\n"
                  "                   [--reply TEXT] [--pad N]\n"
@@ -157,9 +158,9 @@ int main(int argc, char** argv)
         else return usage();
     }
     if (options.usbPort.has_value() == !options.tcp.empty()) return usage();
-    if (options.platform != "raw" && options.platform != "n" && options.platform != "l" && options.platform != "c" &&
-        options.platform != "k" && options.platform != "default") {
-        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, l, c, k, default)\n", options.platform.c_str());
+    if (options.platform != "raw" && options.platform != "n" && options.platform != "l" && options.platform != "lrgb" &&
+        options.platform != "c" && options.platform != "k" && options.platform != "default") {
+        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, l, lrgb, c, k, default)\n", options.platform.c_str());
         return 2;
     }
     std::string text;
@@ -236,6 +237,20 @@ int main(int argc, char** argv)
         auto pages = loadPages<fakescanner::PageN>(options, pixelPage);
         if (!pages) return 2;
         fakescanner::PlatformL platform(std::move(*script), std::move(*pages), chunk);
+        return fakescanner::serve(options, platform);
+    }
+    if (options.platform == "lrgb") {
+        // The L_RGB variant of platform L: USB only, a product id in the L_RGB range.
+        if (!pidGiven) options.pid = 0x0A03;
+        if (options.usbPort == std::nullopt) {
+            std::fprintf(stderr, "fakescanner: platform lrgb is a USB scanner\n");
+            return 2;
+        }
+        auto script = scriptOrComplain(options, fakescanner::parseScriptLRgb(text, error), error);
+        if (!script) return 2;
+        auto pages = loadPages<fakescanner::PageN>(options, pixelPage);
+        if (!pages) return 2;
+        fakescanner::PlatformLRgb platform(std::move(*script), std::move(*pages), chunk);
         return fakescanner::serve(options, platform);
     }
     // The raw platform stands for no product of its own: the maker's vendor id and a product id of

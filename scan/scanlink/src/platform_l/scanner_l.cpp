@@ -21,6 +21,7 @@ using namespace scanlink::reply_l;
 namespace {
 
 constexpr int32_t kMaxUsbResolution = 400;   // the device scans at most this
+constexpr int32_t kMaxRgbResolution = 600;   // and an L_RGB device this
 constexpr int32_t kReadWaitLimit = 300;      // pool waits of 200 ms within one read: about a minute
 constexpr int32_t kAdfPasses = 30;           // GetADFStatus waits this many seconds for the next page
 constexpr int32_t kQueryTimeoutS = 10;       // the stream time-out of the feeder queries
@@ -102,9 +103,9 @@ int32_t CTScanner_L::SetScanParameter(int32_t resX, int32_t resY, int32_t colorM
                 resX, resY, colorMode, startX, startY, endX, endY, scanSrc);
     m_nSource = scanSrc;
     m_nColor = colorMode;
-    // The device scans at most 400 dpi: the sizes follow the resolution it scans at, so that the
+    // The device scans at most 400 dpi (L_RGB 600): the sizes follow the resolution it scans at, so that the
     // caller is told the page it gets.
-    m_nResX = std::clamp(resX, 0, kMaxUsbResolution);
+    m_nResX = std::clamp(resX, 0, m_bUSB && g_bIsPlatformL_RGB ? kMaxRgbResolution : kMaxUsbResolution);
     m_nStartX = startX;
     m_nStartY = startY;
     m_nEndX = endX;
@@ -177,7 +178,9 @@ int32_t CTScanner_L::Scan()
     }
     m_bScanning = 1;
     m_InTotalSize = 0;
-    if (m_bUSB && !g_bIsPlatformL_RGB) {
+    if (m_bUSB && g_bIsPlatformL_RGB) {
+        Scan_L_RGB();
+    } else if (m_bUSB) {
         Scan_L();
     } else {
         // The L_RGB stream and network scanners are not built yet: the job ends at once as failed.
@@ -270,6 +273,15 @@ int32_t CTScanner_L::GetADFStatus()
     if (!m_bUSB || !m_stream) return 0;
     ClearRemainData();
     m_stream->SetTimeout(kQueryTimeoutS);
+    if (g_bIsPlatformL_RGB) {
+        // The feeder keys count as the last job left m_bAdf (1 before any job).
+        bool sent = false;
+        const int32_t code = QueryStatus_L_RGB(sent);
+        if (!sent) return ScanLink_STATUS_UNCONNECT;
+        if (code == ScanStatus_Error_Jam) return ScanLink_STATUS_JAMMED;
+        if (code == ScanStatus_Error_FeedNoDoc || code == ScanStatus_Error_MFPCancle) return ScanLink_STATUS_NO_DOCS;
+        return 0;
+    }
     if (SendMsg(wire::kMsgFeederStatus, 0) != ScanStatus_OK || GetRespond_L(wire::kMsgFeederStatus) != ScanStatus_OK)
         return ScanLink_STATUS_NO_DOCS;
     DebugPrintA("bAdf = %d, scanH.Reserved1 = %d", 1, replyWord());
@@ -301,7 +313,14 @@ int32_t CTScanner_L::IsDocumentInFeeder()
     ClearRemainData();
     m_stream->SetTimeout(kQueryTimeoutS);
     int32_t result = 0;
-    if (SendMsg(wire::kMsgFeederStatus, 0) == ScanStatus_OK && GetRespond_L(wire::kMsgFeederStatus) == ScanStatus_OK) {
+    if (g_bIsPlatformL_RGB) {
+        const uint8_t adf = m_bAdf.exchange(1);  // the feeder keys count for this query
+        bool sent = false;
+        const int32_t code = QueryStatus_L_RGB(sent);
+        if (code == ScanStatus_Error_FeedNoDoc) DebugPrintA("ScanLink_STATUS_NO_DOCS");
+        result = sent && code != ScanStatus_Error_Jam && code != ScanStatus_Error_FeedNoDoc && code != ScanStatus_Error_MFPCancle;
+        m_bAdf = adf;
+    } else if (SendMsg(wire::kMsgFeederStatus, 0) == ScanStatus_OK && GetRespond_L(wire::kMsgFeederStatus) == ScanStatus_OK) {
         if (replyWord() == wire::kWordPaperPresent) result = 1;
         else if (replyWord() == wire::kWordFeederEmpty) DebugPrintA("ScanStatus_Error_FeedNoDoc");
     }

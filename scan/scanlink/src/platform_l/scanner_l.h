@@ -28,6 +28,7 @@ enum ScanStatus : int32_t {
     ScanStatus_Error_Jam = 8,
     ScanStatus_Error_FeedCoverOpen = 9,
     ScanStatus_Error_MFPCancle = 12,     // cancelled by the device or the user
+    ScanStatus_JobCancel = 17,           // an L_RGB stream that ended by a cancel or without data
 };
 }  // namespace scanlink::reply_l
 
@@ -82,6 +83,22 @@ public:
     int32_t EndPage_L(bool back);
     int32_t FitData_L(const uint8_t* data, uint64_t length, bool turned);
 
+    // The L_RGB variant: 10-byte messages, a JSON job ticket and a framed image stream
+    // (scanner_l_rgb.cpp, scanner_l_rgb_stream.cpp).
+    int32_t SendMsg_L_RGB(uint16_t msg);
+    int32_t GetRespond_L_RGB(uint16_t msg);
+    int32_t SendStartScan_L_RGB();
+    void Scan_L_RGB();
+    int32_t GetImageData_L_RGB();
+    void StartPage_L_RGB();
+    int32_t PutBlock_L_RGB(const uint8_t* data, uint64_t length);
+    int32_t EndPage_L_RGB();
+    int32_t FitData_L_RGB(const uint8_t* data, uint64_t length);
+    bool IsHorizontal(int32_t width, int32_t height, int32_t reportWidth, int32_t reportHeight);
+    // The status of message 4 for GetADFStatus and IsDocumentInFeeder: the reply code, or the failed
+    // send's.
+    int32_t QueryStatus_L_RGB(bool& sent);
+
     // The fields the caller's thread and the scan thread share are polled without a lock; atomics keep
     // each read and write whole.
     std::unique_ptr<ITStream> m_stream;          // the CUSBStream of a USB scanner
@@ -120,11 +137,19 @@ public:
     std::array<uint8_t, scanlink::wire_l::kJobSettingSize> m_jobSetting{};
     std::array<uint8_t, scanlink::wire_l::kHeaderSize> m_scanH{};  // the last reply's header
     uint16_t m_event = 0;                        // the last data message's event code
+    // L_RGB only.
+    std::atomic<uint8_t> m_bAdf{1};              // the job scans from the feeder (the feeder keys count)
+    int32_t m_bBackSide = 0;                     // every second page of a two-sided job
+    int32_t m_nSharpLines = 0;                   // lines of the page already whitened at the edges
+    int32_t m_b100Dpi = 0;                       // asked for 100 dpi: scanned at m_nDeviceRes, resampled
+    int32_t m_nDeviceRes = 0;
 
 private:
     void notify(int32_t event);
     bool feederScan() const { return m_nSource != 0; }
-    bool deviceRead(uint8_t* buf, uint32_t length);
+    // Reads exactly `length` bytes in requests of at most `piece`; false on a failure, a short read or
+    // ten reads in a row that bring nothing.
+    bool deviceRead(uint8_t* buf, uint32_t length, uint32_t piece = 4096);
     uint16_t replyWord() const { return ps::le16(&m_scanH[scanlink::wire_l::kHeaderReserved]); }
     uint16_t replyLength() const { return ps::le16(&m_scanH[scanlink::wire_l::kHeaderLength]); }
     static DWORD ThreadProc(void* self);

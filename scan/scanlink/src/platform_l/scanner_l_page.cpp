@@ -13,21 +13,20 @@ using namespace scanlink::reply_l;
 
 namespace {
 
-constexpr uint32_t kReadPiece = 4096;         // image data are read in pieces of at most this
 constexpr int32_t kEmptyReadLimit = 10;        // reads in a row that bring nothing while data are due
 constexpr uint64_t kMaxPageBuffer = 2ull << 30;  // a whole page above 2 GiB is a damaged job setting
 
 }  // namespace
 
-bool CTScanner_L::deviceRead(uint8_t* buf, uint32_t length)
+bool CTScanner_L::deviceRead(uint8_t* buf, uint32_t length, uint32_t pieceLimit)
 {
     int32_t empty = 0;
     for (uint32_t done = 0; done < length;) {
         int32_t got = 0;
-        const int32_t piece = static_cast<int32_t>(std::min(kReadPiece, length - done));
+        const int32_t piece = static_cast<int32_t>(std::min(std::max(pieceLimit, 1u), length - done));
         if (!m_stream || m_stream->Read(buf + done, piece, &got) != 0 || got < 0 || got > piece) return false;
         if (got == 0 && ++empty >= kEmptyReadLimit) {
-            DebugPrintA("GetImageData_L: %d reads in a row brought nothing", kEmptyReadLimit);
+            DebugPrintA("deviceRead: %d reads in a row brought nothing", kEmptyReadLimit);
             return false;
         }
         if (got > 0) empty = 0;
