@@ -183,7 +183,7 @@ int32_t CTScanner_L::Scan()
     } else if (m_bUSB) {
         Scan_L();
     } else {
-        // The L_RGB stream and network scanners are not built yet: the job ends at once as failed.
+        // Network scanners are not built yet (their open fails): the job ends at once as failed.
         DebugPrintA("CTScanner_L::Scan: this kind of platform-L device is not supported");
         notify(eScnrNotify_endjob);
         ReplyToStatus_L(ScanStatus_Error_Interrupt);
