@@ -29,18 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                        flags & 8, flags & 1);
     if (status < 2 || status > 12) __builtin_trap();
 
-    CTScanner_L scanner;
+    // One scanner for the whole run (its pool's folder made once); every stream starts its pages anew.
+    static CTScanner_L scanner;
     auto owned = std::make_unique<CMemoryStream>();
     CMemoryStream* stream = owned.get();
     scanner.m_stream = std::move(owned);
     scanner.SetScanParameter(flags & 2 ? 100 : 48, 0, flags & 1 ? 2 : 1, flags & 16 ? 200 : 0, flags & 16 ? 100 : 0, 400, 500, 0,
                              flags & 8 ? 3 : 0);
-    if (flags & 2) {
-        scanner.m_b100Dpi = 1;
-        scanner.m_nDeviceRes = 200;
-    }
+    scanner.m_b100Dpi = flags & 2 ? 1 : 0;
+    scanner.m_nDeviceRes = 200;
     scanner.m_bHorizontal = flags & 4 ? 1 : 0;
     scanner.m_sharpLen = {1, 1, 1, 1};
+    scanner.m_InTotalSize = 0;
+    // Pages collected whole stay small, so that a page block claiming a huge page costs little.
+    scanner.m_nMaxPageBuffer = 1 << 20;
     if (flags & 0x80) {
         stream->queueReply({data + 1, data + size});
     } else {

@@ -121,6 +121,7 @@ public:
     void failNext(uint32_t error) override { pending_ = error; }
     bool pending(int timeoutMs) override { return readable(fd_, timeoutMs); }
     void hangUp() override { ::shutdown(fd_, SHUT_RDWR); }
+    void note(const std::string& text) override { log_.line(text); }
 
     void drain() override
     {
@@ -157,7 +158,7 @@ private:
 // A TCP connection: each piece that arrives is one message.
 class TcpLink : public Link {
 public:
-    TcpLink(int fd, Log& log) : fd_(fd), log_(log) {}
+    TcpLink(int fd, Log& log, bool hex) : fd_(fd), log_(log), hex_(hex) {}
 
     std::optional<std::vector<uint8_t>> receive(size_t limit) override
     {
@@ -167,19 +168,20 @@ public:
         while (n < 0 && errno == EINTR);
         if (n <= 0) return std::nullopt;
         bytes.resize(static_cast<size_t>(n));
-        log_.line("H2D tcp " + Log::hex(bytes.data(), bytes.size()));
+        if (hex_) log_.line("H2D tcp " + Log::hex(bytes.data(), bytes.size()));
         return bytes;
     }
 
     bool send(const std::vector<uint8_t>& bytes) override
     {
-        log_.line("D2H tcp " + Log::hex(bytes.data(), bytes.size()));
+        if (hex_) log_.line("D2H tcp " + Log::hex(bytes.data(), bytes.size()));
         return bytes.empty() || ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
 
     void failNext(uint32_t) override {}
     bool pending(int timeoutMs) override { return readable(fd_, timeoutMs); }
     void hangUp() override { ::shutdown(fd_, SHUT_RDWR); }
+    void note(const std::string& text) override { log_.line(text); }
     void drain() override
     {
         while (receive(1 << 20)) {}
@@ -188,6 +190,7 @@ public:
 private:
     int fd_;
     Log& log_;
+    bool hex_;
 };
 
 // Accepts connections on one socket, each on a thread of its own.
@@ -330,7 +333,7 @@ int serve(const Options& options, Platform& platform)
             return 1;
         }
         server.start([fd] { return ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC); },
-                     [&log](int c) { return std::make_unique<TcpLink>(c, log); });
+                     [&log, hex = !options.textLog](int c) { return std::make_unique<TcpLink>(c, log, hex); });
         std::printf("ready\n");
         std::fflush(stdout);
         int signal = 0;

@@ -64,6 +64,8 @@ public:
     virtual bool pending(int timeoutMs) = 0;
     // Ends the connection from the device's side (a receive on another thread then returns).
     virtual void hangUp() = 0;
+    // A line of the platform's own in the exchange log.
+    virtual void note(const std::string& text) = 0;
 };
 
 // A scanner protocol: plays one connection.
@@ -84,6 +86,7 @@ struct Options {
     WORD vid = 0, pid = 0;
     std::string pipes = "0x81,0x01,0x83i";
     std::string tcp;  // ADDR[:PORT]
+    bool textLog = false;  // the platform logs the exchanges itself: no hex lines for TCP
     uint16_t defaultTcpPort = 0;
     std::filesystem::path log;
     std::filesystem::path script;

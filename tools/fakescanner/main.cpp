@@ -15,6 +15,7 @@
 #include "platform_l.h"
 #include "platform_l_rgb.h"
 #include "platform_n.h"
+#include "platform_wsd.h"
 #include "raw_platform.h"
 #include "responder.h"
 #include "scanlink/maker_ids.h"
@@ -27,7 +28,7 @@ int usage()
                  "usage: fakescanner --platform NAME (--usb N [--vid V] [--pid P] [--pipes LIST] | --tcp ADDR[:PORT])\n"
                  "                   [--log FILE] [--script FILE] [--page FILE]... [platform options]\n"
                  "platforms: raw, n (options: --datatype N, --rows N), l and lrgb (option: --chunk N), c,\n"
-                 "           k (options: --kind N, --chunk N, --quillo),\n"
+                 "           k (options: --kind N, --chunk N, --quillo), wsd (TCP, JPEG pages),\n"
                  "       fakescanner --platform slp|mdns --udp ADDR[:PORT] [--log FILE] [--model M] [--xip A]\n"
                  "                   [--reply TEXT] [--pad N]\n"
                  "           default ([--datatype N] [--rows N] [--confirm HOSTWORD,DEVICEWORD,GUID] [--source-flags F])\n");
@@ -159,8 +160,9 @@ int main(int argc, char** argv)
     }
     if (options.usbPort.has_value() == !options.tcp.empty()) return usage();
     if (options.platform != "raw" && options.platform != "n" && options.platform != "l" && options.platform != "lrgb" &&
-        options.platform != "c" && options.platform != "k" && options.platform != "default") {
-        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, l, lrgb, c, k, default)\n", options.platform.c_str());
+        options.platform != "c" && options.platform != "k" && options.platform != "wsd" && options.platform != "default") {
+        std::fprintf(stderr, "fakescanner: no platform \"%s\" (built: raw, n, l, lrgb, c, k, wsd, default)\n",
+                     options.platform.c_str());
         return 2;
     }
     std::string text;
@@ -251,6 +253,30 @@ int main(int argc, char** argv)
         auto pages = loadPages<fakescanner::PageN>(options, pixelPage);
         if (!pages) return 2;
         fakescanner::PlatformLRgb platform(std::move(*script), std::move(*pages), chunk);
+        return fakescanner::serve(options, platform);
+    }
+    if (options.platform == "wsd") {
+        // A WS-Scan network scanner: HTTP on port 65004, the pages as JPEG files.
+        if (options.tcp.empty()) {
+            std::fprintf(stderr, "fakescanner: platform wsd is a network scanner\n");
+            return 2;
+        }
+        options.defaultTcpPort = 65004;
+        options.textLog = true;
+        auto script = scriptOrComplain(options, fakescanner::parseScriptWsd(text, error), error);
+        if (!script) return 2;
+        std::vector<std::vector<uint8_t>> pages;
+        for (const auto& file : options.pages) {
+            std::ifstream in(file, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+            if (!in.good() && !in.eof()) return std::fprintf(stderr, "fakescanner: cannot read %s\n", file.c_str()), 2;
+            if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+                std::fprintf(stderr, "fakescanner: %s: platform wsd takes JPEG pages\n", file.c_str());
+                return 2;
+            }
+            pages.push_back(std::move(bytes));
+        }
+        fakescanner::PlatformWsd platform(std::move(*script), std::move(pages));
         return fakescanner::serve(options, platform);
     }
     // The raw platform stands for no product of its own: the maker's vendor id and a product id of

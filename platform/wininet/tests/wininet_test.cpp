@@ -131,7 +131,9 @@ TEST(WinInet, TheResponseReader)
             EXPECT_EQ(reader.state(), c.state) << c.what << " in pieces of " << piece;
             EXPECT_EQ(reader.status(), c.status) << c.what;
             EXPECT_EQ(body, c.body) << c.what << " in pieces of " << piece;
-            if (c.state == State::Done) EXPECT_EQ(reader.contentLength(), c.length) << c.what;
+            if (c.state == State::Done) {
+                EXPECT_EQ(reader.contentLength(), c.length) << c.what;
+            }
         }
 }
 

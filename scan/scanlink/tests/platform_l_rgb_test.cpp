@@ -252,8 +252,11 @@ TEST(PlatformLRgbTicket, TheMembersFollowTheJob)
         EXPECT_NE(t.find("\"xres\": " + std::to_string(c.xres) + ",        \"yres\": " + std::to_string(c.xres) + "    }"),
                   std::string::npos)
             << c.what;
-        if (c.duplex) EXPECT_TRUE(has(std::string("\"ScanDuplex\": \"") + c.duplex + "\"")) << c.what;
-        else EXPECT_EQ(t.find("ScanDuplex"), std::string::npos) << c.what;
+        if (c.duplex) {
+            EXPECT_TRUE(has(std::string("\"ScanDuplex\": \"") + c.duplex + "\"")) << c.what;
+        } else {
+            EXPECT_EQ(t.find("ScanDuplex"), std::string::npos) << c.what;
+        }
         // Members 9 and 10 follow member 8.
         EXPECT_NE(t.find("\"darkness\": 5,\n    \"" + std::string(c.duplex ? "ScanDuplex" : "scanSource")), std::string::npos) << c.what;
         EXPECT_TRUE(has("\"scanSource\": " + std::to_string(c.scanSource))) << c.what;
@@ -357,8 +360,12 @@ TEST(PlatformLRgbStream, ATableOfStreams)
         m.stream->queueReply(headerRgb(rgbwire::kMsgImageData, 0, rgbwire::kStreamEnd));
         EXPECT_EQ(m.scanner.GetImageData_L_RGB(), c.result) << c.what;
         EXPECT_EQ(m.events, c.events) << c.what;
-        if (c.pages >= 1) EXPECT_EQ(m.readPage(p1.size()), p1) << c.what;
-        if (c.pages >= 2) EXPECT_EQ(m.readPage(p2.size()), p2) << c.what;
+        if (c.pages >= 1) {
+            EXPECT_EQ(m.readPage(p1.size()), p1) << c.what;
+        }
+        if (c.pages >= 2) {
+            EXPECT_EQ(m.readPage(p2.size()), p2) << c.what;
+        }
     }
     {
         // A header that announces 4,000,000,000 payload bytes.
@@ -496,7 +503,9 @@ TEST(PlatformLRgbJob, DeviceConditionsCancelsAndStops)
         EXPECT_EQ(m.scanner.GetLastError(), static_cast<int32_t>(c.lastError)) << c.what;
         EXPECT_EQ(m.events, c.events) << c.what;
         EXPECT_EQ(m.messages(), c.messages) << c.what;
-        if (c.script == AutofeedFallback) EXPECT_NE(m.ticket().find("\"scanSource\": 7,"), std::string::npos);
+        if (c.script == AutofeedFallback) {
+            EXPECT_NE(m.ticket().find("\"scanSource\": 7,"), std::string::npos);
+        }
     }
 }
 

@@ -68,11 +68,12 @@ int32_t CTScanner_L::Open(const char* name)
         m_state = StateL_Open;
         return 0;
     }
-    // Network scanners (WS-Scan) are not built yet: the address is answered as one that cannot be
-    // reached.
+    // A network scanner (WS-Scan): it must answer a status request.
     m_bUSB = 0;
-    DebugPrintA("Scan Net Adress : %s is not supported", name);
-    return ScanLink_STATUS_IO_ERROR;
+    DebugPrintA("Scan Net Adress : %s", name);
+    if (testNetOpen(name) != 0) return ScanLink_STATUS_IO_ERROR;
+    m_state = StateL_Open;
+    return 0;
 }
 
 int32_t CTScanner_L::Close()
@@ -103,9 +104,9 @@ int32_t CTScanner_L::SetScanParameter(int32_t resX, int32_t resY, int32_t colorM
                 resX, resY, colorMode, startX, startY, endX, endY, scanSrc);
     m_nSource = scanSrc;
     m_nColor = colorMode;
-    // The device scans at most 400 dpi (L_RGB 600): the sizes follow the resolution it scans at, so that the
+    // A USB device scans at most 400 dpi (L_RGB 600): the sizes follow the resolution it scans at, so that the
     // caller is told the page it gets.
-    m_nResX = std::clamp(resX, 0, m_bUSB && g_bIsPlatformL_RGB ? kMaxRgbResolution : kMaxUsbResolution);
+    m_nResX = std::clamp(resX, 0, !m_bUSB ? INT32_MAX : g_bIsPlatformL_RGB ? kMaxRgbResolution : kMaxUsbResolution);
     m_nStartX = startX;
     m_nStartY = startY;
     m_nEndX = endX;
@@ -183,10 +184,7 @@ int32_t CTScanner_L::Scan()
     } else if (m_bUSB) {
         Scan_L();
     } else {
-        // Network scanners are not built yet (their open fails): the job ends at once as failed.
-        DebugPrintA("CTScanner_L::Scan: this kind of platform-L device is not supported");
-        notify(eScnrNotify_endjob);
-        ReplyToStatus_L(ScanStatus_Error_Interrupt);
+        NetScan_L();
     }
     m_bScanning = 0;
     return 0;
@@ -301,9 +299,27 @@ int32_t CTScanner_L::SetCallBackFun(pCallBackFun fn, void* pReceiver)
     return 1;
 }
 
-int32_t CTScanner_L::GetCurScanLineNum(int32_t*, int32_t*) { return 0; }
+int32_t CTScanner_L::GetCurScanLineNum(int32_t* lines, int32_t* total)
+{
+    // A network page arrives whole: until it does, the lines grow by a hundredth of the page a call.
+    if (m_bUSB) return 0;
+    if (m_nNetDataSize == 0) {
+        m_nNetLines += m_nHeight / 100;
+        if (lines) *lines = m_nNetLines;
+    }
+    if (total) *total = 254;
+    return 0;
+}
 
-int32_t CTScanner_L::GetCurTransferSize(int32_t*, int32_t*) { return 0; }
+int32_t CTScanner_L::GetCurTransferSize(int32_t* done, int32_t* total)
+{
+    if (m_bUSB) return 0;
+    if (total) *total = static_cast<int32_t>(std::min<int64_t>(int64_t(m_nHeight) * m_iLineBytesIn, INT32_MAX));
+    const uint64_t size = m_nNetDataSize;
+    if (done && size >= uint64_t(std::max(m_nNetLines.load(), 0)) * uint64_t(std::max(m_iLineBytesIn, 0)))
+        *done = static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX));
+    return 0;
+}
 
 int32_t CTScanner_L::IsDocumentInFeeder()
 {

@@ -8,13 +8,17 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/types.h"
 #include "data_pool_file.h"
 #include "img_adjust.h"
+#include "jpeg_page.h"
 #include "scanlink/platform_l_wire.h"
 #include "scanner.h"
 #include "stream.h"
+#include "temp_folder.h"
 
 // Reply codes: what one exchange ends in, shared by the three kinds of platform-L job. In a namespace
 // of their own: platform N names different numbers the same way.
@@ -99,6 +103,18 @@ public:
     // send's.
     int32_t QueryStatus_L_RGB(bool& sent);
 
+    // Network scanners: WS-Scan over HTTP (scanner_l_net.cpp).
+    int32_t testNetOpen(const char* name);
+    int32_t WsdPost(const std::string& body);
+    int32_t CreateScanJob();
+    int32_t RetrieveImage();
+    int32_t GetScannerElements();
+    int32_t CancelJob();
+    void NetScan_L();
+    int32_t GetStatus();
+    bool DecodeJpeg_Net(const uint8_t* data, size_t length, scanlink::JpegPage& page);
+    void FitData_Net2(uint8_t* data, uint64_t length);
+
     // The fields the caller's thread and the scan thread share are polled without a lock; atomics keep
     // each read and write whole.
     std::unique_ptr<ITStream> m_stream;          // the CUSBStream of a USB scanner
@@ -143,6 +159,21 @@ public:
     int32_t m_nSharpLines = 0;                   // lines of the page already whitened at the edges
     int32_t m_b100Dpi = 0;                       // asked for 100 dpi: scanned at m_nDeviceRes, resampled
     int32_t m_nDeviceRes = 0;
+    // The largest page collected whole (a 600-dpi A3 colour page is 209 MB); a larger page block is a
+    // damaged one. The fuzz target lowers it.
+    uint64_t m_nMaxPageBuffer = 256ull << 20;
+    // Network scanners only.
+    std::string m_strIP;                         // "a.b.c.d:65004"
+    std::string m_strURL;                        // the service URL
+    std::string m_strResponse;                   // the last response body
+    std::string m_strJobId, m_strJobToken;       // the job's, the token without "urn:uuid:"
+    std::atomic<int32_t> m_nNetState{0};         // 0 create, 1 created, 2 image, 3 cancelled, 4 status, 5 end
+    uint8_t m_bFirstPage = 1;
+    uint8_t m_bNoImages = 0;
+    uint8_t m_bNotAccepting = 0;
+    std::atomic<int32_t> m_nNetLines{0};         // progress lines before the first page's data
+    std::atomic<uint64_t> m_nNetDataSize{0};     // m_nDataSize as the caller's thread reads it
+    scanlink::TempFolderUse m_temp;              // the folder of the picture's working file
 
 private:
     void notify(int32_t event);

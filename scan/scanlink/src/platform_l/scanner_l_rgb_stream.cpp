@@ -20,14 +20,12 @@ namespace {
 
 constexpr uint32_t kHeaderPiece = 4096;
 constexpr uint32_t kMaxPayload = 64u << 20;      // a longer payload is a damaged header
-constexpr uint32_t kPayloadPiece = 1u << 20;     // payloads are read (and the buffer grown) this much at a time
+constexpr uint32_t kPayloadPiece = 64u << 10;    // payloads are read (and the buffer grown) this much at a time
 // Bytes that may wait unconsumed: a whole block and a payload behind it. More means the stream has
 // lost its framing.
 constexpr uint64_t kMaxUnconsumed = lrgb::kMaxBlockBytes + kMaxPayload;
 constexpr size_t kTokenView = 64;                // what FindBlock_L_RGB needs to see of a boundary
 constexpr size_t kEndTextLimit = 1024;
-// A whole page above this (a 600-dpi A3 colour page is 209 MB) is a damaged page block.
-constexpr uint64_t kMaxPageBuffer = 256ull << 20;
 
 }  // namespace
 
@@ -174,7 +172,7 @@ int32_t CTScanner_L::PutBlock_L_RGB(const uint8_t* data, uint64_t length)
     // The page is turned or resampled whole at its end: it is collected here, white where nothing came.
     if (!m_pRotateData) {
         const uint64_t size = uint64_t(std::max(m_nReportWidth, 0)) * m_nBytesPerPixel * uint64_t(std::max(m_nReportHeight, 0));
-        if (size <= kMaxPageBuffer) m_pRotateData.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(size, 1)]);
+        if (size <= m_nMaxPageBuffer) m_pRotateData.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(size, 1)]);
         if (!m_pRotateData) {
             DebugPrintA("PutBlock_L_RGB: no page buffer of %llu bytes", static_cast<unsigned long long>(size));
             return ScanStatus_Error_Interrupt;
