@@ -3,6 +3,8 @@
 // the pages from the files scanctl writes, compared with djpeg's decoding of the fake's JPEG pages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -193,6 +195,47 @@ TEST_F(PlatformLNetTools, ANameIsResolvedFirst)
     fake.stop();
     ASSERT_FALSE(requests().empty());
     EXPECT_NE(requests()[0].body.find("<wsa:To>http://127.0.0.1:65004/Scanner1/WebServices</wsa:To>"), std::string::npos);
+}
+
+// As root, in a network namespace of its own: the job's traffic on that namespace's loopback, captured
+// with dumpcap and read with tshark as HTTP, carries SOAP in every request.
+TEST_F(PlatformLNetTools, TheCapturedRequestsAreSoap)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a network namespace";
+    if (run("command -v tshark >/dev/null && command -v dumpcap >/dev/null && unshare --net true && echo yes") != "yes\n")
+        GTEST_SKIP() << "needs tshark, dumpcap and unshare";
+    makePages(1, 100, 100);
+    const std::string cap = host("cap.pcap").string(), ready = host("fake.out").string();
+    // A refused connection to the port shows in the file once every packet before it is written: one
+    // before the job (the capture runs), one after it (the job's packets are in).
+    std::ofstream(host("capture.sh")) << "set -e\n"
+                                         "cap=" << cap << "\n"
+                                         "ip link set lo up\n"
+                                         "dumpcap -q -i lo -f 'tcp port 65004' -w $cap 2>/dev/null &\n"
+                                         "capture=$!\n"
+                                         "for i in $(seq 100); do [ -s $cap ] && break; sleep 0.1; done\n"
+                                         "written() {\n"
+                                         "  size=$(stat -c %s $cap)\n"
+                                         "  for i in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/65004) 2>/dev/null || true\n"
+                                         "    [ $(stat -c %s $cap) -gt $size ] && break; sleep 0.1; done\n"
+                                         "}\n"
+                                         "written\n"
+                                      << FAKESCANNER_PATH << " --platform wsd --tcp 127.0.0.1 --page " << host("p1.jpg").string()
+                                      << " --log " << host("wsd.log").string() << " > " << ready << " &\n"
+                                         "fake=$!\n"
+                                         "for i in $(seq 100); do grep -q ready " << ready << " && break; sleep 0.1; done\n"
+                                      << SCANCTL_PATH << " --ini 'TWAIN/IsPlatformL(model1)=TRUE' scan 127.0.0.1 --res 50 --mode 1 "
+                                         "--window 0,0,1200,1200 --source 0 --out " << host("out").string() << "\n"
+                                         "kill $fake\n"
+                                         "wait $fake || true\n"
+                                         "written\n"
+                                         "kill -INT $capture\n"
+                                         "wait\n";
+    const std::string out = run("unshare --net bash " + host("capture.sh").string() + " 2>&1");
+    EXPECT_NE(out.find("status=0"), std::string::npos) << out;
+    const std::string types = run("tshark -r " + cap + " -d tcp.port==65004,http -Y 'http.request.method==\"POST\"' -T fields -e "
+                                  "http.content_type 2>/dev/null");
+    EXPECT_EQ(types, "application/soap+xml\napplication/soap+xml\napplication/soap+xml\n") << out;
 }
 
 }  // namespace
