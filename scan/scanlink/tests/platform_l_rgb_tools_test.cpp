@@ -59,7 +59,7 @@ protected:
     {
         fs::remove(host("lrgb.log"));
         std::ofstream(host("script.txt")) << script;
-        args.insert(args.begin(), {FAKESCANNER_PATH, "--platform", "lrgb", "--usb", "7"});
+        args.insert(args.begin(), {FAKESCANNER_PATH, "--platform", "lrgb", "--usb", "11"});
         args.insert(args.end(), {"--log", host("lrgb.log").string(), "--script", host("script.txt").string()});
         ASSERT_TRUE(fake.start(std::move(args)));
     }
@@ -69,7 +69,7 @@ protected:
         fs::remove_all(host("out"));
         std::string command = std::string(SCANCTL_PATH) +
                               " --ini 'TWAIN/IsPlatformL(model1)=TRUE' --ini 'TWAIN/IsPlatformL_RGB(model1)=TRUE' scan "
-                              "'\\\\.\\Usbscan7' " +
+                              "'\\\\.\\Usbscan11' " +
                               options + " --out " + host("out").string() + " 2>&1";
         return run(command);
     }
