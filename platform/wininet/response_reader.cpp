@@ -114,8 +114,8 @@ void ResponseReader::parseHead()
             }
             bodyLeft_ = contentLength_;
         }
-        // No body follows a 204 or a 304.
-        if (status_ == 204 || status_ == 304) bodyLeft_ = 0;
+        // No body follows a 204 or a 304, whatever length they name.
+        if (status_ == 204 || status_ == 304) contentLength_ = bodyLeft_ = 0;
         state_ = State::Body;
         return;
     }

@@ -108,7 +108,8 @@ public:
     int status() const { return status_; }
     // The value of a header (the first of its name, without regard to case), or nullptr.
     const std::string* header(const std::string& name) const;
-    // The Content-Length, or -1 when none was given (or the body is chunked).
+    // The body's length by its Content-Length (0 for a 204 or a 304), or -1 when none was given (or
+    // the body is chunked).
     int64_t contentLength() const { return contentLength_; }
     bool bodyComplete() const { return state_ == State::Done && pending_.empty(); }
 
