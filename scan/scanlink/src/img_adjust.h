@@ -16,6 +16,20 @@ struct ScanAdjustParam {
     int32_t threshold = 128; // -1: halftone
     uint32_t descreen = 0;
     uint32_t fade = 0;
+
+    // What SetScanParameterAdj hands over: a null channel set keeps the one held.
+    void take(const ScanAdjustChannels* newBright, const ScanAdjustChannels* newContrast,
+              const ScanAdjustChannels* newCurve, uint32_t newGamma, int32_t newThreshold, uint32_t newDescreen,
+              uint32_t newFade)
+    {
+        if (newBright) bright = *newBright;
+        if (newContrast) contrast = *newContrast;
+        if (newCurve) curve = *newCurve;
+        gamma = newGamma;
+        threshold = newThreshold;
+        descreen = newDescreen;
+        fade = newFade;
+    }
 };
 
 class CImgAdjust {

@@ -294,13 +294,7 @@ int32_t CTScanner_C::ReadScanData(unsigned char* buf, int32_t len, int32_t* actu
 int32_t CTScanner_C::SetScanParameterAdj(ScanAdjustChannels* bright, ScanAdjustChannels* contrast, ScanAdjustChannels* curve,
                                          uint32_t gamma, int32_t threshold, uint32_t descreen, uint32_t fade)
 {
-    if (bright) m_adjustParam.bright = *bright;
-    if (contrast) m_adjustParam.contrast = *contrast;
-    if (curve) m_adjustParam.curve = *curve;
-    m_adjustParam.gamma = gamma;
-    m_adjustParam.threshold = threshold;
-    m_adjustParam.descreen = descreen;
-    m_adjustParam.fade = fade;
+    m_adjustParam.take(bright, contrast, curve, gamma, threshold, descreen, fade);
     return 0;
 }
 

@@ -203,13 +203,7 @@ int32_t CTScanner::GetScanParameter(uint32_t* pixelsPerLine, uint32_t* totalLine
 int32_t CTScanner::SetScanParameterAdj(ScanAdjustChannels* bright, ScanAdjustChannels* contrast, ScanAdjustChannels* curve,
                                        uint32_t gamma, int32_t threshold, uint32_t descreen, uint32_t fade)
 {
-    if (bright) m_adjustParam.bright = *bright;
-    if (contrast) m_adjustParam.contrast = *contrast;
-    if (curve) m_adjustParam.curve = *curve;
-    m_adjustParam.gamma = gamma;
-    m_adjustParam.threshold = threshold;
-    m_adjustParam.descreen = descreen;
-    m_adjustParam.fade = fade;
+    m_adjustParam.take(bright, contrast, curve, gamma, threshold, descreen, fade);
     const auto& b = m_adjustParam.bright;
     const auto& c = m_adjustParam.contrast;
     const auto& k = m_adjustParam.curve;

@@ -230,13 +230,7 @@ int32_t CTScanner_L::ReadScanData(unsigned char* buf, int32_t len, int32_t* actu
 int32_t CTScanner_L::SetScanParameterAdj(ScanAdjustChannels* bright, ScanAdjustChannels* contrast, ScanAdjustChannels* curve,
                                          uint32_t gamma, int32_t threshold, uint32_t descreen, uint32_t fade)
 {
-    if (bright) m_adjustParam.bright = *bright;
-    if (contrast) m_adjustParam.contrast = *contrast;
-    if (curve) m_adjustParam.curve = *curve;
-    m_adjustParam.gamma = gamma;
-    m_adjustParam.threshold = threshold;
-    m_adjustParam.descreen = descreen;
-    m_adjustParam.fade = fade;
+    m_adjustParam.take(bright, contrast, curve, gamma, threshold, descreen, fade);
     const ScanAdjustChannels& b = m_adjustParam.bright;
     const ScanAdjustChannels& c = m_adjustParam.contrast;
     DebugPrintA("  iBright   all :%d ,R:%d ,G:%d ,B:%d ", b.all, b.r, b.g, b.b);
