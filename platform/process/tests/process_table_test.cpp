@@ -14,37 +14,20 @@
 #include "fs/test_root.h"
 #include "process/process.h"
 #include "process/psapi.h"
+#include "process/waiting_programs.h"
 #include "sync/wait.h"
 
 namespace {
 
 class ProcessTable : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        auto folder = ps::fs::toHostPath(u"C:\\Tools");
-        ASSERT_TRUE(folder);
-        std::filesystem::create_directories(*folder);
-        for (const char* name : {"waiter.exe", "other.exe"})
-            std::filesystem::copy_file(ECHOARGS_PATH, *folder / name);
-    }
-    void TearDown() override
-    {
-        for (auto& info : started_) {
-            TerminateProcess(info.hProcess, 0);
-            WaitForSingleObject(info.hProcess, INFINITE);
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(programs_.ready()); }
 
-    DWORD start(const char* program)
+    DWORD start(const char16_t* program)
     {
-        std::u16string line = u"C:\\Tools\\" + ps::to_utf16(program) + u" --wait";
-        PROCESS_INFORMATION info{};
-        EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
-        started_.push_back(info);
-        return info.dwProcessId;
+        DWORD id = programs_.start(program);
+        EXPECT_NE(id, 0u) << ps::to_utf8(program);
+        return id;
     }
 
     static std::vector<DWORD> listed()
@@ -67,14 +50,14 @@ protected:
     }
 
     ps::fs::ScopedTestRoot root_;
-    std::vector<PROCESS_INFORMATION> started_;
+    ps::process::WaitingPrograms programs_{ECHOARGS_PATH, {u"waiter.exe", u"other.exe"}};
 };
 
 TEST_F(ProcessTable, ListsStartedProgramsInStartOrderWithTheirNames)
 {
-    DWORD first = start("waiter.exe");
-    DWORD second = start("other.exe");
-    DWORD third = start("waiter.exe");
+    DWORD first = start(u"waiter.exe");
+    DWORD second = start(u"other.exe");
+    DWORD third = start(u"waiter.exe");
     EXPECT_EQ(listed(), (std::vector<DWORD>{first, second, third}));
     EXPECT_EQ(baseName(first), u"waiter.exe");
     EXPECT_EQ(baseName(second), u"other.exe");
@@ -89,12 +72,12 @@ TEST_F(ProcessTable, ListsStartedProgramsInStartOrderWithTheirNames)
 
 TEST_F(ProcessTable, AnOpenedProcessEndsAndLeavesTheList)
 {
-    DWORD first = start("waiter.exe");
-    DWORD second = start("waiter.exe");
+    DWORD first = start(u"waiter.exe");
+    DWORD second = start(u"waiter.exe");
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, first);
     ASSERT_TRUE(process);
     EXPECT_TRUE(TerminateProcess(process, 0));
-    EXPECT_EQ(WaitForSingleObject(started_[0].hProcess, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(programs_.process(0), INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(listed(), std::vector<DWORD>{second});
     // The handle still names the ended process, never whatever comes next.
     EXPECT_FALSE(TerminateProcess(process, 0));

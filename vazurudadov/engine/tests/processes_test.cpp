@@ -12,6 +12,7 @@
 #include "fs/test_root.h"
 #include "process/process.h"
 #include "process/psapi.h"
+#include "process/waiting_programs.h"
 #include "setup/processes.h"
 #include "sync/wait.h"
 
@@ -19,34 +20,12 @@ namespace {
 
 class Processes : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        auto folder = ps::fs::toHostPath(u"C:\\Tools");
-        ASSERT_TRUE(folder);
-        std::filesystem::create_directories(*folder);
-        for (const char* name : {"ScanRelay.exe", "other.exe"})
-            std::filesystem::copy_file(ECHOARGS_PATH, *folder / name);
-    }
-    void TearDown() override
-    {
-        for (auto& info : started_) {
-            TerminateProcess(info.hProcess, 0);
-            WaitForSingleObject(info.hProcess, INFINITE);
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
-        }
-    }
-    void start(const char16_t* program)
-    {
-        std::u16string line = u"C:\\Tools\\" + std::u16string(program) + u" --wait";
-        PROCESS_INFORMATION info{};
-        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
-        started_.push_back(info);
-    }
-    bool ended(size_t i) { return WaitForSingleObject(started_[i].hProcess, 0) == WAIT_OBJECT_0; }
+    void SetUp() override { ASSERT_TRUE(programs_.ready()); }
+    void start(const char16_t* program) { ASSERT_NE(programs_.start(program), 0u) << ps::to_utf8(program); }
+    bool ended(size_t i) { return programs_.ended(i); }
 
     ps::fs::ScopedTestRoot root_;
-    std::vector<PROCESS_INFORMATION> started_;
+    ps::process::WaitingPrograms programs_{ECHOARGS_PATH, {u"ScanRelay.exe", u"other.exe"}};
 };
 
 TEST_F(Processes, KillEndsOnlyTheFirstProcessOfThatName)
@@ -58,7 +37,7 @@ TEST_F(Processes, KillEndsOnlyTheFirstProcessOfThatName)
     EXPECT_FALSE(ps::setup::IsProcessRunning(u"ScanRelay"));
 
     ps::setup::KillProcessByName(u"SCANRELAY.exe");
-    EXPECT_EQ(WaitForSingleObject(started_[1].hProcess, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(programs_.process(1), INFINITE), WAIT_OBJECT_0);
     EXPECT_FALSE(ended(0));
     EXPECT_FALSE(ended(2));
     EXPECT_TRUE(ps::setup::IsProcessRunning(u"ScanRelay.exe"));
