@@ -6,8 +6,9 @@ set -euo pipefail
 scanctl=${1:?usage: scanlink_discovery.sh SCANCTL FAKESCANNER}
 fake=${2:?usage: scanlink_discovery.sh SCANCTL FAKESCANNER}
 work=$(mktemp -d)
-responder=""
+responder="" capture=""
 cleanup() {
+    if [ -n "$capture" ]; then kill "$capture" 2>/dev/null || true; wait "$capture" 2>/dev/null || true; fi
     if [ -n "$responder" ]; then kill "$responder" 2>/dev/null || true; wait "$responder" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -57,6 +58,29 @@ responder mdns 127.0.0.9:5354 --reply 'ModelA ModelB' --pad 50
 check "a 50-byte reply" "count=0" "$(broadcast --ini 'TWAIN/IsPlatformL(model1)=TRUE')"
 responder mdns 127.0.0.9:5354 --reply 'x' --pad 10240
 check "a 10,240-byte reply without NUL" "count=0" "$(broadcast --ini 'TWAIN/IsPlatformL(model1)=TRUE')"
+
+# The packets as an outside reader sees them: with the ports at their defaults (427, 5353), a capture on
+# the namespace's loopback read by tshark (skipped without tshark and dumpcap).
+if command -v tshark >/dev/null && command -v dumpcap >/dev/null; then
+    dumpcap -q -i lo -f 'udp port 427 or udp port 5353' -w "$work/cap.pcap" 2>/dev/null &
+    capture=$!
+    for _ in $(seq 100); do [ -s "$work/cap.pcap" ] && break; sleep 0.05; done
+    defaults() { PRINTSUITE_NET="bcast4=127.0.0.9,group6=::1" "$scanctl" --ini "LLD/Searched Devices=ModelA ModelB" "$@" broadcast 2>&1; }
+    responder slp 127.0.0.9:427 --model modelb
+    check "capture: SLP at its default port" $'count=1\ndevice=127.0.0.9' "$(defaults --ini 'TWAIN/IsPlatformL(model1)=FALSE')"
+    responder mdns 127.0.0.9:5353 --model "xx ModelA ModelB yy"
+    check "capture: mDNS at its default port" $'count=1\ndevice=127.0.0.9' "$(defaults --ini 'TWAIN/IsPlatformL(model1)=TRUE')"
+    sleep 0.5  # the last datagrams reach the file
+    kill -INT "$capture"; wait "$capture" 2>/dev/null || true; capture=""
+    request=$(tshark -r "$work/cap.pcap" -Y 'udp.dstport==427' -V -c 1 2>/dev/null)
+    for line in "Version: 2" "Function: Attribute Request (6)" "Packet Length: 56" "Scope List: DEFAULT"; do
+        check "capture: the SLP request's $line" yes "$(grep -qxF "    $line" <<<"$request" && echo yes)"
+    done
+    check "capture: the mDNS query asks two SRV questions" $'2\t33,33' \
+        "$(tshark -r "$work/cap.pcap" -Y 'udp.dstport==5353 && dns.flags.response==0' -T fields -e dns.count.queries -e dns.qry.type 2>/dev/null | sort -u)"
+    check "capture: every packet went to a loopback address" "" \
+        "$(tshark -r "$work/cap.pcap" -T fields -e ip.dst -e ipv6.dst 2>/dev/null | tr -d '\t' | grep -v -e '^127\.' -e '^::1$' || true)"
+fi
 
 # Only 127.0.0.1 left: the search goes to the IPv6 group at once.
 for address in $(ip -4 -o addr show dev lo | awk '{print $4}' | grep -v '^127\.0\.0\.1/'); do ip addr del "$address" dev lo; done
