@@ -320,7 +320,9 @@ Hive parseHive(std::string_view text)
             while (!path.empty()) {
                 size_t sep = path.find('\\');
                 std::u16string name;
-                if (!unescape(path.substr(0, sep), name) || name.empty()) {
+                // A key's name never holds the path separator, escaped or not: such a key could not
+                // be reached by its path.
+                if (!unescape(path.substr(0, sep), name) || name.empty() || name.find(u'\\') != std::u16string::npos) {
                     bad();
                     current = nullptr;
                     break;

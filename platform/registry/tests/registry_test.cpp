@@ -227,6 +227,7 @@ TEST(HiveFile, ParsesWhatItWritesAndRejectsMalformedLines)
         "PrintSuite Registry Hive 1\n[A]\n\"x\"=hex:0,1\n",
         "PrintSuite Registry Hive 1\n[A]\n\"x\"=sz:\"%00G1\"\n",
         "PrintSuite Registry Hive 1\n[A\\\\B]\n",
+        "PrintSuite Registry Hive 1\n[A%005CB]\n",  // a separator inside a name, escaped
         "PrintSuite Registry Hive 1\n[A]\n\"x\"=multi_sz:\"\"\n",
     };
     for (const char* text : bad) EXPECT_FALSE(ps::registry::parseHive(text).intact) << text;
