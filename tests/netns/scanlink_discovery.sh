@@ -8,8 +8,8 @@ fake=${2:?usage: scanlink_discovery.sh SCANCTL FAKESCANNER}
 work=$(mktemp -d)
 responder="" capture=""
 cleanup() {
-    if [ -n "$capture" ]; then kill "$capture" 2>/dev/null || true; wait "$capture" 2>/dev/null || true; fi
-    if [ -n "$responder" ]; then kill "$responder" 2>/dev/null || true; wait "$responder" 2>/dev/null || true; fi
+    if [ -n "$capture" ]; then kill -- "$capture" 2>/dev/null || true; wait "$capture" 2>/dev/null || true; fi
+    if [ -n "$responder" ]; then kill -- "$responder" 2>/dev/null || true; wait "$responder" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,7 +24,7 @@ mdns=0000000000020000000000000c5f686f73742d636f6e666967045f756470056c6f63616c000
 
 # responder PROTOCOL ADDRESS ARGS...: a fresh responder and log.
 responder() {
-    if [ -n "$responder" ]; then kill "$responder"; wait "$responder" 2>/dev/null || true; responder=""; fi
+    if [ -n "$responder" ]; then kill -- "$responder"; wait "$responder" 2>/dev/null || true; responder=""; fi
     rm -f "$work/log" "$work/ready"
     "$fake" --platform "$1" --udp "$2" --log "$work/log" "${@:3}" > "$work/ready" &
     responder=$!
@@ -71,7 +71,7 @@ if command -v tshark >/dev/null && command -v dumpcap >/dev/null; then
     responder mdns 127.0.0.9:5353 --model "xx ModelA ModelB yy"
     check "capture: mDNS at its default port" $'count=1\ndevice=127.0.0.9' "$(defaults --ini 'TWAIN/IsPlatformL(model1)=TRUE')"
     sleep 0.5  # the last datagrams reach the file
-    kill -INT "$capture"; wait "$capture" 2>/dev/null || true; capture=""
+    kill -INT -- "$capture"; wait "$capture" 2>/dev/null || true; capture=""
     request=$(tshark -r "$work/cap.pcap" -Y 'udp.dstport==427' -V -c 1 2>/dev/null)
     for line in "Version: 2" "Function: Attribute Request (6)" "Packet Length: 56" "Scope List: DEFAULT"; do
         check "capture: the SLP request's $line" yes "$(grep -qxF "    $line" <<<"$request" && echo yes)"

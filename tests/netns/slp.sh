@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 peer=""
 cleanup() {
-    if [ -n "$peer" ]; then kill "$peer" 2>/dev/null || true; wait "$peer" 2>/dev/null || true; fi
+    if [ -n "$peer" ]; then kill -- "$peer" 2>/dev/null || true; wait "$peer" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -20,7 +20,7 @@ mkdir -p "$PRINTSUITE_ROOT"
 # The python peer takes ADDRESS PORT READYFILE REPLY...: put READYFILE third.
 peer_at() { local address=$1 port=$2; shift 2; start_peer_args "$address" "$port" "$@"; }
 start_peer_args() {
-    if [ -n "$peer" ]; then kill "$peer"; wait "$peer" 2>/dev/null || true; peer=""; fi
+    if [ -n "$peer" ]; then kill -- "$peer"; wait "$peer" 2>/dev/null || true; peer=""; fi
     rm -f "$work/ready"
     python3 "$here/slp_peer.py" "$1" "$2" "$work/ready" "${@:3}" &
     peer=$!

@@ -8,7 +8,7 @@ command -v snmpd >/dev/null || { echo "SKIP: snmpd (Debian package snmpd) is not
 work=$(mktemp -d)
 agent=""
 cleanup() {
-    if [ -n "$agent" ]; then kill "$agent" 2>/dev/null || true; wait "$agent" 2>/dev/null || true; fi
+    if [ -n "$agent" ]; then kill -- "$agent" 2>/dev/null || true; wait "$agent" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -19,7 +19,7 @@ export PRINTSUITE_NET="bcast4=127.77.0.2"
 
 # agent NAME DESCRIPTION: (re)starts snmpd with these system values, our process, stopped by its pid.
 start_agent() {
-    if [ -n "$agent" ]; then kill "$agent"; wait "$agent" 2>/dev/null || true; agent=""; fi
+    if [ -n "$agent" ]; then kill -- "$agent"; wait "$agent" 2>/dev/null || true; agent=""; fi
     cat > "$work/snmpd.conf" <<CONF
 agentAddress udp:127.77.0.2:161
 rocommunity public 127.0.0.0/8

@@ -16,8 +16,8 @@ unset PRINTSUITE_CLOCK
 export FAKEPOPUP_LOG=$root/popups.log
 monitor=
 cleanup() {
-    [ -n "$monitor" ] && kill "$monitor" 2>/dev/null
-    for pid in $(cat "$root/stay.pids" 2>/dev/null); do kill "$pid" 2>/dev/null; done
+    [ -n "$monitor" ] && kill -- "$monitor" 2>/dev/null
+    for pid in $(cat "$root/stay.pids" 2>/dev/null); do kill -- "$pid" 2>/dev/null; done
     rm -rf "$root"
 }
 trap cleanup EXIT
@@ -79,7 +79,7 @@ until_ok '[ "$(key "Page Marks" CheckTimes)" = 0 ] && [ "$(key "Page Marks" Wake
 "$winmsg" send KRM7300StatusMonitor 1034 >/dev/null
 "$winmsg" post KRM7300StatusMonitor 16 >/dev/null
 sleep 0.3  # time to handle the posted WM_CLOSE (the monitor keeps polling meanwhile)
-kill -0 "$monitor" 2>/dev/null || fail "a sent exit or WM_CLOSE ended the monitor"
+[ -e "/proc/$monitor" ] || fail "a sent exit or WM_CLOSE ended the monitor"
 # Exactly one pop-up serves the printer (under load the monitor may start a second before the first
 # has its window; that one finds the first running and ends, as the pop-up does).
 [ "$(grep -c "start tail=" "$root/popups.log")" -eq 1 ] || fail "more than one pop-up for the printer"
