@@ -1,15 +1,20 @@
 // Services and the spooler: the still-image start, the spooler's restart, the driver files removed with
-// the spooler stopped, the print processor copy and the reboot, on the virtual clock.
+// the spooler stopped, the print processor copy, the reboot, and the installed printer's questions and
+// fix-ups, on the virtual clock.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "base/debug.h"
+#include "base/text.h"
 #include "clock/time.h"
 #include "machine/services.h"
 #include "registry/registry.h"
 #include "setup/services.h"
+#include "setup/system_checks.h"
 #include "setup_fixture.h"
+#include "spool/spool_admin.h"
 #include "spool/winspool.h"
 
 using namespace ps::setup;
@@ -139,4 +144,104 @@ TEST_F(ServiceRoot, RebootOnlyReported)
     ps::debug::clear();
     EXPECT_EQ(RebootSystem(), 1);
     EXPECT_EQ(ps::debug::contents(), "ExitWindowsEx(0x6)\n");
+}
+
+// The installed-printer questions and fix-ups go through the spooler's level-2 records.
+class InstalledPrinter : public ServiceRoot {
+protected:
+    void SetUp() override
+    {
+        ServiceRoot::SetUp();
+        ASSERT_TRUE(ps::spool::addDriver(u"VEXO KRM7300DW", u"krm7300gdi.dll", u"krm7300gdiui.dll"));
+        ASSERT_TRUE(ps::spool::addDriver(u"Other Printer", u"other.dll", u"otherui.dll"));
+    }
+
+    DWORD attributes(const char16_t* queue)
+    {
+        HANDLE printer = nullptr;
+        std::u16string name(queue);
+        if (!OpenPrinterW(name.data(), &printer, nullptr)) return ~0u;
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> record(needed);
+        DWORD result = GetPrinterW(printer, 2, record.data(), needed, &needed)
+                           ? reinterpret_cast<PRINTER_INFO_2W*>(record.data())->Attributes
+                           : ~0u;
+        ClosePrinter(printer);
+        return result;
+    }
+    void setAttributes(const char16_t* queue, DWORD value)
+    {
+        HANDLE printer = nullptr;
+        std::u16string name(queue);
+        ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+        DWORD needed = 0;
+        GetPrinterW(printer, 2, nullptr, 0, &needed);
+        std::vector<BYTE> record(needed);
+        ASSERT_TRUE(GetPrinterW(printer, 2, record.data(), needed, &needed));
+        reinterpret_cast<PRINTER_INFO_2W*>(record.data())->Attributes = value;
+        ASSERT_TRUE(SetPrinterW(printer, 2, record.data(), 0));
+        ClosePrinter(printer);
+    }
+};
+
+TEST_F(InstalledPrinter, PackageModelInstalledOnlyByALocalQueueOfAModelDriver)
+{
+    EXPECT_FALSE(IsPackageModelInstalled());  // no queue at all
+    ASSERT_TRUE(ps::spool::addQueue(u"Office", u"Other Printer", u"FILE:"));
+    EXPECT_FALSE(IsPackageModelInstalled());
+    // A connection to another computer's queue of the model is not a local printer.
+    ASSERT_TRUE(ps::spool::addConnection(u"server", u"Shared DW", u"VEXO KRM7300DW", u"FILE:"));
+    EXPECT_FALSE(IsPackageModelInstalled());
+    ASSERT_TRUE(ps::spool::addQueue(u"My DW", u"VEXO KRM7300DW", u"FILE:"));
+    EXPECT_TRUE(IsPackageModelInstalled());
+
+    ps::machine::setService(u"spooler", ServiceSetting::stopped);
+    EXPECT_FALSE(IsPackageModelInstalled());
+}
+
+TEST_F(InstalledPrinter, OfflineResetClearsOnlyTheWorkOfflineBit)
+{
+    ASSERT_TRUE(ps::spool::addQueue(u"My DW", u"VEXO KRM7300DW", u"FILE:"));
+    const DWORD others = attributes(u"My DW") | PRINTER_ATTRIBUTE_SHARED;
+    struct Case {
+        DWORD before;
+        const char* debug;
+    };
+    for (const Case& c : {Case{others | PRINTER_ATTRIBUTE_WORK_OFFLINE, "SetPrinterOfflineReset reset offline"},
+                          Case{others, "SetPrinterOfflineReset No offline"}}) {
+        setAttributes(u"My DW", c.before);
+        ps::debug::clear();
+        SetPrinterOfflineReset(u"My DW");
+        EXPECT_EQ(attributes(u"My DW"), others);
+        EXPECT_EQ(ps::debug::contents(), std::string("SetPrinterOfflineReset in-->") + c.debug);
+    }
+    ps::debug::clear();
+    SetPrinterOfflineReset(u"Missing");
+    EXPECT_EQ(ps::debug::contents(), "SetPrinterOfflineReset in-->OpenPrinter Fail");
+}
+
+TEST_F(InstalledPrinter, ModifyPrinterNameRenamesTheQueueOrReportsFail)
+{
+    ASSERT_TRUE(ps::spool::addQueue(u"My DW", u"VEXO KRM7300DW", u"FILE:"));
+    ASSERT_TRUE(ps::spool::addQueue(u"Office", u"Other Printer", u"FILE:"));
+    struct Case {
+        const char16_t* from;
+        const char16_t* to;
+        const char* debug;
+    };
+    const Case cases[] = {
+        {u"My DW", u"VEXO KRM7300DW (Copy 1)", "ModifyPrinterName in-->ModifyPrinterName Success"},
+        {u"VEXO KRM7300DW (Copy 1)", u"Office", "ModifyPrinterName in-->ModifyPrinterName Fail"},   // taken
+        {u"VEXO KRM7300DW (Copy 1)", u"a\\b", "ModifyPrinterName in-->ModifyPrinterName Fail"},     // not a name
+        {u"My DW", u"Other", "ModifyPrinterName in-->OpenPrinter Fail"},                             // gone
+    };
+    for (const Case& c : cases) {
+        ps::debug::clear();
+        ModifyPrinterName(c.from, c.to);
+        EXPECT_EQ(ps::debug::contents(), c.debug) << ps::to_utf8(c.to);
+    }
+    EXPECT_NE(attributes(u"VEXO KRM7300DW (Copy 1)"), ~0u);
+    EXPECT_EQ(attributes(u"My DW"), ~0u);
+    EXPECT_NE(attributes(u"Office"), ~0u);
 }

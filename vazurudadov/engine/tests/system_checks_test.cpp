@@ -1,5 +1,12 @@
 // System questions across the version setting, folder paths, the runtime check and the update-tool record.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "base/debug.h"
 #include "base/text.h"
@@ -98,6 +105,45 @@ TEST_F(PackageRoot, RuntimeCheckContainsTheBitnessName)
                             u"DisplayName", u"Microsoft Visual C++ 2008 Redistributable - x64 9.0.30729.6161"));
     EXPECT_TRUE(CheckVCRuntime());
     EXPECT_NE(ps::debug::contents().find("system have install vc2008 run env"), std::string::npos);
+}
+
+// The installer runs as its own process and is not waited for: its report (echoargs standing in for the
+// runtime's installer) arrives through a pipe given to it as its debug mirror, read until it ends.
+TEST_F(PackageRoot, RuntimeInstallerStartedQuietFromThePackage)
+{
+    struct Case {
+        std::optional<WORD> architecture;
+        const char16_t* program;
+    };
+    for (const Case& c : {Case{std::nullopt, u"vcredist_x64.exe"}, Case{PROCESSOR_ARCHITECTURE_INTEL, u"vcredist_x86.exe"}}) {
+        ps::sysinfo::overrideNativeArchitecture(c.architecture);
+        std::u16string program = std::u16string(u"D:\\pkg\\Setup\\VC_redist\\") + c.program;
+        std::filesystem::copy_file(ECHOARGS_PATH, host(program), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::path pipe = root.host().parent_path() / (root.host().filename().string() + ".vc");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        int report = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(report, 0);
+        ps::debug::clear();  // this process's sink is made before the mirror setting is given
+        ::setenv("PRINTSUITE_DEBUG_OUT", pipe.c_str(), 1);
+        InstallVCRuntime();
+        ::unsetenv("PRINTSUITE_DEBUG_OUT");
+        EXPECT_EQ(ps::debug::contents(), "开始调用VCInstall");
+
+        std::string text;
+        for (;;) {
+            pollfd ready{report, POLLIN, 0};
+            if (::poll(&ready, 1, 30'000) <= 0) break;
+            char buffer[4096];
+            ssize_t n = ::read(report, buffer, sizeof buffer);
+            if (n <= 0) break;  // the installer has ended
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(report);
+        std::filesystem::remove(pipe);
+        EXPECT_NE(text.find("cmdline=\"D:\\pkg\\SETUP\\VC_redist\\" + ps::to_utf8(c.program) + "\" /q\n"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("argv=/q\n"), std::string::npos) << text;
+    }
 }
 
 TEST_F(PackageRoot, UpdateToolRecordPerModel)
