@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "base/errors.h"
@@ -23,6 +24,24 @@ namespace {
 using ps::fs::detail::hostOf;
 using ps::fs::detail::setMissingError;
 
+// Copies the remaining bytes of `in` to `out` through user space, a large block at a time.
+bool copyByReadWrite(int in, int out)
+{
+    constexpr size_t kBlock = size_t(1) << 20;
+    auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
+    for (;;) {
+        ssize_t n = ::read(in, buffer.get(), kBlock);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer.get() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+    }
+}
+
 // Copies the bytes and permission bits of `from` over `to` (created or truncated).
 bool copyContents(const std::filesystem::path& from, const std::filesystem::path& to)
 {
@@ -36,26 +55,30 @@ bool copyContents(const std::filesystem::path& from, const std::filesystem::path
         ::close(in);
         return false;
     }
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
+    // Setup copies packages of hundreds of megabytes: the kernel copies within the machine without
+    // passing the bytes through this process (and shares the blocks where the file system can). Where
+    // it cannot (another file system on an older kernel, a file without a real size), the bytes go
+    // through a buffer.
+    errno = 0;
+    bool ok = true, byKernel = true;
+    off_t copied = 0;
+    while (byKernel) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (n > 0) {
+            copied += n;
+        } else if (n == 0) {
+            if (copied > 0) break;
+            byKernel = false;  // nothing at all: an empty file, or one whose size is not real
+        } else if (errno == EINTR) {
+            continue;
+        } else if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+            byKernel = false;
+        } else {
+            ok = false;
             break;
         }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok) break;
     }
+    if (ok && !byKernel) ok = copyByReadWrite(in, out);
     if (!ok) ps::setLastErrorFromErrno(errno ? errno : EIO);
     // The copy keeps the read-only attribute, as on the platform.
     ::fchmod(out, st.st_mode & 07777);

@@ -84,6 +84,32 @@ TEST_F(Folders, CopyAndMoveHonourTheirExistingTargetRules)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(Folders, CopyKeepsEveryByteAndTruncatesALongerTarget)
+{
+    std::string large((3u << 20) + 17, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 131 + (i >> 16));
+    put("large.bin", large);
+    put("empty.bin", "");
+    put("long.bin", std::string(5000, 'z'));
+    put("short.bin", "four");
+    struct Case {
+        const char16_t* from;
+        const char16_t* to;
+        const char* source;
+        const char* target;
+    };
+    for (const Case& c : {Case{u"C:\\large.bin", u"C:\\copy.bin", "large.bin", "copy.bin"},
+                          Case{u"C:\\empty.bin", u"C:\\large2.bin", "empty.bin", "large2.bin"},
+                          Case{u"C:\\short.bin", u"C:\\long.bin", "short.bin", "long.bin"}}) {
+        if (std::string(c.target) == "large2.bin") put("large2.bin", large);
+        EXPECT_TRUE(CopyFileW(c.from, c.to, FALSE)) << c.source;
+        EXPECT_TRUE(contents(c.target) == contents(c.source)) << c.source << " -> " << c.target;
+    }
+    EXPECT_EQ(stdfs::file_size(host("copy.bin")), large.size());
+    EXPECT_EQ(stdfs::file_size(host("large2.bin")), 0u);
+    EXPECT_EQ(contents("long.bin"), "four");
+}
+
 TEST_F(Folders, DiskFreeSpaceIsTheFileSystemsOrTheSetting)
 {
     ULARGE_INTEGER available{}, total{}, free{};
