@@ -76,6 +76,29 @@ TEST(PackageFolder, TheFolderAboveTheProgramsFolder)
     setProgramPath(u"");
 }
 
+// The program's own table serves until a language library is made current; the installation progress
+// texts are only in the libraries, so that page shows the language's texts or none.
+TEST(LoadResText, ProgramsOwnTableWithoutTheProgressTexts)
+{
+    ASSERT_TRUE(loadSetupCfgBytes("<SERTUP_INFO/>"));
+    ::ReadHeadingText();
+    struct Case {
+        UINT id;
+        const char* text;  // nullptr: not in the program's table
+    };
+    const Case cases[] = {
+        {158, "下一步"}, {235, "端口"}, {243, "Tavrin扫描应用软件"}, {369, "(Wi-Fi)\r\n"},
+        {334, "如果按钮显示”未连接“，请点击\t     查看动画，为您演示如何连接"},
+        {390, "安装OCR"}, {207, nullptr}, {375, nullptr}, {376, nullptr}, {377, nullptr}, {381, nullptr},
+    };
+    for (const Case& c : cases) {
+        WCHAR buffer[kResTextSize] = u"none";
+        LoadResText(c.id, buffer);
+        EXPECT_EQ(ps::to_utf8(buffer), c.text ? c.text : "none") << c.id;
+    }
+    unloadSetupCfg();
+}
+
 TEST(LoadResText, HeadingTextInPlaceAndTheBufferLimit)
 {
     ASSERT_TRUE(loadSetupCfgBytes("<SERTUP_INFO><Headingline><Content>KRM7300</Content></Headingline></SERTUP_INFO>"));
