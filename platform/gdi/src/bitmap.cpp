@@ -2,8 +2,10 @@
 #include "bitmap.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cairo.h>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -164,6 +166,7 @@ void Bitmap::setRgb(int x, int y, uint32_t rgb)
 
 cairo_surface_t* Bitmap::drawingSurface()
 {
+    std::lock_guard hold(pixelLock_);
     if (surface_)
         return surface_;
     direct_ = bpp_ == 32 && topDown_ && (masks[0] | masks[1] | masks[2]) == 0 &&
@@ -190,12 +193,14 @@ cairo_surface_t* Bitmap::drawingSurface()
 
 void Bitmap::markDirty()
 {
+    std::lock_guard hold(pixelLock_);
     if (surface_)
         cairo_surface_mark_dirty(surface_);
 }
 
 void Bitmap::flush()
 {
+    std::lock_guard hold(pixelLock_);
     if (!surface_)
         return;
     cairo_surface_flush(surface_);
@@ -221,6 +226,23 @@ void Bitmap::flush()
     surface_ = nullptr;
     std::lock_guard g(liveLock());
     withCopies().erase(this);
+}
+
+PixelLocks::PixelLocks(std::initializer_list<const Bitmap*> bitmaps)
+{
+    assert(bitmaps.size() <= std::size(held_));
+    for (const Bitmap* b : bitmaps)
+        if (b && std::find(held_, held_ + count_, b) == held_ + count_)
+            held_[count_++] = b;
+    std::sort(held_, held_ + count_, std::less<const Bitmap*>());
+    for (size_t i = 0; i < count_; ++i)
+        held_[i]->pixelLock().lock();
+}
+
+PixelLocks::~PixelLocks()
+{
+    while (count_ > 0)
+        held_[--count_]->pixelLock().unlock();
 }
 
 void flushAllBitmaps()

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/records.h"
@@ -65,13 +67,34 @@ public:
     void flush();          // write drawing back into the bits and forget the copy
     void markDirty();      // pixels of the drawing surface were changed directly
 
+    // Held by every GDI call while it reads or writes these pixels or their drawing copy: a picture
+    // drawn on one thread is copied to a window on another. Recursive, so that a call may flush a
+    // bitmap it already holds.
+    std::recursive_mutex& pixelLock() const { return pixelLock_; }
+
 private:
+    mutable std::recursive_mutex pixelLock_;
     int width_, height_, bpp_;
     bool topDown_;
     int stride_;
     std::vector<BYTE> bits_;
     cairo_surface_t* surface_ = nullptr;
     bool direct_ = false;
+};
+
+// The pixel locks of the bitmaps one GDI call reads or writes (a source, a mask, a target), held for
+// the call. They are taken in address order, so two calls over the same bitmaps, each on its own
+// thread, never hold one each while waiting for the other. Null entries and repeats are skipped.
+class PixelLocks {
+public:
+    PixelLocks(std::initializer_list<const Bitmap*> bitmaps);
+    ~PixelLocks();
+    PixelLocks(const PixelLocks&) = delete;
+    PixelLocks& operator=(const PixelLocks&) = delete;
+
+private:
+    const Bitmap* held_[3] = {};
+    size_t count_ = 0;
 };
 
 // Flushes every bitmap that has a pending drawing copy (GdiFlush).

@@ -121,6 +121,7 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BIT
         return ps::fail(0, ERROR_INVALID_HANDLE);
     if (!lpbmi || usage != DIB_RGB_COLORS || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
         return ps::fail(0, ERROR_INVALID_PARAMETER);
+    PixelLocks hold{bm.get()};
     bm->flush();
     BITMAPINFOHEADER& h = lpbmi->bmiHeader;
     if (!lpvBits) {
@@ -168,6 +169,7 @@ int SetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, con
     auto src = bitmapFromDib(lpbmi, nullptr, &error);
     if (!src)
         return ps::fail(0, error);
+    PixelLocks hold{bm.get()};
     bm->flush();
     // Only the given scan lines are read from the caller's buffer.
     size_t rowBytes = src->stride();
@@ -201,6 +203,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
     RECT s = dibSourceRect(*src, xSrc, ySrc, SrcWidth, SrcHeight);
     if (SrcHeight < 0 && !src->topDown())
         s = RECT{xSrc, src->height() - ySrc, xSrc + SrcWidth, src->height() - ySrc - SrcHeight};
+    PixelLocks hold{dc->state.bitmap.get()};
     if (!transfer(*dc, xDest, yDest, DestWidth, DestHeight, src.get(), s, rop))
         return 0;
     return std::abs(SrcHeight);
@@ -229,6 +232,7 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
     q.source = src.get();
     q.src = s;
     q.rop3 = 0xCC;
+    PixelLocks hold{dc->state.bitmap.get()};
     return dc->surface->blit(*dc, q) ? static_cast<int>(cLines) : 0;
 }
 
@@ -241,11 +245,13 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     DWORD rop3 = (rop >> 16) & 0xFF;
     if (!hdcSrc || ((rop3 >> 2) & 0x33) == (rop3 & 0x33)) {  // no source in the ROP
         POINT a = dc->toDevice(POINT{xDest, yDest}), b = dc->toDevice(POINT{xDest + wDest, yDest + hDest});
+        PixelLocks hold{dc->state.bitmap.get()};
         return dc->surface->patBlt(*dc, normalizedRect(RECT{a.x, a.y, b.x, b.y}), rop3) ? TRUE : FALSE;
     }
     auto src = lookupDc(hdcSrc);
     if (!src || !src->memory || !src->state.bitmap)
         return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    PixelLocks hold{dc->state.bitmap.get(), src->state.bitmap.get()};
     src->state.bitmap->flush();
     POINT s0 = src->toDevice(POINT{xSrc, ySrc}), s1 = src->toDevice(POINT{xSrc + wSrc, ySrc + hSrc});
     return transfer(*dc, xDest, yDest, wDest, hDest, src->state.bitmap.get(), RECT{s0.x, s0.y, s1.x, s1.y}, rop,
@@ -264,6 +270,7 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     if (p.x < 0 || p.y < 0 || p.x >= bitmap.width() || p.y >= bitmap.height() ||
         !dc->visible().contains(RECT{p.x, p.y, p.x + 1, p.y + 1}))
         return CLR_INVALID;
+    PixelLocks hold{&bitmap};
     dc->state.bitmap->flush();
     uint32_t rgb = bitmap.view().rgb(p.x, p.y);
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -286,8 +293,9 @@ BOOL MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSr
         return ps::fail(FALSE, ERROR_INVALID_HANDLE);
     if (mask->bpp() != 1)
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
-    mask->flush();
     const Bitmap* sb = src ? src->state.bitmap.get() : nullptr;
+    PixelLocks hold{dc->state.bitmap.get(), sb, mask.get()};
+    mask->flush();
     if (src)
         src->state.bitmap->flush();
     POINT s0 = src ? src->toDevice(POINT{xSrc, ySrc}) : POINT{0, 0};
@@ -312,6 +320,7 @@ BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
         return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
     if (wDest == 0 || hDest == 0)
         return TRUE;
+    PixelLocks hold{dc->state.bitmap.get(), src->state.bitmap.get()};
     src->state.bitmap->flush();
     POINT s0 = src->toDevice(POINT{xSrc, ySrc}), s1 = src->toDevice(POINT{xSrc + wSrc, ySrc + hSrc});
     POINT a = dc->toDevice(POINT{xDest, yDest}), b = dc->toDevice(POINT{xDest + wDest, yDest + hDest});

@@ -155,6 +155,7 @@ HBRUSH CreatePatternBrush(HBITMAP hbm)
     auto bm = lookupAs<Bitmap>(hbm);
     if (!bm)
         return ps::fail<HBRUSH>(nullptr, ERROR_INVALID_HANDLE);
+    PixelLocks hold{bm.get()};
     bm->flush();
     auto b = std::make_shared<Brush>();
     b->style = BS_PATTERN;

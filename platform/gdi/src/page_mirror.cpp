@@ -33,6 +33,7 @@ void PageMirror::draw(const Dc& printerDc, const std::function<void(Surface&, Dc
 
 void PageMirror::startPage()
 {
+    PixelLocks hold{page_.get()};
     page_->flush();
     std::memset(page_->bits(), 0xFF, page_->byteCount());
     page_->markDirty();

@@ -21,6 +21,7 @@ bool writePng(HBITMAP bitmap, const std::filesystem::path& hostPath)
 bool writePngOf(Bitmap& bitmap, const std::filesystem::path& hostPath)
 {
     Bitmap* bm = &bitmap;
+    PixelLocks hold{bm};
     bm->flush();
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bm->width(), bm->height());
     cairo_surface_flush(s);

@@ -73,6 +73,7 @@ BOOL FillRgn(HDC hdc, HRGN hrgn, HBRUSH hbr)
     auto b = lookupAs<Brush>(hbr);
     if (!dc || !r || !b)
         return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    PixelLocks hold{dc->state.bitmap.get()};
     return dc->surface->paintRegion(*dc, r->region, b) ? TRUE : FALSE;
 }
 
@@ -82,6 +83,7 @@ BOOL PaintRgn(HDC hdc, HRGN hrgn)
     auto r = lookupAs<RegionObject>(hrgn);
     if (!dc || !r)
         return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    PixelLocks hold{dc->state.bitmap.get()};
     return dc->surface->paintRegion(*dc, r->region, dc->state.brush) ? TRUE : FALSE;
 }
 

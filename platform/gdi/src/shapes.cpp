@@ -25,6 +25,7 @@ BOOL emit(Dc& dc, Path&& path, Draw how)
         return TRUE;
     }
     bool ok = false;
+    PixelLocks hold{dc.state.bitmap.get()};
     switch (how) {
     case Draw::Stroke: ok = dc.surface->strokePath(dc, path); break;
     case Draw::Fill: ok = dc.surface->fillPath(dc, path); break;
@@ -262,6 +263,7 @@ int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr)
     if (!dc || !lprc || !brush)
         return ps::fail(0, ERROR_INVALID_PARAMETER);
     auto saved = std::exchange(dc->state.brush, brush);
+    PixelLocks hold{dc->state.bitmap.get()};
     bool ok = dc->surface->patBlt(*dc, dc->toDeviceRect(*lprc), 0xF0);
     dc->state.brush = saved;
     return ok ? 1 : 0;
@@ -271,6 +273,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop)
 {
     return withDc(hdc, [&](Dc& dc) {
         POINT a = dc.toDevice(POINT{x, y}), b = dc.toDevice(POINT{x + w, y + h});
+        PixelLocks hold{dc.state.bitmap.get()};
         return dc.surface->patBlt(dc, normalizedRect(RECT{a.x, a.y, b.x, b.y}), (rop >> 16) & 0xFF) ? TRUE : FALSE;
     });
 }

@@ -136,6 +136,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWST
                                                                     static_cast<double>(run.positions[i].y)}));
         return TRUE;
     }
+    PixelLocks hold{dc->state.bitmap.get()};
     return dc->surface->textOut(*dc, run) ? TRUE : FALSE;
 }
 
