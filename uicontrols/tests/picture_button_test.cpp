@@ -133,4 +133,30 @@ TEST_F(PictureButtons, ResourceHolderReportsSizeAndRefusesWhatIsNoPicture)
     EXPECT_EQ(kept, -1);
 }
 
+TEST_F(PictureButtons, ImageResourceSizeOfEachKind)
+{
+    // Kind 1 reads a bitmap resource (the skin's 16 × 8 bitmaps), kind 0 a "PNG" one; a kind that
+    // finds no picture of its type under the id leaves the outputs as they are.
+    struct Case {
+        UINT id;
+        int kind;
+        int width, height;  // -1: nothing reported
+    };
+    const Case cases[] = {
+        {21, 1, 16, 8}, {24, 1, 16, 8}, {kNormal, 0, 8, 6},
+        {kNormal, 1, -1, -1},  // a "PNG" resource is no bitmap resource
+        {21, 0, -1, -1},       // and a bitmap resource no "PNG" one
+        {999, 1, -1, -1}, {21, 2, -1, -1},
+    };
+    for (const Case& c : cases) {
+        int w = -1, h = -1;
+        GetImageResourceSize(c.id, c.kind, &w, &h);
+        EXPECT_EQ(w, c.width) << c.id << " kind " << c.kind;
+        EXPECT_EQ(h, c.height) << c.id << " kind " << c.kind;
+    }
+    int w = -1;
+    GetImageResourceSize(21, 1, &w, nullptr);  // either output may be left out
+    EXPECT_EQ(w, 16);
+}
+
 }  // namespace

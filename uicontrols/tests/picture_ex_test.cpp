@@ -1,11 +1,13 @@
 // The animated picture on the virtual clock: the waits of each delay, the canvas after the last frame
-// and after disposal 3, and a new load while the animation plays.
+// and after disposal 3, a new load while the animation plays, and painting while it draws.
 #include "uicontrols/picture_ex.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "base/handle.h"
 #include "clock/time.h"
@@ -15,6 +17,7 @@
 #include "sync/event.h"
 #include "sync/wait.h"
 #include "ui/draw.h"
+#include "ui/paint.h"
 #include "ui/uitest.h"
 #include "ui/window.h"
 
@@ -151,6 +154,40 @@ TEST_F(PictureAnimation, ANewLoadStopsAndJoinsThePlayingThread)
     EXPECT_EQ(picture_.GetSize().cx, 3);
     std::vector<Shown> shown = play(2);
     EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(PictureAnimation, PaintingWhileTheAnimationDrawsCopiesWholeFrames)
+{
+    // The clock moves only when this thread says, so the animation thread draws while this one paints.
+    ps::clock::useVirtual(ps::clock::FileTime{133'000'000'000'000'000ULL}, ps::clock::Mode::Manual);
+    const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    std::vector<testgif::FrameSpec> frames;
+    for (uint32_t c : colours)
+        frames.push_back(testgif::solid(0, 0, 24, 16, c, 0));
+    ASSERT_TRUE(load(testgif::write(24, 16, {0x000000}, frames)));
+    std::atomic<int> renders{0};
+    picture_.m_onFrameShown = [&](UINT, DWORD) { ++renders; };
+    picture_.Draw();
+    std::set<COLORREF> painted;
+    int paints = 0;
+    while (renders.load() < 10) {
+        ps::clock::advance(100);
+        ::InvalidateRect(picture_.m_hWnd, nullptr, FALSE);
+        ::UpdateWindow(picture_.m_hWnd);
+        ++paints;
+        // Each GDI call holds the canvas whole, and every frame covers the canvas in one call, so a
+        // paint shows one colour everywhere: a frame's, or the background after the last frame.
+        HDC dc = ::GetDC(picture_.m_hWnd);
+        COLORREF first = GetPixel(dc, 0, 0);
+        for (int y = 0; y < 16; y += 5)
+            for (int x = 0; x < 24; x += 7)
+                EXPECT_EQ(GetPixel(dc, x, y), first) << "paint " << paints << " at " << x << "," << y;
+        ::ReleaseDC(picture_.m_hWnd, dc);
+        painted.insert(first);
+    }
+    picture_.StopAnimation();
+    picture_.m_onFrameShown = nullptr;
+    EXPECT_GE(painted.size(), 2u);
 }
 
 TEST_F(PictureAnimation, ASingleImageIsOneStillPicture)
