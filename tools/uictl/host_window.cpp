@@ -3,8 +3,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
+#include "base/text.h"
+#include "fs/paths.h"
+#include "fs/special_folders.h"
 #include "gdi/gdi.h"
+#include "module/library.h"
 #include "ui/controls.h"
 #include "ui/window.h"
 
@@ -42,4 +47,26 @@ std::vector<uint8_t> readWholeFile(const std::filesystem::path& path, std::strin
         return {};
     }
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TemporaryModule::TemporaryModule(const std::string& pack)
+{
+    WCHAR temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    windowsName_ = std::u16string(temp) + u"uictl-" + ps::to_utf16(std::to_string(::getpid())) + u".dll";
+    std::optional<std::filesystem::path> host = ps::fs::toHostPath(windowsName_ + u".so");
+    if (!host)
+        return;
+    host_ = *host;
+    std::ofstream(host_, std::ios::binary).write(pack.data(), static_cast<std::streamsize>(pack.size()));
+    module_ = LoadLibraryExW(windowsName_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+TemporaryModule::~TemporaryModule()
+{
+    if (module_)
+        FreeLibrary(module_);
+    std::error_code ec;
+    if (!host_.empty())
+        std::filesystem::remove(host_, ec);
 }

@@ -12,7 +12,8 @@ constexpr const char* kUsage =
     "usage: uictl utf8 HEX...\n"
     "       uictl heading SETUPCFG.xml\n"
     "       uictl gif FILE [--split DIR] [--play N --out DIR]\n"
-    "       uictl png FILE [--disabled] --out OUT.png\n";
+    "       uictl png FILE [--disabled] --out OUT.png\n"
+    "       uictl gallery DIR\n";
 
 }  // namespace
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
         return gifCommand(args);
     if (command == "png")
         return pngCommand(args);
+    if (command == "gallery")
+        return galleryCommand(args);
     std::fputs(kUsage, stderr);
     return 2;
 }

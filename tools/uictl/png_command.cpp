@@ -1,18 +1,12 @@
 // uictl png: a PNG as a "PNG" resource of a temporary resource module, measured through the GDI+
 // bitmap holder and drawn by a kind-0 image button onto a white parent.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <unistd.h>
 
-#include "base/text.h"
 #include "commands.h"
 #include "fs/paths.h"
-#include "fs/special_folders.h"
 #include "gdiplus/gdiplus.h"
 #include "host_window.h"
-#include "module/library.h"
 #include "module/resource_pack.h"
 #include "uicontrols/gdiplus_bitmap.h"
 #include "uicontrols/picture_button.h"
@@ -22,37 +16,6 @@
 namespace {
 
 constexpr UINT kPictureId = 1;
-
-// Writes the pack where the loader finds the Windows name; the host file is removed on destruction.
-class TemporaryModule {
-public:
-    explicit TemporaryModule(const std::string& pack)
-    {
-        WCHAR temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        windowsName_ = std::u16string(temp) + u"uictl-" + ps::to_utf16(std::to_string(::getpid())) + u".dll";
-        std::optional<std::filesystem::path> host = ps::fs::toHostPath(windowsName_ + u".so");
-        if (!host)
-            return;
-        host_ = *host;
-        std::ofstream(host_, std::ios::binary).write(pack.data(), static_cast<std::streamsize>(pack.size()));
-        module_ = LoadLibraryExW(windowsName_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    }
-    ~TemporaryModule()
-    {
-        if (module_)
-            FreeLibrary(module_);
-        std::error_code ec;
-        if (!host_.empty())
-            std::filesystem::remove(host_, ec);
-    }
-    HMODULE get() const { return module_; }
-
-private:
-    std::u16string windowsName_;
-    std::filesystem::path host_;
-    HMODULE module_ = nullptr;
-};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #!/bin/sh
-# uictl against outside tools: Python's UTF-8 decoder and isutf8 (moreutils), xmllint (libxml2-utils).
+# uictl against outside tools: Python's UTF-8 decoder and isutf8 (moreutils), xmllint (libxml2-utils),
+# ImageMagick and giflib-tools.
 # Usage: uictl_outside_tools.sh UICTL DATA_DIR
 set -eu
 uictl=$1
@@ -134,4 +135,21 @@ want = bytes(round(255 * (v / 255) ** 0.4) for v in src)
 bad = [i for i in range(len(src)) if disabled[i] != want[i]]
 assert not bad, f"{len(bad)} channels differ, first at {bad[0]}: {disabled[bad[0]]} for {want[bad[0]]}"
 PY
+# ---- The gallery: every snapshot a PNG that ImageMagick reads, and the states differ where they
+# should (hover and latched faces, a lightened disabled picture, a visited link, the animation's frames).
+"$uictl" gallery gallery > written || fail "uictl gallery"
+[ "$(wc -l < written)" -ge 20 ] || fail "gallery wrote $(wc -l < written) pictures"
+while read -r png; do identify "$png" > /dev/null || fail "gallery: $png is no picture"; done < written
+differ() {
+    ae=$(compare -metric AE "gallery/$1.png" "gallery/$2.png" null: 2>&1) || true
+    [ "$ae" != 0 ] || fail "gallery: $1 and $2 look the same"
+}
+differ skin-normal skin-hover
+differ skin-normal skin-latched
+differ skin-normal skin-disabled
+differ image-normal image-disabled
+differ links links-visited
+differ animation-0 animation-1
+differ animation-1 animation-2
+
 echo "uictl outside-tool checks passed"
