@@ -95,6 +95,7 @@ inline constexpr DWORD LVS_EDITLABELS = 0x0200;
 inline constexpr DWORD LVS_OWNERDATA = 0x1000;
 inline constexpr DWORD LVS_NOSCROLL = 0x2000;
 inline constexpr DWORD LVS_OWNERDRAWFIXED = 0x0400;
+inline constexpr UINT ODT_LISTVIEW = 102;  // the DRAWITEMSTRUCT control type of an owner-drawn list view
 inline constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 inline constexpr DWORD LVS_EX_GRIDLINES = 0x00000001;

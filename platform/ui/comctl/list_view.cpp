@@ -1,6 +1,6 @@
 // "SysListView32" in report view: columns, rows of cells, item states with tick boxes as state
 // images (1 unticked, 2 ticked), LVN_ITEMCHANGING/LVN_ITEMCHANGED on every state change, clicks and
-// custom drawing as the parent asks for it.
+// custom drawing as the parent asks for it; an owner-drawn list leaves each row to its parent.
 #include <algorithm>
 #include <vector>
 
@@ -18,7 +18,6 @@ namespace ps::ui::detail {
 namespace {
 
 constexpr COLORREF kDefaultColour = CLR_DEFAULT;
-constexpr UINT kOwnerDrawListView = 102;  // ODT_LISTVIEW: the owner-drawn item type of a list view
 
 struct Column {
     std::u16string title;
@@ -233,6 +232,24 @@ void paintHeader(HWND hwnd, const ListView& l, HDC dc, const ListViewGeometry& g
     (void)hwnd;
 }
 
+// LVS_OWNERDRAWFIXED: the list paints its background and header, and its parent draws every row
+// across all columns on WM_DRAWITEM; no custom-draw notices are sent for the rows.
+void paintOwnerDrawnRows(HWND hwnd, const ListView& l, HDC dc, const ListViewGeometry& g, const RECT& client)
+{
+    const UINT id = static_cast<UINT>(idOf(hwnd));
+    for (size_t i = 0; i < l.rows.size(); ++i) {
+        RECT rowRect = g.row(static_cast<int>(i), client.right);
+        if (rowRect.top >= client.bottom) break;
+        const Row& row = l.rows[i];
+        UINT state = 0;
+        if ((row.state & LVIS_SELECTED) && (l.focused || (styleOf(hwnd) & LVS_SHOWSELALWAYS))) state |= ODS_SELECTED;
+        if ((row.state & LVIS_FOCUSED) && l.focused) state |= ODS_FOCUS;
+        DRAWITEMSTRUCT item{ODT_LISTVIEW, id, static_cast<UINT>(i), ODA_DRAWENTIRE, state, hwnd, dc, rowRect,
+                            static_cast<ULONG_PTR>(row.param)};
+        SendMessageW(GetParent(hwnd), WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
 void paint(HWND hwnd, ListView& l)
 {
     PAINTSTRUCT ps;
@@ -246,6 +263,15 @@ void paint(HWND hwnd, ListView& l)
     DeleteObject(background);
     HGDIOBJ oldFont = l.font.select(dc);
     SetBkMode(dc, TRANSPARENT);
+
+    if (styleOf(hwnd) & LVS_OWNERDRAWFIXED) {
+        paintHeader(hwnd, l, dc, g, client);
+        paintOwnerDrawnRows(hwnd, l, dc, g, client);
+        if (styleOf(hwnd) & WS_BORDER) FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+        SelectObject(dc, oldFont);
+        EndPaint(hwnd, &ps);
+        return;
+    }
 
     NMLVCUSTOMDRAW cd{};
     cd.nmcd.hdc = dc;
@@ -518,7 +544,7 @@ LRESULT handle(HWND hwnd, ListView& l, UINT message, WPARAM wParam, LPARAM lPara
     case WM_WINDOWPOSCHANGED:
         // An owner-drawn list asks its parent for the row height again whenever its size changes.
         if (styleOf(hwnd) & LVS_OWNERDRAWFIXED) {
-            measureOwnerDrawn(hwnd, kOwnerDrawListView, l.rowHeight);
+            measureOwnerDrawn(hwnd, ODT_LISTVIEW, l.rowHeight);
             l.rowHeight = std::max(l.rowHeight, 1);
             InvalidateRect(hwnd, nullptr, TRUE);
         }

@@ -32,6 +32,7 @@ struct Seen {
     std::vector<NMLISTVIEW> changes;     // LVN_ITEMCHANGED
     std::vector<NMITEMACTIVATE> clicks;  // NM_CLICK and NM_DBLCLK of the list
     std::vector<DWORD> drawStages;       // NM_CUSTOMDRAW of the list
+    std::vector<DRAWITEMSTRUCT> drawnRows;  // WM_DRAWITEM of the list
     std::vector<NMLINK> links;           // NM_CLICK of the link
     std::vector<ENLINK> richLinks;       // EN_LINK
     std::vector<UINT> tipCodes;          // TTN_SHOW, TTN_POP
@@ -47,6 +48,10 @@ INT_PTR controlsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INITDIALOG) return TRUE;
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    if (message == WM_DRAWITEM && wParam == kList) {
+        g_seen.drawnRows.push_back(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
     }
     if (message != WM_NOTIFY) return FALSE;
@@ -282,6 +287,42 @@ TEST_F(CommonControls, CustomDrawAsksPerRowOnlyWhenTheParentWantsIt)
             if (!(s & CDDS_SUBITEM)) items.push_back(s);
         EXPECT_EQ(items, c.stages) << "answer " << c.answer;
     }
+}
+
+TEST_F(CommonControls, OwnerDrawnListLeavesEveryRowToItsParent)
+{
+    fillList({u"Office", u"Lab"}, LVS_EX_FULLROWSELECT);
+    HWND list = item(kList);
+    SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_OWNERDRAWFIXED);
+    LVITEMW selected{};
+    selected.stateMask = LVIS_SELECTED;
+    selected.state = LVIS_SELECTED;
+    ASSERT_TRUE(send(kList, LVM_SETITEMSTATE, 1, &selected));
+    g_seen.drawStages.clear();
+    g_seen.drawnRows.clear();
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+
+    ASSERT_EQ(g_seen.drawnRows.size(), 2u);
+    for (UINT row = 0; row < 2; ++row) {
+        const DRAWITEMSTRUCT& d = g_seen.drawnRows[row];
+        EXPECT_EQ(d.CtlType, ODT_LISTVIEW);
+        EXPECT_EQ(d.CtlID, static_cast<UINT>(kList));
+        EXPECT_EQ(d.itemID, row);
+        EXPECT_EQ(d.itemAction, ODA_DRAWENTIRE);
+        EXPECT_EQ(d.itemState, row == 1 ? ODS_SELECTED : 0u);  // LVS_SHOWSELALWAYS: shown without the focus
+        EXPECT_EQ(d.hwndItem, list);
+        EXPECT_NE(d.hDC, nullptr);
+        EXPECT_EQ(d.itemData, 100u + row);
+        RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+        ASSERT_TRUE(send(kList, LVM_GETITEMRECT, row, &bounds));
+        // The whole row, across every column.
+        EXPECT_EQ(d.rcItem.left, bounds.left);
+        EXPECT_EQ(d.rcItem.top, bounds.top);
+        EXPECT_EQ(d.rcItem.right, bounds.right);
+        EXPECT_EQ(d.rcItem.bottom, bounds.bottom);
+    }
+    EXPECT_TRUE(g_seen.drawStages.empty());  // no custom drawing of an owner-drawn list
 }
 
 TEST_F(CommonControls, TooltipShowsTheCallbackTextAfterItsInitialDelay)

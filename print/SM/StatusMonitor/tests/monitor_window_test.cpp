@@ -1,5 +1,5 @@
 // The monitor window in this process on a virtual clock: the first poll request, the rows the query
-// thread posts, the job-start notice, what leaves it running, its dialogs and the exit sequence.
+// thread posts, the job-start notice, what leaves it running, its dialogs, its list and the exit sequence.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +16,7 @@
 #include "common/status_file.h"
 #include "fs/paths.h"
 #include "fs/test_root.h"
+#include "gdi/gdi.h"
 #include "module/library.h"
 #include "process/process.h"
 #include "section_reader.h"
@@ -25,6 +26,7 @@
 #include "sync/event.h"
 #include "sync/thread.h"
 #include "sync/wait.h"
+#include "ui/common_controls.h"
 #include "ui/uitest.h"
 
 namespace {
@@ -297,6 +299,46 @@ TEST_F(MonitorWindow, ListRowsFollowTheFontHeight)
     EXPECT_EQ(row.bottom - row.top, 20);
     m.List().SetFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
     DeleteObject(handle);
+}
+
+TEST_F(MonitorWindow, ListRowsAreDrawnByTheWindowThatOwnsTheList)
+{
+    CStatusMonitorDlg& m = open(u"-RZ4071");
+    m.List().InsertItem(0, kPrinter);
+    uitest::Spy spy(m.m_hWnd);
+    m.List().SendMessage(WM_PAINT);  // the hidden list paints only when asked
+    auto drawn = spy.of(WM_DRAWITEM);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].wParam, static_cast<WPARAM>(IDC_LIST));
+
+    // The row the list hands to the window, drawn into a bitmap: white, the name in its first column.
+    constexpr int kWidth = 420, kHeight = 20;
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, kWidth, kHeight};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    DRAWITEMSTRUCT item{ODT_LISTVIEW, IDC_LIST, 0, ODA_DRAWENTIRE, 0, m.List().m_hWnd, dc, all, 0};
+    EXPECT_EQ(m.SendMessage(WM_DRAWITEM, IDC_LIST, reinterpret_cast<LPARAM>(&item)), TRUE);
+    int dark = 0, other = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            COLORREF c = GetPixel(dc, x, y);
+            if (c == RGB(255, 255, 255)) continue;
+            bool grey = GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+            (grey && x < m.List().GetColumnWidth(0) ? dark : other) += 1;
+        }
+    }
+    EXPECT_GT(dark, 0);    // the printer name, in black (grey where its edges are smoothed)
+    EXPECT_EQ(other, 0);   // nothing of the red beneath, and the empty columns stay white
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
 }
 
 // A pop-up on a thread of its own that closes when told to; the other window of the class stays.
