@@ -34,8 +34,9 @@ using Args = std::vector<std::string>;
 constexpr char16_t kInstallFolder[] = u"C:\\Windows\\System32\\VEXO\\krm7300";
 constexpr char16_t kProgram[] = u"C:\\Windows\\System32\\VEXO\\krm7300\\StatusWatch.exe";
 
-// The sample StatusWatch.ini: the model this driver installs, with an LCD panel.
-constexpr char kSampleIni[] = "[VEXO]\r\nVEXO KRM7300ADN&_LCD\r\n";
+// The sample StatusWatch.ini: the driver this package installs, with an LCD panel. A queue's driver
+// name is looked up as a part of the model text, so "VEXO KRM7300ADN" finds this line too.
+constexpr char kSampleIni[] = "[VEXO]\r\nVEXO KRM7300ADN Series&_LCD\r\n";
 
 bool gIds = false;  // show string resources as "{id}"
 

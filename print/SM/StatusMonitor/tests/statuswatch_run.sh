@@ -1,27 +1,49 @@
 #!/bin/sh
-# StatusWatch as a person runs it in a fresh sandbox: installed by smctl with the fake prnlink (USB001
+# StatusWatch as a person meets it in a fresh sandbox: installed by smctl with the fake prnlink (USB001
 # reports state 8, class 240 value 144, which forces the pop-up over USB) and fake-statuspopup as the
-# pop-up; started for the queue "Page Marks" as DriverUi's hand-off starts it; the start-up refusals;
-# the job-start notice; what leaves it running; and the exit with two pop-ups, one that stays.
+# pop-up; the start-up refusals; a job printed by pagemarks on the USB queue "Page Marks", whose
+# DriverUi starts the installed monitor; what leaves it running; a second job, whose DriverUi hands the
+# job start to the running monitor; and the exit with two pop-ups, one that stays.
 set -u
 smctl=$1
-spoolctl=$2
-winmsg=$3
-statuswatch=$4
+winmsg=$2
+pagemarks=$3
+devmode=$4
+winroot=$5
 root=$(mktemp -d)
 export PRINTSUITE_ROOT=$root
 # The real clock: a virtual one in auto mode runs the monitor's 2 s cycles back to back while a
 # started pop-up is still on its way to its window.
 unset PRINTSUITE_CLOCK
 export FAKEPOPUP_LOG=$root/popups.log
+# The monitor is started by DriverUi, not by this script, so its exit status never reaches us: every
+# program writes its sanitizer report to a file instead, and any such file fails the run.
+for options in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    eval "current=\${$options:-}"
+    export "$options=${current:+$current:}log_path=$root/sanitizer"
+done
 monitor=
+installed=
+# The monitor's process runs while its /proc entry is there and is not a zombie.
+alive() {
+    [ -r "/proc/$1/stat" ] || return 1
+    [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -c1)" != Z ]
+}
 cleanup() {
-    [ -n "$monitor" ] && kill -- "$monitor" 2>/dev/null
+    # The monitor started for this run only: its pid, checked against the installed program.
+    if [ -n "$monitor" ] && alive "$monitor" && [ "$(readlink "/proc/$monitor/exe")" = "$installed" ]; then
+        kill -- "$monitor" 2>/dev/null
+    fi
     for pid in $(cat "$root/stay.pids" 2>/dev/null); do kill -- "$pid" 2>/dev/null; done
     rm -rf "$root"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; cat "$root/popups.log" "$root/monitor.log" 2>/dev/null | tail -40; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    cat "$root"/sanitizer* 2>/dev/null
+    cat "$root/popups.log" "$root/monitor.log" 2>/dev/null | tail -40
+    exit 1
+}
 
 # Waits (polling, at most ~60 s of real time: a loaded two-core machine under a sanitizer is slow to
 # start the monitor and its pop-up) until the command succeeds.
@@ -31,55 +53,78 @@ until_ok() {
         i=$((i + 1)); [ $i -lt 1200 ] || fail "never: $1"; sleep 0.05
     done
 }
-# The status file's key of the queue's section (empty when absent).
+# The status file in host and Windows form (empty while there is none).
+status_file() { find "$root" -name StatusWatch.dat 2>/dev/null | head -1; }
+status_file_windows() { status_file | sed "s|^$root/c/|C:/|" | tr / '\\'; }
+# The key of a section of the status file (empty when absent).
 key() {
-    file=$(find "$root" -name StatusWatch.dat 2>/dev/null | head -1)
+    file=$(status_file)
     [ -n "$file" ] || return 0
     awk -v s="[$1]" -v k="$2" 'BEGIN{FS="="} {sub(/\r$/,"")} /^\[/{inside=($0==s)} inside && $1==k {print $2}' "$file"
 }
+# The poll cycles the monitor has logged so far.
+cycles() { grep -c "printerstate:" "$root/monitor.log" 2>/dev/null; }
+# Waits until the monitor has gone through two more poll cycles: the timer message of the second was
+# taken after every message posted before this call.
+two_more_cycles() {
+    before=$(cycles)
+    until_ok '[ "$(cycles)" -ge $((before + 2)) ]'
+}
+print_job() { "$pagemarks" --port USB001 "$root/a4.bin" "$root/out" >>"$root/pagemarks.log" 2>&1; }
 
 "$smctl" install --prnlink >/dev/null || fail "install"
-touch "$root/drv.dll.so" "$root/ui.dll.so"
-"$spoolctl" add-driver "VEXO KRM7300ADN" "$root/drv.dll.so" "$root/ui.dll.so" >/dev/null || fail "driver"
-"$spoolctl" add-port usb USB001 >/dev/null || fail "port"
-"$spoolctl" add-printer "Page Marks" "VEXO KRM7300ADN" USB001 >/dev/null || fail "printer"
 installed=$(find "$root" -iname StatusWatch.exe | head -1)
 [ -x "$installed" ] || fail "StatusWatch.exe not installed"
 
 # Start-up refusals: an empty command line ends without a window; a missing language library says so.
-PRINTSUITE_DEBUG_OUT=$root/empty.log "$installed"; [ $? -eq 0 ] || fail "empty command line"
+PRINTSUITE_DEBUG_OUT=$root/empty.log timeout 60 "$installed"; [ $? -eq 0 ] || fail "empty command line"
 "$winmsg" find KRM7300StatusMonitor >/dev/null && fail "a window without a command line"
 mv "$(dirname "$installed")/StatusWatchenus.dll.so" "$root/enus.keep"
-PRINTSUITE_DEBUG_OUT=$root/nolang.log "$installed" "Page Marks"
+PRINTSUITE_DEBUG_OUT=$root/nolang.log timeout 60 "$installed" "Page Marks"
 grep -q "Initialization failed, please re-start the printer status monitor." "$root/nolang.log" || fail "no box without the library"
 grep -q "Status Monitor" "$root/nolang.log" || fail "the box's title"
 mv "$root/enus.keep" "$(dirname "$installed")/StatusWatchenus.dll.so"
 
-# The monitor as the hand-off starts it: the queue name as its whole command-line tail.
-PRINTSUITE_DEBUG_OUT=$root/monitor.log "$installed" Page Marks &
-monitor=$!
+# A job on the USB queue: DriverUi finds no monitor window and starts the installed StatusWatch with the
+# queue name as its command-line tail. The monitor inherits the debug sink, so its log lines land here.
+"$devmode" defaults "$root/a4.bin" >/dev/null || fail "devmode defaults"
+PRINTSUITE_DEBUG_OUT=$root/monitor.log print_job || fail "the first job"
 until_ok '"$winmsg" find KRM7300StatusMonitor'
+monitor=$("$winmsg" find KRM7300StatusMonitor | sed -n 's/.* pid=\([0-9]*\).*/\1/p')
+[ -n "$monitor" ] && alive "$monitor" || fail "no monitor process"
+[ "$(readlink "/proc/$monitor/exe")" = "$installed" ] || fail "the window is not the installed StatusWatch's"
+grep -q "get the Argument is Page Marks" "$root/monitor.log" || fail "the queue name as the command-line tail"
 until_ok '[ "$(key "Page Marks" Status)" = 240 ] && grep -q "start tail=" "$root/popups.log"'
 [ "$(key "Page Marks" ValueCode)" = 144 ] || fail "ValueCode"
 [ "$(key "Page Marks" PortType)" = 1 ] || fail "PortType"
 [ "$(key "Page Marks" DISPLAY)" = 2 ] || fail "DISPLAY of the sample StatusWatch.ini"
 [ "$(key "Page Marks" RunMode)" = 0 ] || fail "RunMode"
-grep -q "get the Argument is Page Marks" "$root/monitor.log" || fail "the argument log line"
 
 # A second monitor ends at once; the first keeps its window.
-"$installed" "Other Queue"; [ $? -eq 0 ] || fail "second instance"
-"$winmsg" find KRM7300StatusMonitor >/dev/null || fail "the first monitor lost its window"
+timeout 60 "$installed" "Other Queue"; [ $? -eq 0 ] || fail "second instance"
+"$winmsg" find KRM7300StatusMonitor | grep -q "pid=$monitor\$" || fail "the first monitor lost its window"
 
-# The job-start notice: "Page Marks" in 20 bytes without a terminator resumes the polling.
-"$winmsg" post KRM7300StatusMonitor 1044 >/dev/null
-"$winmsg" copydata KRM7300StatusMonitor 0 --hex 500061006700650020004d00610072006b007300 >/dev/null || fail "copydata"
-until_ok '[ "$(key "Page Marks" CheckTimes)" = 0 ] && [ "$(key "Page Marks" Wakeup)" = 0 ]'
-
-# Neither a sent WM_SM_EXIT nor WM_CLOSE ends it.
+# Neither a sent WM_SM_EXIT nor WM_CLOSE ends it, and cycles without a change leave the pop-up alone.
 "$winmsg" send KRM7300StatusMonitor 1034 >/dev/null
 "$winmsg" post KRM7300StatusMonitor 16 >/dev/null
-sleep 0.3  # time to handle the posted WM_CLOSE (the monitor keeps polling meanwhile)
-[ -e "/proc/$monitor" ] || fail "a sent exit or WM_CLOSE ended the monitor"
+two_more_cycles
+alive "$monitor" || fail "a sent exit or WM_CLOSE ended the monitor"
+grep -q "msg=1031" "$root/popups.log" && fail "a refresh without a change"
+
+# The next job goes to the running monitor: message 1044, then the queue name by WM_COPYDATA, which
+# resumes the polling of that printer.
+"$winroot" ini set "$(status_file_windows)" "Page Marks" CheckTimes 1 >/dev/null || fail "winroot ini set"
+"$winroot" ini set "$(status_file_windows)" "Page Marks" Wakeup 1 >/dev/null || fail "winroot ini set"
+PRINTSUITE_DEBUG_OUT=$root/second-job.log print_job || fail "the second job"
+[ "$(key "Page Marks" CheckTimes)" = 0 ] && [ "$(key "Page Marks" Wakeup)" = 0 ] || fail "the job start was not handed over"
+"$winmsg" find KRM7300StatusMonitor | grep -q "pid=$monitor\$" || fail "the second job started another monitor"
+# The same notice from a shell: "Page Marks" in 20 bytes without a terminator.
+"$winroot" ini set "$(status_file_windows)" "Page Marks" CheckTimes 1 >/dev/null
+"$winroot" ini set "$(status_file_windows)" "Page Marks" Wakeup 1 >/dev/null
+"$winmsg" post KRM7300StatusMonitor 1044 >/dev/null
+"$winmsg" copydata KRM7300StatusMonitor 0 --hex 500061006700650020004d00610072006b007300 >/dev/null || fail "copydata"
+[ "$(key "Page Marks" CheckTimes)" = 0 ] && [ "$(key "Page Marks" Wakeup)" = 0 ] || fail "the copied name"
+
 # Exactly one pop-up serves the printer (under load the monitor may start a second before the first
 # has its window; that one finds the first running and ends, as the pop-up does).
 [ "$(grep -c "start tail=" "$root/popups.log")" -eq 1 ] || fail "more than one pop-up for the printer"
@@ -91,9 +136,10 @@ FAKEPOPUP_STAY=1 "$(dirname "$installed")/StatusPopup.exe" Stays &
 echo $! > "$root/stay.pids"
 until_ok '"$winmsg" find ShowDlg "Stays - Printer Status"'
 "$smctl" exit >/dev/null || fail "smctl exit"
-wait "$monitor"; ended=$?; monitor=
-[ $ended -eq 0 ] || fail "the monitor ended with $ended (a sanitizer report?)"
+until_ok '! alive "$monitor"'
+monitor=
 [ "$(grep -c "msg=1030 wparam=0x1" "$root/popups.log")" -eq 2 ] || fail "both pop-ups told to close"
-[ -z "$(find "$root" -name StatusWatch.dat)" ] || fail "the status file is still there"
+[ -z "$(status_file)" ] || fail "the status file is still there"
 "$winmsg" find KRM7300StatusMonitor >/dev/null && fail "the window outlived the exit"
+ls "$root"/sanitizer* >/dev/null 2>&1 && fail "a sanitizer report"
 echo "statuswatch: all steps as expected"
