@@ -223,6 +223,24 @@ TEST_F(MonitorWindow, UserCommandsActOnTheListsRowOnly)
     m.SendMessage(WM_COMMAND, ID_OPEN_POPUP);
     EXPECT_EQ(started_, std::vector<std::u16string>{kPrinter});
     EXPECT_EQ(section(kPrinter)["RunMode"], "1");
+
+    // The printer's pop-up is there: it is raised, no second one starts, the user's choice stays.
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = DefWindowProcW;
+    cls.lpszClassName = kPopupClass;
+    // The exit test's pop-up class may be left from an earlier test; either answers as a window does.
+    const bool registered = RegisterClassW(&cls) != 0;
+    ASSERT_TRUE(registered || GetLastError() == ERROR_CLASS_ALREADY_EXISTS);
+    HWND popup = CreateWindowExW(0, kPopupClass, u"Page Marks - Printer Status", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
+    prepare(kPrinter, statusfile::key::ShowDlgAgain, u"1");
+    prepare(kPrinter, statusfile::key::RunMode, u"0");
+    m.SendMessage(WM_COMMAND, ID_OPEN_POPUP);
+    EXPECT_EQ(started_.size(), 1u);
+    EXPECT_EQ(section(kPrinter)["ShowDlgAgain"], "1");
+    EXPECT_EQ(section(kPrinter)["RunMode"], "1");
+    DestroyWindow(popup);
+    if (registered) UnregisterClassW(kPopupClass, nullptr);
 }
 
 TEST_F(MonitorWindow, PortInformationShowsTheUsbPrintersAddress)

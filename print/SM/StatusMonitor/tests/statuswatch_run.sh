@@ -100,8 +100,12 @@ until_ok '[ "$(key "Page Marks" Status)" = 240 ] && grep -q "start tail=" "$root
 [ "$(key "Page Marks" DISPLAY)" = 2 ] || fail "DISPLAY of the sample StatusWatch.ini"
 [ "$(key "Page Marks" RunMode)" = 0 ] || fail "RunMode"
 
-# A second monitor ends at once; the first keeps its window.
-timeout 60 "$installed" "Other Queue"; [ $? -eq 0 ] || fail "second instance"
+# A second monitor ends at once; the first keeps its window. Started by CreateProcessW, it finds its
+# command-line tail as it was given, two blanks in a row included, and logs it before it gives way.
+PRINTSUITE_DEBUG_OUT=$root/second.log timeout 60 "$winroot" run 'C:\Windows\System32\VEXO\krm7300\StatusWatch.exe' \
+    "Other  Queue"
+[ $? -eq 0 ] || fail "second instance"
+grep -q "get the Argument is Other  Queue\$" "$root/second.log" || fail "the second monitor's command-line tail"
 "$winmsg" find KRM7300StatusMonitor | grep -q "pid=$monitor\$" || fail "the first monitor lost its window"
 
 # Neither a sent WM_SM_EXIT nor WM_CLOSE ends it, and cycles without a change leave the pop-up alone.
