@@ -1,6 +1,6 @@
 // smctl: the status monitor's tool. Installs the status programs and the fake prnlink in the sandbox,
 // runs poll cycles of the query thread as the installed StatusWatch would, decodes a dynamic record,
-// shows the language library, address tests and WSD lookups, and asks the running monitor to end.
+// shows the language library, what the pop-up shows for a printer, address tests and WSD lookups, and asks the running monitor to end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,9 @@
 #include "fs/paths.h"
 #include "iphlp/resolver.h"
 #include "nls/locale.h"
+#include "module/library.h"
 #include "process/process.h"
+#include "showdlg/status_choice.h"
 #include "smcommon/language_dll.h"
 #include "statusmonitor/addresses.h"
 #include "statusmonitor/panel_kind.h"
@@ -193,6 +195,36 @@ int decode(const Args& a)
     return 0;
 }
 
+// Each printer's section as a new pop-up's first refresh shows it, with the pop-up's language library.
+int refresh(const Args& a)
+{
+    if (a.empty()) return 2;
+    ps::process::setOwnProgramPath(std::u16string(kProgram));
+    WCHAR language[260] = {};
+    ChooseLanguageDll(language);
+    const bool percentFirst = ps::wview(language).find(u"StatusWatchtr.dll") != std::u16string_view::npos;
+    if (!gIds) {
+        HMODULE library = LoadLibraryW(language);
+        if (!library) {
+            std::fprintf(stderr, "smctl: cannot load %s\n", utf8(ps::wview(language)).c_str());
+            return 1;
+        }
+        AfxSetResourceHandle(library);
+    }
+    const std::u16string file = statusfile::ReaderStatusFilePath();
+    for (const auto& name : a) {
+        PopupView view = FirstRefreshView(file, ps::to_utf16(name), percentFirst, loader());
+        std::string description = utf8(view.description);
+        for (size_t at = 0; (at = description.find('\n', at)) != std::string::npos; at += 2)
+            description.replace(at, 1, "\\n");
+        std::printf("printer=%s\ntitle=%s\ndescription=%s\npicture=%s\ntoner=%s\n", name.c_str(),
+                    utf8(view.title).c_str(), description.c_str(),
+                    view.picture == kKeepPicture ? "keep" : std::to_string(view.picture).c_str(),
+                    utf8(view.tonerLine).c_str());
+    }
+    return 0;
+}
+
 int lang(const Args& a)
 {
     if (a.empty()) return 2;
@@ -246,6 +278,7 @@ int main(int argc, char** argv)
         {"exit", {"exit   (posts WM_SM_EXIT to the running monitor)", exitMonitor}},
         {"decode", {"decode RECORD [--printer NAME] [--form N] [--ids]", decode}},
         {"lang", {"lang LANGID...", lang}},
+        {"refresh", {"refresh [--ids] NAME...   (what a new pop-up shows for each printer)", refresh}},
         {"addr", {"addr TEXT...", addr}},
         {"wsd", {"wsd PORT [PRINTER]", wsd}},
     };

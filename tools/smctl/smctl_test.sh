@@ -47,4 +47,22 @@ expect "addresses" "010.001.002.003 ip=1 usable=1 host=-
 255.1.1.1 ip=1 usable=0 host=-
 localhost ip=0 usable=1 host=127.0.0.1
 127.0.0.9 ip=1 usable=1 host=127.0.0.9" "$("$smctl" addr 010.001.002.003 1.2.3 255.1.1.1 localhost 127.0.0.9)"
+# What a pop-up shows: a jam on a PAD panel of a model with its own pictures, and a toner state, under
+# the English and the Turkish library.
+status=$(echo "$root"/c/Users/*/AppData/Roaming)/VEXO/krm7300
+mkdir -p "$status"
+printf '[P]\r\nStatus=16\r\nValueCode=1\r\nDISPLAY=3\r\nModel=VEXO KRM7300ADN\r\nCTonerRemain=35\r\nMTonerRemain=35\r\nYTonerRemain=35\r\nKTonerRemain=35\r\n[Q]\r\nStatus=4\r\nTonerStatus=5-0-0-0\r\n' \
+    > "$status/StatusWatch.dat"
+expect "pop-up refresh" 'printer=P
+title={7008}
+description={5533}
+picture=1558
+toner={5000}:35%  {5001}:35%  {5002}:35%  {5003}:35%
+printer=Q
+title={2847}
+description={3010}\n{7010}\n{2003}
+picture=1224
+toner={5000}:{1012}  {5001}:{1012}  {5002}:{1012}  {5003}:{1012}' "$("$smctl" refresh --ids P Q)"
+expect "pop-up toner line in Turkish" 'toner={5000}:%35  {5001}:%35  {5002}:%35  {5003}:%35' \
+    "$(PRINTSUITE_LOCALE=uilang=0x041F "$smctl" refresh --ids P | grep toner=)"
 echo "smctl: all steps as expected"
