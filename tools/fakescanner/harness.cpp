@@ -100,7 +100,7 @@ public:
                 control(*frame);
                 continue;
             }
-            log_.line("H2D " + endpointName(frame->tag) + " " + Log::hex(frame->bytes.data(), frame->bytes.size()));
+            if (log_.enabled()) log_.line("H2D " + endpointName(frame->tag) + " " + Log::hex(frame->bytes.data(), frame->bytes.size()));
             std::lock_guard writing(writeLock_);
             usbscan::writeAck(fd_, std::exchange(pending_, 0));
             return Transfer{frame->tag, std::move(frame->bytes)};
@@ -114,7 +114,7 @@ public:
         // A platform may take host transfers on one thread while it sends on another: one frame at a time.
         std::lock_guard writing(writeLock_);
         if (pending_ != 0) sendFailure();
-        log_.line("D2H " + endpointName(endpoint) + " " + Log::hex(bytes.data(), bytes.size()));
+        if (log_.enabled()) log_.line("D2H " + endpointName(endpoint) + " " + Log::hex(bytes.data(), bytes.size()));
         return usbscan::writeFrame(fd_, endpoint, bytes.data(), bytes.size());
     }
 
@@ -168,13 +168,13 @@ public:
         while (n < 0 && errno == EINTR);
         if (n <= 0) return std::nullopt;
         bytes.resize(static_cast<size_t>(n));
-        if (hex_) log_.line("H2D tcp " + Log::hex(bytes.data(), bytes.size()));
+        if (hex_ && log_.enabled()) log_.line("H2D tcp " + Log::hex(bytes.data(), bytes.size()));
         return bytes;
     }
 
     bool send(const std::vector<uint8_t>& bytes) override
     {
-        if (hex_) log_.line("D2H tcp " + Log::hex(bytes.data(), bytes.size()));
+        if (hex_ && log_.enabled()) log_.line("D2H tcp " + Log::hex(bytes.data(), bytes.size()));
         return bytes.empty() || ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
 

@@ -23,6 +23,8 @@ class Log {
 public:
     explicit Log(std::filesystem::path file);
     void line(const std::string& text);
+    // Whether lines go anywhere: a sender without a log skips formatting them (a page is megabytes).
+    bool enabled() const { return !file_.empty(); }
     static std::string hex(const uint8_t* bytes, size_t size);
 
 private:

@@ -82,7 +82,55 @@ uint8_t* decodeStream(FILE* file, int* width, int* height, int* components)
     return buffer;
 }
 
+// Bands of rows into the caller's buffer. As decodeStream, only plain data lives here.
+JpegBands decodeBands(FILE* file, uint8_t* buffer, uint32_t size, JpegBandFn band, void* context)
+{
+    jpeg_decompress_struct info;
+    ErrorTrap trap;
+    info.err = jpeg_std_error(&trap.mgr);
+    trap.mgr.error_exit = onError;
+    trap.mgr.emit_message = onWarning;
+    if (setjmp(trap.jump)) {
+        jpeg_destroy_decompress(&info);
+        return JpegBands::Damaged;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    if (info.num_components != 1) info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    JpegFrame frame{info.output_width, info.output_height, static_cast<uint32_t>(info.output_components)};
+    const uint64_t stride = uint64_t(frame.width) * frame.components;
+    if (stride == 0 || stride > size) {
+        DebugPrintA("JPEG page: rows of %llu bytes do not fit a buffer of %u", static_cast<unsigned long long>(stride), size);
+        jpeg_destroy_decompress(&info);
+        return JpegBands::RowTooLong;
+    }
+    const uint32_t rowsPerBand = static_cast<uint32_t>(size / stride);
+    uint32_t filled = 0;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = buffer + stride * filled;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+            jpeg_destroy_decompress(&info);
+            return JpegBands::Damaged;
+        }
+        if (++filled == rowsPerBand || info.output_scanline == info.output_height) {
+            band(context, frame, buffer, filled);
+            filled = 0;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return JpegBands::Decoded;
+}
+
 }  // namespace
+
+JpegBands decodeJpegBands(FILE* file, uint8_t* buffer, uint32_t size, JpegBandFn band, void* context)
+{
+    std::rewind(file);
+    return decodeBands(file, buffer, size, band, context);
+}
 
 bool decodeJpegFile(const std::u16string& path, JpegPage& page)
 {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -22,5 +23,20 @@ struct JpegPage {
 bool decodeJpegPage(const uint8_t* bytes, size_t size, const std::u16string& workFile, JpegPage& page);
 // Decodes a JPEG file.
 bool decodeJpegFile(const std::u16string& path, JpegPage& page);
+
+// The decoded image's size, given with every band.
+struct JpegFrame {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t components = 0;  // 1 grey, 3 colour
+};
+// Takes one band of whole rows (row length width × components) while the buffer holds it.
+using JpegBandFn = void (*)(void* context, const JpegFrame& frame, uint8_t* rows, uint32_t count);
+enum class JpegBands { Decoded, Damaged, RowTooLong };
+// Decodes an open JPEG file from its start a band at a time: as many rows as fit `buffer` are read
+// one scan line at a time and handed to `band`, so a page never needs memory of its own size. A damaged
+// image stops the decoding (the bands before stay delivered); a row longer than the buffer delivers
+// nothing.
+JpegBands decodeJpegBands(FILE* file, uint8_t* buffer, uint32_t size, JpegBandFn band, void* context);
 
 }  // namespace scanlink

@@ -214,7 +214,7 @@ void JobParser::onEndPage()
 {
     if (expect({kPageStarted, kReceiving}, "e_EndPage")) m_receiver->HandleEndPage(m_ctx);
     m_state = kPageEnded;
-    if (g_bAutoDuplex && m_lastPath == kTwoSidedJpeg && m_jpegFront) decodeJpegFile(m_jpegFront, u"scandata.jpeg1.TMP", false);
+    if (g_bAutoDuplex && m_lastPath == kTwoSidedJpeg && m_jpegFront) decodeJpegFile(m_jpegFront, false);
     if (g_bAmbitAutoDuplex && m_parity == 1) sendAutoDuplexAmbit();
     event(eScnrNotify_endpage, static_cast<int32_t>(m_device.m_LastError.load()));
     m_dump.reset();
@@ -226,7 +226,7 @@ void JobParser::onEndSheet()
     m_state = kSheetEnded;
     if (!g_bAutoDuplex || g_bAmbitMode) return;
     if (m_lastPath == kRaw) replayBlockFile(m_holdBack);
-    else if (m_lastPath == kTwoSidedJpeg && m_jpegBack) decodeJpegFile(m_jpegBack, u"scandata.jpeg2.TMP", true);
+    else if (m_lastPath == kTwoSidedJpeg && m_jpegBack) decodeJpegFile(m_jpegBack, true);
 }
 
 void JobParser::onEndJob()
@@ -390,7 +390,7 @@ bool JobParser::readJpeg(uint32_t remaining)
         if (m_dump) std::fwrite(m_buffer, 1, chunk, m_dump.get());
         remaining -= chunk;
     }
-    decodeJpegFile(file, u"scandata.jpeg.TMP", false);
+    decodeJpegFile(file, false);
     return true;
 }
 
@@ -428,36 +428,36 @@ bool JobParser::readRaw(uint32_t remaining, asp::DataBlockInfo info)
     return true;
 }
 
-void JobParser::decodeJpegFile(File& file, const char16_t* name, bool pageEvents)
+void JobParser::decodeJpegFile(File& file, bool pageEvents)
 {
     std::fflush(file.get());
-    file.reset();
-    scanlink::JpegPage page;
-    bool decoded = scanlink::decodeJpegFile(m_folder + name, page);
-    if (!decoded) {
-        DebugPrintA("uncompress jpeg, JPEG code has signaled an error");
-        return;
-    }
-    if (pageEvents) event(eScnrNotify_startpage, 0);
-    uint32_t rowLength = static_cast<uint32_t>(page.width * page.components);
-    if (rowLength == 0 || rowLength > m_size) {
-        m_device.m_LastError = kProtocol;
-        return;
-    }
-    uint32_t rowsPerBlock = m_size / rowLength;
-    for (uint32_t row = 0; row < static_cast<uint32_t>(page.height); row += rowsPerBlock) {
-        uint32_t rows = std::min(rowsPerBlock, static_cast<uint32_t>(page.height) - row);
+    // Rows are decoded straight into the job's buffer and delivered from it a block at a time. A page
+    // of its own starts with its first block, so an image that gives no rows makes no page.
+    struct Decoding {
+        JobParser* parser;
+        bool pageEvents;
+        bool started;
+    } decoding{this, pageEvents, false};
+    auto band = [](void* context, const scanlink::JpegFrame& frame, uint8_t* rows, uint32_t count) {
+        auto& d = *static_cast<Decoding*>(context);
+        if (d.pageEvents && !d.started) d.parser->event(eScnrNotify_startpage, 0);
+        d.started = true;
         asp::DataBlockInfo info;
         info.DataType = asp::e_JpegData;
-        info.ImageHeight = static_cast<uint32_t>(page.height);
-        info.ImageWidth = static_cast<uint32_t>(page.width);
-        info.BytesPerRow = rowLength;
-        info.BytesPerPixel = static_cast<uint32_t>(page.components);
-        info.ScanBlockSize = rows * rowLength;
-        info.DataNumberOfRows = rows;
-        deliver(info, page.pixels.get() + size_t(row) * rowLength);
-    }
-    if (pageEvents) event(eScnrNotify_endpage, 0);
+        info.ImageHeight = frame.height;
+        info.ImageWidth = frame.width;
+        info.BytesPerRow = frame.width * frame.components;
+        info.BytesPerPixel = frame.components;
+        info.ScanBlockSize = count * info.BytesPerRow;
+        info.DataNumberOfRows = count;
+        d.parser->deliver(info, rows);
+    };
+    scanlink::JpegBands result = scanlink::decodeJpegBands(file.get(), m_buffer, m_size, band, &decoding);
+    file.reset();
+    if (result == scanlink::JpegBands::RowTooLong) m_device.m_LastError = kProtocol;
+    if (result == scanlink::JpegBands::Damaged) DebugPrintA("uncompress jpeg, JPEG code has signaled an error");
+    // A page begun here is ended here, also after damage: the rows delivered stay, the rest is white.
+    if (decoding.started && pageEvents) event(eScnrNotify_endpage, 0);
 }
 
 void JobParser::replayBlockFile(File& file)

@@ -71,7 +71,8 @@ private:
     // A message the parser cannot take: its bytes are read and dropped, and 7 is recorded.
     void dropMessage(uint32_t remaining);
 
-    void decodeJpegFile(File& file, const char16_t* name, bool pageEvents);
+    // Decodes a page's JPEG file (and closes it), delivering its rows in blocks of the buffer's size.
+    void decodeJpegFile(File& file, bool pageEvents);
     void replayBlockFile(File& file);
     void sendAutoDuplexAmbit();
     File makeTemp(const char16_t* name);
