@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "fs/test_child.h"
+#include "base/text.h"
 #include "exports.h"
+#include "scan_device.h"
 #include "switches.h"
 #include "test_support.h"
 
@@ -274,6 +276,67 @@ TEST_F(DefaultJob, TwoSidedSheetsComeFrontThenBack)
     auto sent = hostTransfers();
     ASSERT_GE(sent.size(), 4u);
     EXPECT_EQ(std::stoul(sent[3].substr(64 + 8 * 14, 8), nullptr, 16), 0x400u);
+}
+
+// The Ambit and Lumo A3 models: each page travels as a JPEG file, decoded and fitted to the window.
+TEST_F(DefaultJob, PageFileModelsFitDecodedPages)
+{
+    writePnm(folder / "j.ppm", pattern(640, 800, 3));
+    std::string cjpeg = "cjpeg -quality 85 " + (folder / "j.ppm").string() + " > " + (folder / "j.jpg").string();
+    std::string djpeg = "djpeg -pnm " + (folder / "j.jpg").string() + " > " + (folder / "ref.ppm").string();
+    if (std::system(cjpeg.c_str()) != 0 || std::system(djpeg.c_str()) != 0) GTEST_SKIP() << "cjpeg/djpeg missing";
+    const Image ref = readPnm(folder / "ref.ppm");
+    Image turned = ref;
+    for (size_t i = 0; i < size_t(ref.width) * ref.height; ++i)
+        std::copy_n(&ref.pixels[i * 3], 3, &turned.pixels[(size_t(ref.width) * ref.height - 1 - i) * 3]);
+    Image lowered = ref;  // the Lumo A3 page loses the rows above the window's top (50/100 inch at 300 dpi)
+    lowered.height -= 150;
+    lowered.pixels.erase(lowered.pixels.begin(), lowered.pixels.begin() + 150 * 640 * 3);
+    struct Case {
+        const char16_t* model;
+        int32_t source;
+        std::vector<Image> pages;
+    } cases[] = {{u"IsAmbit", 3, {ref, turned}}, {u"IsLumoA3", 0, {lowered}}};
+    int n = 60;
+    for (const auto& c : cases) {
+        staged.set(u"TWAIN", c.model, u"TRUE");
+        std::string at = address(n++);
+        start({"--tcp", at, "--page", (folder / "j.jpg").string(), "--page", (folder / "j.jpg").string()});
+        Scan s{at};
+        s.source = c.source;
+        scan(s);
+        staged.set(u"TWAIN", c.model, u"FALSE");
+        g_bIsAmbit = g_bIsLumoA3 = g_bAmbitMode = g_bLumoA3Mode = false;
+        ASSERT_GE(job.pages.size(), c.pages.size());
+        for (size_t i = 0; i < c.pages.size(); ++i)
+            EXPECT_EQ(job.pages[i], cut(c.pages[i], 600, 750, 3)) << ps::to_utf8(c.model) << " page " << i;
+        EXPECT_EQ(job.status, 0);
+        EXPECT_EQ(job.events.back(), (std::pair<int32_t, int32_t>{9, 0}));
+        // The page files are gone once the job has ended.
+        for (const auto& file : fs::recursive_directory_iterator(std::getenv("PRINTSUITE_ROOT"))) {
+            std::string name = file.path().filename().string();
+            EXPECT_TRUE(name.rfind("Ambit_", 0) != 0 && name.rfind("LumoA3AutoDuplex-", 0) != 0) << file.path();
+        }
+    }
+    // A page file that cannot be decoded ends the job with 27.
+    std::vector<char> bytes;
+    {
+        std::ifstream in(folder / "j.jpg", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (size_t i = 0; i + 4 < bytes.size(); ++i)
+        if (uint8_t(bytes[i]) == 0xFF && uint8_t(bytes[i + 1]) == 0xC0) {
+            bytes[i + 4] = 12;  // a sample precision the decoder does not take
+            break;
+        }
+    std::ofstream(folder / "bad.jpg", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    staged.set(u"TWAIN", u"IsAmbit", u"TRUE");
+    std::string at = address(n++);
+    start({"--tcp", at, "--page", (folder / "bad.jpg").string()});
+    scan({at});
+    g_bIsAmbit = g_bAmbitMode = false;
+    EXPECT_EQ(job.status, 27);
+    EXPECT_EQ(job.events.back(), (std::pair<int32_t, int32_t>{9, 23}));
 }
 
 TEST_F(DefaultJob, TwoHundredDotsComeFromThreeHundred)

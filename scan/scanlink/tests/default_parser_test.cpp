@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "fs/cfile.h"
 #include "fs/test_root.h"
 #include "job_parser.h"
+#include "temp_folder.h"
 #include "scripted_device.h"
 
 namespace {
@@ -275,6 +278,80 @@ TEST_F(Parser, DropsMessagesItCannotTake)
         EXPECT_EQ(events[2].value, 7);
         EXPECT_EQ(events.back().value, 0);
     }
+}
+
+// The page-file models: each page's bytes go to a file of its own in the temporary folder, and the page
+// delivered is that file's path.
+class PageFileParser : public Parser {
+public:
+    void TearDown() override
+    {
+        g_bLumoA3Mode = g_bAmbitMode = false;
+        Parser::TearDown();
+    }
+    // The delivered paths' file names, and each file's bytes.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> pages() const
+    {
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
+        for (const auto& block : blocks()) {
+            std::string path(block.begin(), block.end());
+            std::string name = path.substr(path.rfind('\\') + 1);
+            FILE* f = _wfopen(ps::to_utf16(path).c_str(), u"rb");
+            std::vector<uint8_t> bytes;
+            for (int c; f && (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+            if (f) std::fclose(f);
+            out.emplace_back(name, bytes);
+        }
+        return out;
+    }
+
+    // The parser's folder lasts as long as one of its users: the test is one, so the files stay to be read.
+    scanlink::TempFolderUse folder;
+};
+
+TEST_F(PageFileParser, AmbitPagesArriveAsNumberedFiles)
+{
+    g_bAmbitMode = true;
+    ASSERT_TRUE(run({startJob(), packet(asp::e_StartSheet), packet(asp::e_StartPage), data(15, 4, 0, {1, 2}),
+                     data(15, 4, 0, {3}), packet(asp::e_EndPage), packet(asp::e_EndSheet), packet(asp::e_StartSheet),
+                     packet(asp::e_StartPage), data(15, 4, 0, {9}), packet(asp::e_EndPage), packet(asp::e_EndSheet),
+                     packet(asp::e_EndJob)}));
+    EXPECT_EQ(kinds(), (std::vector<int32_t>{2, 3, 4, 5, 6, 3, 4, 5, 6, 9}));
+    auto files = pages();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], (std::pair<std::string, std::vector<uint8_t>>{"Ambit_0.jpg", {1, 2, 3}}));
+    EXPECT_EQ(files[1], (std::pair<std::string, std::vector<uint8_t>>{"Ambit_1.jpg", {9}}));
+    // The record of a path: its length and nothing else.
+    EXPECT_EQ(events[2].info.ScanBlockSize, events[3].bytes.size());
+    EXPECT_EQ(events[2].info.ImageWidth, 0u);
+    EXPECT_EQ(device->m_LastError, 0u);
+}
+
+TEST_F(PageFileParser, LumoPageSwapDeliversFrontThenBackPerSheet)
+{
+    g_bLumoA3Mode = true;
+    device->m_nPageSwap = 1;
+    // The device's page type 1 is the front in this mode. Sheet 1 ends its back first, sheet 2 its
+    // front first; the second back waits for the job's end.
+    auto page = [](uint32_t type, uint8_t tag) {
+        std::vector<uint8_t> bytes = packet(asp::e_StartPage, type);
+        auto d = data(15, 4, 0, {tag}, type);
+        bytes.insert(bytes.end(), d.begin(), d.end());
+        auto end = packet(asp::e_EndPage, type);
+        bytes.insert(bytes.end(), end.begin(), end.end());
+        return bytes;
+    };
+    ASSERT_TRUE(run({startJob(), packet(asp::e_StartSheet), page(0, 0xB0), page(1, 0xF0), packet(asp::e_EndSheet),
+                     packet(asp::e_StartSheet), page(1, 0xF1), page(0, 0xB1), packet(asp::e_EndSheet),
+                     packet(asp::e_EndJob)}));
+    auto files = pages();
+    ASSERT_EQ(files.size(), 4u);
+    const std::pair<std::string, std::vector<uint8_t>> expect[] = {{"LumoA3AutoDuplex-F_0.jpg", {0xF0}},
+                                                                   {"LumoA3AutoDuplex-B_0.jpg", {0xB0}},
+                                                                   {"LumoA3AutoDuplex-F_1.jpg", {0xF1}},
+                                                                   {"LumoA3AutoDuplex-B_1.jpg", {0xB1}}};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(files[i], expect[i]) << i;
+    EXPECT_EQ(device->m_LastError, 0u);
 }
 
 TEST_F(Parser, BadMagicEndsTheJob)

@@ -78,6 +78,7 @@ int32_t CTScanner::Close()
     DebugPrintA("int CTScanner::Close()");
     waitAndClose(m_hThread);
     waitAndClose(m_hAdjThread);
+    waitAndClose(m_hFileThread);
     if (m_hScanDevice) {
         if (mvScanApi::mvIsLocked(m_hScanDevice)) mvScanApi::mvUnlockScanner(m_hScanDevice);
         mvScanApi::mvCloseScanner(m_hScanDevice);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 
 // Device-layer error to status.
 int32_t DevErrToAPPErr(int32_t deviceError);
+
+// Set by the page-file thread when a page file cannot be decoded or fitted; cleared when it starts.
+extern std::atomic<bool> g_bJpegPageFailed;
 
 class CTScanner : public IScanner {
 public:
@@ -53,6 +57,8 @@ public:
     // The device layer's events, on the scan thread.
     static int ScanEventThunk(void* receiver, int32_t event, int32_t value, unsigned char* data);
     void HandleScanMsg(int32_t event, int32_t value, unsigned char* data);
+    // The page-file paths (Ambit, Lumo A3): the device layer delivers each page as a JPEG file's path.
+    void HandlePageFileMsg(int32_t event, int32_t value, unsigned char* data);
 
     std::unique_ptr<ITStream> m_stream;
     std::atomic<int32_t> m_state{State_Close};
@@ -103,12 +109,28 @@ public:
     int32_t itest = 0;
     int32_t m_nScanSrc = 0;
     std::u16string m_devicePath;
+    // Page-file paths: the paths in the ANSI code page, appended by the scan thread and taken in order by
+    // the page-file thread.
+    std::vector<std::string> m_strFileNames;
+    std::mutex m_fileNamesLock;
+    int32_t m_nCurIndex = 0;
+    std::atomic<int32_t> m_bJobEnded{0};
+    HANDLE m_hFileThread = nullptr;
+    std::atomic<uint32_t> m_nDuplexTurnPage{0};
 
 private:
     int32_t feederQuery(bool forDocumentQuery);
     int32_t lockForQuery(const char* caller);
     void AddDataToPool(unsigned char* data);
     void DataAdj();
+    void PageFileThread();
+    // One step of the page-file thread: 0 go on, -1 every page done and the job ended, -2 a page failed.
+    int32_t DataAdj_JPG();
+    int32_t FitData_Ambit(const std::u16string& path, int32_t w, int32_t h, int32_t c);
+    int32_t FitData_LumasA3(std::unique_ptr<uint8_t[]> buffer, int32_t w, int32_t h, int32_t c);
+    // Whitening, adjustment and delivery of one fitted page of m_outLength rows.
+    void deliverFittedPage(uint8_t* page, int32_t c);
+    void endPageFileThread();
     bool stopped() const
     {
         int32_t s = m_state;

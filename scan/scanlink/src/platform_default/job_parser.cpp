@@ -7,6 +7,7 @@
 #include "debug_print.h"
 #include "fs/cfile.h"
 #include "jpeg_page.h"
+#include "base/text.h"
 
 namespace mvScanApi {
 
@@ -97,6 +98,7 @@ File JobParser::makeTemp(const char16_t* name)
 
 bool JobParser::run()
 {
+    m_lumo = g_bLumoA3Mode;
     if (!m_receiver) {
         m_device.m_LastError = kNoReceiver;
         event(eScnrNotify_endjob, static_cast<int32_t>(m_device.m_LastError.load()));
@@ -133,11 +135,16 @@ bool JobParser::run()
         switch (packet.command) {
         case asp::e_StartJob: onStartJob(); break;
         case asp::e_StartSheet:
+            if (m_lumo && m_device.m_nPageSwap) {
+                m_state = kJobStarted;
+                break;
+            }
             if (expect({kJobStarted, kSheetEnded}, "e_StartSheet")) m_receiver->HandleStartSheet(m_ctx);
             m_state = kSheetStarted;
             break;
         case asp::e_StartPage: onStartPage(); break;
         case asp::e_ScanImageData:
+            if (m_lumo && m_device.m_nPageSwap) m_state = kPageStarted;
             if (g_bAutoDuplex) m_backSide = m_pageType == 1;
             if (g_bAmbitAutoDuplex) m_backSide = m_parity == 1;
             if (m_state == kPageStarted || m_state == kReceiving) {
@@ -151,7 +158,9 @@ bool JobParser::run()
             }
             break;
         case asp::e_EndPage: onEndPage(); break;
-        case asp::e_EndSheet: onEndSheet(); break;
+        case asp::e_EndSheet:
+            if (!(m_lumo && m_device.m_nPageSwap)) onEndSheet();
+            break;
         case asp::e_NewScanPageMsg:
             if (expect({kJobStarted, kPageEnded, kSheetEnded}, "e_NewScanPage")) m_receiver->HandleNewPage(m_ctx);
             m_state = kNewPageRequested;
@@ -171,6 +180,8 @@ bool JobParser::run()
     m_jpegBack.reset();
     m_holdBack.reset();
     m_dump.reset();
+    m_pageFront.reset();
+    m_pageBack.reset();
     event(eScnrNotify_endjob, static_cast<int32_t>(m_device.m_LastError.load()));
     return m_ended;
 }
@@ -184,6 +195,8 @@ void JobParser::onStartJob()
     }
     m_state = kJobStarted;
     event(eScnrNotify_startjob, 0);
+    if (m_lumo) lumoStartJob();
+    else if (g_bAmbitMode) m_ambitCount = 0;
     m_dumpPage = 0;
     for (auto& plane : m_planes) plane = {};
     m_planeCount = 0;
@@ -191,6 +204,16 @@ void JobParser::onStartJob()
 
 void JobParser::onStartPage()
 {
+    if (m_lumo) {
+        m_state = m_device.m_nPageSwap ? kSheetStarted : kPageStarted;
+        lumoStartPage(lumoSide());
+        return;
+    }
+    if (g_bAmbitMode) {
+        m_state = kPageStarted;
+        ambitStartPage();
+        return;
+    }
     if (expect({kSheetStarted, kPageEnded, kNewPageRequested}, "e_StartPage")) m_receiver->HandleStartPage(m_ctx);
     m_state = kPageStarted;
     event(eScnrNotify_startpage, 0);
@@ -212,6 +235,15 @@ void JobParser::onStartPage()
 
 void JobParser::onEndPage()
 {
+    // The page-file models deliver the page's file; the state stays.
+    if (m_lumo) {
+        lumoEndPage(lumoSide());
+        return;
+    }
+    if (g_bAmbitMode) {
+        ambitEndPage();
+        return;
+    }
     if (expect({kPageStarted, kReceiving}, "e_EndPage")) m_receiver->HandleEndPage(m_ctx);
     m_state = kPageEnded;
     if (g_bAutoDuplex && m_lastPath == kTwoSidedJpeg && m_jpegFront) decodeJpegFile(m_jpegFront, false);
@@ -231,6 +263,10 @@ void JobParser::onEndSheet()
 
 void JobParser::onEndJob()
 {
+    if (m_lumo) {
+        if (m_device.m_nPageSwap) m_state = kSheetEnded;
+        lumoEndJob();
+    }
     if (expect({kJobStarted, kSheetEnded}, "e_EndJob")) {
         m_receiver->HandleEndJob(m_ctx);
         m_device.m_LastError = kOk;
@@ -298,7 +334,9 @@ bool JobParser::readImageData(const asp::AspCommandBlock& packet)
     info.ImageWidth = m_header.PixelsPerRowPadded;
     info.BytesPerRow = static_cast<uint32_t>(rowLength);
     info.BytesPerPixel = bpp;
-    if (m_header.DataType != asp::e_JpegData && remaining > 0 && (rowLength == 0 || rowLength > m_size)) {
+    // The page-file models keep the message's bytes as they come: rows play no part.
+    const bool toPageFile = m_header.DataType != asp::e_Planar && pageFileMode() && remaining > 0;
+    if (!toPageFile && m_header.DataType != asp::e_JpegData && remaining > 0 && (rowLength == 0 || rowLength > m_size)) {
         // Without one whole row per chunk there is nothing to deliver: drop the message, keep the job.
         DebugPrintA("ReadImageData: row of %llu bytes does not fit the buffer", static_cast<unsigned long long>(rowLength));
         dropMessage(remaining);
@@ -306,6 +344,8 @@ bool JobParser::readImageData(const asp::AspCommandBlock& packet)
     }
     bool ok;
     if (m_header.DataType == asp::e_Planar) ok = readPlane(remaining, m_header.NumberOfRows);
+    else if (toPageFile && m_lumo) ok = appendMessage(lumoSide() ? m_pageBack : m_pageFront, remaining);
+    else if (toPageFile) ok = appendMessage(m_pageFront, remaining);
     else if (m_header.DataType == asp::e_JpegData && remaining > 0 && g_bAutoDuplex) ok = readJpegTwoSided(remaining);
     else if (m_header.DataType == asp::e_JpegData && remaining > 0) ok = readJpeg(remaining);
     else ok = readRaw(remaining, info);
@@ -500,6 +540,128 @@ void JobParser::sendAutoDuplexAmbit()
     m_holdBack.reset();
     m_holdOffsets.clear();
     m_holdOffset = 0;
+}
+
+}  // namespace mvScanApi
+
+namespace mvScanApi {
+
+std::u16string JobParser::makePageFile(File& file, const char* prefix, int32_t number)
+{
+    file.reset();
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d.jpg", prefix, number);
+    std::u16string path = m_folder + ps::to_utf16(name);
+    file = File(_wfopen(path.c_str(), u"wb+"));
+    return file ? path : std::u16string();
+}
+
+bool JobParser::appendMessage(File& file, uint32_t remaining)
+{
+    // A message whose page file could not be made is still taken off the stream.
+    while (remaining > 0) {
+        uint32_t piece = std::min(remaining, kMaxPiece);
+        if (!readPieces(m_buffer, piece)) return false;
+        if (file) std::fwrite(m_buffer, 1, piece, file.get());
+        remaining -= piece;
+    }
+    return true;
+}
+
+void JobParser::ambitStartPage()
+{
+    std::u16string path = makePageFile(m_pageFront, "Ambit_", m_ambitCount++);
+    if (path.empty()) DebugPrintA("m_JpegFileF.Open() false");
+    else m_ambitPath = path;
+}
+
+void JobParser::ambitEndPage()
+{
+    m_pageFront.reset();
+    sendPath(m_ambitPath);
+}
+
+void JobParser::lumoStartJob()
+{
+    m_lumoFront.clear();
+    m_lumoBack.clear();
+    m_lumoSequence = m_lumoFrontCount = m_lumoBackCount = 0;
+}
+
+void JobParser::lumoStartPage(int32_t side)
+{
+    if (side) {
+        std::u16string path = makePageFile(m_pageBack, "LumoA3AutoDuplex-B_", m_lumoBackCount++);
+        if (path.empty()) DebugPrintA("m_JpegFileB.Open() false");
+        else m_lumoBack.push_back(path);
+    } else {
+        std::u16string path = makePageFile(m_pageFront, "LumoA3AutoDuplex-F_", m_lumoFrontCount++);
+        if (path.empty()) DebugPrintA("m_JpegFileF.Open() false");
+        else m_lumoFront.push_back(path);
+    }
+}
+
+void JobParser::lumoEndPage(int32_t side)
+{
+    (side ? m_pageBack : m_pageFront).reset();
+    if (!m_device.m_nPageSwap) {
+        if (!m_lumoFront.empty()) lumoSend(m_lumoFront.front());
+        m_lumoFront.clear();
+        return;
+    }
+    // Fronts and backs go out in sheet order, front first, as far as their files exist by now.
+    const size_t entry = static_cast<size_t>(m_lumoSequence / 2);
+    const auto& list = m_lumoSequence % 2 == 0 ? m_lumoFront : m_lumoBack;
+    if (entry < list.size() && !list[entry].empty() && lumoSend(list[entry])) ++m_lumoSequence;
+}
+
+void JobParser::lumoEndJob()
+{
+    m_pageFront.reset();
+    m_pageBack.reset();
+    if (m_device.m_nPageSwap) {
+        size_t entry = static_cast<size_t>(m_lumoSequence / 2);
+        if (m_lumoSequence % 2 == 1 && entry < m_lumoBack.size()) {
+            lumoSend(m_lumoBack[entry]);
+            ++m_lumoSequence;
+        }
+        const size_t pages = std::max(m_lumoFront.size(), m_lumoBack.size());
+        for (size_t i = static_cast<size_t>(m_lumoSequence / 2); i < pages; ++i) {
+            if (i < m_lumoFront.size()) lumoSend(m_lumoFront[i]);
+            if (i < m_lumoBack.size()) lumoSend(m_lumoBack[i]);
+        }
+    }
+    lumoStartJob();
+}
+
+bool JobParser::lumoSend(const std::u16string& path)
+{
+    return m_device.m_nDataType == asp::e_BlockedData ? lumoSendRawData(path) : sendPath(path);
+}
+
+bool JobParser::lumoSendRawData(const std::u16string& path)
+{
+    File file(_wfopen(path.c_str(), u"rb"));
+    if (!file) {
+        DebugPrintA("fopen error!");
+        return false;
+    }
+    replayBlockFile(file);
+    return true;
+}
+
+bool JobParser::sendPath(const std::u16string& path)
+{
+    char text[260] = {};
+    int n = WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, text, static_cast<int>(sizeof text) - 1, nullptr, nullptr);
+    if (n <= 1) return false;
+    const uint32_t length = static_cast<uint32_t>(std::strlen(text));
+    event(eScnrNotify_startpage, 0);
+    asp::DataBlockInfo info;
+    info.ScanBlockSize = length;
+    deliver(info, reinterpret_cast<uint8_t*>(text));
+    event(eScnrNotify_endpage, 0);
+    return true;
 }
 
 }  // namespace mvScanApi

@@ -77,6 +77,24 @@ private:
     void sendAutoDuplexAmbit();
     File makeTemp(const char16_t* name);
 
+    // The page-file models: every page travels to the platform as a file whose path is delivered
+    // inside a page of its own.
+    bool pageFileMode() const { return m_lumo || g_bAmbitMode; }
+    int32_t lumoSide() const { return m_device.m_nPageSwap ? static_cast<int32_t>(m_pageType) : 0; }
+    // A page file made anew in the temporary folder: "<prefix><number>.jpg"; empty when it cannot be made.
+    std::u16string makePageFile(File& file, const char* prefix, int32_t number);
+    bool appendMessage(File& file, uint32_t remaining);
+    void ambitStartPage();
+    void ambitEndPage();
+    void lumoStartJob();
+    void lumoStartPage(int32_t side);
+    void lumoEndPage(int32_t side);
+    void lumoEndJob();
+    bool lumoSend(const std::u16string& path);
+    bool lumoSendRawData(const std::u16string& path);
+    // Page events around one block that holds the path as ANSI text.
+    bool sendPath(const std::u16string& path);
+
     ScanDevice& m_device;
     ScanReceiverIntf* m_receiver;
     uint8_t* m_buffer;
@@ -102,6 +120,14 @@ private:
     long m_holdOffset = 0;
     File m_dump;                     // "original-N.raw"
     int m_dumpPage = 0;
+
+    bool m_lumo = false;             // g_bLumoA3Mode, taken at the job's start
+    File m_pageFront, m_pageBack;    // the current page files (Ambit uses the front one)
+    std::u16string m_ambitPath;
+    int32_t m_ambitCount = 0;
+    std::vector<std::u16string> m_lumoFront, m_lumoBack;
+    int32_t m_lumoFrontCount = 0, m_lumoBackCount = 0;
+    int32_t m_lumoSequence = 0;      // page-swap mode: the next page to deliver, fronts even, backs odd
 };
 
 }  // namespace mvScanApi

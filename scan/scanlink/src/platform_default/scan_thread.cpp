@@ -146,7 +146,9 @@ int32_t CTScanner::Scan()
 int CTScanner::ScanEventThunk(void* receiver, int32_t event, int32_t value, unsigned char* data)
 {
     if (!receiver) return -1;
-    static_cast<CTScanner*>(receiver)->HandleScanMsg(event, value, data);
+    auto* self = static_cast<CTScanner*>(receiver);
+    if (g_bIsAmbit || g_bIsLumoA3) self->HandlePageFileMsg(event, value, data);
+    else self->HandleScanMsg(event, value, data);
     return 0;
 }
 
