@@ -2,8 +2,9 @@
 // block must lie inside the bytes handed over, and nothing may be read or written outside the buffers.
 //
 // Input: byte 0 picks the two-sided mode (bits 0-1: none, SourceFlags 0x400, 0x600), the resolution
-// reduction (bit 2) and a small job buffer (bit 3, 4 KiB instead of 2 MiB, so the chunk rule is met
-// with small inputs); the rest is the job stream after the start command's reply.
+// reduction (bit 2), a small job buffer (bit 3, 4 KiB instead of 2 MiB, so the chunk rule is met
+// with small inputs) and the page-file models (bit 4 Ambit, bit 5 Lumo A3, bit 6 its page-swap mode);
+// the rest is the job stream after the start command's reply.
 #include <cstddef>
 #include <cstdint>
 
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     device.m_pCallBackContext = &ends;
     g_bAutoDuplex = (data[0] & 3) == 1;
     g_bAmbitAutoDuplex = (data[0] & 3) == 2;
+    g_bAmbitMode = (data[0] & 16) != 0;
+    g_bLumoA3Mode = (data[0] & 32) != 0;
+    device.m_nPageSwap = (data[0] & 64) ? 1 : 0;
     if (data[0] & 4) {
         device.m_bResample = 1;
         device.m_nDeviceResolution = 300;
@@ -61,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mvScanApi::CScanReceiver receiver;
     device.Scan(&receiver, buffer, bufferSize, &ctx);
     if (ends != 1) __builtin_trap();
-    g_bAutoDuplex = g_bAmbitAutoDuplex = false;
+    g_bAutoDuplex = g_bAmbitAutoDuplex = g_bAmbitMode = g_bLumoA3Mode = false;
     return 0;
 }
