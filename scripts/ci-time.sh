@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the test command as CI meets it: a fresh clone of this checkout's HEAD in a temporary folder,
 # run through .ci/run, with an empty compiler cache (--cold) or the current one (--warm), on N cores
-# (--cores N pins it with taskset to the last N cores; nproc, and so every -j, follows). Prints test-all.sh's phase lines.
+# (--cores N pins it with taskset to the last N of the cores it may use; nproc, and so every -j,
+# follows). Prints test-all.sh's phase lines.
 #
 #   scripts/ci-time.sh [--cold|--warm] [--cores N] [--keep]
 set -euo pipefail
@@ -29,10 +30,16 @@ if [ "$cache" = cold ]; then
 fi
 pin=()
 if [ -n "$cores" ]; then
-    # The last N of the cores this process may use.
-    all=$(nproc)
+    # The last N of the cores this process may use (it may itself be pinned, to cores 6,7 say).
+    allowed=()
+    IFS=, read -ra ranges < <(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
+    for range in "${ranges[@]}"; do
+        for (( c = ${range%-*}; c <= ${range#*-}; c++ )); do allowed+=("$c"); done
+    done
+    all=${#allowed[@]}
     (( cores <= all )) || { echo "ci-time: only $all cores here" >&2; exit 2; }
-    pin=(taskset -c "$(( all - cores ))-$(( all - 1 ))")
+    chosen=("${allowed[@]: -cores}")
+    pin=(taskset -c "$(IFS=,; echo "${chosen[*]}")")
 fi
 
 log="$work/run.log"
