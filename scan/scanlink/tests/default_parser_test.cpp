@@ -2,6 +2,8 @@
 // chunk rule, resolution reduction, the two-sided modes, aborts, cancellation and damaged messages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -278,6 +280,43 @@ TEST_F(Parser, DropsMessagesItCannotTake)
         EXPECT_EQ(events[2].value, 7);
         EXPECT_EQ(events.back().value, 0);
     }
+}
+
+// A JPEG page is decoded into the job's buffer and delivered a buffer's worth of whole rows at a time.
+TEST_F(Parser, DecodesJpegPagesInBlocksOfTheBuffer)
+{
+    const std::string folder = std::getenv("PRINTSUITE_ROOT");
+    {
+        FILE* ppm = std::fopen((folder + "/j.ppm").c_str(), "wb");
+        std::fprintf(ppm, "P6\n64 80\n255\n");
+        for (int i = 0; i < 64 * 80 * 3; ++i) std::fputc((i * 7 + i / 192) & 255, ppm);
+        std::fclose(ppm);
+    }
+    std::string cjpeg = "cjpeg -quality 90 " + folder + "/j.ppm > " + folder + "/j.jpg";
+    std::string djpeg = "djpeg -pnm " + folder + "/j.jpg > " + folder + "/ref.ppm";
+    if (std::system(cjpeg.c_str()) != 0 || std::system(djpeg.c_str()) != 0) GTEST_SKIP() << "cjpeg/djpeg missing";
+    auto slurp = [](const std::string& file) {
+        std::vector<uint8_t> bytes;
+        FILE* f = std::fopen(file.c_str(), "rb");
+        for (int c; f && (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+        if (f) std::fclose(f);
+        return bytes;
+    };
+    std::vector<uint8_t> jpeg = slurp(folder + "/j.jpg"), ref = slurp(folder + "/ref.ppm");
+    ref.erase(ref.begin(), ref.end() - 64 * 80 * 3);  // the samples after the header
+    // A buffer of 30 rows: blocks of 30, 30 and 20 rows.
+    ASSERT_TRUE(run({startJob(), packet(asp::e_StartSheet), packet(asp::e_StartPage), data(15, 64, 80, jpeg),
+                     packet(asp::e_EndPage), packet(asp::e_EndSheet), packet(asp::e_EndJob)},
+                    64 * 3 * 30 + 100));
+    EXPECT_EQ(kinds(), (std::vector<int32_t>{2, 3, 4, 5, 4, 5, 4, 5, 6, 9}));
+    std::vector<uint8_t> pixels;
+    for (const auto& b : blocks()) pixels.insert(pixels.end(), b.begin(), b.end());
+    EXPECT_EQ(pixels, ref);
+    EXPECT_EQ(events[2].info.DataNumberOfRows, 30u);
+    EXPECT_EQ(events[6].info.DataNumberOfRows, 20u);
+    EXPECT_EQ(events[6].info.ImageHeight, 80u);
+    EXPECT_EQ(events[6].info.DataType, 15u);
+    EXPECT_EQ(device->m_LastError, 0u);
 }
 
 // The page-file models: each page's bytes go to a file of its own in the temporary folder, and the page
