@@ -66,9 +66,16 @@ convert -dispose none -delay 7 -size 40x30 xc:'rgb(10,200,10)' \
     -dispose previous -delay 3 \( -size 12x9 xc:blue -fill white -draw 'point 1,1' -repage 40x30+5+6 \) \
     -dispose background -delay 25 \( -size 6x6 xc:yellow -fill black -draw 'point 2,2' -repage 40x30+20+15 \) anim.gif
 convert -delay 4 -size 8x8 xc:red -delay 0 -size 8x8 xc:blue -set comment 'between control and image' comment.gif
-convert -size 9x7 xc:orange +set comment single.gif
+# ImageMagick gives every image a control extension: the single image's is cut out (its 8 bytes).
+convert -size 9x7 xc:orange +set comment with-control.gif
+python3 - <<'PY'
+d = open("with-control.gif", "rb").read()
+at = d.find(b"\x21\xf9\x04")
+open("single.gif", "wb").write(d[:at] + d[at + 8:])
+PY
 giftext anim.gif | grep -q "Image Has Color Map" || fail "anim.gif has no local colour table"
 giftext comment.gif | grep -q "GIF89 comment" || fail "comment.gif has no comment"
+! giftext single.gif | grep -q "graphics control" || fail "single.gif still has a control extension"
 
 # identify's disposal names as the GIF's numbers.
 disposalNumber() { case $1 in Undefined) echo 0;; None) echo 1;; Background) echo 2;; Previous) echo 3;; *) echo "$1";; esac; }
@@ -90,8 +97,11 @@ for g in anim.gif comment.gif; do
     done
 done
 giftext comment.gif > /dev/null
-"$uictl" gif single.gif > listing
-[ "$(cat listing)" = "frames 1 size 9x7 background #f0f0f0 fill #f0f0f0" ] || fail "single.gif: $(cat listing)"
+"$uictl" gif single.gif --play 1 --out still > listing
+[ "$(cat listing)" = "frames 1 size 9x7 background #f0f0f0 fill #f0f0f0
+0 still" ] || fail "single.gif: $(cat listing)"
+ae=$(compare -metric AE still/canvas-0.png single.gif null: 2>&1) || true
+[ "$ae" = 0 ] || fail "single.gif: $ae pixels differ from convert's decoding"
 
 # ---- The animation on the virtual clock: each canvas equals ImageMagick's coalesced frame on the
 # background colour; after the last frame the canvas starts again from the background.
