@@ -198,6 +198,51 @@ TEST_F(CommonControls, ListViewKeepsRowsCellsAndTheirOrder)
     EXPECT_EQ(g_seen.deletedRows, 4);
 }
 
+TEST_F(CommonControls, ReportViewScrollsSidewaysWithinItsColumns)
+{
+    fillList({u"Office", u"Lab"});
+    LVCOLUMNW wide{};
+    wide.mask = LVCF_TEXT | LVCF_WIDTH;
+    wide.cx = 400;
+    wide.pszText = const_cast<LPWSTR>(u"Notes");
+    ASSERT_EQ(send(kList, LVM_INSERTCOLUMNW, 2, &wide), 2);
+    RECT client{};
+    GetClientRect(item(kList), &client);
+    const int beyond = 90 + 60 + 400 - client.right;  // how far the columns reach past the client area
+    ASSERT_GT(beyond, 100);
+    POINT home{};
+    ASSERT_TRUE(send(kList, LVM_GETITEMPOSITION, 0, &home));
+    RECT cellHome{LVIR_BOUNDS, 1, 0, 0};  // row 0, column 1
+    ASSERT_TRUE(send(kList, LVM_GETSUBITEMRECT, 0, &cellHome));
+    struct Step {
+        int by;
+        int shift;  // the total shift after the step
+    };
+    // Each step moves by its amount, never before the first column nor past the last one's end.
+    for (Step step : {Step{50, 50}, Step{-20, 30}, Step{-100, 0}, Step{10'000, beyond}, Step{-beyond + 40, 40}}) {
+        SCOPED_TRACE(step.by);
+        EXPECT_TRUE(send(kList, LVM_SCROLL, static_cast<WPARAM>(step.by), 0));
+        POINT at{};
+        ASSERT_TRUE(send(kList, LVM_GETITEMPOSITION, 0, &at));
+        EXPECT_EQ(at.x, home.x - step.shift);
+        EXPECT_EQ(at.y, home.y);
+        RECT cell{LVIR_BOUNDS, 1, 0, 0};
+        ASSERT_TRUE(send(kList, LVM_GETSUBITEMRECT, 0, &cell));
+        EXPECT_EQ(cell.left, cellHome.left - step.shift);
+        RECT row{LVIR_BOUNDS, 0, 0, 0};
+        ASSERT_TRUE(send(kList, LVM_GETITEMRECT, 0, &row));
+        EXPECT_EQ(row.left, home.x - step.shift);
+        // The column under a client point is the one scrolled there: columns span 0..90, 90..150
+        // and 150..550 of the list's content.
+        LVHITTESTINFO hit{};
+        hit.pt = POINT{home.x + 100, (cell.top + cell.bottom) / 2};
+        EXPECT_EQ(send(kList, LVM_SUBITEMHITTEST, 0, &hit), 0);
+        int content = 100 + step.shift;
+        EXPECT_EQ(hit.iSubItem, content < 90 ? 0 : content < 150 ? 1 : 2);
+        EXPECT_EQ(send(kList, LVM_GETTOPINDEX, 0, 0), 0);  // every row is shown: nothing scrolls down
+    }
+}
+
 TEST_F(CommonControls, TickingARowChangesItsStateImageFromOneToTwo)
 {
     fillList({u"Office", u"Lab", u"Hall"});
