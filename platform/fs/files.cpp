@@ -89,6 +89,12 @@ std::shared_ptr<FileObject> fileOf(HANDLE handle)
 
 }  // namespace ps::fs::detail
 
+int ps::fs::hostDescriptor(HANDLE file)
+{
+    auto object = detail::fileOf(file);
+    return object ? object->fd() : -1;
+}
+
 namespace {
 
 using ps::fs::detail::FileObject;

@@ -198,6 +198,14 @@ bool loadPage(const Statement& st)
     return true;
 }
 
+// A faulty source's write through a null pointer. It must reach the processor, as it would in a source built
+// without checks, so the sanitizer's own null check is left out here.
+__attribute__((no_sanitize("null"))) void writeThroughNull()
+{
+    int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
 void pumpFor(DWORD milliseconds)
 {
     DWORD start = GetTickCount();
@@ -246,11 +254,7 @@ bool advance()
             logLine("window iconic=%d foreground=%d", s.window && IsIconic(s.window) ? 1 : 0,
                     s.window && GetForegroundWindow() == s.window ? 1 : 0);
             break;
-        case Statement::Crash: {
-            volatile int* nowhere = nullptr;
-            *nowhere = 1;
-            break;
-        }
+        case Statement::Crash: writeThroughNull(); break;
         case Statement::Close:
             if (s.batchOpen) endBatch(0, 0);
             notify(MSG_CLOSEDSREQ);

@@ -85,3 +85,9 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 }
+
+namespace ps::fs {
+// The host descriptor behind a file handle, owned by the handle: -1 with ERROR_INVALID_HANDLE for anything
+// else. For writers that must not allocate once they run, such as the crash record of a fault handler.
+int hostDescriptor(HANDLE file);
+}  // namespace ps::fs

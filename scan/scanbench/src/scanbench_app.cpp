@@ -7,6 +7,7 @@
 #include "base/handle.h"
 #include "base/text.h"
 #include "clock/time.h"
+#include "common/crash_dump.h"
 #include "common/family_ini.h"
 #include "debug_line.h"
 #include "device/usbscan.h"
@@ -18,6 +19,8 @@
 #include "scanbench_dlg.h"
 #include "sync/mutex.h"
 #include "sync/thread.h"
+#include "sysinfo/sysinfo.h"
+#include "ui/common_controls.h"
 #include "ui/hooks.h"
 
 namespace scanbench {
@@ -83,9 +86,15 @@ int GetTWAINSourceName(const WCHAR* iniPath, WCHAR* name)
     return 0;
 }
 
+LONG CrashDumpFilter(EXCEPTION_POINTERS* exception) { return common::CrashDumpFilter(kCrashDumpStem, exception); }
+
 BOOL CScanBenchApp::InitInstance()
 {
+    INITCOMMONCONTROLSEX controls{sizeof controls, 0xFF};
+    InitCommonControlsEx(&controls);
+    CWinApp::InitInstance();
     AfxEnableControlContainer();
+    SetUnhandledExceptionFilter(CrashDumpFilter);
 
     // The key text: the first argument, else the whole argument text, else the process's command line.
     auto arguments = ps::process::splitCommandLine(u"ScanBench " + m_lpCmdLine.str());
@@ -116,7 +125,10 @@ BOOL CScanBenchApp::InitInstance()
     const int index = GetLanguageIndex(tag);
     const LCID lcid = LanguageIndexToLcid(index);
     debugLine("oslanid is %x, landis is %d", static_cast<unsigned>(lcid), index);
-    SetThreadUILanguage(static_cast<LANGID>(lcid));
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (GetVersionExW(&version) && version.dwMajorVersion < 6) SetThreadLocale(lcid);
+    else SetThreadUILanguage(static_cast<LANGID>(lcid));
 
     if (busy) {
         CloseHandle(busy);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "afx/afxwin.h"
+#include "crash/exceptions.h"
 
 namespace scanbench {
 
@@ -27,6 +28,11 @@ public:
 // The name of the data source for the first scanner of the family's vendor whose product id has a
 // [Data Source] entry ("0x%04x"), at most 50 characters into `name`: 1 found, 0 not.
 int GetTWAINSourceName(const WCHAR* iniPath, WCHAR* name);
+
+// The stem of ScanBench's crash dumps in the temporary folder.
+inline constexpr char16_t kCrashDumpStem[] = u"VEXOXXXXScanApp";
+// The unhandled-exception filter: one dump "VEXOXXXXScanApp_YYYYMMDD-hhmmss.dmp"; answers 1.
+LONG CrashDumpFilter(EXCEPTION_POINTERS* exception);
 
 // The CBT hook that puts the localised button text and caption on the next message box.
 LRESULT CBTHookProc(int code, WPARAM wParam, LPARAM lParam);

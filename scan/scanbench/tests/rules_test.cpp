@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "common/crash_dump.h"
 #include "common/family_ini.h"
 #include "language.h"
 #include "save_rules.h"
+#include "scanbench_app.h"
 #include "scanbench_dlg.h"
 
 namespace scanbench {
@@ -123,6 +125,18 @@ TEST(StartRules, SettingsPath)
     EXPECT_EQ(saveSettingsPath(u"C:\\Users\\u\\AppData\\Roaming", u"\\VEXO\\Scan\\"),
               u"C:\\Users\\u\\AppData\\Roaming\\VEXO\\Scan\\imgSaveSettings.dat");
     EXPECT_EQ(saveSettingsPath(u"C:\\A", u"\\VEXO\\Scan"), u"C:\\A\\VEXO\\ScanimgSaveSettings.dat");
+}
+
+TEST(StartRules, CrashDumpNameTakesTheFolderAsItIs)
+{
+    SYSTEMTIME time{};
+    time.wYear = 2026;
+    time.wMonth = 3;
+    time.wDay = 7;
+    time.wHour = 9;
+    time.wMinute = 5;
+    time.wSecond = 1;
+    EXPECT_EQ(common::crashDumpPath(u"C:\\Temp\\", kCrashDumpStem, time), u"C:\\Temp\\VEXOXXXXScanApp_20260307-090501.dmp");
 }
 
 TEST(StartRules, Fix32ToFloat)
