@@ -269,7 +269,7 @@ extern "C" LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
             break;
         case GWL_STYLE:
             old = static_cast<LONG>(w->style);
-            topLevelChanged = !w->parent && ((w->style ^ static_cast<DWORD>(value)) & WS_VISIBLE);
+            topLevelChanged = !w->parent && ((w->style ^ static_cast<DWORD>(value)) & (WS_VISIBLE | WS_MINIMIZE));
             w->style = static_cast<DWORD>(value);
             break;
         case GWL_EXSTYLE:

@@ -123,15 +123,16 @@ std::optional<ParsedRecord> parseRecord(std::string_view bytes, DWORD pid)
     parsed.startTime = head[2];
     while (std::getline(lines, line)) {
         auto f = split(line, '\t');
-        if (f.size() != 6) continue;  // a line cut short by a crash is skipped, not guessed at
+        if (f.size() != 7) continue;  // a line cut short by a crash is skipped, not guessed at
         WindowRecord r;
         r.hwnd = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::strtoull(f[0].c_str(), nullptr, 16)));
         r.pid = pid;
         r.tid = static_cast<DWORD>(std::strtoul(f[1].c_str(), nullptr, 10));
         r.visible = f[2] == "1";
-        r.created = std::strtoull(f[3].c_str(), nullptr, 10);
-        r.className = unescape(f[4]);
-        r.title = unescape(f[5]);
+        r.iconic = f[3] == "1";
+        r.created = std::strtoull(f[4].c_str(), nullptr, 10);
+        r.className = unescape(f[5]);
+        r.title = unescape(f[6]);
         // A record names only its own process's windows.
         if (processOf(r.hwnd) == pid) parsed.windows.push_back(std::move(r));
     }
@@ -165,7 +166,7 @@ std::vector<WindowRecord> ownWindows()
         Window* w = find(hwnd);
         if (!w) continue;
         records.push_back(WindowRecord{hwnd, static_cast<DWORD>(::getpid()), w->tid, (w->style & WS_VISIBLE) != 0,
-                                       w->created, w->cls->name, w->text});
+                                       (w->style & WS_MINIMIZE) != 0, w->created, w->cls->name, w->text});
     }
     return records;
 }
@@ -458,8 +459,8 @@ void topLevelChanged()
     DWORD pid = static_cast<DWORD>(::getpid());
     std::string text = "process\t" + std::to_string(pid) + "\t" + std::to_string(startTime(pid).value_or(0)) + "\n";
     for (auto& r : own)
-        text += ps::format("%llx\t%u\t%d\t%llu\t", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(r.hwnd)), r.tid,
-                           r.visible ? 1 : 0, static_cast<unsigned long long>(r.created)) +
+        text += ps::format("%llx\t%u\t%d\t%d\t%llu\t", static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(r.hwnd)),
+                           r.tid, r.visible ? 1 : 0, r.iconic ? 1 : 0, static_cast<unsigned long long>(r.created)) +
                 escape(r.className) + "\t" + escape(r.title) + "\n";
     ps::fs::replaceFile(recordPath(dir, pid), text, 0600);
 }

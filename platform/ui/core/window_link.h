@@ -17,6 +17,7 @@ struct WindowRecord {
     DWORD pid = 0;
     DWORD tid = 0;
     bool visible = false;
+    bool iconic = false;    // minimised
     ULONGLONG created = 0;  // host nanoseconds, to put the newest first across processes
     std::u16string className;
     std::u16string title;
@@ -30,8 +31,9 @@ struct ParsedRecord {
 };
 std::optional<ParsedRecord> parseRecord(std::string_view bytes, DWORD pid);
 
-// Rewrites this process's record after a top-level window came, went, or changed its title or
-// visibility, and starts serving the socket with the first window. Call without the lock.
+// Rewrites this process's record after a top-level window came, went, or changed its title, its
+// visibility or its minimised state, and starts serving the socket with the first window. Call without
+// the lock.
 void topLevelChanged();
 
 // Every top-level window of every live process of the root, ours included, newest first.

@@ -288,7 +288,14 @@ extern "C" BOOL IsWindowVisible(HWND hwnd)
     return isVisible(hwnd) ? TRUE : FALSE;
 }
 
-extern "C" BOOL IsIconic(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_MINIMIZE) ? TRUE : FALSE; }
+extern "C" BOOL IsIconic(HWND hwnd)
+{
+    if (isForeign(hwnd)) {
+        auto record = link::describe(hwnd);
+        return record && record->iconic;
+    }
+    return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_MINIMIZE) ? TRUE : FALSE;
+}
 
 extern "C" BOOL IsZoomed(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_MAXIMIZE) ? TRUE : FALSE; }
 
@@ -365,7 +372,8 @@ extern "C" BOOL ShowWindow(HWND hwnd, int command)
             if (queue.active == hwnd) queue.active = nullptr;
         }
     }
-    if (topLevel && show != wasVisible) link::topLevelChanged();
+    // Other processes see a top-level window's visibility and minimised state in its record.
+    if (topLevel && (show != wasVisible || sized)) link::topLevelChanged();
     return wasVisible ? TRUE : FALSE;
 }
 
