@@ -199,6 +199,20 @@ extern "C" BOOL PathFileExistsW(LPCWSTR name)
     return TRUE;
 }
 
+extern "C" LPWSTR PathAddBackslashW(LPWSTR path)
+{
+    constexpr size_t kMaxPath = 260;
+    if (!path) return nullptr;
+    size_t length = 0;
+    while (length < kMaxPath && path[length]) ++length;
+    if (length >= kMaxPath) return nullptr;
+    if (length == 0 || path[length - 1] == u'\\') return path + length;
+    if (length + 1 >= kMaxPath) return nullptr;
+    path[length] = u'\\';
+    path[length + 1] = u'\0';
+    return path + length + 1;
+}
+
 extern "C" DWORD GetFileAttributesW(LPCWSTR name)
 {
     auto host = hostOf(name);

@@ -1,6 +1,7 @@
 // Folder operations, attributes, full and current paths, temporary names and the special folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -205,3 +206,32 @@ TEST_F(Folders, SpecialFoldersLieInsideTheRoot)
 }
 
 }  // namespace
+
+TEST(PathAddBackslash, AddsOneUnlessEmptyOrPresentOrFull)
+{
+    struct Case {
+        std::u16string path;
+        std::u16string after;
+        bool added;
+    } cases[] = {
+        {u"C:\\Scans", u"C:\\Scans\\", true},
+        {u"C:\\Scans\\", u"C:\\Scans\\", false},
+        {u"", u"", false},
+        {std::u16string(258, u'a'), std::u16string(258, u'a') + u"\\", true},
+    };
+    for (const auto& c : cases) {
+        WCHAR buffer[260] = {};
+        c.path.copy(buffer, c.path.size());
+        LPWSTR end = PathAddBackslashW(buffer);
+        ASSERT_NE(end, nullptr) << c.path.size();
+        EXPECT_EQ(std::u16string(buffer), c.after);
+        EXPECT_EQ(end, buffer + c.after.size());
+        EXPECT_EQ(*end, u'\0');
+    }
+    // 259 characters fill the buffer: no room for a backslash.
+    WCHAR full[260] = {};
+    std::fill_n(full, 259, u'a');
+    EXPECT_EQ(PathAddBackslashW(full), nullptr);
+    EXPECT_EQ(full[259], u'\0');
+    EXPECT_EQ(PathAddBackslashW(nullptr), nullptr);
+}

@@ -16,6 +16,9 @@ BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);
 BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(LPCWSTR name);
 BOOL PathFileExistsW(LPCWSTR name);
+// Appends a backslash to a path in a MAX_PATH buffer unless it is empty or ends in one; returns the address
+// of its terminating zero. Null for a null path, or when the path and its backslash would not fit.
+LPWSTR PathAddBackslashW(LPWSTR path);
 
 // FILE_ATTRIBUTE_READONLY is the absence of every write bit. The layer enforces it itself, so a
 // read-only file refuses writes, truncation, replacement and deletion even to the superuser.

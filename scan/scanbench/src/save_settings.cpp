@@ -6,6 +6,7 @@
 
 #include "base/endian.h"
 #include "base/text.h"
+#include "fs/folders.h"
 
 namespace scanbench {
 namespace {
@@ -100,8 +101,10 @@ bool writeSaveSettingsField(std::span<uint8_t> file, const SaveSettingsField& fi
 
 std::u16string outputPath(const ImgSaveSettings& settings)
 {
-    std::u16string path(textOf(settings.szSaveFolder));
-    if (!path.empty() && path.back() != u'\\') path += u'\\';   // PathAddBackslashW's rule: an empty folder stays empty
+    WCHAR folder[kSaveSettingsTextChars] = {};
+    textOf(settings.szSaveFolder).copy(folder, kSaveSettingsTextChars - 1);
+    PathAddBackslashW(folder);   // an empty folder stays empty, and a full one has no room left
+    std::u16string path(folder);
     path += textOf(settings.szFileName);
     path += u'.';
     path += textOf(settings.szExtension);
