@@ -5,7 +5,7 @@
 //            --script FILE [--log FILE] [-- ARGS...]
 //
 // Output: "box 0x<flags> <caption>: <text>" for each message box, "file <host path>" for every file in the
-// save folder, and "exit <code>".
+// save folder, and "exit <code>". A --lib folder without "TWAINDSM.dll.so" runs ScanBench without the manager.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -173,8 +173,16 @@ int main(int argc, char** argv)
     const std::u16string program = folder + u"\\" + ps::to_utf16(o.prefix) + u"APP.exe";
     fs::path scanbench = o.bin / "ScanBench.exe";
     if (!fs::exists(scanbench)) scanbench = fs::path(TWAINJOB_BIN_DIR) / "ScanBench.exe";
+    // A library folder without the manager stages none, and ScanBench runs as it does where the manager was
+    // never installed.
+    const fs::path manager = o.lib / "TWAINDSM.dll.so";
+    std::error_code gone;
+    if (!fs::exists(manager)) {
+        fs::remove(hostFolder / "TWAINDSM.dll.so", gone);
+        std::fprintf(stderr, "twainjob: no TWAINDSM.dll.so in %s: ScanBench runs without the manager\n", o.lib.c_str());
+    }
     if (!stageFile(scanbench, hostFolder / (o.prefix + "APP.exe"), why) ||
-        !stageFile(o.lib / "TWAINDSM.dll.so", hostFolder / "TWAINDSM.dll.so", why) ||
+        (fs::exists(manager) && !stageFile(manager, hostFolder / "TWAINDSM.dll.so", why)) ||
         !stageFile(o.lib / "TwainSim.ds.so", *ps::fs::toHostPath(u"C:\\Windows\\twain_32\\TwainSim") / "TwainSim.ds.so",
                    why) ||
         !imgwrite::stageImgWriter(o.lib, folder, o.prefix, why)) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -184,21 +187,50 @@ TEST_F(TwainJob, ManualDuplexInterleavesTheBacks)
     EXPECT_EQ(pageWidths(written[0]), (std::vector<int>{101, 102, 202, 103, 201}));   // F1 F2 R2 F3 R1
 }
 
+// The pixels of a binary PPM, after its header.
+std::string ppmPixels(const std::string& ppm)
+{
+    size_t at = 0;
+    for (int fields = 0; fields < 4 && at < ppm.size(); ++fields) {   // magic, width, height, maximum
+        while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+        while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    }
+    return at < ppm.size() ? ppm.substr(at + 1) : std::string();
+}
+
 TEST_F(TwainJob, PngCarriesItsResolution)
 {
+    // A 1,200 dpi colour page goes through JPEG 90 before the PNG encoder; other pages through BMP.
     struct Case {
         int dpi;
         const char* phys;
-    } cases[] = {{300, "11811x11811 pixels/meter"}, {600, "23622x23622 pixels/meter"}};
+        bool exact;
+    } cases[] = {{300, "11811x11811 pixels/meter", true},
+                 {600, "23622x23622 pixels/meter", true},
+                 {1200, "47244x47244 pixels/meter", false}};
     for (const auto& c : cases) {
         fs::remove_all(root / "c" / "Scans");
-        std::string script = settings("png") + "page " + page(1, 64, 48) + " " + std::to_string(c.dpi) + "\nclose\n";
+        const std::string source = page(1, 64, 48);
+        std::string script = settings("png") + "page " + source + " " + std::to_string(c.dpi) + "\nclose\n";
         auto written = files(job(script));
         ASSERT_EQ(written.size(), 1u);
         int code = 0;
         std::string check = run("pngcheck -v '" + written[0] + "'", &code);
         EXPECT_EQ(code, 0) << check;
         EXPECT_NE(check.find(c.phys), std::string::npos) << check;
+
+        std::string decoded = ppmPixels(run("pngtopnm '" + written[0] + "'"));
+        std::ifstream in(source, std::ios::binary);
+        std::string expected = ppmPixels({std::istreambuf_iterator<char>(in), {}});
+        ASSERT_EQ(decoded.size(), expected.size()) << c.dpi;
+        int largest = 0;
+        for (size_t i = 0; i < decoded.size(); ++i)
+            largest = std::max(largest, std::abs(int(uint8_t(decoded[i])) - int(uint8_t(expected[i]))));
+        if (c.exact) EXPECT_EQ(largest, 0) << c.dpi;
+        else {
+            EXPECT_GT(largest, 0) << c.dpi;    // the JPEG step leaves its mark
+            EXPECT_LE(largest, 24) << c.dpi;   // and stays close to the page
+        }
     }
 }
 
@@ -265,6 +297,68 @@ TEST_F(TwainJob, ConnectedScannerNamesTheSourceBeforeTheCommandLine)
                           "--ini 'Data Source/Other=No Such Source' -- Other");
     EXPECT_EQ(files(out).size(), 1u) << out;
     EXPECT_EQ(out.find("box"), std::string::npos) << out;
+}
+
+TEST_F(TwainJob, WithoutTheManagerScanBenchShowsTheSourceMessage)
+{
+    // The build's libraries without TWAINDSM.dll.so.
+    const fs::path lib = dir / "lib";
+    fs::create_directories(lib);
+    for (const auto& entry : fs::directory_iterator(IMGWRITER_DIR))
+        if (entry.path().extension() == ".so" && entry.path().filename() != "TWAINDSM.dll.so")
+            fs::create_symlink(entry.path(), lib / entry.path().filename());
+    std::string out = job(settings("jpg") + "page " + page(1, 64, 48) + " 100\nclose\n", "--lib " + lib.string());
+    EXPECT_NE(out.find("box 0x0 TSTAPP: Unable to open the TWAIN source!\n"), std::string::npos) << out;
+    EXPECT_TRUE(files(out).empty()) << out;
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+}
+
+TEST_F(TwainJob, CrashLeavesOneDumpInTheTemporaryFolder)
+{
+    std::string out = job(settings("jpg") + "page " + page(1, 64, 48) + " 100\ncrash\nclose\n");
+    EXPECT_NE(out.find("exit 139"), std::string::npos) << out;   // ended by its SIGSEGV
+    std::vector<fs::path> dumps;
+    const std::regex name("VEXOXXXXScanApp_\\d{8}-\\d{6}\\.dmp");
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (std::regex_match(e.path().filename().string(), name)) dumps.push_back(e.path());
+    ASSERT_EQ(dumps.size(), 1u) << out;
+    EXPECT_EQ(dumps[0].parent_path().filename(), "Temp");
+    std::ifstream in(dumps[0]);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("code 0xc0000005\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("fault address 0x0 write\n"), std::string::npos) << text;
+}
+
+TEST_F(TwainJob, SecondInstanceRestoresTheSourceWindow)
+{
+    // The first ScanBench's source minimises its window and holds the batch while a second ScanBench starts.
+    const std::string script = settings("jpg") + "minimize\nhold 4000\npage " + page(1, 64, 48) + " 100\nend\nclose\n";
+    std::ofstream(dir / "script.txt") << script;
+    const std::string rootSetting = "PRINTSUITE_ROOT=" + root.string();
+    FILE* first = ::popen((rootSetting + " " + TWAINJOB_PATH + " --script " + (dir / "script.txt").string() + " --log " +
+                           (dir / "source.log").string() + " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(first, nullptr);
+    // The window is minimised once it has had its WM_SIZE with SIZE_MINIMIZED.
+    for (int i = 0; i < 3000 && sourceLog().find("msg 5 1\n") == std::string::npos; ++i) ::usleep(10000);
+    ASSERT_NE(sourceLog().find("msg 5 1\n"), std::string::npos) << sourceLog();
+
+    const std::string debug = (dir / "second.debug").string();
+    int code = -1;
+    run(rootSetting + " PRINTSUITE_DEBUG_OUT=" + debug + " " + WINROOT_PATH +
+            " run 'C:\\Windows\\twain_32\\VEXO\\model1\\TSTAPP.exe' TwainSim",
+        &code);
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, first)) > 0) out.append(buffer, n);
+    ::pclose(first);
+
+    EXPECT_EQ(code, 0);
+    std::ifstream in(debug);
+    std::string secondDebug{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(secondDebug.find("MessageBox("), std::string::npos) << secondDebug;
+    EXPECT_NE(sourceLog().find("window iconic=0 foreground=1"), std::string::npos) << sourceLog();
+    EXPECT_EQ(files(out).size(), 1u) << out;   // the first goes on with its batch
 }
 
 }  // namespace
