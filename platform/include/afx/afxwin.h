@@ -5,6 +5,7 @@
 #include "afx/collections.h"
 #include "afx/controls.h"
 #include "afx/dialog.h"
+#include "afx/file.h"
 #include "afx/gdi.h"
 #include "afx/geometry.h"
 #include "afx/message_map.h"

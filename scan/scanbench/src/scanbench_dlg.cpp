@@ -411,18 +411,17 @@ BOOL CScanBenchDlg::ReadSaveSettings()
 {
     WCHAR path[260];
     GetSaveSettingsPath(path, 260);
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        debugLine("Error: CFile.Open(%s) failed. %s", narrow(path).c_str(),
-                  GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND
-                      ? "The file was not found."
-                      : "The file could not be opened.");
+    CFile file;
+    CFileException error;
+    if (!file.Open(path, CFile::modeRead, &error)) {
+        WCHAR text[1024] = {};
+        error.GetErrorMessage(text, 1024);
+        debugLine("Error: CFile.Open(%s) failed. %s", narrow(path).c_str(), narrow(text).c_str());
         return FALSE;
     }
     uint8_t bytes[kSaveSettingsSize];
-    DWORD got = 0;
-    ReadFile(file, bytes, kSaveSettingsSize, &got, nullptr);
-    CloseHandle(file);
+    const UINT got = file.Read(bytes, kSaveSettingsSize);
+    file.Close();
     m_saveSettings = readSaveSettings(std::span<const uint8_t>(bytes, got));
     return TRUE;
 }
