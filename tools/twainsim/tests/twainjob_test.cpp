@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
@@ -332,33 +333,47 @@ TEST_F(TwainJob, CrashLeavesOneDumpInTheTemporaryFolder)
 TEST_F(TwainJob, SecondInstanceRestoresTheSourceWindow)
 {
     // The first ScanBench's source minimises its window and holds the batch while a second ScanBench starts.
-    const std::string script = settings("jpg") + "minimize\nhold 4000\npage " + page(1, 64, 48) + " 100\nend\nclose\n";
-    std::ofstream(dir / "script.txt") << script;
+    // The hold is clock time: a second ScanBench that took longer than it to run (a loaded machine) shows
+    // nothing, and the job is tried again with a longer hold.
     const std::string rootSetting = "PRINTSUITE_ROOT=" + root.string();
-    FILE* first = ::popen((rootSetting + " " + TWAINJOB_PATH + " --script " + (dir / "script.txt").string() + " --log " +
-                           (dir / "source.log").string() + " 2>/dev/null").c_str(), "r");
-    ASSERT_NE(first, nullptr);
-    // The window is minimised once it has had its WM_SIZE with SIZE_MINIMIZED.
-    for (int i = 0; i < 3000 && sourceLog().find("msg 5 1\n") == std::string::npos; ++i) ::usleep(10000);
-    ASSERT_NE(sourceLog().find("msg 5 1\n"), std::string::npos) << sourceLog();
+    for (int holdMs = 4000; holdMs <= 16000; holdMs *= 2) {
+        fs::remove(dir / "source.log");
+        fs::remove_all(root / "c" / "Scans");
+        const std::string script = settings("jpg") + "minimize\nhold " + std::to_string(holdMs) + "\npage " +
+                                   page(1, 64, 48) + " 100\nend\nclose\n";
+        std::ofstream(dir / "script.txt") << script;
+        FILE* first = ::popen((rootSetting + " " + TWAINJOB_PATH + " --script " + (dir / "script.txt").string() +
+                               " --log " + (dir / "source.log").string() + " 2>/dev/null").c_str(), "r");
+        ASSERT_NE(first, nullptr);
+        // The window is minimised once it has had its WM_SIZE with SIZE_MINIMIZED.
+        for (int i = 0; i < 3000 && sourceLog().find("msg 5 1\n") == std::string::npos; ++i) ::usleep(10000);
+        const auto minimised = std::chrono::steady_clock::now();
+        ASSERT_NE(sourceLog().find("msg 5 1\n"), std::string::npos) << sourceLog();
 
-    const std::string debug = (dir / "second.debug").string();
-    int code = -1;
-    run(rootSetting + " PRINTSUITE_DEBUG_OUT=" + debug + " " + WINROOT_PATH +
-            " run 'C:\\Windows\\twain_32\\VEXO\\model1\\TSTAPP.exe' TwainSim",
-        &code);
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, first)) > 0) out.append(buffer, n);
-    ::pclose(first);
+        const std::string debug = (dir / "second.debug").string();
+        fs::remove(debug);
+        int code = -1;
+        run(rootSetting + " PRINTSUITE_DEBUG_OUT=" + debug + " " + WINROOT_PATH +
+                " run 'C:\\Windows\\twain_32\\VEXO\\model1\\TSTAPP.exe' TwainSim",
+            &code);
+        const auto secondMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - minimised).count();
+        std::string out;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, first)) > 0) out.append(buffer, n);
+        ::pclose(first);
 
-    EXPECT_EQ(code, 0);
-    std::ifstream in(debug);
-    std::string secondDebug{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(secondDebug.find("MessageBox("), std::string::npos) << secondDebug;
-    EXPECT_NE(sourceLog().find("window iconic=0 foreground=1"), std::string::npos) << sourceLog();
-    EXPECT_EQ(files(out).size(), 1u) << out;   // the first goes on with its batch
+        EXPECT_EQ(code, 0);
+        std::ifstream in(debug);
+        std::string secondDebug{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(secondDebug.find("MessageBox("), std::string::npos) << secondDebug;
+        EXPECT_EQ(files(out).size(), 1u) << out;   // the first goes on with its batch
+        if (secondMs > holdMs - 500) continue;     // the second ended too late to be seen
+        EXPECT_NE(sourceLog().find("window iconic=0 foreground=1"), std::string::npos) << sourceLog();
+        return;
+    }
+    ADD_FAILURE() << "the second ScanBench never ran inside the first one's hold";
 }
 
 }  // namespace
