@@ -77,20 +77,6 @@ function(ps_placeholder_program target)
   target_compile_definitions(${target} PRIVATE PS_PROGRAM_NAME="${ARG_WINNAME}")
 endfunction()
 
-# The GoogleTest and GoogleMock headers, precompiled once for the test programs: parsing them is most
-# of what a test source costs the compiler. The header is only valid for units compiled as it was (the
-# tree's flags, -O0 and -fPIE as in a program); an OPTIMISED test parses the headers itself.
-function(_ps_gtest_pch)
-  if(TARGET ps_gtest_pch)
-    return()
-  endif()
-  add_library(ps_gtest_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  target_link_libraries(ps_gtest_pch PRIVATE GTest::gtest GTest::gmock)
-  set_target_properties(ps_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(ps_gtest_pch PRIVATE -fPIE $<$<CONFIG:Debug>:-O0>)
-  target_precompile_headers(ps_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-endfunction()
-
 # ps_test(<target> SOURCES ... [LIBS ...] [LABELS ...] [TEST_PREFIX prefix] [OPTIMISED])
 # A GoogleTest program whose suites are registered with CTest one by one (named prefix + suite), each
 # suite's cases run in one process: see ps_test_suites.cmake.
@@ -104,9 +90,6 @@ function(ps_test target)
   # own code does pixel work (references drawn and compared pixel by pixel).
   if(NOT ARG_OPTIMISED)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
-    # The GoogleTest headers are parsed once for all of them (see _ps_gtest_pch).
-    _ps_gtest_pch()
-    target_precompile_headers(${target} REUSE_FROM ps_gtest_pch)
   endif()
   # A test source is small beside the GoogleTest headers it parses and the templates it instantiates,
   # so a test program's sources are compiled a few at a time as one unit.
