@@ -119,13 +119,13 @@ extern "C" int GetLocaleInfoW(LCID, LCTYPE type, LPWSTR data, int cchData)
     return needed;
 }
 
-extern "C" LANGID GetUserDefaultUILanguage()
+namespace {
+
+// A language setting of PRINTSUITE_LOCALE ("0xNNNN" or decimal); 0x0409 (English, United States) when
+// it is absent or malformed.
+LANGID languageSetting(std::string_view key)
 {
-    {
-        std::lock_guard guard(hooks().lock);
-        if (hooks().uiLanguage) return *hooks().uiLanguage;
-    }
-    if (auto text = ps::nls::localeSetting("uilang")) {
+    if (auto text = ps::nls::localeSetting(key)) {
         std::string_view v = *text;
         int base = 10;
         if (v.starts_with("0x") || v.starts_with("0X")) {
@@ -138,6 +138,17 @@ extern "C" LANGID GetUserDefaultUILanguage()
             return static_cast<LANGID>(value);
     }
     return 0x0409;
+}
+
+}  // namespace
+
+extern "C" LANGID GetUserDefaultUILanguage()
+{
+    {
+        std::lock_guard guard(hooks().lock);
+        if (hooks().uiLanguage) return *hooks().uiLanguage;
+    }
+    return languageSetting("uilang");
 }
 
 namespace {
@@ -162,3 +173,5 @@ extern "C" BOOL SetThreadLocale(LCID locale)
 }
 
 extern "C" LCID GetThreadLocale() { return t_locale ? t_locale : GetUserDefaultUILanguage(); }
+
+extern "C" LCID GetSystemDefaultLCID() { return languageSetting("syslang"); }

@@ -25,6 +25,9 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int cchData);
 // 0x0409 (English, United States).
 LANGID GetUserDefaultUILanguage();
 
+// The system's default locale: PRINTSUITE_LOCALE's "syslang" (as "uilang"), else 0x0409.
+LCID GetSystemDefaultLCID();
+
 // The calling thread's UI language, which picks the language of resources: GetUserDefaultUILanguage
 // until the thread sets its own. SetThreadUILanguage(0) goes back to that default; the answer is the
 // language now in force.

@@ -77,6 +77,14 @@ TEST_F(Country, UiLanguageFromSettingHookOrDefault)
     ps::nls::setUserUiLanguage(std::nullopt);
 }
 
+TEST_F(Country, SystemLocaleIsItsOwnSetting)
+{
+    EXPECT_EQ(GetSystemDefaultLCID(), 0x0409u);
+    setenv("PRINTSUITE_LOCALE", "uilang=1035;syslang=0x0407", 1);
+    EXPECT_EQ(GetSystemDefaultLCID(), 1031u);
+    EXPECT_EQ(GetUserDefaultUILanguage(), 1035);
+}
+
 TEST_F(Country, SizeQueryAndShortBuffer)
 {
     ps::nls::setUserCountry(49);
