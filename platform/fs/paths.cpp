@@ -2,8 +2,11 @@
 #include "fs/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -187,23 +190,47 @@ std::u16string format(const WindowsName& name)
 
 bool isDriveFolderName(const std::string& s) { return s.size() == 1 && s[0] >= 'a' && s[0] <= 'z'; }
 
+// One entry of a folder as found on disk, and whether it is a symbolic link (nullopt: not known yet).
+struct FoundEntry {
+    std::string name;
+    std::optional<bool> link;
+};
+
 // The entry of `folder` that `name` denotes: the exact spelling if present, else the first
 // case-insensitive match in byte order (so the choice among case variants is stable), else nothing.
-std::optional<std::string> lookupEntry(const stdfs::path& folder, const std::string& name)
+std::optional<FoundEntry> lookupEntry(const stdfs::path& folder, const std::string& name)
 {
     struct stat st;
-    if (::lstat((folder / name).c_str(), &st) == 0) return name;
+    if (::lstat((folder / name).c_str(), &st) == 0) return FoundEntry{name, S_ISLNK(st.st_mode)};
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return std::nullopt;
     std::u16string wanted = to_utf16(name);
-    std::optional<std::string> best;
+    std::optional<FoundEntry> best;
     while (const dirent* e = ::readdir(dir)) {
         std::string_view entry = e->d_name;
         if (entry == "." || entry == "..") continue;
-        if (equalNoCase(to_utf16(entry), wanted) && (!best || entry < *best)) best = std::string(entry);
+        if (equalNoCase(to_utf16(entry), wanted) && (!best || entry < best->name)) {
+            best = FoundEntry{std::string(entry), std::nullopt};
+            if (e->d_type != DT_UNKNOWN) best->link = e->d_type == DT_LNK;
+        }
     }
     ::closedir(dir);
     return best;
+}
+
+// Whether the host path names an existing entry that is reached through no symbolic link at all: then
+// it is what the walk below finds with its exact spelling, and the kernel checks it in one call instead
+// of one lookup per component (setup copies and removes trees of thousands of files). False also where
+// the call is not there.
+bool reachableWithoutLinks(const stdfs::path& path)
+{
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (fd < 0) return false;
+    ::close(static_cast<int>(fd));
+    return true;
 }
 
 // Walks the components below the drive folder of `root`, following symbolic links only while they stay
@@ -217,6 +244,16 @@ std::optional<stdfs::path> resolve(const stdfs::path& root, const WindowsName& n
     stdfs::path resolved = root / std::string(1, static_cast<char>(name.drive - u'A' + 'a'));
     std::deque<std::string> pending;
     for (const auto& c : name.components) pending.push_back(to_utf8(c));
+    if (!pending.empty()) {
+        // The exact spelling, or its folder with the last name still to look up (a file about to be made).
+        stdfs::path exact = resolved;
+        for (const auto& c : pending) exact /= c;
+        if (reachableWithoutLinks(exact)) return exact;
+        if (pending.size() > 1 && reachableWithoutLinks(exact.parent_path())) {
+            resolved = exact.parent_path();
+            pending.erase(pending.begin(), pending.end() - 1);
+        }
+    }
 
     int hops = 0;
     bool exists = true;
@@ -227,15 +264,16 @@ std::optional<stdfs::path> resolve(const stdfs::path& root, const WindowsName& n
             resolved /= component;
             continue;
         }
-        std::optional<std::string> entry = lookupEntry(resolved, component);
+        std::optional<FoundEntry> entry = lookupEntry(resolved, component);
         if (!entry) {
             exists = false;
             resolved /= component;
             continue;
         }
-        stdfs::path candidate = resolved / *entry;
+        stdfs::path candidate = resolved / entry->name;
         struct stat st;
-        if (::lstat(candidate.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        bool link = entry->link ? *entry->link : ::lstat(candidate.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        if (!link) {
             resolved = std::move(candidate);
             continue;
         }
