@@ -103,7 +103,49 @@ int runCommand(const Args& args)
     return static_cast<int>(code);
 }
 
-// "svc list" prints each service of the root's table with its state; "svc set NAME STATE" sets one.
+// Reads a decimal count of milliseconds; false when it is not one.
+bool readMs(const std::string& text, DWORD& value)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = static_cast<DWORD>(std::stoul(text));
+    return true;
+}
+
+// "svc add NAME [--depends-on S]... [--stop-ms N] [--start-ms N] [--hint MS] [--stuck] [--deny-open]".
+int svcAdd(const Args& args)
+{
+    ps::machine::ServiceSpec spec;
+    spec.name = ps::to_utf16(args[1]);
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        bool hasValue = i + 1 < args.size();
+        if (option == "--stuck") {
+            spec.stuck = true;
+        } else if (option == "--deny-open") {
+            spec.denyOpen = true;
+        } else if (option == "--depends-on" && hasValue) {
+            spec.dependsOn.push_back(ps::to_utf16(args[++i]));
+        } else if (option == "--stop-ms" && hasValue && readMs(args[i + 1], spec.stopMs)) {
+            ++i;
+        } else if (option == "--start-ms" && hasValue && readMs(args[i + 1], spec.startMs)) {
+            ++i;
+        } else if (option == "--hint" && hasValue && readMs(args[i + 1], spec.waitHint)) {
+            ++i;
+        } else {
+            std::fprintf(stderr, "winroot svc add: bad option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    if (spec.name.empty() || spec.name.find(u'\\') != std::u16string::npos) {
+        std::fprintf(stderr, "winroot svc add: bad service name\n");
+        return 2;
+    }
+    ps::machine::addService(spec);
+    return 0;
+}
+
+// "svc list" prints each service of the root's table with its state, check point and wait hint; "svc
+// set NAME STATE" sets one; "svc add" adds a running one with its behaviour.
 int svcCommand(const Args& args)
 {
     if (args.size() == 1 && args[0] == "list") {
@@ -113,10 +155,12 @@ int svcCommand(const Args& args)
                                 : service.state == SERVICE_START_PENDING ? "start-pending"
                                 : service.state == SERVICE_STOP_PENDING  ? "stop-pending"
                                                                          : "stopped";
-            std::printf("%s\t%s\n", ps::to_utf8(service.name).c_str(), state);
+            std::printf("%s\t%s\tcheckpoint=%u\thint=%u\n", ps::to_utf8(service.name).c_str(), state,
+                        static_cast<unsigned>(service.checkPoint), static_cast<unsigned>(service.waitHint));
         }
         return 0;
     }
+    if (args.size() >= 2 && args[0] == "add") return svcAdd(args);
     using ps::machine::ServiceSetting;
     const std::pair<const char*, ServiceSetting> settings[] = {{"running", ServiceSetting::running},
                                                                {"stopped", ServiceSetting::stopped},
@@ -128,7 +172,9 @@ int svcCommand(const Args& args)
                 ps::machine::setService(ps::to_utf16(args[1]), setting);
                 return 0;
             }
-    std::fprintf(stderr, "usage: winroot svc list | svc set NAME running|stopped|disabled|missing\n");
+    std::fprintf(stderr, "usage: winroot svc list | svc set NAME running|stopped|disabled|missing\n"
+                         "       winroot svc add NAME [--depends-on S] [--stop-ms N] [--start-ms N] [--hint MS]"
+                         " [--stuck] [--deny-open]\n");
     return 2;
 }
 
@@ -145,7 +191,8 @@ void addKernelCommands(Commands& commands)
     commands["argv"] = {"argv CMDLINE         print the CommandLineToArgvW split, one argument per line", argvCommand};
     commands["mutex"] = {"mutex hold NAME SECONDS | mutex probe NAME   hold a named mutex, or say whether it exists",
                          mutexCommand};
-    commands["svc"] = {"svc list | svc set NAME running|stopped|disabled|missing   the root's service table",
+    commands["svc"] = {"svc list | svc set NAME running|stopped|disabled|missing | svc add NAME [--depends-on S]"
+                       " [--stop-ms N] [--start-ms N] [--hint MS] [--stuck] [--deny-open]   the root's service table",
                        svcCommand};
     commands["run"] = {"run PROGRAM [CMDLINE] start a program inside the root and return its exit code", runCommand};
 }

@@ -2,6 +2,9 @@
 // states on the virtual clock, disabled and missing services; tokens and the reported restart.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/debug.h"
 #include "base/errors.h"
 #include "base/handle.h"
@@ -52,6 +55,61 @@ TEST(Services, StopAndStartThroughTheirPendingStates)
     EXPECT_TRUE(CloseServiceHandle(spooler));
     EXPECT_TRUE(CloseServiceHandle(manager));
     EXPECT_FALSE(CloseServiceHandle(manager));
+    ps::clock::useReal();
+}
+
+TEST(Services, DependentsStatusProcessAndScriptedBehaviour)
+{
+    ps::fs::ScopedTestRoot root;
+    ps::clock::useVirtual(ps::clock::FileTime{133'000'000'000'000'000}, ps::clock::Mode::Auto);
+    ps::machine::ServiceSpec dependent{u"wiadep", {u"STISVC"}};
+    dependent.stopMs = 1000;
+    dependent.waitHint = 700;
+    ps::machine::addService(dependent);
+    ps::machine::ServiceSpec locked{u"locked"};
+    locked.denyOpen = true;
+    ps::machine::addService(locked);
+
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    EXPECT_EQ(OpenServiceW(manager, u"locked", SERVICE_QUERY_STATUS), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    SC_HANDLE sti = OpenServiceW(manager, u"stisvc", SERVICE_ALL_ACCESS);
+    ASSERT_NE(sti, nullptr);
+
+    DWORD needed = 0, count = 7;
+    EXPECT_FALSE(EnumDependentServicesW(sti, SERVICE_ACTIVE, nullptr, 0, &needed, &count));
+    EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+    EXPECT_EQ(needed, sizeof(ENUM_SERVICE_STATUSW) + 2 * 7 * sizeof(WCHAR));
+    std::vector<BYTE> buffer(needed);
+    auto* list = reinterpret_cast<LPENUM_SERVICE_STATUSW>(buffer.data());
+    ASSERT_TRUE(EnumDependentServicesW(sti, SERVICE_ACTIVE, list, needed, &needed, &count));
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(std::u16string(list[0].lpServiceName), u"wiadep");
+    EXPECT_EQ(list[0].ServiceStatus.dwCurrentState, SERVICE_RUNNING);
+
+    SC_HANDLE dep = OpenServiceW(manager, u"wiadep", SERVICE_ALL_ACCESS);
+    SERVICE_STATUS status{};
+    ASSERT_TRUE(ControlService(dep, SERVICE_CONTROL_STOP, &status));
+    EXPECT_EQ(status.dwWaitHint, 700u);
+    EXPECT_EQ(status.dwCheckPoint, 1u);
+    SERVICE_STATUS_PROCESS process{};
+    EXPECT_FALSE(QueryServiceStatusEx(dep, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&process), 35, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(needed, 36u);
+    Sleep(500);
+    ASSERT_TRUE(QueryServiceStatusEx(dep, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&process), sizeof process, &needed));
+    EXPECT_EQ(process.dwCurrentState, SERVICE_STOP_PENDING);
+    EXPECT_EQ(process.dwCheckPoint, 6u);
+    Sleep(500);
+    ASSERT_TRUE(QueryServiceStatusEx(dep, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&process), sizeof process, &needed));
+    EXPECT_EQ(process.dwCurrentState, SERVICE_STOPPED);
+    // A stopped dependent is no longer active: the empty ask succeeds with none.
+    EXPECT_TRUE(EnumDependentServicesW(sti, SERVICE_ACTIVE, nullptr, 0, &needed, &count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(EnumDependentServicesW(sti, SERVICE_INACTIVE, nullptr, 0, &needed, &count));
+    EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+
+    for (SC_HANDLE h : {dep, sti, manager}) CloseServiceHandle(h);
     ps::clock::useReal();
 }
 

@@ -188,7 +188,7 @@ TEST_F(Setupctl, ServicesAndTheReboot)
     ASSERT_EQ(setupctl("StartStiService", &out), 0);
     EXPECT_EQ(out, "result=0\n");
     ASSERT_EQ(winroot("svc list", &out), 0);
-    EXPECT_EQ(out, "spooler\trunning\nstisvc\tdisabled\n");
+    EXPECT_EQ(out, "spooler\trunning\tcheckpoint=0\thint=100\nstisvc\tdisabled\tcheckpoint=0\thint=100\n");
     ASSERT_EQ(setupctl("RebootSystem", &out), 0);
     EXPECT_EQ(out, "result=1\n");
     EXPECT_NE(debugOutput().find("ExitWindowsEx(0x6)"), std::string::npos);
