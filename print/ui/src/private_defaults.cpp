@@ -1,4 +1,5 @@
 // The private defaults of the record: the built-in watermark, the custom paper slots and the MAC text.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -19,29 +20,58 @@ constexpr UINT kFavoriteNameString = 202;
 constexpr UINT kNoWatermarkString = 146;
 constexpr std::u16string_view kNoWatermarkName = u"[No Watermark]";
 
-WatermarkData makeBuiltinWatermark()
+// One built-in watermark: the fields every preset shares, then the record's own.
+WatermarkData preset(SHORT id, SHORT kind, std::u16string_view name, std::u16string_view text, SHORT fontSize)
 {
     WatermarkData w{};
-    copyWide(w.PageWMName, std::size(w.PageWMName), kNoWatermarkName);
+    w.PageWMIndex = id;
+    w.PageWMFlag = kind;
+    copyWide(w.PageWMName, std::size(w.PageWMName), name);
+    copyWide(w.PageWMText, std::size(w.PageWMText), text);
     copyWide(w.PageWMTypeface, std::size(w.PageWMTypeface), u"Arial");
-    w.PageWMSize = 54;
-    w.PageWMScale = 100;
+    w.PageWMSize = fontSize;
     w.PageWMPosition = 5;
     w.PositionX = 50;
     w.PositionY = 50;
-    w.BrushSwitch = 1;
+    w.BrushSwitch = 1;            // darkness
     return w;
 }
 
-struct BuiltinWatermark {
+std::array<WatermarkData, kWatermarkPresetCount> makePresets()
+{
+    std::array<WatermarkData, kWatermarkPresetCount> p{};
+    p[0] = preset(0, 0, kNoWatermarkName, u"", 54);
+    p[0].PageWMScale = 100;
+    p[1] = preset(1, 1, u"Confidential", u"Confidential", 114);
+    p[1].PageWMAngle = 45;
+    p[2] = preset(2, 1, u"Watermark", u"Watermark", 114);
+    p[2].PageWMAngle = 45;
+    p[3] = preset(3, 1, u"DateAndTime", u"", 54);
+    p[3].AutoText = 1;
+    p[3].StampDate = 1;
+    p[3].StampTime = 1;
+    p[4] = preset(4, 1, u"<New>", u"<New>", 72);
+    p[5] = preset(5, 2, u"<New>", u"", 72);
+    p[5].PageWMScale = 100;
+    p[5].PageWMTypeface[0] = u'\0';
+    p[5].PositionX = 0;
+    p[5].PositionY = 0;
+    for (int i = 1; i < kWatermarkPresetCount; ++i) {
+        p[i].PageWMTransparent = 1;
+        p[i].reserved802 = 1;     // a face was chosen
+    }
+    return p;
+}
+
+struct Presets {
     std::mutex lock;
-    WatermarkData record = makeBuiltinWatermark();
+    std::array<WatermarkData, kWatermarkPresetCount> records = makePresets();
 };
 
-BuiltinWatermark& builtin()
+Presets& presets()
 {
-    static BuiltinWatermark b;
-    return b;
+    static Presets p;
+    return p;
 }
 
 std::u16string resourceText(const UiResources* resources, UINT id)
@@ -99,22 +129,31 @@ void fillCustomPaperSlots(OEMDEV& d)
 
 WatermarkData RefreshBuiltinWatermark(const UiResources* resources)
 {
-    BuiltinWatermark& b = builtin();
-    std::lock_guard guard(b.lock);
+    Presets& p = presets();
+    std::lock_guard guard(p.lock);
+    WatermarkData& none = p.records[0];
     // The terminator takes part in the comparison, so a longer name that merely starts alike stays.
-    if (std::u16string_view(b.record.PageWMName, kNoWatermarkName.size() + 1) ==
+    if (std::u16string_view(none.PageWMName, kNoWatermarkName.size() + 1) ==
         std::u16string_view(kNoWatermarkName.data(), kNoWatermarkName.size() + 1)) {
         std::u16string name = resourceText(resources, kNoWatermarkString);
-        copyWide(b.record.PageWMName, 32, name);
-        b.record.PageWMName[32] = u'\0';
+        copyWide(none.PageWMName, 32, name);
+        none.PageWMName[32] = u'\0';
     }
-    return b.record;
+    return none;
+}
+
+WatermarkData WatermarkPreset(int index)
+{
+    if (index < 0 || index >= kWatermarkPresetCount) return {};
+    Presets& p = presets();
+    std::lock_guard guard(p.lock);
+    return p.records[static_cast<size_t>(index)];
 }
 
 void ResetBuiltinWatermarkForTesting()
 {
-    std::lock_guard guard(builtin().lock);
-    builtin().record = makeBuiltinWatermark();
+    std::lock_guard guard(presets().lock);
+    presets().records = makePresets();
 }
 
 std::u16string ReadMacAddressText()

@@ -44,7 +44,12 @@ HRESULT SetPublicDefaults(DEVMODEW* dm, const WCHAR* name);
 // does not load (the defaults are still complete); E_PENDING for a null record.
 HRESULT SetPrivateDefaults(OEMDEV* oem, const WCHAR* name);
 
-// The process-wide built-in watermark record; its English name is replaced once by string 146 of
+// The built-in watermarks, process-wide: 0 no watermark (the default of "WatermarkData"),
+// 1 "Confidential", 2 "Watermark", 3 date and time, 4 and 5 the templates of a new text and a new
+// bitmap watermark. A copy of record `index`; an empty record outside 0..5.
+inline constexpr int kWatermarkPresetCount = 6;
+WatermarkData WatermarkPreset(int index);
+// Record 0 of the built-in watermarks; its English name is replaced once by string 146 of
 // `resources` (or the missing-string text when there is none). Returns a copy.
 WatermarkData RefreshBuiltinWatermark(const UiResources* resources);
 void ResetBuiltinWatermarkForTesting();

@@ -74,7 +74,17 @@ void setCaretToEnd(HWND box, size_t length)
 
 std::vector<CUSTOMPAPER> ListCustomPapers() { return storedRecords<CUSTOMPAPER>(CusPaperSettingStore()); }
 
-std::vector<WatermarkData> ListStoredWatermarks() { return storedRecords<WatermarkData>(WatermarkSettingStore()); }
+std::vector<WatermarkData> ListStoredWatermarks()
+{
+    WatermarkSettingStore store;
+    // An empty store is first given the built-in watermarks 0 to 3 under their names.
+    if (store.GetCount() == 0)
+        for (int i = 0; i < 4; ++i) {
+            const WatermarkData preset = WatermarkPreset(i);
+            store.Add(preset.PageWMName, &preset, sizeof preset);
+        }
+    return storedRecords<WatermarkData>(std::move(store));
+}
 
 void FavouritesBootstrap(GeneralPageState*, UiContext* ctx)
 {

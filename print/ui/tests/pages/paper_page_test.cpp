@@ -2,13 +2,18 @@
 // reaches (two-sided printing offers only two media types).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "../record_fixture.h"
 #include "base/message_box.h"
 #include "base/text.h"
+#include "driverui/favourites.h"
 #include "driverui/paper_page.h"
+#include "driverui/setting_stores.h"
+#include "driverui/settings_file.h"
+#include "base/errors.h"
 #include "driverui/ui_language.h"
 #include "fs/test_root.h"
 #include "ui/controls.h"
@@ -100,6 +105,44 @@ TEST(PaperPage, RefusedMediaDisablesTheListUntilTheNextRefresh)
     EXPECT_TRUE(IsWindowEnabled(state.mediaList.window));
     DestroyWindow(page);
     SetProcessUiResources(nullptr);
+}
+
+// The built-in watermarks seed an empty watermark store, records 0 to 3 under their names; a store
+// that already holds a watermark is listed as it is.
+TEST(WatermarkPresets, SeedAnEmptyStore)
+{
+    ps::fs::ScopedTestRoot root;
+    testing::ScopedSettingsWorld world;
+    ASSERT_TRUE(ResetSettingsFile());
+    std::vector<WatermarkData> marks = ListStoredWatermarks();
+    ASSERT_EQ(marks.size(), 4u);
+    const char* names[] = {"[No Watermark]", "Confidential", "Watermark", "DateAndTime"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(marks[i].PageWMIndex, i);
+        EXPECT_EQ(ps::to_utf8(marks[i].PageWMName), names[i]);
+    }
+    EXPECT_EQ(marks[1].PageWMAngle, 45);
+    EXPECT_EQ(marks[1].PageWMSize, 114);
+    EXPECT_EQ(marks[3].AutoText, 1);
+    EXPECT_EQ(marks[3].StampTime, 1);
+    EXPECT_EQ(marks[0].PageWMFlag, 0);
+    EXPECT_EQ(marks[0].PageWMScale, 100);
+    const WatermarkData bitmap = WatermarkPreset(5);
+    EXPECT_EQ(bitmap.PageWMFlag, 2);
+    EXPECT_EQ(bitmap.PageWMTypeface[0], u'\0');
+    EXPECT_EQ(bitmap.PositionX, 0);
+    EXPECT_EQ(ps::to_utf8(WatermarkPreset(4).PageWMText), "<New>");
+    EXPECT_EQ(WatermarkPreset(6).PageWMIndex, 0);
+    // Record 0, its name localised, is the private default of the record.
+    UiContext ctx;
+    ASSERT_EQ(SetPrivateDefaults(&ctx.settings.dmPrivate, nullptr), S_OK);
+    const WatermarkData none = WatermarkPreset(0);
+    EXPECT_EQ(ps::to_utf8(none.PageWMName), "id:146 missing!");
+    EXPECT_EQ(std::memcmp(&ctx.settings.dmPrivate.WatermarkData, &none, sizeof(WatermarkData)), 0);
+
+    WatermarkSettingStore store;
+    ASSERT_TRUE(store.Delete(u"Watermark"));
+    EXPECT_EQ(ListStoredWatermarks().size(), 3u);
 }
 
 }  // namespace
