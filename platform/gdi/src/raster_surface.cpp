@@ -4,6 +4,7 @@
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <cmath>
+#include <vector>
 
 #include "brush_pixels.h"
 #include "dc.h"
@@ -157,6 +158,13 @@ public:
         if (dw <= 0 || dh <= 0)
             return true;
         PixelView src = q.source ? q.source->view() : PixelView{};
+        // A bitmap blitted onto itself is read as it was before the call.
+        std::vector<BYTE> before;
+        if (q.source && q.source == dc.state.bitmap.get()) {
+            const Bitmap& b = *q.source;
+            before.assign(b.bits(), b.bits() + static_cast<size_t>(b.stride()) * static_cast<size_t>(b.height()));
+            src.scan0 = before.data() + (src.scan0 - b.bits());
+        }
         PixelView mask = q.mask ? q.mask->view() : PixelView{};
         // Between colour and 1-bit bitmaps GDI converts by the DCs' colours, not by the palette: to 1 bit
         // the source DC's background colour becomes 1 (white) and every other colour 0; from 1 bit a 0
@@ -167,6 +175,7 @@ public:
         const uint32_t sourceKey = q.sourceBackground ? rgbOf(*q.sourceBackground) : 0;
         const uint32_t monoZero = rgbOf(dc.state.textColor), monoOne = rgbOf(dc.state.bkColor);
         const Brush& brush = *dc.state.brush;
+        const int combine = dc.state.stretchMode == STRETCH_ANDSCANS || dc.state.stretchMode == STRETCH_ORSCANS ? dc.state.stretchMode : 0;
         pixels(dc, dc.visible().intersect(dst), [&](int x, int y, uint32_t d) -> std::optional<uint32_t> {
             int ox = x - dst.left, oy = y - dst.top;
             if (mirrorX)
@@ -187,9 +196,21 @@ public:
                 int sy = q.src.top + static_cast<int>((static_cast<long long>(oy) * sh) / dh);
                 if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height)
                     return std::nullopt;
-                if (toMono) s = src.rgb(sx, sy) == sourceKey ? 0xFFFFFF : 0;
-                else if (fromMono) s = src.raw(sx, sy) ? monoOne : monoZero;
-                else s = src.rgb(sx, sy);
+                auto read = [&](int px, int py) -> uint32_t {
+                    if (toMono) return src.rgb(px, py) == sourceKey ? 0xFFFFFF : 0;
+                    if (fromMono) return src.raw(px, py) ? monoOne : monoZero;
+                    return src.rgb(px, py);
+                };
+                s = read(sx, sy);
+                // Shrinking: BLACKONWHITE keeps dark pixels by AND-ing the dropped ones in, WHITEONBLACK
+                // keeps light ones by OR; COLORONCOLOR and HALFTONE drop them.
+                if (combine != 0 && (sw > dw || sh > dh)) {
+                    const int sxEnd = std::min(src.width, std::max(sx + 1, q.src.left + static_cast<int>((static_cast<long long>(ox + 1) * sw) / dw)));
+                    const int syEnd = std::min(src.height, std::max(sy + 1, q.src.top + static_cast<int>((static_cast<long long>(oy + 1) * sh) / dh)));
+                    for (int py = sy; py < syEnd; ++py)
+                        for (int px = sx; px < sxEnd; ++px)
+                            s = combine == STRETCH_ANDSCANS ? (s & read(px, py)) : (s | read(px, py));
+                }
             }
             uint32_t p = 0;
             if (ropUsesPattern(rop)) {

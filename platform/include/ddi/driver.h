@@ -8,6 +8,7 @@
 #include "ddi/caps.h"
 #include "ddi/objects.h"
 #include "gdi/devmode.h"
+#include "gdi/stretch_modes.h"
 
 using PFN = void (*)();
 
@@ -72,11 +73,7 @@ inline constexpr FLONG HOOK_STRETCHBLTROP = 0x00002000;
 // DrvEndDoc flags.
 inline constexpr FLONG ED_ABORTDOC = 1;
 
-// Stretch modes as the engine passes them.
-inline constexpr ULONG BLACKONWHITE = 1;
-inline constexpr ULONG WHITEONBLACK = 2;
-inline constexpr ULONG COLORONCOLOR = 3;
-inline constexpr ULONG HALFTONE = 4;
+// Stretch modes as the engine passes them: BLACKONWHITE .. HALFTONE of gdi/stretch_modes.h.
 
 // Entry point types, by the names the function table carries.
 using PFN_DrvEnableDriver = BOOL (*)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);

@@ -6,6 +6,7 @@
 #include "base/types.h"
 #include "gdi/devmode.h"
 #include "gdi/records.h"
+#include "gdi/stretch_modes.h"
 
 // ---- GetDeviceCaps indices
 inline constexpr int DRIVERVERSION = 0;
