@@ -34,11 +34,11 @@ bool transfer(Dc& dc, int xDest, int yDest, int wDest, int hDest, const Bitmap* 
 {
     if (wDest == 0 || hDest == 0)
         return true;
-    // A negative extent covers the pixels from the origin back to origin + extent + 1, the origin's own
-    // pixel included.
-    if (wDest < 0)
+    // On a memory DC a negative extent covers the pixels from the origin back to origin + extent + 1,
+    // the origin's own pixel included.
+    if (dc.memory && wDest < 0)
         ++xDest;
-    if (hDest < 0)
+    if (dc.memory && hDest < 0)
         ++yDest;
     POINT a = dc.toDevice(POINT{xDest, yDest}), b = dc.toDevice(POINT{xDest + wDest, yDest + hDest});
     BlitRequest q;
