@@ -24,14 +24,14 @@ has '{"tip":1447,"text":"S5031"}' "media 257 tip"
 record poster media=257 PosterPrint=1
 run poster 'wait dialog 111\nhover 1447\nclick 2\n'
 has '{"tip":1447,"text":"S5031S408S5049"}' "media 257 with poster"
-record booklet duplex=2 BookletPrint=1
-run booklet 'wait dialog 111\nclick 1\n'
-[ "$("$devmode" dump "$root/out.bin" | grep -x 'BookletPrint = 0')" ] || fail "booklet kept with long edge"
-record envelope duplex=2 paper=27
+# Long-edge printing refused twice: booklets need the short edge, the DL envelope one side.
+record envelope duplex=2 paper=27 BookletPrint=1
 run envelope 'wait dialog 111\nclick 1\n'
+[ "$("$devmode" dump "$root/out.bin" | grep -x 'BookletPrint = 0')" ] || fail "booklet kept with long edge"
 [ "$(get 2 94 "$root/out.bin")" = 1 ] || fail "DL envelope printed two-sided"
 record m266 media=266
-run m266 'wait dialog 111\nclick 1125\nhover 1448\nclick 1\n'
+run m266 'wait dialog 111\nclick 1125\nhover 1448\ndraw 1022 C:\\p1022.png\nclick 1\n'
+has '{"draw":1022,"pictures":[115]}' "the picture of the language library"
 [ "$(get 4 196 "$root/out.bin")/$(get 2 94 "$root/out.bin")" = 1/2 ] || fail "long edge on media 266"
 has '{"tip":1448,"text":"S5039"}' "reverse order tip"
 record m256 media=256
@@ -42,10 +42,9 @@ run huge 'wait dialog 111\nstate 1125\nclick 2\n'
 enabled 1125 S301 "media 70000"
 
 # Copies typed and left, emptied and the page left, and the hidden print mode.
-run plain 'wait dialog 111\nset 1019 "0"\nleave 1019\nprint 1019\nclick 1\n'
+run plain 'wait dialog 111\nset 1019 "0"\nleave 1019\nprint 1019\nset 1019 ""\npage 693\nclick 1\n'
 has 'id=1019 text="1"' "copies 0"
 [ "$(get 2 86 "$root/out.bin")" = 1 ] || fail "copies 0 committed"
-run plain 'wait dialog 111\nset 1019 ""\npage 693\nclick 2\n'
 has '{"page":111}' "empty copies kept the page"
 box 0x30 S2000 S2001
 record mode2 PrintMode=2
@@ -70,19 +69,28 @@ cmp -s "$root/out.bin" "$root/untouched.bin" || fail "a read-only sheet committe
 
 # Favourites: an incoming name the store could not have saved adds nothing; 16 saved, the 17th refused.
 record odd 'favourite=a<b'
-run odd 'wait dialog 111\nstate 1009\nclick 2\n'
-has '"items":[["S202",0]]' "an invalid incoming name"
-"$cfgdump" | grep -q 'a<b' && fail "an invalid incoming name was stored"
-has '"text":"S268"' "the custom-settings name shown"
-script='wait dialog 111\n'
+script='wait dialog 111\nstate 1009\n'
 for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do script="${script}set 1009 \"f$i\"\nclick 1181\n"; done
-run plain "${script}state 1009\nclick 2\n"
+# f3 chosen and deleted; saving over f5 with No keeps the order, with Yes moves it to the end.
+script="${script}state 1009\nselect 1009 \"f3\"\nclick 1182\nset 1009 \"f5\"\nanswer IDNO\nclick 1181\nstate 1009\nset 1009 \"f5\"\nanswer IDYES\nclick 1181\nstate 1009\nclick 2\n"
+run odd "$script"
+has '"items":[["S202",0]]' "an invalid incoming name"
+has '"text":"S268"' "the custom-settings name shown"
 has '["f14",0],["f15",0]]' "fifteen saved beside the default"
 box 0x0 S2000 S2061
-# f3 chosen and deleted; saving over f5 with No keeps the order, with Yes moves it to the end.
-run plain 'wait dialog 111\nselect 1009 "f3"\nclick 1182\nset 1009 "f5"\nanswer IDNO\nclick 1181\nstate 1009\nset 1009 "f5"\nanswer IDYES\nclick 1181\nstate 1009\nclick 2\n'
 has '["f2",0],["f4",0],["f5",0],["f6",0]' "f3 deleted, f5 kept in place"
 has '["f15",0],["f5",0]]' "f5 saved again at the end"
+"$cfgdump" | grep -q 'a<b' && fail "an invalid incoming name was stored"
+# A stored favourite whose paper code is -3, a code no paper has: applied, two-sided printing stays
+# available. The code is patched into f2's record in the file: the record holds the private part, the
+# public part and the stored name, so dmPaperSize lies 142 bytes before that name.
+file=$(find "$PRINTSUITE_ROOT" -name krm7300gdisettings.dat)
+at=$(LC_ALL=C grep -obUaP 'f\x002\x00\x00\x00' "$file" | tail -1 | cut -d: -f1)
+[ -n "$at" ] && [ "$(od -An -td2 -j $((at - 142)) -N 2 "$file" | tr -d ' ')" = "$(get 2 78 "$root/plain.bin")" ] || fail "f2's paper code not found"
+printf '\375\377' | dd of="$file" bs=1 seek=$((at - 142)) conv=notrunc 2>/dev/null
+run plain 'wait dialog 111\nselect 1009 "f2"\nstate 1240\nstate 1125\nstate 1241\nclick 2\n'
+enabled 1125 S301 "paper -3 from a favourite"
+enabled 1241 S302 "paper -3 from a favourite"
 # The settings file as the tests left it, and the same file cut inside a value.
 "$cfgdump" --hex >/dev/null || fail "cfgdump of the favourites"
 file=$(find "$PRINTSUITE_ROOT" -name krm7300gdisettings.dat)

@@ -39,11 +39,13 @@ record() {
     private=""
     for f in "$@"; do
         case $f in
+            orientation=*) put 2 76 "$out" "${f#*=}" ;;
             paper=*) put 2 78 "$out" "${f#*=}" ;;
             copies=*) put 2 86 "$out" "${f#*=}" ;;
             duplex=*) put 2 94 "$out" "${f#*=}" ;;
             color=*) put 2 92 "$out" "${f#*=}" ;;
             media=*) put 4 196 "$out" "${f#*=}" ;;
+            qr=*) put 2 5410 "$out" "${f#*=}" ;;   # the trace mark switch, which has no field name
             favourite=*) printf '%s' "${f#*=}" | iconv -t UTF-16LE | dd of="$out" bs=1 seek=572 conv=notrunc 2>/dev/null ;;
             *) private="$private $f" ;;
         esac
