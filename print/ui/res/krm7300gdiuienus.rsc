@@ -233,10 +233,118 @@ control Button 2 "" 117 128 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 control Button 1112 "" 172 128 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 
-# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
+# The layout page and the booklet settings dialog.
+string 1204 "Pages per sheet:"
+string 1015 "Page order:"
+string 310 "Portrait"
+string 311 "Landscape"
+string 1074 "Booklet settings..."
+string 1332 "Page border:"
+string 1331 "Layout"
+string 1333 "Poster:"
+string 1057 "%"
+string 1123 "Scaling:"
+string 1317 "Rotate by 180 degrees"
+string 1073 "Crop marks"
+string 6887 "Zero margin"
+string 1075 "Normal"
+string 1076 "Poster"
+string 1077 "Booklet"
+string 195 "1 page"
+string 143 "2 pages"
+string 144 "4 pages"
+string 167 "8 pages"
+string 168 "16 pages"
+string 154 "Left to right"
+string 155 "Right to left"
+string 410 "Top to bottom"
+string 412 "Bottom to top"
+string 150 "Across, then down"
+string 151 "Down, then across"
+string 152 "Across from the right, then down"
+string 153 "Down, then across to the left"
+string 312 "None"
+string 313 "Thin line"
+string 147 "2 x 2 sheets"
+string 174 "3 x 3 sheets"
+string 177 "4 x 4 sheets"
+string 6844 "The trace mark is printed: the layout stays as it is."
+string 5043 "Scaling needs one page per sheet."
+string 6847 "The trace mark is printed."
+string 5089 "Booklets are not scaled."
+string 5085 "Booklets are printed on the short edge."
+string 6849 "The trace mark is printed."
+string 5055 "This media type cannot be printed on both sides."
+string 5038 "This paper size cannot be printed on both sides."
+string 5086 "The watermark prints page numbers."
+string 5087 "Pages are printed in reverse order."
+string 5047 "Posters are printed on one side, without a watermark."
+string 5048 "Booklets are printed on the short edge, and the watermark prints page numbers."
+string 6848 "The trace mark is printed."
+string 1078 "Booklet settings"
+string 1166 "Print a cover"
+string 1167 "Front cover, outside"
+string 1169 "Front cover, inside"
+string 1170 "Back cover, outside"
+string 1173 "Back cover, inside"
+string 1162 "Binding:"
+string 1165 "Cover"
+string 1163 "Left edge"
+string 1164 "Right edge"
+
 dialog 626 0 0 252 218 style=WS_CHILD caption="Layout"
-control Static 1000 "Layout settings" 7 7 238 10
+control Static 1408 "" 7 6 120 9
+control Button 1477 "" 14 18 60 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1478 "" 14 30 60 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Static 1482 "" 76 29 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1479 "" 14 42 60 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Static 1481 "" 76 41 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1389 "" 90 40 44 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1043 "" 7 58 110 9
+control ComboBox 1044 "" 7 68 110 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1047 "" 7 84 110 9
+control ComboBox 1046 "" 7 94 110 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1409 "" 7 110 110 9
+control ComboBox 1393 "" 7 120 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1410 "" 7 136 110 9
+control ComboBox 1048 "" 7 146 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1416 "" 7 162 110 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 1443 "" 7 178 50 9
+control Edit 1025 "" 60 176 30 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control Static 1411 "" 92 178 10 9
+control Static 1452 "" 104 176 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Static 6846 "" 76 17 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1415 "" 7 194 90 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1417 "" 100 194 80 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 1067 "" 140 6 104 109 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Button 1125 "" 140 120 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1240 "" 140 132 100 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Static 1388 "" 140 148 60 18 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1015 "" 1 1 1 1 style=WS_CHILD
+control Button 1064 "" 190 198 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
+dialog 1071 0 0 230 172 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Booklet settings"
+control Static 1478 "" 7 7 120 9
+control ComboBox 1479 "" 7 17 120 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1394 "" 7 36 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1395 "" 14 50 95 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1396 "" 14 62 95 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1397 "" 112 50 95 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1398 "" 112 62 95 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 1480 "" 7 78 120 9
+control Static 1028 "" 7 90 120 9
+control ComboBox 1393 "" 7 100 120 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1450 "" 130 101 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Static 1403 "" 7 118 120 9
+control ComboBox 1009 "" 7 128 120 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1446 "" 130 129 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1064 "" 7 150 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP
+control Button 1 "" 62 150 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 117 150 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1112 "" 172 150 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+
+# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
 dialog 1069 0 0 252 218 style=WS_CHILD caption="Quality"
 control Static 1000 "Quality settings" 7 7 238 10
 end

@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "gdi/devmode.h"
+#include "gdi/gdi.h"
 #include "spool/compstui.h"
 #include "compstui/sheet_host.h"
 #include "spool/winddiui.h"
@@ -64,5 +65,6 @@ int main()
     VALUE(PSP_RTLREADING); VALUE(PSP_HASHELP); VALUE(PSP_USEREFPARENT); VALUE(PSP_USECALLBACK); VALUE(PSP_PREMATURE);
     VALUE(PSP_HIDEHEADER); VALUE(PSP_USEHEADERTITLE); VALUE(PSP_USEHEADERSUBTITLE); VALUE(PSP_USEFUSIONCONTEXT);
     VALUE(PSPCB_ADDREF); VALUE(PSPCB_RELEASE); VALUE(PSPCB_CREATE);
+    VALUE(BLACKONWHITE); VALUE(WHITEONBLACK); VALUE(COLORONCOLOR); VALUE(HALFTONE); VALUE(DIB_RGB_COLORS);
     return 0;
 }
