@@ -20,13 +20,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using scanlink::test::Image;
+using scanlink::test::ownLoopback;
 using scanlink::test::pattern;
 using scanlink::test::readFile;
 using scanlink::test::readPnm;
 using scanlink::test::run;
 using scanlink::test::writePnm;
-
-constexpr const char* kHost = "127.0.0.23";
 
 Image topLeft(const Image& source, uint32_t w, uint32_t h)
 {
@@ -44,13 +43,13 @@ protected:
 
     fs::path host(const char* name) const { return root.host() / name; }
 
-    // usb: the fake on usbscan port 7, else on kHost's port 23010.
+    // usb: the fake on usbscan port 7, else on port 23010 of this process's own loopback address.
     void startFake(bool usb, std::vector<std::string> args, const std::string& script = "")
     {
         std::ofstream(host("script.txt")) << script;
         args.insert(args.begin(), {FAKESCANNER_PATH, "--platform", "c"});
         if (usb) args.insert(args.end(), {"--usb", "7"});
-        else args.insert(args.end(), {"--tcp", kHost});
+        else args.insert(args.end(), {"--tcp", host_});
         args.insert(args.end(), {"--log", host("c.log").string(), "--script", host("script.txt").string()});
         fs::remove(host("c.log"));
         usb_ = usb;
@@ -59,7 +58,7 @@ protected:
 
     std::string scan(const std::string& options)
     {
-        std::string name = usb_ ? "'\\\\.\\Usbscan7'" : std::string(kHost);
+        std::string name = usb_ ? "'\\\\.\\Usbscan7'" : host_;
         return run(std::string(SCANCTL_PATH) + " scan " + name + " --open c " + options + " --out " +
                    host("out").string() + " 2>&1");
     }
@@ -105,6 +104,7 @@ protected:
     ps::fs::ScopedTestRoot root;
     ps::fs::ReadyProgram fake;
     bool usb_ = false;
+    const std::string host_ = ownLoopback();
 };
 
 TEST_F(PlatformCTools, AColourJobOnTheWireOverTcpAndUsb)
@@ -112,7 +112,7 @@ TEST_F(PlatformCTools, AColourJobOnTheWireOverTcpAndUsb)
     Image big = pattern(700, 800, 3, 1);
     writePnm(host("big.ppm"), big);
     for (bool usb : {false, true}) {
-        startFake(usb, {"--page", host("big.ppm").string()});
+        ASSERT_NO_FATAL_FAILURE(startFake(usb, {"--page", host("big.ppm").string()}));
         std::string out = scan("--res 300 --mode 2 --window 600,600,3000,3600 --source 0");
         EXPECT_NE(out.find("status=0"), std::string::npos) << out;
         EXPECT_NE(out.find("page 1 600 750 "), std::string::npos) << out;
@@ -148,7 +148,8 @@ TEST_F(PlatformCTools, StatusesOfTheDevice)
         {"a data block over 5 MiB", "oversize\n", "--source 0", "status=9", "20000000,21000000,22000000,30000000,"},
     };
     for (const auto& c : cases) {
-        startFake(false, {"--page", host("p.pgm").string(), "--page", host("p.pgm").string()}, c.script);
+        ASSERT_NO_FATAL_FAILURE(
+            startFake(false, {"--page", host("p.pgm").string(), "--page", host("p.pgm").string()}, c.script));
         std::string out = scan("--res 100 --mode 1 --window 0,0,1200,1200 " + c.options);
         EXPECT_NE(out.find(c.status + "\n"), std::string::npos) << c.what << "\n" << out;
         fake.stop();
@@ -161,7 +162,8 @@ TEST_F(PlatformCTools, ASecondSheetInNextPageMode)
     Image p = pattern(300, 300, 1, 3), q = pattern(300, 300, 1, 4);
     writePnm(host("p.pgm"), p);
     writePnm(host("q.pgm"), q);
-    startFake(false, {"--page", host("p.pgm").string(), "--page", host("q.pgm").string()}, "nextpage 1 0\n");
+    ASSERT_NO_FATAL_FAILURE(
+        startFake(false, {"--page", host("p.pgm").string(), "--page", host("q.pgm").string()}, "nextpage 1 0\n"));
     std::string out = scan("--res 100 --mode 1 --window 120,120,1080,1080 --source 4 --push");
     EXPECT_NE(out.find("status=0"), std::string::npos) << out;
     EXPECT_NE(out.find("page 2 80 80 "), std::string::npos) << out;
@@ -184,7 +186,7 @@ TEST_F(PlatformCTools, ACancelDuringAPageIsSentOnce)
     // Six data blocks of about 1 MiB: the cancel goes out while the device still sends.
     Image big = pattern(1200, 1500, 3, 5);
     writePnm(host("big.ppm"), big);
-    startFake(false, {"--page", host("big.ppm").string()});
+    ASSERT_NO_FATAL_FAILURE(startFake(false, {"--page", host("big.ppm").string()}));
     std::string out = scan("--res 300 --mode 2 --window 0,0,4800,6000 --source 0 --cancel-after 1");
     EXPECT_NE(out.find("status=2"), std::string::npos) << out;
     fake.stop();

@@ -161,9 +161,10 @@ TEST_F(PlatformNTools, ATcpJobWithAJpegPage)
     run("cjpeg -quality 90 " + host("p.ppm").string() + " > " + host("j.jpg").string());
     Image decoded = readPnm(run("djpeg -pnm " + host("j.jpg").string()));
     ASSERT_EQ(decoded.width, 600u);
-    startFake({"--tcp", "127.0.0.7", "--page", host("p.ppm").string(), "--page", host("j.jpg").string(), "--page",
-               host("p.ppm").string()});
-    std::string out = scan("127.0.0.7", "--res 300 --mode 2 --window 0,0,2400,3000 --source 2");
+    const std::string address = scanlink::test::ownLoopback();
+    ASSERT_NO_FATAL_FAILURE(startFake({"--tcp", address, "--page", host("p.ppm").string(), "--page",
+                                       host("j.jpg").string(), "--page", host("p.ppm").string()}));
+    std::string out = scan(address, "--res 300 --mode 2 --window 0,0,2400,3000 --source 2");
     EXPECT_NE(out.find("status=0"), std::string::npos) << out;
     EXPECT_EQ(events(out), "2,3,6,3,6,3,6,9,") << out;
     stopFake();

@@ -1,6 +1,9 @@
 // What the end-to-end tests against scanctl and the fake scanner share: whole files, a command's
-// output, and 8-bit PGM/PPM images as the tools write and read them.
+// output, a loopback address of the test's own, and 8-bit PGM/PPM images as the tools write and read
+// them.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +37,17 @@ inline std::string run(const std::string& command)
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
     ::pclose(pipe);
     return text;
+}
+
+// A loopback address no other process running these tests listens on. A network scanner's port is
+// fixed, so a fake at a fixed address would take the connections of the same test running at the
+// same time in another build tree; one address per process id (ids stay below 2^22), from 127.100
+// up, clear of the addresses other tests derive from theirs.
+inline std::string ownLoopback()
+{
+    const unsigned pid = static_cast<unsigned>(::getpid());
+    return "127." + std::to_string(100 + (pid >> 16) % 150) + "." + std::to_string((pid >> 8) & 255) + "." +
+           std::to_string(pid & 255);
 }
 
 // P5 or P6 with maxval 255, as scanctl, djpeg and bmptopnm write them.
