@@ -108,6 +108,15 @@ public:
     BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
     void SetFont(HFONT font, BOOL redraw = TRUE) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw); }
     HFONT GetFont() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
+    // Tool tips for the window's child controls. A tip shows only the text a TTN_NEEDTEXT answer gives;
+    // no window here answers one, so the call only records the wish. Returns the previous setting.
+    BOOL EnableToolTips(BOOL enable = TRUE)
+    {
+        BOOL previous = m_bToolTips;
+        m_bToolTips = enable;
+        return previous;
+    }
+    BOOL ToolTipsEnabled() const { return m_bToolTips; }
     CMenu* GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
     CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
     int MessageBox(const WCHAR* text, const WCHAR* caption = nullptr, UINT type = MB_OK);
@@ -145,6 +154,7 @@ protected:
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 private:
+    BOOL m_bToolTips = FALSE;
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend class CDialog;
     void attachCreated(HWND hwnd, WNDPROC super);

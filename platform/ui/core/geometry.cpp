@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/debug.h"
 #include "base/errors.h"
 #include "core_private.h"
 #include "sysinfo/sysinfo.h"
@@ -205,6 +206,13 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, 
         if (!(flags & SWP_NOZORDER)) {
             auto& siblings = w->parent ? find(w->parent)->children : state().topLevel;
             std::erase(siblings, hwnd);
+            if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+                // Leaves a trace a test can read after the call: the change itself shows nowhere else.
+                char line[80];
+                std::snprintf(line, sizeof line, "SetWindowPos(%p): %s\n", static_cast<void*>(hwnd),
+                              insertAfter == HWND_TOPMOST ? "HWND_TOPMOST" : "HWND_NOTOPMOST");
+                ps::debug::write(line);
+            }
             if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
             if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
             if (insertAfter == HWND_BOTTOM) {

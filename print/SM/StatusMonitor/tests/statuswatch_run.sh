@@ -1,7 +1,7 @@
 #!/bin/sh
 # StatusWatch as a person meets it in a fresh sandbox: installed by smctl with the fake prnlink (USB001
-# reports state 8, class 240 value 144, which forces the pop-up over USB) and fake-statuspopup as the
-# pop-up; the start-up refusals; a job printed by pagemarks on the USB queue "Page Marks", whose
+# reports state 8, class 240 value 144, which forces the pop-up over USB), with fake-statuspopup put in
+# place of the installed pop-up so that every message the monitor sends is logged; the start-up refusals; a job printed by pagemarks on the USB queue "Page Marks", whose
 # DriverUi starts the installed monitor; what leaves it running; a second job, whose DriverUi hands the
 # job start to the running monitor; and the exit with two pop-ups, one that stays.
 set -u
@@ -10,6 +10,7 @@ winmsg=$2
 pagemarks=$3
 devmode=$4
 winroot=$5
+fakepopup=$6
 root=$(mktemp -d)
 export PRINTSUITE_ROOT=$root
 # The real clock: a virtual one in auto mode runs the monitor's 2 s cycles back to back while a
@@ -75,6 +76,7 @@ print_job() { "$pagemarks" --port USB001 "$root/a4.bin" "$root/out" >>"$root/pag
 "$smctl" install --prnlink >/dev/null || fail "install"
 installed=$(find "$root" -iname StatusWatch.exe | head -1)
 [ -x "$installed" ] || fail "StatusWatch.exe not installed"
+cp "$fakepopup" "$(dirname "$installed")/StatusPopup.exe" || fail "fake pop-up"
 
 # Start-up refusals: an empty command line ends without a window; a missing language library says so.
 PRINTSUITE_DEBUG_OUT=$root/empty.log timeout 60 "$installed"; [ $? -eq 0 ] || fail "empty command line"
