@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/debug.h"
+#include "base/handle.h"
 #include "fs/test_root.h"
+#include "instance.h"
 #include "profile/profile.h"
 #include "scanner_ids.h"
 #include "watched_ports.h"
@@ -71,6 +73,30 @@ TEST(WatchedPortList, ConcurrentAddsGiveOneWinnerPerPort)
     int total = 0;
     for (int w : wins) total += w;
     EXPECT_EQ(total, 127);
+}
+
+}  // namespace
+}  // namespace relaywatch
+
+namespace relaywatch {
+namespace {
+
+TEST(MonitorInstance, OnePerFilePrefix)
+{
+    ps::fs::ScopedTestRoot root;
+    WritePrivateProfileStringW(u"TWAIN", u"File Prefix", u"TST", kIni);
+    WritePrivateProfileStringW(u"TWAIN", u"File Prefix", u"ABC", u"C:\\Windows\\ABC.ini");
+    ps::debug::clear();
+    HANDLE first = nullptr, second = nullptr, other = nullptr;
+    ASSERT_TRUE(ClaimInstance(kIni, &first));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(ps::debug::contents().find("mutex name: Local\\TST_SCANMONITOR"), std::string::npos);
+    EXPECT_FALSE(ClaimInstance(kIni, &second));
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(ps::debug::contents().find(", the last error is 183"), std::string::npos) << ps::debug::contents();
+    EXPECT_TRUE(ClaimInstance(u"C:\\Windows\\ABC.ini", &other));
+    CloseHandle(other);
+    CloseHandle(first);
 }
 
 }  // namespace
