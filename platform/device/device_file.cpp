@@ -1,5 +1,6 @@
 // Device files: CreateFileW on an interface's device path connects to its endpoint; reads keep the
-// handle's comm-style time-outs.
+// handle's comm-style time-outs, or on an overlapped handle stay pending until the device sends.
+// Control requests go to the endpoint's control socket.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "base/errors.h"
 #include "base/handle.h"
@@ -16,11 +18,15 @@
 #include "device/device_table.h"
 #include "device/endpoint.h"
 #include "device/named_pipe.h"
+#include "device/overlapped.h"
+#include "device/usbprint.h"
 #include "device/usbscan.h"
 #include "device_private.h"
 #include "fs/device_open.h"
 #include "fs/files.h"
 #include "fs/io_object.h"
+#include "sync/event.h"
+#include "sync/wait.h"
 
 namespace {
 
@@ -52,13 +58,58 @@ bool waitReadable(int fd, uint64_t ms)
     return ps::clock::blockUntil(lock, static_cast<DWORD>(std::min<uint64_t>(ms, INFINITE - 1)), spec);
 }
 
+bool readableNow(int fd)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) != 0;
+}
+
+// Transfer statuses as OVERLAPPED.Internal keeps them.
+constexpr ULONG_PTR kStatusSuccess = 0;
+constexpr ULONG_PTR kStatusCancelled = 0xC0000120;
+constexpr ULONG_PTR kStatusEndOfFile = 0xC0000011;
+constexpr ULONG_PTR kStatusUnsuccessful = 0xC0000001;
+
+DWORD errorOf(ULONG_PTR status)
+{
+    switch (status) {
+    case kStatusSuccess: return ERROR_SUCCESS;
+    case kStatusCancelled: return ERROR_OPERATION_ABORTED;
+    case kStatusEndOfFile: return ERROR_HANDLE_EOF;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+// Marks a transfer finished and signals its event. Internal is written under the state lock, where
+// GetOverlappedResult reads it.
+void finish(OVERLAPPED* overlapped, ULONG_PTR status, DWORD bytes, bool* pending = nullptr)
+{
+    {
+        std::lock_guard lock(ps::clock::stateLock());
+        overlapped->InternalHigh = bytes;
+        overlapped->Internal = status;
+        if (pending) *pending = false;  // the next read may start as soon as the event is seen
+    }
+    if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+}
+
 class DeviceFile : public ps::fs::IoObject {
 public:
-    explicit DeviceFile(int fd) : fd_(fd) {}
-    ~DeviceFile() override { ::close(fd_); }
-
-    bool read(void* buffer, DWORD size, DWORD* done, const OVERLAPPED*) override
+    DeviceFile(int fd, std::filesystem::path endpoint, bool overlapped)
+        : fd_(fd), endpoint_(std::move(endpoint)), overlapped_(overlapped)
     {
+    }
+    ~DeviceFile() override
+    {
+        // Closing the handle cancels what is pending, as the platform does.
+        cancel();
+        if (completer_.joinable()) completer_.join();
+        ::close(fd_);
+    }
+
+    bool read(void* buffer, DWORD size, DWORD* done, const OVERLAPPED* at) override
+    {
+        if (overlapped_) return readOverlapped(static_cast<BYTE*>(buffer), size, done, const_cast<OVERLAPPED*>(at));
         COMMTIMEOUTS limits = timeouts();
         auto* out = static_cast<char*>(buffer);
         uint64_t start = nowMs();
@@ -90,8 +141,9 @@ public:
         return true;
     }
 
-    bool write(const void* buffer, DWORD size, DWORD* done, const OVERLAPPED*) override
+    bool write(const void* buffer, DWORD size, DWORD* done, const OVERLAPPED* at) override
     {
+        if (overlapped_ && !at) return ps::fail(false, ERROR_INVALID_PARAMETER);
         auto* in = static_cast<const char*>(buffer);
         DWORD sent = 0;
         while (sent < size) {
@@ -104,6 +156,40 @@ public:
             sent += static_cast<DWORD>(n);
         }
         *done = sent;
+        // The endpoint takes a write at once: an overlapped write completes synchronously.
+        if (overlapped_) finish(const_cast<OVERLAPPED*>(at), kStatusSuccess, sent);
+        return true;
+    }
+
+    // Cancels the pending read; it completes with STATUS_CANCELLED on its own thread.
+    void cancel()
+    {
+        std::lock_guard lock(ps::clock::stateLock());
+        if (pending_) {
+            cancelled_ = true;
+            ps::clock::notifyAll();
+        }
+    }
+
+    // One control request on the control socket beside the endpoint; ERROR_INVALID_FUNCTION when the
+    // device takes none.
+    bool control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
+    {
+        *returned = 0;
+        int fd = ps::device::connectEndpoint(ps::device::usbprint::controlEndpointOf(endpoint_));
+        if (fd < 0) return ps::fail(false, ERROR_INVALID_FUNCTION);
+        ps::device::usbprint::ControlRequest request{code, std::vector<BYTE>(in, in + (in ? inSize : 0)), outSize};
+        auto bytes = ps::device::usbprint::encodeRequest(request);
+        bool sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        std::optional<ps::device::usbprint::ControlReply> reply;
+        if (sent && waitReadable(fd, ps::device::kDefaultTimeouts.ReadTotalTimeoutConstant)) reply = ps::device::usbprint::readReply(fd);
+        ::close(fd);
+        if (!reply) return ps::fail(false, sent ? ERROR_SEM_TIMEOUT : ERROR_GEN_FAILURE);
+        if (reply->status) return ps::fail(false, reply->status);
+        if (reply->output.size() > outSize || (!out && !reply->output.empty())) return ps::fail(false, ERROR_INSUFFICIENT_BUFFER);
+        std::copy(reply->output.begin(), reply->output.end(), out);
+        *returned = static_cast<DWORD>(reply->output.size());
+        SetLastError(ERROR_SUCCESS);
         return true;
     }
 
@@ -119,7 +205,71 @@ public:
     }
 
 private:
+    // What is waiting now completes the read at once; otherwise it stays pending on a thread of the
+    // process clock that waits for the device's bytes or the cancel, so a virtual clock sees it.
+    bool readOverlapped(BYTE* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped)
+    {
+        *done = 0;
+        if (!overlapped) return ps::fail(false, ERROR_INVALID_PARAMETER);
+        {
+            std::lock_guard lock(ps::clock::stateLock());
+            if (pending_) return ps::fail(false, ERROR_BUSY);  // one read at a time on a printer's pipe
+        }
+        if (completer_.joinable()) completer_.join();
+        if (overlapped->hEvent) ResetEvent(overlapped->hEvent);
+        if (readableNow(fd_)) {
+            ssize_t n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
+            if (n > 0) {
+                finish(overlapped, kStatusSuccess, static_cast<DWORD>(n));
+                *done = static_cast<DWORD>(n);
+                return true;
+            }
+            if (n == 0) {
+                finish(overlapped, kStatusEndOfFile, 0);
+                return ps::fail(false, ERROR_HANDLE_EOF);
+            }
+            if (errno != EAGAIN && errno != EINTR) {
+                finish(overlapped, kStatusUnsuccessful, 0);
+                return ps::fail(false, ERROR_GEN_FAILURE);
+            }
+        }
+        {
+            std::lock_guard lock(ps::clock::stateLock());
+            overlapped->Internal = STATUS_PENDING;
+            overlapped->InternalHigh = 0;
+            pending_ = true;
+            cancelled_ = false;
+        }
+        ps::clock::countStartingThread();
+        completer_ = std::thread([this, buffer, size, overlapped] {
+            ps::clock::adoptCountedThread();
+            bool cancelled = false;
+            {
+                std::unique_lock lock(ps::clock::stateLock());
+                auto arrived = [this] { return cancelled_ || readableNow(fd_); };
+                ps::clock::blockUntil(lock, INFINITE, ps::clock::WaitSpec{arrived, arrived, false, true});
+                cancelled = cancelled_;
+            }
+            ULONG_PTR status = kStatusCancelled;
+            DWORD got = 0;
+            if (!cancelled) {
+                ssize_t n;
+                do n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
+                while (n < 0 && errno == EINTR);
+                status = n > 0 ? kStatusSuccess : n == 0 ? kStatusEndOfFile : kStatusUnsuccessful;
+                got = n > 0 ? static_cast<DWORD>(n) : 0;
+            }
+            finish(overlapped, status, got, &pending_);
+        });
+        return ps::fail(false, ERROR_IO_PENDING);
+    }
+
     int fd_;
+    std::filesystem::path endpoint_;
+    bool overlapped_;
+    bool pending_ = false;    // under the clock's state lock
+    bool cancelled_ = false;  // likewise
+    std::thread completer_;
     mutable std::mutex mutex_;
     COMMTIMEOUTS timeouts_ = ps::device::kDefaultTimeouts;
 };
@@ -132,7 +282,7 @@ bool isDevicePath(std::u16string_view name)
     return !(name.size() >= 6 && name[5] == u':');
 }
 
-bool openDevice(std::u16string_view name, DWORD, DWORD disposition, HANDLE& result)
+bool openDevice(std::u16string_view name, DWORD, DWORD disposition, DWORD flags, HANDLE& result)
 {
     if (ps::device::isPipeName(name)) {
         result = disposition == OPEN_EXISTING ? ps::device::openPipe(name) : ps::fail(INVALID_HANDLE_VALUE, ERROR_INVALID_PARAMETER);
@@ -145,10 +295,11 @@ bool openDevice(std::u16string_view name, DWORD, DWORD disposition, HANDLE& resu
     }
     result = INVALID_HANDLE_VALUE;
     if (disposition != OPEN_EXISTING) return ps::fail(true, ERROR_INVALID_PARAMETER);
-    int fd = ps::device::connectEndpoint(ps::device::endpointOf(name));
+    auto endpoint = ps::device::endpointOf(name);
+    int fd = ps::device::connectEndpoint(endpoint);
     // Nothing serves the interface: the device is not there.
     if (fd < 0) return ps::fail(true, ERROR_FILE_NOT_FOUND);
-    result = ps::insertHandle(std::make_shared<DeviceFile>(fd));
+    result = ps::insertHandle(std::make_shared<DeviceFile>(fd, endpoint, (flags & FILE_FLAG_OVERLAPPED) != 0));
     SetLastError(ERROR_SUCCESS);
     return true;
 }
@@ -175,3 +326,48 @@ extern "C" BOOL GetCommTimeouts(HANDLE device, LPCOMMTIMEOUTS timeouts)
     *timeouts = file->timeouts();
     return TRUE;
 }
+
+extern "C" BOOL GetOverlappedResult(HANDLE file, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait)
+{
+    if (!overlapped || !transferred) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    if (!ps::lookupHandle(file)) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    auto status = [overlapped] {
+        std::lock_guard lock(ps::clock::stateLock());
+        return overlapped->Internal;
+    };
+    if (status() == STATUS_PENDING) {
+        if (!wait) return ps::fail(FALSE, ERROR_IO_INCOMPLETE);
+        if (!overlapped->hEvent) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+        // The event is set only once Internal holds the final status.
+        WaitForSingleObject(overlapped->hEvent, INFINITE);
+    }
+    ULONG_PTR final = status();
+    *transferred = static_cast<DWORD>(overlapped->InternalHigh);
+    if (final != kStatusSuccess) return ps::fail(FALSE, errorOf(final));
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+extern "C" BOOL CancelIo(HANDLE file)
+{
+    auto device = ps::lookupHandleAs<DeviceFile>(file);
+    if (device) {
+        device->cancel();
+        return TRUE;
+    }
+    // Other objects transfer synchronously: nothing is ever pending on them.
+    return ps::lookupHandle(file) ? TRUE : ps::fail(FALSE, ERROR_INVALID_HANDLE);
+}
+
+namespace ps::device {
+
+bool controlDeviceFile(HANDLE file, DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
+{
+    auto device = ps::lookupHandleAs<DeviceFile>(file);
+    if (!device) return false;
+    return device->control(code, in, inSize, out, outSize, returned);
+}
+
+bool isDeviceFile(HANDLE file) { return ps::lookupHandleAs<DeviceFile>(file) != nullptr; }
+
+}  // namespace ps::device

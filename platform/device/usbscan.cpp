@@ -471,9 +471,14 @@ HANDLE openUsbscan(std::u16string_view name, DWORD disposition)
 extern "C" BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                                 LPDWORD returned, LPOVERLAPPED)
 {
+    DWORD ignored = 0;
+    if (ps::device::isDeviceFile(device))
+        return ps::device::controlDeviceFile(device, code, static_cast<const BYTE*>(in), inSize, static_cast<BYTE*>(out), outSize,
+                                             returned ? returned : &ignored)
+                   ? TRUE
+                   : FALSE;
     auto file = ps::lookupHandleAs<ps::device::usbscan::UsbscanFile>(device);
     if (!file) return ps::fail(FALSE, ps::lookupHandle(device) ? ERROR_INVALID_FUNCTION : ERROR_INVALID_HANDLE);
-    DWORD ignored = 0;
     return file->control(code, static_cast<const BYTE*>(in), inSize, static_cast<BYTE*>(out), outSize,
                          returned ? returned : &ignored)
                ? TRUE

@@ -145,7 +145,7 @@ extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTR
     // Device names ("\\?\usb#...", "\\.\...") belong to the device area when it is loaded.
     if (auto opener = deviceOpener.load(); opener && name) {
         HANDLE device = INVALID_HANDLE_VALUE;
-        if (opener(name, access, disposition, device)) return device;
+        if (opener(name, access, disposition, flagsAndAttributes, device)) return device;
     }
     auto host = ps::fs::detail::hostOf(name);
     if (!host) return INVALID_HANDLE_VALUE;

@@ -14,6 +14,7 @@
 #include "common/printer_device_name.h"
 #include "device/device_table.h"
 #include "device/setupapi.h"
+#include "device/usbprint.h"
 #include "spool/spool_admin.h"
 #include "spool/winspool.h"
 
@@ -112,9 +113,16 @@ size_t noBody(const Received&) { return 0; }
 size_t payloadBody(const Received& command) { return command.parameter(); }
 auto fixedBody(size_t size) { return [size](const Received&) { return size; }; }
 
-// Setup's address query FF 0F: the 240-byte payload, the IPv4 text in the first 48 bytes.
+// Setup's address query FF 0F: the 240-byte payload, the IPv4 text in the first 48 bytes. Its SoC
+// query FF EE: status word 0x0100 (bytes 00 01) and 10 bytes, the first word little-endian.
 void addSetupCommands(FakePrinter& printer)
 {
+    printer.addCommand(word(Command::SocQuery), {noBody, [](DeviceState& s, const Received& c) {
+                           if (!s.newSoc) return std::optional<Answer>();
+                           std::vector<BYTE> payload(10, 0);
+                           payload[0] = *s.newSoc ? 1 : 0;
+                           return std::optional(reply(c, 0x0001, std::move(payload)));
+                       }});
     printer.addCommand(word(Command::AddressQuery), {noBody, [](DeviceState& s, const Received& c) {
                            if (s.ipv4.empty() && s.ipv6.empty()) return std::optional(reply(c, 0));
                            std::vector<BYTE> payload(240, 0);
@@ -322,6 +330,16 @@ void FakePrinter::serve(int fd)
             if (const ScriptRule* found = options_.script.find(command.command())) rule = *found, scripted = true;
         }
         if (rule.stallMs) Sleep(rule.stallMs);
+        for (const StrayReply& stray : rule.before) {
+            // Replies left over from other exchanges, ahead of this command's own.
+            AclResponse header;
+            ps::put_be16(&header.bytes[AclResponse::kCmdId], stray.command);
+            ps::put_be16(&header.bytes[AclResponse::kCmdData], driverui::acl::kAccepted);
+            ps::put_be16(&header.bytes[AclResponse::kPayloadLength], stray.length);
+            std::vector<BYTE> payload(stray.length, 0x5A);
+            sendAll(fd, header.bytes.data(), header.bytes.size());
+            sendAll(fd, payload.data(), payload.size());
+        }
         if (rule.closeEarly) break;
         if (rule.silent) continue;
         if (auto answer = answerFor(command, scripted ? &rule : nullptr)) {
@@ -338,18 +356,65 @@ void FakePrinter::serve(int fd)
     ::close(fd);
 }
 
+void FakePrinter::serveControl(int fd)
+{
+    using namespace ps::device::usbprint;
+    auto request = readRequest(fd);
+    if (!request) {
+        ::close(fd);
+        return;
+    }
+    ControlReply answer;
+    {
+        std::lock_guard lock(mutex_);
+        auto putWord = [&](DWORD value) {
+            answer.output.resize(4);
+            ps::put_le32(answer.output.data(), value);
+        };
+        if (state_.protocol == 0) {
+            answer.status = ERROR_INVALID_FUNCTION;
+        } else if (request->code == IOCTL_USBPRINT_GET_PROTOCOL) {
+            if (request->outputRoom < 4) answer.status = ERROR_INSUFFICIENT_BUFFER;
+            else putWord(state_.protocol);
+        } else if (request->code == IOCTL_USBPRINT_SET_PROTOCOL) {
+            DWORD value = request->input.size() >= 4 ? ps::le32(request->input.data()) : 0;
+            if (value != USB_PRINTER_PROTOCOL_BIDIRECTIONAL && value != USB_PRINTER_PROTOCOL_IPP) answer.status = ERROR_INVALID_PARAMETER;
+            else state_.protocol = value;
+        } else if (request->code == IOCTL_USBPRINT_ADD_CHILD_DEVICE) {
+            ++state_.addChildRequests;
+        } else {
+            answer.status = ERROR_INVALID_FUNCTION;
+        }
+    }
+    auto bytes = encodeReply(answer);
+    sendAll(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    // Logged as "ctl" and the request's bytes, beside the channel's conversations.
+    auto requestBytes = encodeRequest(*request);
+    std::string line = "ctl " + toHex(requestBytes.data(), requestBytes.size());
+    std::lock_guard lock(mutex_);
+    conversations_.push_back(line);
+    if (!options_.log.empty()) std::ofstream(options_.log, std::ios::app) << line << '\n';
+    logged_.notify_all();
+}
+
 FakePrinterServer::FakePrinterServer(FakePrinter& printer, const std::filesystem::path& endpoint)
-    : printer_(printer), listener_(endpoint)
+    : printer_(printer), listener_(endpoint), control_(ps::device::usbprint::controlEndpointOf(endpoint))
 {
     thread_ = std::thread([this] {
         for (int fd; (fd = listener_.accept()) >= 0;) printer_.serve(fd);
+    });
+    controlThread_ = std::thread([this] {
+        for (int fd; (fd = control_.accept()) >= 0;) printer_.serveControl(fd);
     });
 }
 
 FakePrinterServer::~FakePrinterServer()
 {
     listener_.shutDown();
+    control_.shutDown();
     thread_.join();
+    controlThread_.join();
 }
 
 std::u16string registerInterface(DWORD portNumber, bool ipp, bool dot4, const std::u16string& instanceId)

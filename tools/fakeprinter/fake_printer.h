@@ -37,6 +37,12 @@ struct DeviceState {
     int confirmedCommands = 0;
     // Setup's queries: the address texts of FF 0F and the host name of OID_NETWORK_HOST_NAME.
     std::string ipv4, ipv6, hostName;
+    // FF EE: no answer when absent; otherwise status 0x0100 and 10 bytes whose first word is 1 for
+    // the newer system-on-chip family.
+    std::optional<bool> newSoc;
+    // The USB print class's protocol (2 or 4); 0: the device takes no protocol requests.
+    DWORD protocol = 0;
+    int addChildRequests = 0;
 };
 
 // A command as it arrived: its 16-byte header and the bytes that followed it before the closing exit.
@@ -74,6 +80,8 @@ public:
 
     // Serves one connection to its end and closes the socket.
     void serve(int fd);
+    // Serves one control request (the control socket beside the endpoint) and closes the socket.
+    void serveControl(int fd);
 
     int opens() const { return opens_; }
     int jobs() const { return jobCount_; }
@@ -100,6 +108,7 @@ private:
 };
 
 // Serves a fake printer on an endpoint from a thread of its own, one connection at a time.
+// Control requests come on a socket of their own, served beside the data connection.
 class FakePrinterServer {
 public:
     FakePrinterServer(FakePrinter& printer, const std::filesystem::path& endpoint);
@@ -109,7 +118,9 @@ public:
 private:
     FakePrinter& printer_;
     ps::device::EndpointListener listener_;
+    ps::device::EndpointListener control_;
     std::thread thread_;
+    std::thread controlThread_;
 };
 
 // Registers the interface of a fake USB printer in the device table with its "Port Number", and

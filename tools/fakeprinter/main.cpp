@@ -18,7 +18,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: fakeprinter [--queue NAME] [--port USB001] [--ipp] [--dot4] [--log FILE] [--jobs DIR] [--script FILE]\n"
-                         "                   [--ipv4 A] [--ipv6 B] [--hostname N] [--hwid INSTANCE_ID]\n");
+                         "                   [--ipv4 A] [--ipv6 B] [--hostname N] [--hwid INSTANCE_ID] [--soc new|old] [--protocol 2|4]\n");
     return 2;
 }
 
@@ -26,7 +26,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    std::string queue, port = "USB001", scriptFile, ipv4, ipv6, hostName, hwid;
+    std::string queue, port = "USB001", scriptFile, ipv4, ipv6, hostName, hwid, soc, protocol;
     bool ipp = false, dot4 = false;
     fakeprinter::FakePrinter::Options options;
     for (int i = 1; i < argc; ++i) {
@@ -41,10 +41,13 @@ int main(int argc, char** argv)
         else if (arg == "--ipv6" && hasValue) ipv6 = argv[++i];
         else if (arg == "--hostname" && hasValue) hostName = argv[++i];
         else if (arg == "--hwid" && hasValue) hwid = argv[++i];
+        else if (arg == "--soc" && hasValue) soc = argv[++i];
+        else if (arg == "--protocol" && hasValue) protocol = argv[++i];
         else if (arg == "--ipp") ipp = true;
         else if (arg == "--dot4") dot4 = true;
         else return usage();
     }
+    if ((!soc.empty() && soc != "new" && soc != "old") || (!protocol.empty() && protocol != "2" && protocol != "4")) return usage();
     unsigned number = 0;
     if (port.size() != 6 || port.compare(0, 3, "USB") != 0 || std::sscanf(port.c_str() + 3, "%3u", &number) != 1) {
         std::fprintf(stderr, "fakeprinter: \"%s\" is not a USBnnn port\n", port.c_str());
@@ -91,6 +94,8 @@ int main(int argc, char** argv)
         state.ipv4 = ipv4;
         state.ipv6 = ipv6;
         state.hostName = hostName;
+        if (!soc.empty()) state.newSoc = soc == "new";
+        if (!protocol.empty()) state.protocol = static_cast<DWORD>(std::stoul(protocol));
         printer.setState(state);
         fakeprinter::FakePrinterServer server(printer, ps::device::endpointOf(path));
         if (!server.listening()) {

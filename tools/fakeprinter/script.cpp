@@ -105,6 +105,18 @@ std::optional<Script> Script::parse(std::string_view text, std::string& error)
                 auto bytes = fromHex(value);
                 if (!bytes) return fail("payload is not hex");
                 rule.payload = std::move(*bytes);
+            } else if (key == "before") {
+                std::istringstream items(value);
+                for (std::string stray; std::getline(items, stray, ',');) {
+                    auto colon = stray.find(':');
+                    auto strayWord = word("0x" + stray.substr(0, colon));
+                    std::optional<WORD> length = colon == std::string::npos ? std::optional<WORD>(0) : word(stray.substr(colon + 1));
+                    if (!strayWord || !length) return fail("bad stray reply \"" + stray + "\"");
+                    WORD fixed = *strayWord == 0xFFEE ? 10 : *strayWord == 0xFF0F ? 240 : 0;
+                    if (*strayWord != 0xFF21 && *strayWord != 0xFF80 && fixed == 0) return fail("no stray reply \"" + stray + "\"");
+                    if (colon != std::string::npos && *strayWord != 0xFF21) return fail("only ff21 takes a length");
+                    rule.before.push_back({*strayWord, *strayWord == 0xFF21 ? *length : fixed});
+                }
             } else if (key == "stall") {
                 auto ms = number(value);
                 if (!ms) return fail("bad stall");

@@ -13,9 +13,16 @@ namespace fakeprinter {
 
 // One line per command: "<command hex> key=value ... flag ...", "#" starts a comment. Keys: echo,
 // data (cmdData), length (announced payload length), value (offset 8), status (offset 10), payload
-// (hex bytes), stall (ms before answering); flags: close (hang up without answering), silent (never
-// answer, keep the connection open).
+// (hex bytes), stall (ms before answering), before (replies sent ahead of the answer, comma-separated:
+// "ff80" read again, "ffee" with its 10 unread bytes, "ff21:N" announcing and sending N bytes, "ff0f"
+// with its 240 bytes); flags: close (hang up without answering), silent (never answer, keep the
+// connection open).
+struct StrayReply {
+    WORD command = 0;
+    WORD length = 0;  // bytes that follow its header
+};
 struct ScriptRule {
+    std::vector<StrayReply> before;
     std::optional<WORD> echo;
     std::optional<WORD> data;
     std::optional<WORD> length;

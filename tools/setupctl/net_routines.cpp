@@ -10,6 +10,7 @@
 #include "routines.h"
 #include "setup/discovery.h"
 #include "setup/net_address.h"
+#include "setup/soc_probe.h"
 #include "setup/tcpip_ports.h"
 #include "setup/usb_exchange.h"
 #include "setup/usb_search.h"
@@ -137,8 +138,30 @@ void addNetRoutines(Routines& r)
                                Report report{flag(ps::setup::SearchUSBPrint(found, !a.empty() && a[0] == "1"))};
                                for (const auto& f : found)
                                    report.records.push_back({u8(f.model), u8(f.port), u8(f.ipv4), u8(f.ipv6), u8(f.hostName)});
+                               report.output("g_bNewSocPrinter", std::to_string(ps::setup::g_bNewSocPrinter.load()));
                                return report;
                            }};
+    r["SearchUSBFaxPrint"] = {"", 0, true, [](const Args&) {
+                                  std::vector<ps::setup::UsbPrinterInfo> found;
+                                  Report report{flag(ps::setup::SearchUSBFaxPrint(found))};
+                                  for (const auto& f : found) report.records.push_back({u8(f.model), u8(f.port)});
+                                  return report;
+                              }};
+    r["JudgeCurrentPrinterCode"] = {"", 0, true, [](const Args&) {
+                                        ps::setup::JudgeCurrentPrinterCode();
+                                        return Report{"0"};
+                                    }};
+    r["RestartFaxDevice"] = {"", 0, true, [](const Args&) {
+                                 ps::setup::RestartFaxDevice();
+                                 return Report{"0"};
+                             }};
+    r["sendAclCommandToJudgeSoc"] = {"PORT", 1, false, [](const Args& a) {
+                                         ps::setup::sendAclCommandToJudgeSoc(w(a[0]));
+                                         Report report{"0"};
+                                         report.output("g_bNewSocPrinter", std::to_string(ps::setup::g_bNewSocPrinter.load()));
+                                         return report;
+                                     }};
+    r["JudgeSocByHardId"] = {"HARDWAREID", 1, true, [](const Args& a) { return Report{flag(ps::setup::JudgeSocByHardId(w(a[0])))}; }};
     r["MakeUniquePortName"] = {"BASE", 1, false, [](const Args& a) {
                                    Report report{"0"};
                                    report.output("port", u8(ps::setup::MakeUniquePortName(w(a[0]))));

@@ -8,11 +8,17 @@
 #include <thread>
 
 #include "base/errors.h"
+#include "clock/time.h"
 #include "device/comm.h"
 #include "device/device_table.h"
 #include "device/endpoint.h"
+#include "device/overlapped.h"
+#include "device/usbprint.h"
+#include "device/usbscan.h"
 #include "fs/files.h"
 #include "fs/test_root.h"
+#include "sync/event.h"
+#include "sync/wait.h"
 
 namespace {
 
@@ -94,6 +100,119 @@ TEST(DeviceFile, CommTimeoutsBelongToDeviceHandlesOnly)
     EXPECT_FALSE(SetCommTimeouts(file, &limits));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     CloseHandle(file);
+}
+
+}  // namespace
+
+namespace {
+
+HANDLE openOverlapped()
+{
+    return CreateFileW(kPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+TEST(DeviceFileOverlapped, AReadWithNothingWaitingIsPendingUntilTheDeviceSends)
+{
+    ps::fs::ScopedTestRoot root;
+    ps::device::EndpointListener listener(ps::device::endpointOf(kPath));
+    int peer = -1;
+    std::thread accept([&] { peer = listener.accept(); });
+    HANDLE h = openOverlapped();
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    accept.join();
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event;
+    char reply[16] = {};
+    DWORD done = 99;
+    SetLastError(0);
+    EXPECT_FALSE(ReadFile(h, reply, sizeof reply, &done, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    EXPECT_FALSE(GetOverlappedResult(h, &overlapped, &done, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
+    ASSERT_EQ(::send(peer, "data", 4, 0), 4);
+    EXPECT_EQ(WaitForSingleObject(event, 10'000), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetOverlappedResult(h, &overlapped, &done, FALSE));
+    EXPECT_EQ(std::string(reply, done), "data");
+    // Bytes already waiting complete the next read at once, with its event set.
+    ASSERT_EQ(::send(peer, "more", 4, 0), 4);
+    ResetEvent(event);
+    EXPECT_TRUE(ReadFile(h, reply, sizeof reply, &done, &overlapped));
+    EXPECT_EQ(std::string(reply, done), "more");
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(h));
+    CloseHandle(event);
+    ::close(peer);
+}
+
+TEST(DeviceFileOverlapped, ASilentDeviceTimesOutOnTheVirtualClockAndCancelFinishesTheRead)
+{
+    ps::fs::ScopedTestRoot root;
+    ps::device::EndpointListener listener(ps::device::endpointOf(kPath));
+    int peer = -1;
+    std::thread accept([&] { peer = listener.accept(); });
+    HANDLE h = openOverlapped();
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    accept.join();
+    ps::clock::useVirtual(133'631'183'700'000'000ULL, ps::clock::Mode::Auto);
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event;
+    char reply[16];
+    DWORD done = 0;
+    ULONGLONG before = GetTickCount64();
+    EXPECT_FALSE(ReadFile(h, reply, sizeof reply, &done, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    EXPECT_EQ(WaitForSingleObject(event, 5'000), WAIT_TIMEOUT);
+    EXPECT_EQ(GetTickCount64() - before, 5'000u);
+    EXPECT_TRUE(CancelIo(h));
+    EXPECT_FALSE(GetOverlappedResult(h, &overlapped, &done, TRUE));
+    EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+    EXPECT_EQ(done, 0u);
+    ps::clock::useReal();
+    // A write completes at once.
+    EXPECT_TRUE(WriteFile(h, "x", 1, &done, &overlapped));
+    EXPECT_TRUE(GetOverlappedResult(h, &overlapped, &done, FALSE));
+    EXPECT_EQ(done, 1u);
+    EXPECT_TRUE(CloseHandle(h));
+    CloseHandle(event);
+    ::close(peer);
+}
+
+TEST(DeviceFileControl, RequestsReachTheControlSocketBesideTheEndpoint)
+{
+    ps::fs::ScopedTestRoot root;
+    ps::device::EndpointListener listener(ps::device::endpointOf(kPath));
+    HANDLE h = openDevice();
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD value = 0, returned = 0;
+    // No control socket: the device takes no requests.
+    SetLastError(0);
+    EXPECT_FALSE(DeviceIoControl(h, IOCTL_USBPRINT_GET_PROTOCOL, nullptr, 0, &value, sizeof value, &returned, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+
+    ps::device::EndpointListener control(ps::device::usbprint::controlEndpointOf(ps::device::endpointOf(kPath)));
+    std::optional<ps::device::usbprint::ControlRequest> seen;
+    std::thread device([&] {
+        int fd = control.accept();
+        seen = ps::device::usbprint::readRequest(fd);
+        ps::device::usbprint::ControlReply reply;
+        reply.output = {4, 0, 0, 0};
+        auto bytes = ps::device::usbprint::encodeReply(reply);
+        ::send(fd, bytes.data(), bytes.size(), 0);
+        ::close(fd);
+    });
+    DWORD in = 7;
+    EXPECT_TRUE(DeviceIoControl(h, IOCTL_USBPRINT_GET_PROTOCOL, &in, sizeof in, &value, sizeof value, &returned, nullptr));
+    device.join();
+    EXPECT_EQ(value, 4u);
+    EXPECT_EQ(returned, 4u);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->code, IOCTL_USBPRINT_GET_PROTOCOL);
+    EXPECT_EQ(seen->input, (std::vector<BYTE>{7, 0, 0, 0}));
+    EXPECT_EQ(seen->outputRoom, 4u);
+    EXPECT_TRUE(CloseHandle(h));
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ static_assert(sizeof(USBSCAN_TIMEOUT) == 12);
 enum PIPE_TYPE : ULONG { EVENT_PIPE = 0, READ_DATA_PIPE = 1, WRITE_DATA_PIPE = 2, ALL_PIPE = 3 };
 
 extern "C" {
-// Usbscan handles answer the four requests above; any other code or handle fails with ERROR_INVALID_FUNCTION.
+// Usbscan handles answer the four requests above; printer device files pass every request to the
+// device's control socket (device/usbprint.h); any other code or handle fails with ERROR_INVALID_FUNCTION.
 BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned,
                      LPOVERLAPPED overlapped);
 }

@@ -54,7 +54,8 @@ inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
-// The position of a synchronous positioned read or write (events and completion are not used here).
+// The position of a positioned read or write; on device files opened overlapped also the transfer's
+// status, byte count and event (device/overlapped.h).
 struct OVERLAPPED {
     ULONG_PTR Internal;
     ULONG_PTR InternalHigh;
@@ -74,7 +75,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 
-// With an OVERLAPPED the transfer is synchronous at its Offset and leaves the file pointer alone.
+// With an OVERLAPPED a file transfer is synchronous at its Offset and leaves the file pointer alone; a
+// device file opened with FILE_FLAG_OVERLAPPED may answer ERROR_IO_PENDING (device/overlapped.h).
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped);
 

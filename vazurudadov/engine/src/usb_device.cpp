@@ -11,16 +11,19 @@
 #include "base/text.h"
 #include "clock/time.h"
 #include "common/printer_device_name.h"
+#include "device/overlapped.h"
 #include "fs/files.h"
 #include "setup/usb_exchange.h"
 #include "spool/winspool.h"
 #include "sync/event.h"
+#include "sync/wait.h"
 
 namespace ps::setup {
 
 namespace {
 
 constexpr DWORD kAttempts = 5;
+constexpr DWORD kWaitMs = 5'000;
 constexpr size_t kIppPathChars = 520;
 
 bool containsNoCase(std::u16string_view text, std::u16string_view part)
@@ -40,14 +43,19 @@ struct Handle {
     }
 };
 
-// One transfer direction: the call, the texts it logs.
+// One overlapped transfer with its own manual-reset event: at most 5 attempts while fewer bytes than
+// asked have moved, each pending attempt waited for at most 5,000 ms and cancelled and finished when
+// the time runs out, so the transfer never outlives its record and event.
 template <class Transfer>
-void transfer(HANDLE device, DWORD size, const char* name, Transfer call)
+void transfer(HANDLE device, DWORD size, bool write, Transfer call)
 {
+    const char* name = write ? "AsyncWriteFile" : "AsyncReadFile";
+    const char* verb = write ? "WriteFile" : "ReadFile";
+    char line[128];
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!event) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%sCreateEvent Fail: GetLastError = %u\r", name, GetLastError());
+        if (write) std::snprintf(line, sizeof line, "[%s]CreateEvent Fail: GetLastError = %u\r", name, GetLastError());
+        else std::snprintf(line, sizeof line, "CreateEvent Fail: GetLastError = %u\r", GetLastError());
         OutputDebugStringA(line);
         return;
     }
@@ -58,18 +66,43 @@ void transfer(HANDLE device, DWORD size, const char* name, Transfer call)
     for (DWORD attempt = 0; attempt < kAttempts && counted < size; ++attempt) {
         DWORD done = 0;
         if (call(counted, size - counted, &done, &overlapped)) {
-            // Device handles here complete at once, a read when its time-out passes with what came.
             counted += done;
             anyDone = anyDone || done > 0;
-            OutputDebugStringA(name[0] == '[' ? "WriteFile completed synchronously\n" : "ReadFile completed synchronously\n");
+            std::snprintf(line, sizeof line, "%s completed synchronously\n", verb);
+            OutputDebugStringA(line);
+            ResetEvent(event);
             continue;
         }
         DWORD error = GetLastError();
-        char line[96];
-        if (error == ERROR_ACCESS_DENIED) std::snprintf(line, sizeof line, "AsyncReadFile: ERROR_ACCESS_DENIED\r");
-        else if (error == ERROR_HANDLE_EOF)
+        if (error == ERROR_IO_PENDING) {
+            std::snprintf(line, sizeof line, "%s: ERROR_IO_PENDING\r", name);
+            OutputDebugStringA(line);
+            DWORD waited = WaitForSingleObject(event, kWaitMs);
+            if (waited != WAIT_OBJECT_0) {
+                if (waited == WAIT_TIMEOUT) OutputDebugStringA(write ? "WriteFile wait timeout.\n" : "ReadFile wati timeout.\n");
+                else OutputDebugStringA(write ? "WriteFile has an error when wait gOverlapped.hEvent.\n"
+                                              : "ReadFile has an error when wait gOverlapped.hEvent.\n");
+                CancelIo(device);
+                DWORD ignored = 0;
+                GetOverlappedResult(device, &overlapped, &ignored, TRUE);
+                ResetEvent(event);
+                if (!anyDone) break;
+                continue;
+            }
+            DWORD moved = 0;
+            GetOverlappedResult(device, &overlapped, &moved, FALSE);
+            counted += moved;
+            anyDone = anyDone || moved > 0;
+            std::snprintf(line, sizeof line, "%s operation completed\n", verb);
+            OutputDebugStringA(line);
+            ResetEvent(event);
+            continue;
+        }
+        if (!write && error == ERROR_ACCESS_DENIED) std::snprintf(line, sizeof line, "AsyncReadFile: ERROR_ACCESS_DENIED\r");
+        else if (!write && error == ERROR_HANDLE_EOF)
             std::snprintf(line, sizeof line, "\nReadFile returned FALSE and EOF condition, async EOF not triggered.\n");
-        else std::snprintf(line, sizeof line, "%s: GetLastError = %u\r", name, error);
+        else if (write) std::snprintf(line, sizeof line, "AsyncWriteFile: After WriteFile, GetLastError = %u\r", error);
+        else std::snprintf(line, sizeof line, "AsyncReadFile: GetLastError = %u\r", error);
         OutputDebugStringA(line);
         if (!anyDone) break;
     }
@@ -87,14 +120,14 @@ ChannelRead deviceRead(HANDLE device)
 
 void AsyncWriteFile(HANDLE device, const BYTE* buffer, DWORD size)
 {
-    transfer(device, size, "[AsyncWriteFile]", [&](DWORD from, DWORD count, DWORD* done, OVERLAPPED* overlapped) {
+    transfer(device, size, true, [&](DWORD from, DWORD count, DWORD* done, OVERLAPPED* overlapped) {
         return WriteFile(device, buffer + from, count, done, overlapped) != FALSE;
     });
 }
 
 void AsyncReadFile(HANDLE device, BYTE* buffer, DWORD size)
 {
-    transfer(device, size, "AsyncReadFile", [&](DWORD from, DWORD count, DWORD* done, OVERLAPPED* overlapped) {
+    transfer(device, size, false, [&](DWORD from, DWORD count, DWORD* done, OVERLAPPED* overlapped) {
         return ReadFile(device, buffer + from, count, done, overlapped) != FALSE;
     });
 }

@@ -2,6 +2,7 @@
 // read from the interfaces' "Port Number".
 #include "setup/usb_search.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,17 @@
 #include "base/debug.h"
 #include "base/errors.h"
 #include "base/text.h"
+#include "clock/time.h"
 #include "common/printer_device_name.h"
 #include "device/setupapi.h"
 #include "setup/cfg_paths.h"
 #include "setup/setup_cfg.h"
+#include "device/overlapped.h"
+#include "device/usbprint.h"
+#include "device/usbscan.h"
+#include "fs/files.h"
+#include "setup/processes.h"
+#include "setup/soc_probe.h"
 #include "setup/usb_exchange.h"
 
 namespace ps::setup {
@@ -61,6 +69,10 @@ bool matchTable(const char16_t* table, std::u16string_view instanceId, std::u16s
     }
     return false;
 }
+
+// The two series whose SoC family the hardware id tells.
+constexpr std::u16string_view kSocSeriesA = u"Tavrin V5200-V5500-V5550-V5600-VS5000 Series";
+constexpr std::u16string_view kSocSeriesB = u"Tavrin R3300-R3500-R3700-R3900 Series";
 
 // Closes a device set on every path.
 struct DeviceSet {
@@ -125,12 +137,15 @@ bool searchPass(const GUID& cls, bool classic, bool queryAddresses, std::vector<
         if (info.port.empty()) continue;
         OutputDebugStringW(info.port.c_str());
         if (queryAddresses && IsPrinterAvailable(info.port)) {
+            std::u16string series = cfgText(cfg::kCallInfo);
+            if (series == kSocSeriesA || series == kSocSeriesB) g_bNewSocPrinter = JudgeSocByHardId(instance) ? 1 : 0;
             std::string ipv4, ipv6, host;
             GetPrinterIP(info.port, ipv4, ipv6);
             GetPrinterHostName(info.port, host);
             info.ipv4 = to_utf16(ipv4.substr(0, 15));
             info.ipv6 = to_utf16(ipv6.substr(0, 63));
             info.hostName = to_utf16(host.substr(0, 31));
+            if (cfgText(cfg::kSoc) == u"1") sendAclCommandToJudgeSoc(info.port);
         }
         info.model = info.model.substr(0, 259);
         found.push_back(std::move(info));
@@ -139,7 +154,140 @@ bool searchPass(const GUID& cls, bool classic, bool queryAddresses, std::vector<
     return any;
 }
 
+// The instance id of the device at `index` of the set; empty when there is none.
+std::u16string instanceAt(HDEVINFO set, DWORD index)
+{
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    if (!SetupDiEnumDeviceInfo(set, index, &device)) return {};
+    WCHAR id[1024] = {};
+    if (!SetupDiGetDeviceInstanceIdW(set, &device, id, 1024, nullptr)) return {};
+    return id;
+}
+
+// The fax function's interface part ("MI_xx") from the first fax entry that names one.
+std::u16string faxFunction()
+{
+    std::vector<CfgRecord> list;
+    CfgGetList(cfg::kFaxInfo, u"ID", list);
+    for (const auto& record : list) {
+        std::u16string id = upper(record.attribute);
+        size_t mi = id.find(u"MI_");
+        if (mi == std::u16string::npos || mi + 5 > id.size()) continue;
+        OutputDebugStringW((u"SearchUSBPrint::FAX node name" + id.substr(mi, 5)).c_str());
+        return id.substr(mi, 5);
+    }
+    OutputDebugStringA("SearchUSBPrint::FAX node use default value MI_03");
+    return u"MI_03";
+}
+
+// One pass over a class for the fax function: devices whose id holds the function and matches the
+// fax table, with their ports.
+bool faxPass(const GUID& cls, std::u16string_view function, std::vector<UsbPrinterInfo>& found)
+{
+    DeviceSet devices(cls);
+    if (devices.set == INVALID_HANDLE_VALUE) return false;
+    bool any = false;
+    for (DWORD i = 0;; ++i) {
+        SP_DEVINFO_DATA device{};
+        device.cbSize = sizeof device;
+        if (!SetupDiEnumDeviceInfo(devices.set, i, &device)) {
+            if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
+            continue;
+        }
+        std::u16string instance = instanceAt(devices.set, i);
+        UsbPrinterInfo info;
+        if (instance.empty() || !holds(instance, function) || !CheckFaxHardIdGetName(instance, info.model)) continue;
+        std::u16string path = interfacePath(devices.set, cls, i);
+        if (path.empty() || path.find(u"#dot4#") != std::u16string::npos) continue;
+        info.port = InterfacePortName(cls, path);
+        if (info.port.empty()) continue;
+        OutputDebugStringW(info.port.c_str());
+        info.model = info.model.substr(0, 259);
+        found.push_back(std::move(info));
+        any = true;
+    }
+    return any;
+}
+
 }  // namespace
+
+bool SearchUSBFaxPrint(std::vector<UsbPrinterInfo>& found)
+{
+    std::u16string function = faxFunction();
+    bool any = faxPass(GUID_DEVINTERFACE_IPPUSB, function, found);
+    if (!any) {
+        OutputDebugStringA("SearchUSBFaxPrint No Support IPP Over USB-->in");
+        any = faxPass(GUID_DEVINTERFACE_USBPRINT, function, found);
+    }
+    return any;
+}
+
+void JudgeCurrentPrinterCode()
+{
+    OutputDebugStringA("JudgeCurrentPrinterCode -->in");
+    DeviceSet devices(GUID_DEVINTERFACE_IPPUSB);
+    if (devices.set == INVALID_HANDLE_VALUE) return;
+    for (DWORD i = 0;; ++i) {
+        SP_DEVICE_INTERFACE_DATA data{};
+        data.cbSize = sizeof data;
+        if (!SetupDiEnumDeviceInterfaces(devices.set, nullptr, &GUID_DEVINTERFACE_IPPUSB, i, &data)) {
+            if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
+            continue;
+        }
+        std::u16string path = interfacePath(devices.set, GUID_DEVINTERFACE_IPPUSB, i);
+        std::u16string instance = instanceAt(devices.set, i);
+        OutputDebugStringW((u"DevicePath=" + path + u", lpDevInstance=" + instance).c_str());
+        std::u16string name;
+        bool fax = CheckFaxHardIdGetName(instance, name);
+        bool printer = CheckPrintHardIdGetName(instance, name);
+        if (path.empty() || (!fax && !printer) || holds(instance, u"PI_")) continue;
+        HANDLE device = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        char line[96];
+        if (device == INVALID_HANDLE_VALUE) {
+            std::snprintf(line, sizeof line, "JudgeCurrentPrinterCode CreteFile Fail,ErrNum = %u", GetLastError());
+            OutputDebugStringA(line);
+            continue;
+        }
+        DWORD protocol = 0, returned = 0;
+        BOOL ok = DeviceIoControl(device, IOCTL_USBPRINT_GET_PROTOCOL, nullptr, 0, &protocol, sizeof protocol, &returned, nullptr);
+        std::snprintf(line, sizeof line, "IOCTL_USBPRINT_GET_PROTOCOL getvalue = %u, ret = %d", protocol, ok);
+        OutputDebugStringA(line);
+        if (protocol == USB_PRINTER_PROTOCOL_IPP) {
+            DWORD classic = USB_PRINTER_PROTOCOL_BIDIRECTIONAL;
+            ok = DeviceIoControl(device, IOCTL_USBPRINT_SET_PROTOCOL, &classic, sizeof classic, nullptr, 0, &returned, nullptr);
+            Sleep(100);
+            std::snprintf(line, sizeof line, "IOCTL_USBPRINT_SET_PROTOCOL , ret = %d", ok);
+            OutputDebugStringA(line);
+        }
+        OutputDebugStringA("IOCTL Add Child Device");
+        DeviceIoControl(device, IOCTL_USBPRINT_ADD_CHILD_DEVICE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        CloseHandle(device);
+    }
+}
+
+void RestartFaxDevice()
+{
+    OutputDebugStringA("RestartFaxDevice -->in");
+    for (const GUID* cls : {&GUID_DEVINTERFACE_IPPUSB, &GUID_DEVINTERFACE_USBPRINT}) {
+        DeviceSet devices(*cls);
+        if (devices.set == INVALID_HANDLE_VALUE) continue;
+        for (DWORD i = 0;; ++i) {
+            SP_DEVINFO_DATA device{};
+            device.cbSize = sizeof device;
+            if (!SetupDiEnumDeviceInfo(devices.set, i, &device)) {
+                if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
+                continue;
+            }
+            std::u16string instance = instanceAt(devices.set, i);
+            std::u16string name;
+            if (instance.empty() || !CheckFaxHardIdGetName(instance, name) || holds(instance, u"PI_")) continue;
+            Sleep(500);
+            RestartDeviceByCommand(instance);
+        }
+    }
+}
 
 bool CheckPrintHardIdGetName(std::u16string_view instanceId, std::u16string& model)
 {

@@ -36,9 +36,9 @@ PrinterAddresses readAddressReply(const ChannelRead& read, const ChannelPause& p
 // The host-name query's replies: a stray address reply drained, then the announced name (259 bytes at most).
 std::string readHostNameReply(const ChannelRead& read, const ChannelPause& pause);
 
-// Transfers on the printer's device: at most 5 attempts while fewer bytes than asked have moved;
-// each attempt waits at most 5,000 ms (the device handle's read time-out, on the process clock).
-// Nothing is reported: a read buffer keeps what nothing overwrote.
+// Overlapped transfers on the printer's device: at most 5 attempts while fewer bytes than asked have
+// moved; a pending attempt is waited for at most 5,000 ms on the process clock, then cancelled and
+// finished. Nothing is reported: a read buffer keeps what nothing overwrote.
 void AsyncWriteFile(HANDLE device, const BYTE* buffer, DWORD size);
 void AsyncReadFile(HANDLE device, BYTE* buffer, DWORD size);
 

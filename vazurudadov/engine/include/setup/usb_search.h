@@ -26,6 +26,14 @@ bool CheckFaxHardIdGetName(std::u16string_view instanceId, std::u16string& name)
 // The IPP-over-USB pass, then the classic pass only when it found nothing; with `queryAddresses`
 // each available printer is asked for its addresses and host name. True when a printer was found.
 bool SearchUSBPrint(std::vector<UsbPrinterInfo>& found, bool queryAddresses);
+// The fax functions of the package's devices (the function part from "Fax_Info", "MI_03" by
+// default): the IPP-over-USB class, then the USB printer class when it found nothing.
+bool SearchUSBFaxPrint(std::vector<UsbPrinterInfo>& found);
+// Switches the package's IPP-over-USB printers to the bidirectional protocol (2) and asks each for its
+// child device.
+void JudgeCurrentPrinterCode();
+// Restarts every present device of the fax table (pnputil), half a second apart.
+void RestartFaxDevice();
 // The port of the package's printer through the USB printer class only; empty when none.
 void SearchUSB28dPort(std::u16string& port);
 bool IsSupportIPPOverUSB();
