@@ -1,7 +1,9 @@
 // IP Helper: the network adapter list (GetAdaptersInfo), from PRINTSUITE_ADAPTERS or the host's interfaces,
-// and the IPv4 address table (GetIpAddrTable) of the process's network namespace.
+// and the IPv4 address table (GetIpAddrTable) and adapter addresses (GetAdaptersAddresses) of the
+// process's network namespace.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +54,44 @@ static_assert(sizeof(MIB_IPADDRTABLE) == 28);
 using PMIB_IPADDRTABLE = MIB_IPADDRTABLE*;
 inline constexpr unsigned short MIB_IPADDR_PRIMARY = 1;
 
+// Adapter addresses, as far as callers read them: the first published layout of the record (up to
+// FirstPrefix). The address lists are not given (null); flags, indexes, names and the type are.
+inline constexpr DWORD IP_ADAPTER_IPV4_ENABLED = 0x0080;
+inline constexpr DWORD IP_ADAPTER_IPV6_ENABLED = 0x0100;
+struct IP_ADAPTER_ADDRESSES {
+    ULONG Length;  // sizeof this record
+    DWORD IfIndex;  // the interface index
+    IP_ADAPTER_ADDRESSES* Next;
+    char* AdapterName;
+    void* FirstUnicastAddress;
+    void* FirstAnycastAddress;
+    void* FirstMulticastAddress;
+    void* FirstDnsServerAddress;
+    WCHAR* DnsSuffix;
+    WCHAR* Description;
+    WCHAR* FriendlyName;
+    BYTE PhysicalAddress[MAX_ADAPTER_ADDRESS_LENGTH];
+    DWORD PhysicalAddressLength;
+    DWORD Flags;  // IP_ADAPTER_IPV4_ENABLED, IP_ADAPTER_IPV6_ENABLED
+    DWORD Mtu;
+    DWORD IfType;  // MIB_IF_TYPE_* or IF_TYPE_IEEE80211
+    DWORD OperStatus;  // 1 up, 2 down
+    DWORD Ipv6IfIndex;  // 0 without IPv6
+    DWORD ZoneIndices[16];
+    void* FirstPrefix;
+};
+static_assert(sizeof(IP_ADAPTER_ADDRESSES) == 184);
+static_assert(offsetof(IP_ADAPTER_ADDRESSES, Next) == 8 && offsetof(IP_ADAPTER_ADDRESSES, Flags) == 92);
+static_assert(offsetof(IP_ADAPTER_ADDRESSES, Ipv6IfIndex) == 108 && offsetof(IP_ADAPTER_ADDRESSES, FirstPrefix) == 176);
+using PIP_ADAPTER_ADDRESSES = IP_ADAPTER_ADDRESSES*;
+
 extern "C" {
+// The interfaces of the process's network namespace in index order, loopback last (as the platform
+// lists its loopback pseudo-interface). `family` AF_UNSPEC (0), AF_INET or AF_INET6 keeps the
+// interfaces with an address of that family; `flags` and `reserved` are ignored. Two-call protocol:
+// ERROR_BUFFER_OVERFLOW with the size in *size; ERROR_NO_DATA when no interface qualifies. The
+// result is the error code itself.
+ULONG GetAdaptersAddresses(ULONG family, ULONG flags, void* reserved, PIP_ADAPTER_ADDRESSES addresses, ULONG* size);
 // The IPv4 addresses of the process's network namespace, in ascending order of address when `order` is
 // set. Two-call protocol: ERROR_INSUFFICIENT_BUFFER with the size needed in *size when the buffer is
 // too small (or null); ERROR_INVALID_PARAMETER without size. The result is the error code itself.

@@ -1,8 +1,12 @@
 // GetAdaptersInfo: the adapter file, its malformed forms, the two-call buffer protocol and the host list;
-// GetIpAddrTable over the host.
+// GetIpAddrTable and GetAdaptersAddresses over the host.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,3 +118,39 @@ TEST(AddressTable, TwoCallsAndTheLoopbackAddressInOrder)
     }
     EXPECT_TRUE(loopback);
 }
+
+namespace {
+
+// GetAdaptersAddresses agrees with the host's own view of its interfaces (if_nameindex).
+TEST(AdapterAddresses, EveryInterfaceOnceLoopbackLastWithItsFlags)
+{
+    ULONG size = 0;
+    ASSERT_EQ(GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, nullptr, &size), ERROR_BUFFER_OVERFLOW);
+    ULONG small = sizeof(IP_ADAPTER_ADDRESSES) - 1;
+    std::vector<IP_ADAPTER_ADDRESSES> buffer(size / sizeof(IP_ADAPTER_ADDRESSES) + 1);
+    EXPECT_EQ(GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, buffer.data(), &small), ERROR_BUFFER_OVERFLOW);
+    ASSERT_EQ(GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, buffer.data(), &size), ERROR_SUCCESS);
+    std::vector<std::string> names;
+    bool sawLoopback = false;
+    for (const IP_ADAPTER_ADDRESSES* a = buffer.data(); a; a = a->Next) {
+        EXPECT_EQ(a->Length, sizeof(IP_ADAPTER_ADDRESSES));
+        std::string name = a->AdapterName;
+        names.push_back(name);
+        EXPECT_EQ(std::u16string(a->FriendlyName), std::u16string(name.begin(), name.end()));
+        if (a->IfType == MIB_IF_TYPE_LOOPBACK) sawLoopback = true;
+        else EXPECT_FALSE(sawLoopback) << "loopback comes last";
+        // The loopback interface has 127.0.0.1 wherever it is up.
+        if (name == "lo" && a->OperStatus == 1) EXPECT_TRUE(a->Flags & IP_ADAPTER_IPV4_ENABLED);
+        EXPECT_EQ(a->IfIndex, if_nametoindex(name.c_str()));
+    }
+    std::vector<std::string> host;
+    struct if_nameindex* list = if_nameindex();
+    for (struct if_nameindex* i = list; i && i->if_index; ++i) host.push_back(i->if_name);
+    if_freenameindex(list);
+    std::sort(names.begin(), names.end());
+    std::sort(host.begin(), host.end());
+    EXPECT_EQ(names, host);
+    EXPECT_EQ(GetAdaptersAddresses(99, 0, nullptr, buffer.data(), &size), ERROR_INVALID_PARAMETER);
+}
+
+}  // namespace

@@ -1,10 +1,8 @@
 // The machine side of the address checks: local addresses, the first adapter, wireless adapters and
-// ping. Addresses come from the process's network namespace (the address table; the first adapter from
-// getifaddrs), so a test in a namespace of its own sees only what it made there.
+// ping. Addresses and adapters come from the process's network namespace (the address table and the
+// adapter addresses), so a test in a namespace of its own sees only what it made there.
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <netdb.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <poll.h>
@@ -89,24 +87,14 @@ void GetLocalIPByHostName(std::string& address)
 
 bool CheckFirstAdapterFlags()
 {
-    // The first adapter is the namespace's first interface that is not loopback; IPv4 on it gives false.
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return false;
-    std::string first;
-    bool any = false, ipv4 = false, ipv6 = false;
-    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (entry->ifa_flags & IFF_LOOPBACK) continue;
-        if (first.empty()) first = entry->ifa_name;
-        if (first != entry->ifa_name || !entry->ifa_addr) continue;
-        any = true;
-        ipv4 |= entry->ifa_addr->sa_family == AF_INET;
-        ipv6 |= entry->ifa_addr->sa_family == AF_INET6;
-    }
-    freeifaddrs(list);
-    if (first.empty()) return false;  // no adapter at all: the size call finds nothing
-    unsigned index = if_nametoindex(first.c_str());
-    (void)any;
-    return !(ipv4 || (!ipv6 && index != 0));
+    ULONG size = 0;
+    if (GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, nullptr, &size) != ERROR_BUFFER_OVERFLOW) return false;
+    std::vector<IP_ADAPTER_ADDRESSES> buffer(size / sizeof(IP_ADAPTER_ADDRESSES) + 1);
+    if (GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, buffer.data(), &size) != ERROR_SUCCESS) return true;
+    const IP_ADAPTER_ADDRESSES& first = buffer[0];
+    bool ipv4 = first.Flags & IP_ADAPTER_IPV4_ENABLED;
+    bool ipv6 = first.Flags & IP_ADAPTER_IPV6_ENABLED;
+    return !(ipv4 || (!ipv4 && !ipv6 && first.IfIndex != 0));
 }
 
 bool HasWirelessAdapter()
