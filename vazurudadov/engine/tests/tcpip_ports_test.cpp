@@ -1,9 +1,15 @@
 // Port records byte for byte, and the unique port and printer names over the spooler's lists.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -170,6 +176,52 @@ TEST_F(MonitorPorts, ReplaceRecreatesTheStandardPort)
     EXPECT_EQ(name, u"IPP_127.0.0.1_1");
     EXPECT_EQ(listedMonitor(name), u"TCPMON.DLL");
     EXPECT_EQ(address(name), u"127.0.0.1");
+}
+
+TEST_F(MonitorPorts, AJobPrintedToALoopbackPortReachesTheListenerThere)
+{
+    // The listener takes any free port number, and the port is configured with it, so tests running
+    // side by side never meet on 9100.
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+    std::string received;
+    std::thread peer([&] {
+        int fd = ::accept(listener, nullptr, nullptr);
+        char buffer[256];
+        for (ssize_t n; fd >= 0 && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, n);
+        if (fd >= 0) ::close(fd);
+    });
+
+    std::u16string port = add(u"127.0.0.1");
+    ASSERT_EQ(port, u"IPP_127.0.0.1_1");
+    ps::setup::PORT_DATA_1 data = ps::setup::makePortData(port, u"127.0.0.1", false);
+    data.dwPortNumber = ntohs(at.sin_port);
+    auto bytes = ps::setup::portDataBytes(data);
+    EXPECT_EQ(xcv(u"ConfigurePort", std::vector<BYTE>(bytes.begin(), bytes.end())), 0u);
+
+    ASSERT_TRUE(ps::spool::addDriver(u"RECdrv", u"RECdrv.dll", u"RECui.dll"));
+    ASSERT_TRUE(ps::spool::addQueue(u"Loopback Printer", u"RECdrv", port));
+    HANDLE printer = nullptr;
+    std::u16string queue = u"Loopback Printer";
+    ASSERT_TRUE(OpenPrinterW(queue.data(), &printer, nullptr));
+    std::u16string document = u"job", type = u"RAW";
+    DOC_INFO_1W info{document.data(), nullptr, type.data()};
+    EXPECT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    std::string job = "\x1b%-12345X@PJL JOB\r\n";
+    DWORD written = 0;
+    EXPECT_TRUE(WritePrinter(printer, job.data(), static_cast<DWORD>(job.size()), &written));
+    EXPECT_TRUE(EndDocPrinter(printer));
+    ClosePrinter(printer);
+    peer.join();
+    ::close(listener);
+    EXPECT_EQ(received, job);
 }
 
 }  // namespace
