@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The SNMP search inside a namespace: Debian's snmpd on 127.77.0.2:161 answers as the printer does.
 # A sysName ending in the model text finds it; so does a sysDescr holding it; neither finds nothing.
+# A Python peer's long-form reply with the maker's identifier is taken; cut to 40 bytes it is not.
 # Run through in-netns.sh:  tests/netns/in-netns.sh tests/netns/snmp.sh SETUPCTL
 set -euo pipefail
 setupctl=${1:?usage: snmp.sh SETUPCTL}
@@ -53,4 +54,21 @@ start_agent "office" "VEXO KRM7300DW laser printer"
 check "only sysDescr holds the model text" "$found"
 start_agent "office" "another maker's printer"
 check "neither holds it" "result=0"
+kill -- "$agent"; wait "$agent" 2>/dev/null || true; agent=""
+
+# A peer that answers in the long length form with the maker's object identifier; cut to 40 bytes
+# the same answer is not the maker's.
+here=$(cd "$(dirname "$0")" && pwd)
+start_peer() {
+    if [ -n "$agent" ]; then kill -- "$agent"; wait "$agent" 2>/dev/null || true; agent=""; fi
+    rm -f "$work/ready"
+    python3 "$here/snmp_peer.py" 127.77.0.2 161 "$work/ready" "$@" &
+    agent=$!
+    for _ in $(seq 50); do [ -f "$work/ready" ] && return 0; sleep 0.1; done
+    echo "the SNMP peer did not start" >&2; exit 1
+}
+start_peer "office-KRM7300DW"
+check "a long-form reply with the maker's identifier" "$found"
+start_peer "office-KRM7300DW" 40
+check "the same reply cut to 40 bytes" "result=0"
 exit $failures
