@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using scanlink::test::Image;
+using scanlink::test::ownLoopback;
 using scanlink::test::pattern;
 using scanlink::test::readFile;
 using scanlink::test::readPnm;
@@ -120,8 +121,9 @@ protected:
 TEST_F(PlatformLNetTools, AFlatbedA4JobOnTheWire)
 {
     makePages(1, 2500, 3520);
-    startFake("127.0.0.41", 1);
-    std::string out = scan("127.0.0.41", "--res 300 --mode 2 --window 600,1200,9925,14035 --source 0");
+    const std::string address = ownLoopback();
+    ASSERT_NO_FATAL_FAILURE(startFake(address, 1));
+    std::string out = scan(address, "--res 300 --mode 2 --window 600,1200,9925,14035 --source 0");
     EXPECT_NE(out.find("status=0"), std::string::npos) << out;
     EXPECT_NE(out.find("page 1 2331 3208 "), std::string::npos) << out;
     fake.stop();
@@ -133,7 +135,7 @@ TEST_F(PlatformLNetTools, AFlatbedA4JobOnTheWire)
     for (size_t i = 0; i < all.size(); ++i) {
         const Request& r = all[i];
         EXPECT_EQ(r.head.rfind("POST /Scanner1/WebServices HTTP/1.1\n", 0), 0u) << r.head;
-        EXPECT_NE(r.head.find("\nHost: 127.0.0.41:65004\n"), std::string::npos) << r.head;
+        EXPECT_NE(r.head.find("\nHost: " + address + ":65004\n"), std::string::npos) << r.head;
         EXPECT_NE(r.head.find("\nAccept: */*\n"), std::string::npos) << r.head;
         // The added headers as given (User-Agent replaces the agent's in its place).
         for (std::string line : {"Cache-Control:no-cache", "Connection:Close", "Pragma:no-cache", "Content-Type:application/soap+xml",
@@ -142,7 +144,7 @@ TEST_F(PlatformLNetTools, AFlatbedA4JobOnTheWire)
         EXPECT_NE(r.head.find("\nContent-Length:" + std::to_string(r.body.size()) + "\n"), std::string::npos) << r.head;
         std::ofstream(host("body.xml"), std::ios::binary) << r.body;
         EXPECT_EQ(run("xmllint --noout " + host("body.xml").string() + " 2>&1 && echo well-formed"), "well-formed\n") << r.body;
-        EXPECT_NE(r.body.find("\r\n<wsa:To>http://127.0.0.41:65004/Scanner1/WebServices</wsa:To>\r\n"), std::string::npos);
+        EXPECT_NE(r.body.find("\r\n<wsa:To>http://" + address + ":65004/Scanner1/WebServices</wsa:To>\r\n"), std::string::npos);
         EXPECT_NE(r.body.find(std::string("<wsa:MessageID>urn:uuid:") + ids[i] + "</wsa:MessageID>"), std::string::npos);
     }
     const std::string& ticket = all[1].body;
@@ -174,9 +176,10 @@ TEST_F(PlatformLNetTools, FeederJobsAndTheirEnds)
         {"no paper, the cover open", "noimages\ncover\n", 0, 8, "CreateScanJob,RetrieveImage,GetScannerElements,"},
         {"not accepting jobs", "notaccepting\n", 0, 3, "CreateScanJob,GetScannerElements,"},
     };
+    const std::string address = ownLoopback();
     for (const auto& c : cases) {
-        startFake("127.0.0.42", 3, c.script);
-        std::string out = scan("127.0.0.42", "--res 100 --mode 2 --window 0,0,1200,1800 --source 1");
+        ASSERT_NO_FATAL_FAILURE(startFake(address, 3, c.script));
+        std::string out = scan(address, "--res 100 --mode 2 --window 0,0,1200,1800 --source 1");
         EXPECT_NE(out.find("status=" + std::to_string(c.status)), std::string::npos) << c.what << "\n" << out;
         fake.stop();
         std::string ops = operations();
