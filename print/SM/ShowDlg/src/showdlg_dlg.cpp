@@ -40,20 +40,7 @@ void copyText(WCHAR (&buffer)[N], std::u16string_view text)
 
 BOOL RegisterShowDlgClass()
 {
-    WNDCLASSEXW dialog{};
-    dialog.cbSize = sizeof dialog;
-    if (!GetClassInfoExW(nullptr, u"#32770", &dialog)) return FALSE;
-    WNDCLASSW cls{};
-    cls.style = dialog.style;
-    cls.lpfnWndProc = dialog.lpfnWndProc;
-    cls.cbClsExtra = dialog.cbClsExtra;
-    cls.cbWndExtra = dialog.cbWndExtra;
-    cls.hInstance = dialog.hInstance;
-    cls.hIcon = dialog.hIcon;
-    cls.hCursor = dialog.hCursor;
-    cls.hbrBackground = dialog.hbrBackground;
-    cls.lpszClassName = u"ShowDlg";
-    return AfxRegisterClass(&cls);
+    return RegisterDialogClassAs(u"ShowDlg");
 }
 
 CShowDlgDlg::CShowDlgDlg(std::u16string printerName, CWnd* parent)

@@ -11,6 +11,7 @@
 #include "fs/folders.h"
 #include "module/library.h"
 #include "process/shell.h"
+#include "smcommon/bitmap_dialog.h"
 #include "statusmonitor/monitor_ids.h"
 #include "statusmonitor/os_version.h"
 #include "statusmonitor/prnlink_calls.h"
@@ -28,21 +29,7 @@ constexpr UINT kHideAgain = WM_APP + 1;
 
 BOOL RegisterMonitorClass()
 {
-    // The system dialog class under the name other programs find the monitor by.
-    WNDCLASSEXW dialog{};
-    dialog.cbSize = sizeof dialog;
-    if (!GetClassInfoExW(nullptr, u"#32770", &dialog)) return FALSE;
-    WNDCLASSW cls{};
-    cls.style = dialog.style;
-    cls.lpfnWndProc = dialog.lpfnWndProc;
-    cls.cbClsExtra = dialog.cbClsExtra;
-    cls.cbWndExtra = dialog.cbWndExtra;
-    cls.hInstance = dialog.hInstance;
-    cls.hIcon = dialog.hIcon;
-    cls.hCursor = dialog.hCursor;
-    cls.hbrBackground = dialog.hbrBackground;
-    cls.lpszClassName = kMonitorClass;
-    return AfxRegisterClass(&cls);
+    return RegisterDialogClassAs(kMonitorClass);
 }
 
 CStatusMonitorDlg::CStatusMonitorDlg(std::u16string commandLine, std::u16string computerName, ThreadFactory factory,

@@ -42,3 +42,21 @@ LRESULT CBitmapDialog::OnNcHitTest(CPoint point)
     if (::PtInRect(&client, point)) return HTCAPTION;
     return Default();
 }
+
+BOOL RegisterDialogClassAs(LPCWSTR name)
+{
+    WNDCLASSEXW dialog{};
+    dialog.cbSize = sizeof dialog;
+    if (!GetClassInfoExW(nullptr, u"#32770", &dialog)) return FALSE;
+    WNDCLASSW cls{};
+    cls.style = dialog.style;
+    cls.lpfnWndProc = dialog.lpfnWndProc;
+    cls.cbClsExtra = dialog.cbClsExtra;
+    cls.cbWndExtra = dialog.cbWndExtra;
+    cls.hInstance = dialog.hInstance;
+    cls.hIcon = dialog.hIcon;
+    cls.hCursor = dialog.hCursor;
+    cls.hbrBackground = dialog.hbrBackground;
+    cls.lpszClassName = name;
+    return AfxRegisterClass(&cls);
+}

@@ -26,3 +26,6 @@ protected:
 private:
     UINT backgroundId_;
 };
+
+// Registers the system dialog class again under `name`, the class other programs find the window by.
+BOOL RegisterDialogClassAs(LPCWSTR name);
