@@ -114,8 +114,11 @@ void ResponseReader::parseHead()
             }
             bodyLeft_ = contentLength_;
         }
-        // No body follows a 204 or a 304, whatever length they name.
-        if (status_ == 204 || status_ == 304) contentLength_ = bodyLeft_ = 0;
+        // No body follows a 204 or a 304, whatever length or coding they name.
+        if (status_ == 204 || status_ == 304) {
+            chunked_ = false;
+            contentLength_ = bodyLeft_ = 0;
+        }
         state_ = State::Body;
         return;
     }
