@@ -108,6 +108,7 @@ TEST(WinInet, TheResponseReader)
          State::Done, 200, "wikipedia in\r\n", -1},
         {"a body that ends with the connection", "HTTP/1.0 500 Oops\r\nServer: x\r\n\r\nall of it", true, State::Done, 500, "all of it", -1},
         {"no body after a 204", "HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\nnot body", false, State::Done, 204, "", 0},
+        {"no chunks after a 204", "HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", false, State::Done, 204, "", 0},
         {"an interim answer first", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false, State::Done, 200,
          "ok", 2},
         {"no status line", "HTTX/1.1 200 OK\r\n\r\n", false, State::Bad, 0, "", -1},
