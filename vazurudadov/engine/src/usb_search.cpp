@@ -99,42 +99,50 @@ std::u16string interfacePath(HDEVINFO set, const GUID& cls, DWORD index)
     return detail->DevicePath;
 }
 
+// Calls `visit(index, instanceId)` for each device node of the set, in the set's order; an
+// interface without a node, or a node whose id cannot be read, is passed over.
+template <class Visit>
+void forEachNode(HDEVINFO set, Visit visit)
+{
+    for (DWORD i = 0;; ++i) {
+        SP_DEVINFO_DATA device{};
+        device.cbSize = sizeof device;
+        if (!SetupDiEnumDeviceInfo(set, i, &device)) {
+            if (GetLastError() == ERROR_NO_MORE_ITEMS) return;
+            continue;
+        }
+        WCHAR id[1024] = {};
+        if (SetupDiGetDeviceInstanceIdW(set, &device, id, 1024, nullptr)) visit(i, std::u16string(id));
+    }
+}
+
 // One pass over a class: every device of the package with a port, in the set's order.
 bool searchPass(const GUID& cls, bool classic, bool queryAddresses, std::vector<UsbPrinterInfo>& found, const char* prefix)
 {
     DeviceSet devices(cls);
     if (devices.set == INVALID_HANDLE_VALUE) return false;
     bool any = false;
-    for (DWORD i = 0;; ++i) {
-        SP_DEVINFO_DATA device{};
-        device.cbSize = sizeof device;
-        if (!SetupDiEnumDeviceInfo(devices.set, i, &device)) {
-            if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
-            continue;  // an interface without a node
-        }
-        WCHAR id[1024] = {};
-        if (!SetupDiGetDeviceInstanceIdW(devices.set, &device, id, 1024, nullptr)) continue;
-        std::u16string instance(id);
+    forEachNode(devices.set, [&](DWORD i, const std::u16string& instance) {
         if (!classic) OutputDebugStringW((u"WIN11--> lpDevInstance" + instance).c_str());
         bool function = holds(instance, classic ? u"&MI_" : u"MI_");
         if (function && !holds(instance, classic ? u"&MI_00" : u"MI_00")) {
             OutputDebugStringA("lpDevInstance No MI_00 continue");
-            continue;
+            return;
         }
         UsbPrinterInfo info;
-        if (!CheckPrintHardIdGetName(instance, info.model)) continue;
+        if (!CheckPrintHardIdGetName(instance, info.model)) return;
         if (holds(instance, u"PI_")) {
             OutputDebugStringA("lpDevInstance PI_ continue");
-            continue;
+            return;
         }
         std::u16string path = interfacePath(devices.set, cls, i);
         if (path.empty()) {
             OutputDebugStringA((std::string(prefix) + " SetupDiGetInterfaceDeviceDetail fail").c_str());
-            continue;
+            return;
         }
-        if (path.find(u"#dot4#") != std::u16string::npos) continue;
+        if (path.find(u"#dot4#") != std::u16string::npos) return;
         info.port = InterfacePortName(cls, path);
-        if (info.port.empty()) continue;
+        if (info.port.empty()) return;
         OutputDebugStringW(info.port.c_str());
         if (queryAddresses && IsPrinterAvailable(info.port)) {
             std::u16string series = cfgText(cfg::kCallInfo);
@@ -150,7 +158,7 @@ bool searchPass(const GUID& cls, bool classic, bool queryAddresses, std::vector<
         info.model = info.model.substr(0, 259);
         found.push_back(std::move(info));
         any = true;
-    }
+    });
     return any;
 }
 
@@ -188,25 +196,18 @@ bool faxPass(const GUID& cls, std::u16string_view function, std::vector<UsbPrint
     DeviceSet devices(cls);
     if (devices.set == INVALID_HANDLE_VALUE) return false;
     bool any = false;
-    for (DWORD i = 0;; ++i) {
-        SP_DEVINFO_DATA device{};
-        device.cbSize = sizeof device;
-        if (!SetupDiEnumDeviceInfo(devices.set, i, &device)) {
-            if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
-            continue;
-        }
-        std::u16string instance = instanceAt(devices.set, i);
+    forEachNode(devices.set, [&](DWORD i, const std::u16string& instance) {
         UsbPrinterInfo info;
-        if (instance.empty() || !holds(instance, function) || !CheckFaxHardIdGetName(instance, info.model)) continue;
+        if (instance.empty() || !holds(instance, function) || !CheckFaxHardIdGetName(instance, info.model)) return;
         std::u16string path = interfacePath(devices.set, cls, i);
-        if (path.empty() || path.find(u"#dot4#") != std::u16string::npos) continue;
+        if (path.empty() || path.find(u"#dot4#") != std::u16string::npos) return;
         info.port = InterfacePortName(cls, path);
-        if (info.port.empty()) continue;
+        if (info.port.empty()) return;
         OutputDebugStringW(info.port.c_str());
         info.model = info.model.substr(0, 259);
         found.push_back(std::move(info));
         any = true;
-    }
+    });
     return any;
 }
 
@@ -273,19 +274,12 @@ void RestartFaxDevice()
     for (const GUID* cls : {&GUID_DEVINTERFACE_IPPUSB, &GUID_DEVINTERFACE_USBPRINT}) {
         DeviceSet devices(*cls);
         if (devices.set == INVALID_HANDLE_VALUE) continue;
-        for (DWORD i = 0;; ++i) {
-            SP_DEVINFO_DATA device{};
-            device.cbSize = sizeof device;
-            if (!SetupDiEnumDeviceInfo(devices.set, i, &device)) {
-                if (GetLastError() == ERROR_NO_MORE_ITEMS) break;
-                continue;
-            }
-            std::u16string instance = instanceAt(devices.set, i);
+        forEachNode(devices.set, [](DWORD, const std::u16string& instance) {
             std::u16string name;
-            if (instance.empty() || !CheckFaxHardIdGetName(instance, name) || holds(instance, u"PI_")) continue;
+            if (instance.empty() || !CheckFaxHardIdGetName(instance, name) || holds(instance, u"PI_")) return;
             Sleep(500);
             RestartDeviceByCommand(instance);
-        }
+        });
     }
 }
 
