@@ -64,17 +64,11 @@ void transfer(HANDLE device, DWORD size, bool write, Transfer call)
     DWORD counted = 0;
     bool anyDone = false;
     for (DWORD attempt = 0; attempt < kAttempts && counted < size; ++attempt) {
-        DWORD done = 0;
-        if (call(counted, size - counted, &done, &overlapped)) {
-            counted += done;
-            anyDone = anyDone || done > 0;
-            std::snprintf(line, sizeof line, "%s completed synchronously\n", verb);
-            OutputDebugStringA(line);
-            ResetEvent(event);
-            continue;
-        }
-        DWORD error = GetLastError();
-        if (error == ERROR_IO_PENDING) {
+        DWORD moved = 0;
+        const char* how = "completed synchronously";
+        bool ok = call(counted, size - counted, &moved, &overlapped);
+        DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+        if (!ok && error == ERROR_IO_PENDING) {
             std::snprintf(line, sizeof line, "%s: ERROR_IO_PENDING\r", name);
             OutputDebugStringA(line);
             DWORD waited = WaitForSingleObject(event, kWaitMs);
@@ -89,22 +83,23 @@ void transfer(HANDLE device, DWORD size, bool write, Transfer call)
                 if (!anyDone) break;
                 continue;
             }
-            DWORD moved = 0;
             GetOverlappedResult(device, &overlapped, &moved, FALSE);
-            counted += moved;
-            anyDone = anyDone || moved > 0;
-            std::snprintf(line, sizeof line, "%s operation completed\n", verb);
+            how = "operation completed";
+        } else if (!ok) {
+            if (!write && error == ERROR_ACCESS_DENIED) std::snprintf(line, sizeof line, "AsyncReadFile: ERROR_ACCESS_DENIED\r");
+            else if (!write && error == ERROR_HANDLE_EOF)
+                std::snprintf(line, sizeof line, "\nReadFile returned FALSE and EOF condition, async EOF not triggered.\n");
+            else if (write) std::snprintf(line, sizeof line, "AsyncWriteFile: After WriteFile, GetLastError = %u\r", error);
+            else std::snprintf(line, sizeof line, "AsyncReadFile: GetLastError = %u\r", error);
             OutputDebugStringA(line);
-            ResetEvent(event);
+            if (!anyDone) break;
             continue;
         }
-        if (!write && error == ERROR_ACCESS_DENIED) std::snprintf(line, sizeof line, "AsyncReadFile: ERROR_ACCESS_DENIED\r");
-        else if (!write && error == ERROR_HANDLE_EOF)
-            std::snprintf(line, sizeof line, "\nReadFile returned FALSE and EOF condition, async EOF not triggered.\n");
-        else if (write) std::snprintf(line, sizeof line, "AsyncWriteFile: After WriteFile, GetLastError = %u\r", error);
-        else std::snprintf(line, sizeof line, "AsyncReadFile: GetLastError = %u\r", error);
+        counted += moved;
+        anyDone = anyDone || moved > 0;
+        std::snprintf(line, sizeof line, "%s %s\n", verb, how);
         OutputDebugStringA(line);
-        if (!anyDone) break;
+        ResetEvent(event);
     }
     CloseHandle(event);
 }
