@@ -27,14 +27,7 @@ namespace ps::setup {
 
 namespace {
 
-std::u16string upper(std::u16string_view text)
-{
-    std::u16string out(text);
-    for (auto& c : out) c = upperCase(c);
-    return out;
-}
-
-bool holds(std::u16string_view text, std::u16string_view part) { return upper(text).find(upper(part)) != std::u16string::npos; }
+bool holds(std::u16string_view text, std::u16string_view part) { return upperCase(text).find(upperCase(part)) != std::u16string::npos; }
 
 // An entry's rule: a prefix, or for "PID_" and "MI_" entries the part before "&MI_" plus the "MI_xx".
 // The id is taken whole and after its enumerator ("USB\\"), as the tables name devices by their
@@ -48,7 +41,7 @@ bool entryMatches(std::u16string_view entry, std::u16string_view instanceId)
 }
 bool prefixMatches(std::u16string_view entry, std::u16string_view instanceId)
 {
-    std::u16string id = upper(instanceId), key = upper(entry);
+    std::u16string id = upperCase(instanceId), key = upperCase(entry);
     if (key.empty()) return false;
     if (id.starts_with(key)) return true;
     size_t mi = key.find(u"&MI_");
@@ -179,7 +172,7 @@ std::u16string faxFunction()
     std::vector<CfgRecord> list;
     CfgGetList(cfg::kFaxInfo, u"ID", list);
     for (const auto& record : list) {
-        std::u16string id = upper(record.attribute);
+        std::u16string id = upperCase(record.attribute);
         size_t mi = id.find(u"MI_");
         if (mi == std::u16string::npos || mi + 5 > id.size()) continue;
         OutputDebugStringW((u"SearchUSBPrint::FAX node name" + id.substr(mi, 5)).c_str());
