@@ -94,7 +94,7 @@ bool CheckFirstAdapterFlags()
     const IP_ADAPTER_ADDRESSES& first = buffer[0];
     bool ipv4 = first.Flags & IP_ADAPTER_IPV4_ENABLED;
     bool ipv6 = first.Flags & IP_ADAPTER_IPV6_ENABLED;
-    return !(ipv4 || (!ipv4 && !ipv6 && first.IfIndex != 0));
+    return !(ipv4 || (!ipv6 && first.IfIndex != 0));
 }
 
 bool HasWirelessAdapter()
