@@ -5,34 +5,16 @@
 # Run through in-netns.sh:  tests/netns/in-netns.sh tests/netns/ping.sh SETUPCTL
 set -euo pipefail
 setupctl=${1:?usage: ping.sh SETUPCTL}
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-peer=""
-cleanup() {
-    if [ -n "$peer" ]; then kill -- "$peer" 2>/dev/null || true; wait "$peer" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export PRINTSUITE_ROOT="$work/root"
-mkdir -p "$PRINTSUITE_ROOT"
+. "$(dirname "$0")/peer_lib.sh"
 
-failures=0
-check() {
-    local label=$1 expected=$2 got
-    got=$("$setupctl" PingHost 127.77.0.2)
-    if [ "$got" = "result=$expected" ]; then echo "ok   $label"; else
-        echo "FAIL $label: expected result=$expected, got $got"; failures=$((failures + 1)); fi
-}
-# third MODE LABEL EXPECTED: a peer answering in MODE, then the ping.
+# check LABEL EXPECTED: the ping's answer, 1 or 0.
+check() { expect "$1" "result=$2" "$("$setupctl" PingHost 127.77.0.2)"; }
+# third MODE LABEL EXPECTED: a peer answering in MODE, then the ping; the peer ends after its answer.
 third() {
-    rm -f "$work/ready"
-    python3 "$here/ping_peer.py" 127.77.0.2 "$work/ready" "$1" &
-    peer=$!
-    for _ in $(seq 50); do [ -f "$work/ready" ] && break; sleep 0.1; done
-    [ -f "$work/ready" ] || { echo "the ping peer did not start" >&2; exit 1; }
+    start_peer ping ping_peer.py 127.77.0.2 "$work/ready" "$1"
     check "$2" "$3"
-    wait "$peer" 2>/dev/null || true
-    peer=""
+    wait "$helper" 2>/dev/null || true
+    helper=""
 }
 
 check "the namespace's kernel answers" 1

@@ -6,21 +6,13 @@
 set -euo pipefail
 setupctl=${1:?usage: snmp.sh SETUPCTL}
 command -v snmpd >/dev/null || { echo "SKIP: snmpd (Debian package snmpd) is not installed" >&2; exit 77; }
-work=$(mktemp -d)
-agent=""
-cleanup() {
-    if [ -n "$agent" ]; then kill -- "$agent" 2>/dev/null || true; wait "$agent" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export PRINTSUITE_ROOT="$work/root"
-mkdir -p "$PRINTSUITE_ROOT"
+. "$(dirname "$0")/peer_lib.sh"
 "$setupctl" package 'D:\pkg' >/dev/null
 export PRINTSUITE_NET="bcast4=127.77.0.2"
 
 # agent NAME DESCRIPTION: (re)starts snmpd with these system values, our process, stopped by its pid.
 start_agent() {
-    if [ -n "$agent" ]; then kill -- "$agent"; wait "$agent" 2>/dev/null || true; agent=""; fi
+    stop_helper
     cat > "$work/snmpd.conf" <<CONF
 agentAddress udp:127.77.0.2:161
 rocommunity public 127.0.0.0/8
@@ -31,7 +23,7 @@ sysLocation lab
 sysContact lab
 CONF
     snmpd -f -Lo -C -c "$work/snmpd.conf" > "$work/snmpd.log" 2>&1 &
-    agent=$!
+    helper=$!
     for _ in $(seq 50); do
         grep -q "NET-SNMP version" "$work/snmpd.log" 2>/dev/null && return 0
         sleep 0.1
@@ -39,14 +31,8 @@ CONF
     echo "snmpd did not start:" >&2; cat "$work/snmpd.log" >&2; exit 1
 }
 
-failures=0
-# expect LABEL EXPECTED-OUTPUT: the search's output must be exactly this.
-check() {
-    local label=$1 expected=$2 got
-    got=$("$setupctl" SearchNetPrinterIPv4 'VEXO KRM7300DW' 1)
-    if [ "$got" = "$expected" ]; then echo "ok   $label"; else
-        echo "FAIL $label"; echo "  expected: $expected"; echo "  got:      $got"; failures=$((failures + 1)); fi
-}
+# check LABEL EXPECTED-OUTPUT: the search's output must be exactly this.
+check() { expect "$1" "$2" "$("$setupctl" SearchNetPrinterIPv4 'VEXO KRM7300DW' 1)"; }
 found=$'result=1\nVEXO KRM7300DW\t127.77.0.2\t\t\t\t0'
 start_agent "office-KRM7300DW" "a generic printer"
 check "sysName ends in the model text" "$found"
@@ -54,21 +40,13 @@ start_agent "office" "VEXO KRM7300DW laser printer"
 check "only sysDescr holds the model text" "$found"
 start_agent "office" "another maker's printer"
 check "neither holds it" "result=0"
-kill -- "$agent"; wait "$agent" 2>/dev/null || true; agent=""
+stop_helper
 
 # A peer that answers in the long length form with the maker's object identifier; cut to 40 bytes
 # the same answer is not the maker's.
-here=$(cd "$(dirname "$0")" && pwd)
-start_peer() {
-    if [ -n "$agent" ]; then kill -- "$agent"; wait "$agent" 2>/dev/null || true; agent=""; fi
-    rm -f "$work/ready"
-    python3 "$here/snmp_peer.py" 127.77.0.2 161 "$work/ready" "$@" &
-    agent=$!
-    for _ in $(seq 50); do [ -f "$work/ready" ] && return 0; sleep 0.1; done
-    echo "the SNMP peer did not start" >&2; exit 1
-}
-start_peer "office-KRM7300DW"
+snmp_peer() { start_peer SNMP snmp_peer.py 127.77.0.2 161 "$work/ready" "$@"; }
+snmp_peer "office-KRM7300DW"
 check "a long-form reply with the maker's identifier" "$found"
-start_peer "office-KRM7300DW" 40
+snmp_peer "office-KRM7300DW" 40
 check "the same reply cut to 40 bytes" "result=0"
 exit $failures
