@@ -20,17 +20,6 @@ constexpr size_t kIpv4Field = 48;
 constexpr size_t kHostNameMax = 259;
 constexpr DWORD kUnreadBytes = 10;
 
-// Reads `count` bytes into nothing, in pieces that fit a small buffer.
-void drain(const ChannelRead& read, size_t count)
-{
-    BYTE piece[256];
-    while (count) {
-        DWORD size = static_cast<DWORD>(std::min(count, sizeof piece));
-        read(piece, size);
-        count -= size;
-    }
-}
-
 AclResponse readReply(const ChannelRead& read, const ChannelPause& pause)
 {
     pause();
@@ -57,6 +46,16 @@ bool has(const AclResponse& reply, Command command) { return reply.echoes(comman
 
 }  // namespace
 
+void drainChannel(const ChannelRead& read, size_t count)
+{
+    BYTE piece[256];
+    while (count) {
+        DWORD size = static_cast<DWORD>(std::min(count, sizeof piece));
+        read(piece, size);
+        count -= size;
+    }
+}
+
 std::vector<BYTE> buildAclRequest(Command command, std::string_view payload)
 {
     using driverui::acl::kEnterAcl;
@@ -81,13 +80,13 @@ PrinterAddresses readAddressReply(const ChannelRead& read, const ChannelPause& p
             // A named reply left over from another query: its payload goes.
             char line[64];
             std::snprintf(line, sizeof line, "****needReadBytes：%d\n", reply.payloadLength());
-            drain(read, reply.payloadLength());
+            drainChannel(read, reply.payloadLength());
             OutputDebugStringA(line);
             continue;
         }
         if (has(reply, Command::ReadAgain)) continue;
         if (has(reply, Command::SocQuery)) {
-            drain(read, kUnreadBytes);
+            drainChannel(read, kUnreadBytes);
             continue;
         }
         break;
@@ -110,12 +109,12 @@ std::string readHostNameReply(const ChannelRead& read, const ChannelPause& pause
     for (int replies = 0; replies < kMaxReplies; ++replies) {
         reply = readReply(read, pause);
         if (has(reply, Command::AddressQuery)) {
-            drain(read, kAddressPayload);
+            drainChannel(read, kAddressPayload);
             continue;
         }
         if (has(reply, Command::SocQuery)) {
             OutputDebugStringA("0XFFEE数据未读取完-\n");
-            drain(read, kUnreadBytes);
+            drainChannel(read, kUnreadBytes);
             continue;
         }
         break;
@@ -127,7 +126,7 @@ std::string readHostNameReply(const ChannelRead& read, const ChannelPause& pause
         size_t taken = std::min<size_t>(length, kHostNameMax);
         read(text, static_cast<DWORD>(taken));
         name = fieldText(text, taken);
-        if (length > taken) drain(read, length - taken);  // the rest of a longer name stays off the channel
+        if (length > taken) drainChannel(read, length - taken);  // the rest of a longer name stays off the channel
     }
     char line[400];
     std::snprintf(line, sizeof line, "hostName(length=%hu): %s \r\n", length, name.c_str());

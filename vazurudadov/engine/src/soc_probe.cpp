@@ -1,7 +1,6 @@
 // The system-on-chip probe over the printer's command channel, and the hardware-id rule.
 #include "setup/soc_probe.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,17 +36,6 @@ std::u16string lower(std::u16string_view text)
     return out;
 }
 
-// Reads `count` bytes into nothing, in pieces that fit a small buffer.
-void drain(HANDLE device, size_t count)
-{
-    BYTE piece[256];
-    while (count) {
-        DWORD size = static_cast<DWORD>(std::min(count, sizeof piece));
-        AsyncReadFile(device, piece, size);
-        count -= size;
-    }
-}
-
 // The pause, then the next 16-byte reply, cleared first so a read that brings nothing leaves command 0.
 AclResponse nextReply(HANDLE device)
 {
@@ -76,6 +64,7 @@ void sendAclCommandToJudgeSoc(std::u16string_view portName)
         return;
     }
     AsyncWriteFile(device, request.data(), static_cast<DWORD>(request.size()));
+    ChannelRead read = [device](BYTE* buffer, DWORD size) { AsyncReadFile(device, buffer, size); };
     AclResponse reply = nextReply(device);
     for (int replies = 1;; ++replies) {
         char text[128];
@@ -88,11 +77,11 @@ void sendAclCommandToJudgeSoc(std::u16string_view portName)
         if (reply.cmdID() == 0) break;
         OutputDebugStringA("*****aclResponseData->cmdID != SWAPUINT16(0xFFEE)\n");
         if (reply.echoes(Command::AddressQuery)) {
-            drain(device, kAddressPayload);
+            drainChannel(read, kAddressPayload);
         } else if (reply.echoes(Command::QueryNamed)) {
             std::snprintf(text, sizeof text, "****needReadBytes：%d\n", reply.payloadLength());
             OutputDebugStringA(text);
-            drain(device, reply.payloadLength());
+            drainChannel(read, reply.payloadLength());
         }
         reply = nextReply(device);
     }

@@ -26,6 +26,8 @@ using ChannelRead = std::function<void(BYTE* buffer, DWORD size)>;
 // Called before each reply header is read (the 200 ms pause on the device).
 using ChannelPause = std::function<void()>;
 inline constexpr int kMaxReplies = 10;
+// Reads `count` bytes off the channel into nothing, in pieces that fit a small buffer.
+void drainChannel(const ChannelRead& read, size_t count);
 
 struct PrinterAddresses {
     std::string ipv4, ipv6;
