@@ -34,6 +34,30 @@ bool sendStop(SC_HANDLE service, SERVICE_STATUS_PROCESS& status)
     return true;
 }
 
+bool stopPending(DWORD state) { return state == SERVICE_STOP_PENDING; }
+bool notStopped(DWORD state) { return state != SERVICE_STOPPED; }
+
+// Sleeps the service's wait hint and asks again while `pending` holds of its state. True once the service
+// has stopped or left the pending state; false after a failed query or when the budget counted from `start`
+// is spent, each logged (the budget's end with `timeoutText`).
+bool waitWhile(SC_HANDLE service, SERVICE_STATUS_PROCESS& status, ULONGLONG start, bool (*pending)(DWORD),
+               const WCHAR* timeoutText)
+{
+    while (pending(status.dwCurrentState)) {
+        Sleep(status.dwWaitHint);
+        if (!query(service, status)) {
+            logError(u"QueryServiceStatusEx error =%d");
+            return false;
+        }
+        if (status.dwCurrentState == SERVICE_STOPPED) return true;
+        if (GetTickCount64() - start > kStopBudgetMs) {
+            logError(timeoutText);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Step 6: each active dependent stopped in turn; false ends the whole stop.
 bool stopDependents(SC_HANDLE manager, SC_HANDLE service, ULONGLONG start)
 {
@@ -64,18 +88,8 @@ bool stopDependents(SC_HANDLE manager, SC_HANDLE service, ULONGLONG start)
         if (!sendStop(dependent, status)) {
             logError(u"ControlService error =%d");
             stopped = false;
-        }
-        while (stopped && status.dwCurrentState != SERVICE_STOPPED) {
-            Sleep(status.dwWaitHint);
-            if (!query(dependent, status)) {
-                logError(u"QueryServiceStatusEx error =%d");
-                stopped = false;
-            } else if (status.dwCurrentState == SERVICE_STOPPED) {
-                break;
-            } else if (GetTickCount64() - start > kStopBudgetMs) {
-                logError(u"QueryServiceStatusEx time out error =%d");
-                stopped = false;
-            }
+        } else {
+            stopped = waitWhile(dependent, status, start, notStopped, u"QueryServiceStatusEx time out error =%d");
         }
         if (stopped) OutputDebugStringW(u"Service has been stoped!");
         CloseServiceHandle(dependent);
@@ -108,39 +122,14 @@ BOOL StopAService(LPCWSTR serviceName)
             logError(u"QueryServiceStatusEx error =%d");
             return;
         }
+        if (!waitWhile(service, status, start, stopPending, u"QueryServiceStatusEx timeout error =%d")) return;
         if (status.dwCurrentState == SERVICE_STOPPED) {
             OutputDebugStringW(u"Service has been stoped!");
             return;
         }
-        while (status.dwCurrentState == SERVICE_STOP_PENDING) {
-            Sleep(status.dwWaitHint);
-            if (!query(service, status)) {
-                logError(u"QueryServiceStatusEx error =%d");
-                return;
-            }
-            if (status.dwCurrentState == SERVICE_STOPPED) {
-                OutputDebugStringW(u"Service has been stoped!");
-                return;
-            }
-            if (GetTickCount64() - start > kStopBudgetMs) {
-                logError(u"QueryServiceStatusEx timeout error =%d");
-                return;
-            }
-        }
         if (!stopDependents(manager, service, start)) return;
         if (!sendStop(service, status)) return;
-        while (status.dwCurrentState != SERVICE_STOPPED) {
-            Sleep(status.dwWaitHint);
-            if (!query(service, status)) {
-                logError(u"QueryServiceStatusEx error =%d");
-                return;
-            }
-            if (status.dwCurrentState == SERVICE_STOPPED) break;
-            if (GetTickCount64() - start > kStopBudgetMs) {
-                logError(u"QueryServiceStatusEx timeout error =%d");
-                return;
-            }
-        }
+        if (!waitWhile(service, status, start, notStopped, u"QueryServiceStatusEx timeout error =%d")) return;
         OutputDebugStringW(u"Service has been stoped!");
     }();
     CloseServiceHandle(service);
