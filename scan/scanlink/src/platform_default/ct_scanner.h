@@ -131,6 +131,9 @@ private:
     // Whitening, adjustment and delivery of one fitted page of m_outLength rows.
     void deliverFittedPage(uint8_t* page, int32_t c);
     void endPageFileThread();
+    // The job's end (after the caller heard of it) and its abort (before), for either path.
+    void jobEnded(int32_t error);
+    void jobAborted(int32_t error);
     bool stopped() const
     {
         int32_t s = m_state;

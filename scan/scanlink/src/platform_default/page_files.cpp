@@ -24,7 +24,6 @@ std::atomic<bool> g_bJpegPageFailed{false};
 
 namespace {
 
-constexpr uint32_t kJobEnded = 10000;
 constexpr DWORD kPageFilePollMs = 200;
 constexpr int32_t kPushTurned = 25;  // m_iPushStatus after the manual-duplex turn
 
@@ -126,25 +125,12 @@ void CTScanner::HandlePageFileMsg(int32_t event, int32_t value, unsigned char* d
         endPageFileThread();
         int32_t error = g_bJpegPageFailed ? 23 : value;
         forward(error);
-        m_PageNum += kJobEnded;
-        DebugPrintA("eScnrNotify_endjob  error %d", error);
-        m_nAdfStatus = 3;
-        if (error != 0) {
-            m_nLastError = DevErrToAPPErr(error);
-            m_state = State_Stop;
-            DebugPrintA("HandleScanMsg: eScnrNotify_endjob m_nLastError = %d", m_nLastError.load());
-        }
-        if (m_bContinue) {
-            DebugPrintA("eScnrNotify_endjob  m_bContinue = %d, m_state = %d", m_bContinue ? 1 : 0, m_state.load());
-            m_state = State_Open;
-        }
+        jobEnded(error);
         break;
     }
     case eScnrNotify_abort:
         endPageFileThread();
-        DebugPrintA("HandleScanMsg: eScnrNotify_abort");
-        m_nLastError = value != 0 ? DevErrToAPPErr(value) : ScanLink_STATUS_CANCELLED;
-        m_state = State_Stop;
+        jobAborted(value);
         forward(value);
         break;
     default: break;

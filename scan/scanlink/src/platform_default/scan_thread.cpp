@@ -207,27 +207,37 @@ void CTScanner::HandleScanMsg(int32_t event, int32_t value, unsigned char* data)
         break;
     case eScnrNotify_endjob:
         forward();
-        m_PageNum += kJobEnded;
-        DebugPrintA("eScnrNotify_endjob  error %d", value);
-        m_nAdfStatus = 3;
-        if (value != 0) {
-            m_nLastError = DevErrToAPPErr(value);
-            m_state = State_Stop;
-            DebugPrintA("HandleScanMsg: eScnrNotify_endjob m_nLastError = %d", m_nLastError.load());
-        }
-        if (m_bContinue) {
-            DebugPrintA("eScnrNotify_endjob  m_bContinue = %d, m_state = %d", m_bContinue ? 1 : 0, m_state.load());
-            m_state = State_Open;
-        }
+        jobEnded(value);
         break;
     case eScnrNotify_abort:
-        DebugPrintA("HandleScanMsg: eScnrNotify_abort");
-        m_nLastError = value != 0 ? DevErrToAPPErr(value) : ScanLink_STATUS_CANCELLED;
-        m_state = State_Stop;
+        jobAborted(value);
         forward();
         break;
     default: break;
     }
+}
+
+void CTScanner::jobEnded(int32_t error)
+{
+    m_PageNum += kJobEnded;
+    DebugPrintA("eScnrNotify_endjob  error %d", error);
+    m_nAdfStatus = 3;
+    if (error != 0) {
+        m_nLastError = DevErrToAPPErr(error);
+        m_state = State_Stop;
+        DebugPrintA("HandleScanMsg: eScnrNotify_endjob m_nLastError = %d", m_nLastError.load());
+    }
+    if (m_bContinue) {
+        DebugPrintA("eScnrNotify_endjob  m_bContinue = %d, m_state = %d", m_bContinue ? 1 : 0, m_state.load());
+        m_state = State_Open;
+    }
+}
+
+void CTScanner::jobAborted(int32_t error)
+{
+    DebugPrintA("HandleScanMsg: eScnrNotify_abort");
+    m_nLastError = error != 0 ? DevErrToAPPErr(error) : ScanLink_STATUS_CANCELLED;
+    m_state = State_Stop;
 }
 
 void CTScanner::AddDataToPool(unsigned char* data)
