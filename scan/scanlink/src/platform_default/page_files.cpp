@@ -27,13 +27,6 @@ namespace {
 constexpr DWORD kPageFilePollMs = 200;
 constexpr int32_t kPushTurned = 25;  // m_iPushStatus after the manual-duplex turn
 
-std::u16string wideFromAnsi(const std::string& text)
-{
-    WCHAR wide[260] = {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, 259);
-    return n > 0 ? std::u16string(wide) : std::u16string();
-}
-
 // A page of `w` × `h` units fitted to `W` × `H`: the top-left part, or with `centre` the page put in
 // the middle of a wider one; what the page lacks is white.
 void FitData(int32_t& w, int32_t& h, std::unique_ptr<uint8_t[]>& buffer, int32_t c, int32_t W, int32_t H, bool centre)
@@ -172,7 +165,7 @@ int32_t CTScanner::DataAdj_JPG()
         count = m_strFileNames.size();
         if (ended && static_cast<size_t>(m_nCurIndex) >= count) {
             if (!g_bKeepImageFiles)
-                for (const auto& name : m_strFileNames) DeleteFileW(wideFromAnsi(name).c_str());
+                for (const auto& name : m_strFileNames) DeleteFileW(ps::to_utf16(name).c_str());
             m_strFileNames.clear();
             return -1;
         }
@@ -185,7 +178,7 @@ int32_t CTScanner::DataAdj_JPG()
         DebugPrintA("strPath = %s, m_nCurIndex = %d, nCount = %d", path.c_str(), m_nCurIndex, static_cast<int>(count));
         return ended ? -2 : 0;
     }
-    const std::u16string wide = wideFromAnsi(path);
+    const std::u16string wide = ps::to_utf16(path);
     FILE* probe = wide.empty() ? nullptr : _wfopen(wide.c_str(), u"rb");
     if (!probe) {
         DebugPrintA("fopen error!");
