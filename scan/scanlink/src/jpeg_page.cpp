@@ -36,6 +36,25 @@ struct ErrorTrap {
 
 void onWarning(j_common_ptr, int) {}
 
+// Errors of `info` end in a jump to `trap`'s point, warnings are dropped.
+void trapErrors(jpeg_decompress_struct& info, ErrorTrap& trap)
+{
+    info.err = jpeg_std_error(&trap.mgr);
+    trap.mgr.error_exit = onError;
+    trap.mgr.emit_message = onWarning;
+}
+
+// Reads the header of the file's image and starts its decompression, colour always as RGB. Called after
+// the caller set its jump point: an error jumps there.
+void startDecompress(jpeg_decompress_struct& info, FILE* file)
+{
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    if (info.num_components != 1) info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+}
+
 // The decode proper. Only plain data lives here; the buffer is raw and handed over on success.
 // Returns the buffer (released by the caller) or null.
 uint8_t* decodeStream(FILE* file, int* width, int* height, int* components)
@@ -43,19 +62,13 @@ uint8_t* decodeStream(FILE* file, int* width, int* height, int* components)
     jpeg_decompress_struct info;
     ErrorTrap trap;
     uint8_t* volatile buffer = nullptr;
-    info.err = jpeg_std_error(&trap.mgr);
-    trap.mgr.error_exit = onError;
-    trap.mgr.emit_message = onWarning;
+    trapErrors(info, trap);
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&info);
         delete[] buffer;
         return nullptr;
     }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    if (info.num_components != 1) info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
+    startDecompress(info, file);
     const uint64_t stride = uint64_t(info.output_width) * uint64_t(info.output_components);
     const uint64_t total = stride * uint64_t(info.output_height);
     if (info.output_width == 0 || info.output_height == 0 || total > kMaxPageBytes ||
@@ -82,23 +95,20 @@ uint8_t* decodeStream(FILE* file, int* width, int* height, int* components)
     return buffer;
 }
 
+}  // namespace
+
 // Bands of rows into the caller's buffer. As decodeStream, only plain data lives here.
-JpegBands decodeBands(FILE* file, uint8_t* buffer, uint32_t size, JpegBandFn band, void* context)
+JpegBands decodeJpegBands(FILE* file, uint8_t* buffer, uint32_t size, JpegBandFn band, void* context)
 {
+    std::rewind(file);
     jpeg_decompress_struct info;
     ErrorTrap trap;
-    info.err = jpeg_std_error(&trap.mgr);
-    trap.mgr.error_exit = onError;
-    trap.mgr.emit_message = onWarning;
+    trapErrors(info, trap);
     if (setjmp(trap.jump)) {
         jpeg_destroy_decompress(&info);
         return JpegBands::Damaged;
     }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    if (info.num_components != 1) info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
+    startDecompress(info, file);
     JpegFrame frame{info.output_width, info.output_height, static_cast<uint32_t>(info.output_components)};
     const uint64_t stride = uint64_t(frame.width) * frame.components;
     if (stride == 0 || stride > size) {
@@ -122,14 +132,6 @@ JpegBands decodeBands(FILE* file, uint8_t* buffer, uint32_t size, JpegBandFn ban
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return JpegBands::Decoded;
-}
-
-}  // namespace
-
-JpegBands decodeJpegBands(FILE* file, uint8_t* buffer, uint32_t size, JpegBandFn band, void* context)
-{
-    std::rewind(file);
-    return decodeBands(file, buffer, size, band, context);
 }
 
 bool decodeJpegFile(const std::u16string& path, JpegPage& page)
