@@ -20,22 +20,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using scanlink::test::Image;
+using scanlink::test::cut;
 using scanlink::test::ownLoopback;
 using scanlink::test::pattern;
 using scanlink::test::readFile;
 using scanlink::test::readPnm;
 using scanlink::test::run;
 using scanlink::test::writePnm;
-
-Image topLeft(const Image& source, uint32_t w, uint32_t h)
-{
-    Image out{w, h, source.channels, {}};
-    for (uint32_t r = 0; r < h; ++r) {
-        auto from = source.pixels.begin() + static_cast<ptrdiff_t>(size_t(r) * source.width * source.channels);
-        out.pixels.insert(out.pixels.end(), from, from + static_cast<ptrdiff_t>(size_t(w) * source.channels));
-    }
-    return out;
-}
 
 class PlatformCTools : public ::testing::Test {
 protected:
@@ -128,7 +119,7 @@ TEST_F(PlatformCTools, AColourJobOnTheWireOverTcpAndUsb)
         for (const auto& f : fields) ps::put_le32(&expected[size_t(f[0])], static_cast<uint32_t>(f[1]));
         EXPECT_EQ(infos[0], expected);
         // The device sends B, G, R lines of 608 pixels; the caller gets R, G, B cut to 600.
-        EXPECT_EQ(page(1), topLeft(big, 600, 750)) << (usb ? "usb" : "tcp");
+        EXPECT_EQ(page(1), cut(big, 0, 0, 600, 750)) << (usb ? "usb" : "tcp");
     }
 }
 

@@ -20,38 +20,18 @@ namespace fs = std::filesystem;
 namespace {
 
 using scanlink::test::Image;
+using scanlink::test::cut;
 using scanlink::test::pattern;
 using scanlink::test::readFile;
 using scanlink::test::readPnm;
 using scanlink::test::run;
+using scanlink::test::whitened;
 using scanlink::test::writePnm;
 
 struct Transfer {
     std::string pipe;
     std::vector<uint8_t> bytes;
 };
-
-// The w × h part of the source from (x, y).
-Image cut(const Image& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
-{
-    Image out{w, h, source.channels, {}};
-    for (uint32_t r = y; r < y + h; ++r) {
-        auto from = source.pixels.begin() + static_cast<ptrdiff_t>((size_t(r) * source.width + x) * source.channels);
-        out.pixels.insert(out.pixels.end(), from, from + static_cast<ptrdiff_t>(size_t(w) * source.channels));
-    }
-    return out;
-}
-
-// The page with its edge strips white: left, top, right and bottom in pixels.
-Image whitened(Image page, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom)
-{
-    for (uint32_t y = 0; y < page.height; ++y)
-        for (uint32_t x = 0; x < page.width; ++x)
-            if (x < left || y < top || x >= page.width - right || y >= page.height - bottom)
-                for (uint32_t c = 0; c < page.channels; ++c)
-                    page.pixels[(size_t(y) * page.width + x) * page.channels + c] = 0xFF;
-    return page;
-}
 
 // Where two pages first differ, for the failure message.
 std::string firstDifference(const Image& a, const Image& b)

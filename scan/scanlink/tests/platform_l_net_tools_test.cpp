@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using scanlink::test::Image;
+using scanlink::test::cut;
 using scanlink::test::ownLoopback;
 using scanlink::test::pattern;
 using scanlink::test::readFile;
@@ -33,17 +34,6 @@ struct Request {
     std::string head;  // the request line and header lines, one a line
     std::string body;
 };
-
-// The w × h part of the source from (x, y), white where the source ends.
-Image cutImage(const Image& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
-{
-    Image out{w, h, source.channels, std::vector<uint8_t>(size_t(w) * h * source.channels, 0xFF)};
-    for (uint32_t r = 0; r < h && y + r < source.height; ++r)
-        for (uint32_t c = 0; c < w && x + c < source.width; ++c)
-            for (uint32_t k = 0; k < source.channels; ++k)
-                out.pixels[(size_t(r) * w + c) * source.channels + k] = source.pixels[(size_t(y + r) * source.width + x + c) * source.channels + k];
-    return out;
-}
 
 class PlatformLNetTools : public ::testing::Test {
 protected:
@@ -156,7 +146,7 @@ TEST_F(PlatformLNetTools, AFlatbedA4JobOnTheWire)
                              "<sca:Width>300</sca:Width>\r\n<sca:Height>300</sca:Height>"})
         EXPECT_NE(ticket.find(std::string("\r\n") + line + "\r\n"), std::string::npos) << line;
     // The window from (150, 300) of the picture, white past its right edge.
-    EXPECT_EQ(page(1), cutImage(decoded[0], 150, 300, 2331, 3208));
+    EXPECT_EQ(page(1), cut(decoded[0], 150, 300, 2331, 3208));
 }
 
 TEST_F(PlatformLNetTools, FeederJobsAndTheirEnds)
@@ -185,7 +175,7 @@ TEST_F(PlatformLNetTools, FeederJobsAndTheirEnds)
         std::string ops = operations();
         ops.erase(0, ops.find(',') + 1);  // the open's status request
         EXPECT_EQ(ops, c.operations) << c.what;
-        for (int p = 1; p <= c.pages; ++p) EXPECT_EQ(page(p), cutImage(decoded[size_t(p - 1)], 0, 0, 100, 150)) << c.what << " page " << p;
+        for (int p = 1; p <= c.pages; ++p) EXPECT_EQ(page(p), cut(decoded[size_t(p - 1)], 0, 0, 100, 150)) << c.what << " page " << p;
     }
 }
 

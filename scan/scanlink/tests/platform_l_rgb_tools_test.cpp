@@ -21,10 +21,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using scanlink::test::Image;
+using scanlink::test::eventsOf;
 using scanlink::test::pattern;
 using scanlink::test::readFile;
 using scanlink::test::readPnm;
 using scanlink::test::run;
+using scanlink::test::whitened;
 using scanlink::test::writePnm;
 
 // Every second pixel of every second row: the 200-dpi page at 100 dpi.
@@ -36,17 +38,6 @@ Image halved(const Image& source)
             for (uint32_t c = 0; c < source.channels; ++c)
                 out.pixels.push_back(source.pixels[(size_t(2 * y) * source.width + 2 * x) * source.channels + c]);
     return out;
-}
-
-// The page with its edge margins whitened (pixels, rows), as the library does to every page.
-Image whitened(Image page, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom)
-{
-    for (uint32_t y = 0; y < page.height; ++y)
-        for (uint32_t x = 0; x < page.width; ++x)
-            if (y < top || y >= page.height - bottom || x < left || x >= page.width - right)
-                std::fill_n(page.pixels.begin() + static_cast<ptrdiff_t>((size_t(y) * page.width + x) * page.channels), page.channels,
-                            uint8_t(0xFF));
-    return page;
 }
 
 class PlatformLRgbTools : public ::testing::Test {
@@ -114,15 +105,6 @@ protected:
     ps::fs::ScopedTestRoot root;
     ps::fs::ReadyProgram fake;
 };
-
-std::string eventsOf(const std::string& output)
-{
-    std::string out;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("event ", 0) == 0) out += line.substr(6, line.find(' ', 6) - 6) + ",";
-    return out;
-}
 
 TEST_F(PlatformLRgbTools, AGreyA4FlatbedJobAndItsTicket)
 {

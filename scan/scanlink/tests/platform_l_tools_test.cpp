@@ -26,22 +26,13 @@ namespace wire = scanlink::wire_l;
 namespace {
 
 using scanlink::test::Image;
+using scanlink::test::cut;
+using scanlink::test::eventsOf;
 using scanlink::test::pattern;
 using scanlink::test::readFile;
 using scanlink::test::readPnm;
 using scanlink::test::run;
 using scanlink::test::writePnm;
-
-// The w × h part of the source from (x, y).
-Image cutImage(const Image& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
-{
-    Image out{w, h, source.channels, {}};
-    for (uint32_t r = y; r < y + h; ++r) {
-        auto from = source.pixels.begin() + static_cast<ptrdiff_t>((size_t(r) * source.width + x) * source.channels);
-        out.pixels.insert(out.pixels.end(), from, from + static_cast<ptrdiff_t>(size_t(w) * source.channels));
-    }
-    return out;
-}
 
 class PlatformLTools : public ::testing::Test {
 protected:
@@ -109,15 +100,6 @@ protected:
     ps::fs::ReadyProgram fake;
 };
 
-std::string eventsOfL(const std::string& output)
-{
-    std::string out;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("event ", 0) == 0) out += line.substr(6, line.find(' ', 6) - 6) + ",";
-    return out;
-}
-
 TEST_F(PlatformLTools, AColourFlatbedJobOnTheWire)
 {
     Image big = pattern(1000, 1100, 3, 1);
@@ -126,7 +108,7 @@ TEST_F(PlatformLTools, AColourFlatbedJobOnTheWire)
     std::string out = scan("--res 300 --mode 2 --window 1200,1200,3600,4200 --source 0");
     EXPECT_NE(out.find("status=0"), std::string::npos) << out;
     EXPECT_NE(out.find("page 1 600 750 "), std::string::npos) << out;
-    EXPECT_EQ(eventsOfL(out), "2,3,6,9,") << out;
+    EXPECT_EQ(eventsOf(out), "2,3,6,9,") << out;
     stopFake();
     EXPECT_EQ(messages(), (std::vector<int>{6, 4, 5, 1, 6}));
     for (const auto& r : requests()) {
@@ -153,7 +135,7 @@ TEST_F(PlatformLTools, AColourFlatbedJobOnTheWire)
     EXPECT_EQ(job[33], 1);
     EXPECT_EQ(job[35], 1);
     // The window from the bottom right of the 900 × 1050 device page.
-    EXPECT_EQ(page(1), cutImage(big, 300, 300, 600, 750));
+    EXPECT_EQ(page(1), cut(big, 300, 300, 600, 750));
 }
 
 TEST_F(PlatformLTools, FeederJobsTwoSidedAndAboveTheDevicesResolution)
@@ -165,9 +147,9 @@ TEST_F(PlatformLTools, FeederJobsTwoSidedAndAboveTheDevicesResolution)
     // Two-sided at 100 dpi, 300 × 400 from the origin: the back page comes back upright.
     std::string out = scan("--res 100 --mode 1 --window 0,0,3600,4800 --source 3");
     EXPECT_NE(out.find("status=0"), std::string::npos) << out;
-    EXPECT_EQ(eventsOfL(out), "2,3,6,3,6,9,") << out;
-    EXPECT_EQ(page(1), cutImage(p, 0, 0, 300, 400));
-    EXPECT_EQ(page(2), cutImage(q, 0, 0, 300, 400));
+    EXPECT_EQ(eventsOf(out), "2,3,6,3,6,9,") << out;
+    EXPECT_EQ(page(1), cut(p, 0, 0, 300, 400));
+    EXPECT_EQ(page(2), cut(q, 0, 0, 300, 400));
     EXPECT_EQ(requests()[3][8 + 25], 2);
     stopFake();
 
@@ -176,7 +158,7 @@ TEST_F(PlatformLTools, FeederJobsTwoSidedAndAboveTheDevicesResolution)
     startFake({"--page", host("p.pgm").string()});
     out = scan("--res 600 --mode 1 --window 0,0,1200,900 --source 0");
     EXPECT_NE(out.find("page 1 400 300 "), std::string::npos) << out;
-    EXPECT_EQ(page(1), cutImage(p, 0, 0, 400, 300));
+    EXPECT_EQ(page(1), cut(p, 0, 0, 400, 300));
     stopFake();
     EXPECT_EQ(ps::le16(&requests()[3][8 + 20]), 400);
 }
@@ -203,7 +185,7 @@ TEST_F(PlatformLTools, FailuresEachAJob)
         startFake({"--page", host("p.pgm").string()}, c.script);
         std::string out = scan("--res 100 --mode 1 --window 0,0,1200,1200 " + c.options);
         EXPECT_NE(out.find("status=" + std::to_string(c.status)), std::string::npos) << c.what << "\n" << out;
-        EXPECT_EQ(eventsOfL(out), c.events) << c.what << "\n" << out;
+        EXPECT_EQ(eventsOf(out), c.events) << c.what << "\n" << out;
         stopFake();
         auto sent = messages();
         EXPECT_EQ(std::count(sent.begin(), sent.end(), 1) == 1, c.startSent) << c.what;

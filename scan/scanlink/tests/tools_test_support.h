@@ -1,6 +1,6 @@
 // What the end-to-end tests against scanctl and the fake scanner share: whole files, a command's
-// output, a loopback address of the test's own, and 8-bit PGM/PPM images as the tools write and read
-// them.
+// output and its events, a loopback address of the test's own, and 8-bit PGM/PPM images as the tools
+// write and read them, cut and whitened as the library does.
 #pragma once
 
 #include <unistd.h>
@@ -78,6 +78,39 @@ inline Image pattern(uint32_t w, uint32_t h, uint32_t channels, uint32_t seed)
     Image image{w, h, channels, std::vector<uint8_t>(size_t(w) * h * channels)};
     for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<uint8_t>((i * (7 + seed) + i / 997) % 253);
     return image;
+}
+
+// The w × h part of the source from (x, y), white where the source ends.
+inline Image cut(const Image& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+{
+    Image out{w, h, source.channels, std::vector<uint8_t>(size_t(w) * h * source.channels, 0xFF)};
+    for (uint32_t r = 0; r < h && y + r < source.height; ++r)
+        for (uint32_t c = 0; c < w && x + c < source.width; ++c)
+            for (uint32_t k = 0; k < source.channels; ++k)
+                out.pixels[(size_t(r) * w + c) * source.channels + k] =
+                    source.pixels[(size_t(y + r) * source.width + x + c) * source.channels + k];
+    return out;
+}
+
+// The page with its edge strips white: left, top, right and bottom in pixels, as the library whitens
+// every page's margins.
+inline Image whitened(Image page, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom)
+{
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x)
+            if (x < left || y < top || x >= page.width - right || y >= page.height - bottom)
+                for (uint32_t c = 0; c < page.channels; ++c) page.pixels[(size_t(y) * page.width + x) * page.channels + c] = 0xFF;
+    return page;
+}
+
+// The numbers of scanctl's "event N ..." lines in order, each followed by a comma.
+inline std::string eventsOf(const std::string& output)
+{
+    std::string out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("event ", 0) == 0) out += line.substr(6, line.find(' ', 6) - 6) + ",";
+    return out;
 }
 
 }  // namespace scanlink::test
