@@ -66,9 +66,9 @@ bool ReadIniFlag(LPCWSTR section, LPCWSTR key, LPCWSTR iniPath)
 
 bool IsPlatformC(LPCWSTR iniPath) { return ReadIniText(u"TWAIN", u"File Prefix", iniPath) == u"skv5700"; }
 
-int GetRelayWatchPath(LPCWSTR iniPath, WCHAR* buffer) { return findSibling(iniPath, u"RelayWatch.exe", buffer); }
+int GetRelayWatchPath(LPCWSTR iniPath, WCHAR* buffer) { return findSibling(iniPath, kRelayWatchTail, buffer); }
 
-int GetScanRelayPath(LPCWSTR iniPath, WCHAR* buffer) { return findSibling(iniPath, u"ScanRelay.exe", buffer); }
+int GetScanRelayPath(LPCWSTR iniPath, WCHAR* buffer) { return findSibling(iniPath, kScanRelayTail, buffer); }
 
 std::u16string ScanRelaySettingsPath(LPCWSTR iniPath)
 {
