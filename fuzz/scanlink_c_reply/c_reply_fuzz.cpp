@@ -22,18 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // 0x21 is the scan-info exchange; the others go through SimpleReq, 0x33 among them as an id it refuses.
     static const uint8_t commands[] = {0x21, 0x20, 0x30, 0x22, 0x12, 0x46, 0x52, 0x33};
     auto stream = std::make_unique<CMemoryStream>();
-    size_t at = 1;
-    while (at + 2 <= size) {
-        const uint16_t length = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
-        at += 2;
-        if (length & 0x8000) {
-            stream->failNextRead(length & 0x7FFF);
-            continue;
-        }
-        const size_t n = std::min<size_t>(length, size - at);
-        stream->queueReply(std::vector<uint8_t>(data + at, data + at + n));
-        at += n;
-    }
+    stream->queueScript(data + 1, size - 1);
     scanner.m_stream = std::move(stream);
     scanner.m_ScannerState = StateC_Open;
     const uint8_t command = commands[data[0] % std::size(commands)];

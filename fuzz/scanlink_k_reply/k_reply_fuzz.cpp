@@ -26,18 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                         wire::kMsgWindowOrder,  wire::kMsgScanBegin,     wire::kMsgRequestHeader,
                                         wire::kMsgScanRequestStop, wire::kMsgScanEnd,    wire::kMsgRequestImage};
     auto stream = std::make_unique<CMemoryStream>();
-    size_t at = 1;
-    while (at + 2 <= size) {
-        const uint16_t length = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
-        at += 2;
-        if (length & 0x8000) {
-            stream->failNextRead(length & 0x7FFF);
-            continue;
-        }
-        const size_t n = std::min<size_t>(length, size - at);
-        stream->queueReply(std::vector<uint8_t>(data + at, data + at + n));
-        at += n;
-    }
+    stream->queueScript(data + 1, size - 1);
     scanner.m_stream = std::move(stream);
     scanner.GetRespond_K(messages[data[0] % std::size(messages)]);
     return 0;

@@ -58,18 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scanner.m_ImageDataHeader = {};
     scanner.m_nPercent = scanner.m_nPercent1 = 0;
     auto stream = std::make_unique<InputStream>(scanner);
-    size_t at = 4;
-    while (at + 2 <= size) {
-        uint16_t length = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
-        at += 2;
-        if (length & 0x8000) {
-            stream->failNextRead(length & 0x7FFF);
-            continue;
-        }
-        size_t n = std::min<size_t>(length, size - at);
-        stream->queueReply(std::vector<uint8_t>(data + at, data + at + n));
-        at += n;
-    }
+    stream->queueScript(data + 4, size - 4);
     scanner.m_stream = std::move(stream);
     const int32_t res = resolutions[data[0] % 6];
     const int32_t width = 1 + data[2] % 64, rows = 1 + data[3] % 64;

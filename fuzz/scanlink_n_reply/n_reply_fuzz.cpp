@@ -23,18 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                        Msg_GetJobSetting_N,    Msg_SetJobSetting_N,      Msg_ScanBegin_N,
                                        Msg_ScanEnd_N,          Msg_RequestImage_N,       Msg_Status_N};
     auto stream = std::make_unique<CMemoryStream>();
-    size_t at = 2;
-    while (at + 2 <= size) {
-        uint16_t length = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
-        at += 2;
-        if (length & 0x8000) {
-            stream->failNextRead(length & 0x7FFF);
-            continue;
-        }
-        size_t n = std::min<size_t>(length, size - at);
-        stream->queueReply(std::vector<uint8_t>(data + at, data + at + n));
-        at += n;
-    }
+    stream->queueScript(data + 2, size - 2);
     scanner.m_stream = std::move(stream);
     scanner.m_Cancel_N = data[1] & 1;
     scanner.m_bUSB = (data[1] >> 1) & 1;

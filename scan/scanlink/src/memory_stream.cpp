@@ -51,6 +51,21 @@ void CMemoryStream::failNextRead(int32_t status)
     m_replies.push_back({{}, 0, status});
 }
 
+void CMemoryStream::queueScript(const uint8_t* data, size_t size)
+{
+    for (size_t at = 0; at + 2 <= size;) {
+        const uint16_t length = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
+        at += 2;
+        if (length & 0x8000) {
+            failNextRead(length & 0x7FFF);
+            continue;
+        }
+        const size_t n = std::min<size_t>(length, size - at);
+        queueReply(std::vector<uint8_t>(data + at, data + at + n));
+        at += n;
+    }
+}
+
 void CMemoryStream::failNextWrite(int32_t status)
 {
     std::lock_guard lock(m_lock);

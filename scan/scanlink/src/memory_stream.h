@@ -3,6 +3,7 @@
 // asks), writes are recorded, and any step may instead fail with a status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -27,6 +28,10 @@ public:
     // The next read (or write) fails with this status instead.
     void failNextRead(int32_t status);
     void failNextWrite(int32_t status);
+    // The fuzz targets' script of reads: transfers one after the other, each a 16-bit little-endian
+    // length and that many bytes (fewer where the script ends); a length with the top bit set is instead
+    // a read failing with the status in its low bits.
+    void queueScript(const uint8_t* data, size_t size);
     // Every write so far, one entry per call.
     std::vector<std::vector<uint8_t>> writes() const;
 
