@@ -40,7 +40,7 @@ void copyText(WCHAR (&buffer)[N], std::u16string_view text)
 
 BOOL RegisterShowDlgClass()
 {
-    return RegisterDialogClassAs(u"ShowDlg");
+    return RegisterDialogClassAs(kPopupClass);
 }
 
 CShowDlgDlg::CShowDlgDlg(std::u16string printerName, CWnd* parent)

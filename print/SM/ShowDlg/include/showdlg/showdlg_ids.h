@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "smcommon/popup_messages.h"
 
 // Dialog template, icon and bitmaps of the language library.
 inline constexpr UINT IDD_SHOWDLG = 103;
@@ -31,9 +32,7 @@ inline constexpr UINT IDS_TITLE_SUFFIX = 1014;
 inline constexpr UINT IDS_LINK = 1011;
 inline constexpr UINT IDS_STATIC_1023 = 1010;
 
-// Messages from the status monitor.
-inline constexpr UINT WM_SD_CLOSE = 1030;
-inline constexpr UINT WM_SD_STATUS_CHANGE = 1031;  // wParam 0; PRINTINFO_REFRESH is wParam 1
+// The window class and the messages from the status monitor: smcommon/popup_messages.h.
 
 // Runs while the description last shown is too tall for its control.
 inline constexpr UINT_PTR kDescriptionTimer = 2002;

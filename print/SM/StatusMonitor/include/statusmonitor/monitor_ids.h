@@ -3,10 +3,10 @@
 #pragma once
 
 #include "base/types.h"
+#include "smcommon/popup_messages.h"
 
 inline constexpr char16_t kMonitorClass[] = u"KRM7300StatusMonitor";
 inline constexpr char16_t kMonitorMutex[] = u"VEXO KRM7300ADN";
-inline constexpr char16_t kPopupClass[] = u"ShowDlg";
 inline constexpr char16_t kPopupProgram[] = u"StatusPopup.exe";
 // The command line that starts the monitor without its immediate first poll.
 inline constexpr char16_t kNoFirstPoll[] = u"-RZ4071";
@@ -16,11 +16,7 @@ inline constexpr UINT WM_SM_DEACTIVATE = 1025;
 inline constexpr UINT WM_SM_ACTIVATE = 1026;
 inline constexpr UINT WM_SM_EXIT = 1034;
 inline constexpr UINT WM_SM_PRINT_START = 1044;
-// Messages to a pop-up.
-inline constexpr UINT WM_SD_CLOSE = 1030;          // wParam 1: close in any case; 0: unless the user opened it
-inline constexpr UINT WM_SD_STATUS_CHANGE = 1031;  // wParam 0
-inline constexpr UINT PRINTINFO_REFRESH = 1031;    // wParam 1
-inline constexpr WPARAM kStatusChanged = 0, kTonerChanged = 1;
+// The pop-up's class and messages: smcommon/popup_messages.h.
 
 inline constexpr UINT_PTR kPollTimer = 2001;
 inline constexpr UINT kPollIntervalMs = 2000;
