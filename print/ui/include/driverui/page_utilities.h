@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "base/types.h"
@@ -28,6 +29,14 @@ const UiResources* ResourcesOf(const UiContext* ctx);
 // of `capacity` characters.
 std::u16string LoadResText(const UiResources* library, UINT id, int capacity);
 std::u16string LoadResText(const UiContext* ctx, UINT id, int capacity);
+// One control of a page or dialog with a number for it: the id of its text, or its help context.
+struct ControlNumber {
+    int control;
+    UINT value;
+};
+// Each row's control is given its text of `library` (at most 512 characters); a control whose text is
+// empty or missing keeps the template's.
+void SetControlTexts(HWND dialog, const UiResources* library, std::span<const ControlNumber> texts);
 // The process-wide resource library module (templates, icon 1077); null before a sheet loaded it.
 HMODULE ProcessResourceModule();
 void SetProcessResourceModule(HMODULE module);
@@ -37,6 +46,9 @@ void SetProcessResourceModule(HMODULE module);
 // The help file (printer driver directory + "\3\" + BuildHelpFileName) at `contextId` with HtmlHelpW:
 // HH_HELP_CONTEXT, or HH_DISPLAY_TOPIC for id 0. Always 1.
 int ShowContextHelp(HWND owner, DWORD contextId, const WCHAR* driverName);
+// WM_HELP: ShowContextHelp for each row whose control is the one `help` is asked for; nothing without it.
+void ShowControlHelp(HWND owner, const HELPINFO* help, std::span<const ControlNumber> contexts,
+                     const WCHAR* driverName);
 
 // ---- Combo boxes and owner-drawn items
 

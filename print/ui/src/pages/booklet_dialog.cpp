@@ -17,15 +17,12 @@ namespace driverui {
 
 namespace {
 
-struct Pair {
-    int control;
-    UINT value;
-};
-constexpr Pair kLabels[] = {{1, 1115},    {2, 1116},    {1394, 1166}, {1395, 1167}, {1396, 1169}, {1397, 1170}, {1398, 1173},
-                            {1028, 1008}, {1403, 1328}, {1478, 1162}, {1480, 1165}, {1064, 1011}, {1112, 1041}};
-constexpr Pair kHelp[] = {{1, 105},     {2, 101},     {1478, 1501}, {1479, 1501}, {1480, 1502}, {1394, 1502},
-                          {1395, 1504}, {1396, 1505}, {1397, 1506}, {1398, 1507}, {1028, 1157}, {1009, 1157},
-                          {1393, 1158}, {1403, 1158}, {1112, 102}};
+constexpr ControlNumber kLabels[] = {{1, 1115},    {2, 1116},    {1394, 1166}, {1395, 1167}, {1396, 1169}, {1397, 1170},
+                                     {1398, 1173}, {1028, 1008}, {1403, 1328}, {1478, 1162}, {1480, 1165}, {1064, 1011},
+                                     {1112, 1041}};
+constexpr ControlNumber kHelp[] = {{1, 105},     {2, 101},     {1478, 1501}, {1479, 1501}, {1480, 1502}, {1394, 1502},
+                                   {1395, 1504}, {1396, 1505}, {1397, 1506}, {1398, 1507}, {1028, 1157}, {1009, 1157},
+                                   {1393, 1158}, {1403, 1158}, {1112, 102}};
 constexpr ComboItemDef kBindingRows[] = {{1163, 0, 0}, {1164, 0, 1}};
 constexpr ComboItemDef kCoverSourceRows[] = {{307, 0, 0}, {6416, 0, 1}, {6415, 0, 5}};
 constexpr ComboItemDef kCoverTypeRows[] = {{127, 0, 1}, {6888, 0, 256}};
@@ -123,10 +120,7 @@ void BookletDlgInitDialog(BookletDlgState* state, HWND dialog)
 {
     const UiResources* library = ProcessUiResources();
     if (std::u16string title = LoadResText(library, 1078, 512); !title.empty()) SetWindowTextW(dialog, title.c_str());
-    for (const Pair& label : kLabels) {
-        std::u16string text = LoadResText(library, label.value, 512);
-        if (HWND control = GetDlgItem(dialog, label.control); control && !text.empty()) SetWindowTextW(control, text.c_str());
-    }
+    SetControlTexts(dialog, library, kLabels);
     InitBookletDlg(state, dialog);
 }
 
@@ -279,12 +273,9 @@ INT_PTR BookletPosterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     }
-    case WM_HELP: {
-        const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
-        for (const Pair& row : kHelp)
-            if (ctx && help && row.control == help->iCtrlId) ShowContextHelp(dialog, row.value, ctx->driverName);
+    case WM_HELP:
+        if (ctx) ShowControlHelp(dialog, reinterpret_cast<const HELPINFO*>(lParam), kHelp, ctx->driverName);
         return 0;
-    }
     case WM_MOUSEMOVE:
         ResetTooltip(dialog, state->tooltips[0], 0, kCoverTypeIcon);
         ResetTooltip(dialog, state->tooltips[1], 0, kCoverSourceIcon);

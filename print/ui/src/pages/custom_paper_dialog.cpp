@@ -47,15 +47,11 @@ constexpr int kMaxPapers = 16;
 constexpr int kMinimumDropWidth = 180;
 constexpr size_t kNameLength = 24;
 
-struct Pair {
-    int control;
-    UINT value;
-};
-constexpr Pair kLabels[] = {{IDOK, 1115}, {IDCANCEL, 1116}, {1112, 1041}, {1267, 1304}, {1109, 1305},
-                            {1165, 1194}, {1110, 1307},     {1111, 1306}, {1064, 1011}, {1268, 1189},
-                            {1271, 1191}, {1420, 1194},     {1421, 1080}, {1417, 1081}};
-constexpr Pair kHelp[] = {{1009, 1141}, {1421, 1141}, {1417, 1141}, {1110, 1142},
-                          {1111, 1142}, {1358, 1142}, {1442, 1142}, {1064, 2003}};
+constexpr ControlNumber kLabels[] = {{IDOK, 1115}, {IDCANCEL, 1116}, {1112, 1041}, {1267, 1304}, {1109, 1305},
+                                     {1165, 1194}, {1110, 1307},     {1111, 1306}, {1064, 1011}, {1268, 1189},
+                                     {1271, 1191}, {1420, 1194},     {1421, 1080}, {1417, 1081}};
+constexpr ControlNumber kHelp[] = {{1009, 1141}, {1421, 1141}, {1417, 1141}, {1110, 1142},
+                                   {1111, 1142}, {1358, 1142}, {1442, 1142}, {1064, 2003}};
 
 UiContext* contextOf(const CustomPaperDlgState* state) { return ContextOfDialog(state->dialog); }
 
@@ -504,7 +500,7 @@ BOOL CustomPaperInitDialog(HWND dialog, CustomPaperDlgState* state, UiContext* c
 {
     state->dialog = dialog;
     if (std::u16string title = LoadResText(ctx, 294, 256); !title.empty()) SetWindowTextW(dialog, title.c_str());
-    for (const Pair& label : kLabels) setText(dialog, label.control, LoadResText(ctx, label.value, 256));
+    for (const ControlNumber& label : kLabels) setText(dialog, label.control, LoadResText(ctx, label.value, 256));
     SendDlgItemMessageW(dialog, kWidthEdit, EM_LIMITTEXT, 6, 0);
     SendDlgItemMessageW(dialog, kLengthEdit, EM_LIMITTEXT, 6, 0);
     if (!ResetSettingsFile()) {
@@ -580,12 +576,7 @@ INT_PTR CustomPaperDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
             OnSpin(state, reinterpret_cast<const NMUPDOWN*>(lParam));
         return 0;
     }
-    case WM_HELP: {
-        const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
-        for (const Pair& row : kHelp)
-            if (help && row.control == help->iCtrlId) ShowContextHelp(dialog, row.value, ctx->driverName);
-        return 0;
-    }
+    case WM_HELP: ShowControlHelp(dialog, reinterpret_cast<const HELPINFO*>(lParam), kHelp, ctx->driverName); return 0;
     default: return 0;
     }
 }

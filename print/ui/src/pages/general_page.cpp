@@ -26,11 +26,7 @@ namespace {
 constexpr int kButtonIds[8] = {kPrintMode1, kPrintMode0, kPrintMode2, kCollate, kReverseOrder, 1422, 1463, 1464};
 constexpr UINT kFavouriteFor304 = 304;
 
-struct Label {
-    int control;
-    UINT text;
-};
-constexpr Label kLabels[] = {
+constexpr ControlNumber kLabels[] = {
     {1181, 1201}, {1182, 1202}, {1018, 1006}, {1008, 1010}, {1242, 290}, {1243, 291}, {1244, 292},
     {1463, 1463}, {1464, 1465}, {1395, 1324}, {1396, 1325}, {1397, 1326}, {1394, 1327}, {1240, 300},
     {1125, 301},  {1241, 302},  {1398, 303},  {1064, 1011}, {1414, 1093}, {1422, 1334},
@@ -209,10 +205,7 @@ void InitGeneralPage(HWND page, GeneralPageState* state, UiContext* ctx)
 {
     std::u16string title = LoadResText(ctx, 1089, 512);
     if (!title.empty()) SetWindowTextW(page, title.c_str());
-    for (const Label& label : kLabels) {
-        std::u16string text = LoadResText(ctx, label.text, 512);
-        if (HWND control = GetDlgItem(page, label.control); control && !text.empty()) SetWindowTextW(control, text.c_str());
-    }
+    SetControlTexts(page, ResourcesOf(ctx), kLabels);
     FavouritesBootstrap(state, ctx);
     state->page = page;
     for (int i = 0; i < 3; ++i) {

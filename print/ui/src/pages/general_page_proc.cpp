@@ -28,11 +28,7 @@ void InitGeneralPage(HWND page, GeneralPageState* state, UiContext* ctx);
 
 namespace {
 
-struct HelpRow {
-    int control;
-    DWORD context;
-};
-constexpr HelpRow kHelp[] = {
+constexpr ControlNumber kHelp[] = {
     {1009, 3091}, {1181, 3091}, {1182, 3091}, {1240, 1109}, {1125, 1109}, {1241, 1109}, {1414, 1109},
     {1019, 1154}, {1008, 1154}, {1394, 1154}, {1242, 1155}, {1243, 1155}, {1244, 1155}, {1422, 1155},
     {1463, 1156}, {1464, 1157}, {1064, 2001},
@@ -402,12 +398,7 @@ INT_PTR GeneralPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         if (item && (item->CtlID == kFavouritesBox || item->CtlID == 1404)) MeasureListItem(page, item);
         return 0;
     }
-    case WM_HELP: {
-        const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
-        for (const HelpRow& row : kHelp)
-            if (help && row.control == help->iCtrlId) ShowContextHelp(page, row.context, ctx->driverName);
-        return 0;
-    }
+    case WM_HELP: ShowControlHelp(page, reinterpret_cast<const HELPINFO*>(lParam), kHelp, ctx->driverName); return 0;
     case WM_MOUSEMOVE:
         for (int i = 0; i < 3; ++i) ResetTooltip(page, state->tooltips[i], 0, static_cast<SHORT>(kDuplexIcon + i));
         return 0;

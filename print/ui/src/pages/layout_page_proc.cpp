@@ -26,25 +26,18 @@ namespace {
 
 constexpr int kLayoutHelpContext = 506;
 
-struct Pair {
-    int control;
-    UINT value;
-};
-constexpr Pair kLabels[] = {{1043, 1204}, {1047, 1015}, {1064, 1011}, {1125, 310}, {1240, 311}, {1389, 1074},
-                            {1409, 1332}, {1408, 1331}, {1410, 1333}, {1411, 1057}, {1443, 1123}, {1415, 1317},
-                            {1416, 1073}, {1417, 6887}, {1477, 1075}, {1478, 1076}, {1479, 1077}};
-constexpr Pair kHelp[] = {{1044, 1172}, {1393, 1172}, {1046, 1172}, {1025, 1172}, {1240, 1165}, {1125, 1165},
-                          {1479, 9008}, {1414, 1736}, {1415, 1702}, {1478, 9009}, {1355, 1456}, {1469, 1456},
-                          {1064, 2004}};
+constexpr ControlNumber kLabels[] = {{1043, 1204}, {1047, 1015}, {1064, 1011}, {1125, 310}, {1240, 311}, {1389, 1074},
+                                     {1409, 1332}, {1408, 1331}, {1410, 1333}, {1411, 1057}, {1443, 1123}, {1415, 1317},
+                                     {1416, 1073}, {1417, 6887}, {1477, 1075}, {1478, 1076}, {1479, 1077}};
+constexpr ControlNumber kHelp[] = {{1044, 1172}, {1393, 1172}, {1046, 1172}, {1025, 1172}, {1240, 1165}, {1125, 1165},
+                                   {1479, 9008}, {1414, 1736}, {1415, 1702}, {1478, 9009}, {1355, 1456}, {1469, 1456},
+                                   {1064, 2004}};
 constexpr int kIcons[4] = {kTraceMarkIcon, kScalingIcon, kPosterIcon, kBookletIcon};
 
 void LayoutPageInitDialog(HWND page, LayoutPageState* state, UiContext* ctx)
 {
     if (std::u16string title = LoadResText(ctx, 1092, 512); !title.empty()) SetWindowTextW(page, title.c_str());
-    for (const Pair& label : kLabels) {
-        std::u16string text = LoadResText(ctx, label.value, 512);
-        if (HWND control = GetDlgItem(page, label.control); control && !text.empty()) SetWindowTextW(control, text.c_str());
-    }
+    SetControlTexts(page, ResourcesOf(ctx), kLabels);
     InitLayoutPage(state, page);
 }
 
@@ -252,12 +245,7 @@ INT_PTR LayoutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_NOTIFY: return LayoutPageNotify(page, state, ctx, reinterpret_cast<NMHDR*>(lParam));
     case WM_COMMAND: LayoutPageCommand(page, state, ctx, LOWORD(wParam), HIWORD(wParam)); return 0;
-    case WM_HELP: {
-        const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
-        for (const Pair& row : kHelp)
-            if (help && row.control == help->iCtrlId) ShowContextHelp(page, row.value, ctx->driverName);
-        return 0;
-    }
+    case WM_HELP: ShowControlHelp(page, reinterpret_cast<const HELPINFO*>(lParam), kHelp, ctx->driverName); return 0;
     case WM_MOUSEMOVE:
         for (int i = 0; i < 4; ++i) ResetTooltip(page, state->tooltips[i], 0, static_cast<SHORT>(kIcons[i]));
         return 0;

@@ -28,6 +28,13 @@ int ShowContextHelp(HWND owner, DWORD contextId, const WCHAR* driverName)
     return 1;
 }
 
+void ShowControlHelp(HWND owner, const HELPINFO* help, std::span<const ControlNumber> contexts, const WCHAR* driverName)
+{
+    if (!help) return;
+    for (const ControlNumber& row : contexts)
+        if (row.control == help->iCtrlId) ShowContextHelp(owner, row.value, driverName);
+}
+
 void FillComboFromTable(HWND dialog, int controlId, int count, const ComboItemDef* rows, int selection)
 {
     HWND combo = GetDlgItem(dialog, controlId);

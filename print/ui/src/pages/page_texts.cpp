@@ -65,6 +65,14 @@ std::u16string LoadResText(const UiResources* library, UINT id, int capacity)
 
 std::u16string LoadResText(const UiContext* ctx, UINT id, int capacity) { return LoadResText(ResourcesOf(ctx), id, capacity); }
 
+void SetControlTexts(HWND dialog, const UiResources* library, std::span<const ControlNumber> texts)
+{
+    for (const ControlNumber& row : texts) {
+        std::u16string text = LoadResText(library, row.value, 512);
+        if (HWND control = GetDlgItem(dialog, row.control); control && !text.empty()) SetWindowTextW(control, text.c_str());
+    }
+}
+
 HMODULE ProcessResourceModule() { return processModule.load(); }
 
 void SetProcessResourceModule(HMODULE module)

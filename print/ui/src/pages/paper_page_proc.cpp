@@ -26,14 +26,10 @@ namespace {
 
 constexpr int kPaperHelpContext = 512;
 
-struct Pair {
-    int control;
-    UINT value;
-};
-constexpr Pair kLabels[] = {{1401, 1329}, {1400, 1001}, {1028, 1008}, {1402, 1330}, {1403, 1328}, {1030, 1003},
-                            {1240, 305},  {1125, 306},  {1407, 406},  {1520, 6548}, {1064, 1011}};
-constexpr Pair kHelp[] = {{1404, 1157}, {1009, 1157}, {1407, 1157}, {1393, 1158},
-                          {1240, 1158}, {1125, 1158}, {1064, 2002}};
+constexpr ControlNumber kLabels[] = {{1401, 1329}, {1400, 1001}, {1028, 1008}, {1402, 1330}, {1403, 1328}, {1030, 1003},
+                                     {1240, 305},  {1125, 306},  {1407, 406},  {1520, 6548}, {1064, 1011}};
+constexpr ControlNumber kHelp[] = {{1404, 1157}, {1009, 1157}, {1407, 1157}, {1393, 1158},
+                                   {1240, 1158}, {1125, 1158}, {1064, 2002}};
 constexpr ComboItemDef kPrintModes[] = {{6545, 0, 1}, {6546, 0, 2}, {6547, 0, 3}};
 
 void show(HWND page, int id, bool visible)
@@ -89,10 +85,7 @@ void InitPaperPage(HWND page, PaperPageState* state, UiContext* ctx)
 void PaperPageInitDialog(HWND page, PaperPageState* state, UiContext* ctx)
 {
     if (std::u16string title = LoadResText(ctx, 1117, 512); !title.empty()) SetWindowTextW(page, title.c_str());
-    for (const Pair& label : kLabels) {
-        std::u16string text = LoadResText(ctx, label.value, 512);
-        if (HWND control = GetDlgItem(page, label.control); control && !text.empty()) SetWindowTextW(control, text.c_str());
-    }
+    SetControlTexts(page, ResourcesOf(ctx), kLabels);
     if (!ResetSettingsFile()) {
         MessageBoxW(page, u"Initialize paper error.", u"Paper", BoxFlags(MB_ICONERROR));
         return;
@@ -222,12 +215,7 @@ INT_PTR PaperPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         if (ctx->noPermission)
             if (HWND defaults = GetDlgItem(page, kPaperDefaults)) EnableWindow(defaults, FALSE);
         return 0;
-    case WM_HELP: {
-        const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
-        for (const Pair& row : kHelp)
-            if (help && row.control == help->iCtrlId) ShowContextHelp(page, row.value, ctx->driverName);
-        return 0;
-    }
+    case WM_HELP: ShowControlHelp(page, reinterpret_cast<const HELPINFO*>(lParam), kHelp, ctx->driverName); return 0;
     case WM_MOUSEMOVE: {
         const int icons[3] = {kMediaIcon, kSourceIcon, kFeedIcon};
         for (int i = 0; i < 3; ++i) ResetTooltip(page, state->tooltips[i], 0, static_cast<SHORT>(icons[i]));
