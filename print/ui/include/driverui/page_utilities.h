@@ -73,6 +73,8 @@ void MeasureListItem(HWND dialog, MEASUREITEMSTRUCT* item);
 // The whole bitmap stretched into `target` (COLORONCOLOR, white background, black text, SRCCOPY); the
 // source is two columns wider under the right-to-left flag. `colour` changes nothing. Always 1.
 int StretchDrawBitmap(HDC dc, HBITMAP bitmap, const RECT* target, COLORREF colour);
+// Bitmap `id` of `library` at its own size in the middle of `box`; nothing when the library lacks it.
+void DrawCentredBitmap(HDC dc, HMODULE library, int id, const RECT& box);
 // The bitmap with magenta transparent, stretched to target's size at (0, 0): its magenta pixels turn
 // black in the bitmap itself, a 1-bit mask of them is drawn with SRCAND and the bitmap with SRCPAINT.
 int DrawTransparentBitmap(HDC dc, HBITMAP bitmap, const RECT* target);

@@ -351,16 +351,7 @@ void OnDrawItem(UiContext* ctx, const DRAWITEMSTRUCT* item)
     case 1387: id = 902; break;
     default: return;
     }
-    auto bitmap = static_cast<HBITMAP>(LoadImageW(reinterpret_cast<HINSTANCE>(library), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
-    if (!bitmap) return;
-    BITMAP size{};
-    GetObjectW(bitmap, sizeof size, &size);
-    const RECT& r = item->rcItem;
-    RECT target{r.left + (r.right - r.left - size.bmWidth) / 2, r.top + (r.bottom - r.top - size.bmHeight) / 2, 0, 0};
-    target.right = target.left + size.bmWidth;
-    target.bottom = target.top + size.bmHeight;
-    StretchDrawBitmap(item->hDC, bitmap, &target, 0);
-    DeleteObject(bitmap);
+    DrawCentredBitmap(item->hDC, library, id, item->rcItem);
 }
 
 void OnShowWindow(HWND page, UiContext* ctx)

@@ -146,18 +146,7 @@ void LayoutPageDrawItem(HWND page, UiContext* ctx, const DRAWITEMSTRUCT* item)
         if (SUCCEEDED(ReadLayoutView(ctx, &view))) DrawLayoutPreview(page, ctx, item, &view);
         return;
     }
-    if (item->CtlID != 1388) return;
-    auto bitmap = static_cast<HBITMAP>(
-        LoadImageW(reinterpret_cast<HINSTANCE>(ctx->bitmapLibrary), MAKEINTRESOURCEW(901), IMAGE_BITMAP, 0, 0, 0));
-    if (!bitmap) return;
-    BITMAP size{};
-    GetObjectW(bitmap, sizeof size, &size);
-    const RECT& r = item->rcItem;
-    RECT target{r.left + (r.right - r.left - size.bmWidth) / 2, r.top + (r.bottom - r.top - size.bmHeight) / 2, 0, 0};
-    target.right = target.left + size.bmWidth;
-    target.bottom = target.top + size.bmHeight;
-    StretchDrawBitmap(item->hDC, bitmap, &target, 0);
-    DeleteObject(bitmap);
+    if (item->CtlID == 1388) DrawCentredBitmap(item->hDC, ctx->bitmapLibrary, 901, item->rcItem);
 }
 
 void OnBookletSettings(HWND page, UiContext* ctx)

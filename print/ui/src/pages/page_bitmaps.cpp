@@ -2,6 +2,7 @@
 #include "driverui/page_utilities.h"
 #include "driverui/ui_language.h"
 #include "gdi/records.h"
+#include "ui/images.h"
 
 namespace driverui {
 
@@ -60,6 +61,20 @@ int StretchDrawBitmap(HDC dc, HBITMAP bitmap, const RECT* target, COLORREF)
     StretchBlt(dc, target->left, target->top, target->right - target->left, target->bottom - target->top, source.dc(), 0, 0,
                sourceWidth, height, SRCCOPY);
     return 1;
+}
+
+void DrawCentredBitmap(HDC dc, HMODULE library, int id, const RECT& box)
+{
+    auto bitmap = static_cast<HBITMAP>(
+        LoadImageW(reinterpret_cast<HINSTANCE>(library), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    if (!bitmap) return;
+    BITMAP size{};
+    GetObjectW(bitmap, sizeof size, &size);
+    const LONG left = box.left + (box.right - box.left - size.bmWidth) / 2;
+    const LONG top = box.top + (box.bottom - box.top - size.bmHeight) / 2;
+    const RECT target{left, top, left + size.bmWidth, top + size.bmHeight};
+    StretchDrawBitmap(dc, bitmap, &target, 0);
+    DeleteObject(bitmap);
 }
 
 int DrawTransparentBitmap(HDC dc, HBITMAP bitmap, const RECT* target)
