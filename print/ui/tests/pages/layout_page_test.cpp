@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../record_fixture.h"
+#include "child_control.h"
 #include "base/errors.h"
 #include "base/message_box.h"
 #include "gdi/devmode.h"
@@ -108,12 +109,6 @@ TEST(LayoutPreview, DensitySteps)
     }
 }
 
-HWND layoutChild(HWND parent, const char16_t* cls, int id, DWORD style)
-{
-    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 100, parent,
-                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
-}
-
 // The refusals of OnLayoutKindChange: each shows its warning and puts the previous choice back.
 TEST(LayoutPage, RefusedLayoutKinds)
 {
@@ -149,7 +144,8 @@ TEST(LayoutPage, RefusedLayoutKinds)
         ASSERT_EQ(BuildOemDevFieldTable(ctx.get()), S_OK);
         HWND page = CreateWindowExW(0, u"#32770", u"layout", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
         SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx.get()));
-        for (int id : {kLayoutNormal, kLayoutPoster, kLayoutBooklet}) layoutChild(page, u"BUTTON", id, BS_RADIOBUTTON);
+        for (int id : {kLayoutNormal, kLayoutPoster, kLayoutBooklet})
+            testing::childControl(page, u"BUTTON", id, BS_RADIOBUTTON);
         LayoutPageState state;
         state.page = page;
         const int ids[3] = {kLayoutNormal, kLayoutPoster, kLayoutBooklet};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../record_fixture.h"
+#include "child_control.h"
 #include "base/message_box.h"
 #include "base/text.h"
 #include "driverui/favourites.h"
@@ -59,12 +60,6 @@ TEST(PaperPage, CustomPaperSizeTexts)
     EXPECT_EQ(CustomPaperLengthTenths(cases[0].paper), 2970);
 }
 
-HWND child(HWND parent, const char16_t* cls, int id, DWORD style)
-{
-    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 100, parent,
-                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
-}
-
 TEST(PaperPage, RefusedMediaDisablesTheListUntilTheNextRefresh)
 {
     ps::fs::ScopedTestRoot root;
@@ -78,8 +73,9 @@ TEST(PaperPage, RefusedMediaDisablesTheListUntilTheNextRefresh)
     ctx.settings.dmPublic.dmMediaType = 1;
     HWND page = CreateWindowExW(0, u"#32770", u"paper", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&ctx));
-    for (int id : {kPaperSizeList, kMediaTypeList, kPaperSourceList, kPrintModeList}) child(page, u"COMBOBOX", id, CBS_DROPDOWNLIST);
-    for (int id : {kFeedOrient1, kFeedOrient2}) child(page, u"BUTTON", id, BS_AUTORADIOBUTTON);
+    for (int id : {kPaperSizeList, kMediaTypeList, kPaperSourceList, kPrintModeList})
+        testing::childControl(page, u"COMBOBOX", id, CBS_DROPDOWNLIST);
+    for (int id : {kFeedOrient1, kFeedOrient2}) testing::childControl(page, u"BUTTON", id, BS_AUTORADIOBUTTON);
     PaperPageState state;
     state.page = page;
     state.paperList.Attach(page, kPaperSizeList);
