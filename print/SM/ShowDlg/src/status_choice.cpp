@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "base/debug.h"
+#include "base/strings.h"
 #include "common/status_file.h"
 #include "showdlg/fault_table.h"
 
@@ -10,29 +11,14 @@ namespace {
 
 constexpr size_t kSectionTextChars = 259;  // text values are read into 260 units
 
-// A decimal field as the C runtime converts it: optional blanks and sign, then digits; anything else
-// (or nothing) is 0.
-int fieldNumber(std::u16string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i] - u'0');
-        if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;  // clamp rather than overflow
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
+// Each field a decimal number as the C runtime reads it; anything else (or nothing) is 0.
 template <size_t N>
 std::array<int, N> splitAtDash(std::u16string_view text)
 {
     std::array<int, N> fields{};
     for (size_t n = 0; n < N; ++n) {
         size_t dash = text.find(u'-');
-        fields[n] = fieldNumber(text.substr(0, dash));
+        fields[n] = _wtoi(std::u16string(text.substr(0, dash)).c_str());
         if (dash == std::u16string_view::npos) break;
         text.remove_prefix(dash + 1);
     }
