@@ -17,15 +17,6 @@ void initializationFailed()
     MessageBoxW(nullptr, u"Initialization failed, please re-start the printer status monitor.", u"Status Show", MB_OK);
 }
 
-std::u16string programFolder()
-{
-    WCHAR path[260] = {};
-    DWORD n = GetModuleFileNameW(nullptr, path, 260);
-    std::u16string folder(path, n);
-    size_t slash = folder.rfind(u'\\');
-    return slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash + 1);
-}
-
 }  // namespace
 
 std::u16string PopupMutexName(std::u16string_view printer)
@@ -60,7 +51,7 @@ BOOL CShowDlgApp::InitInstance()
     AfxSetResourceHandle(g_hLanguageLibrary);
     g_bPercentFirst = ps::wview(language).find(u"StatusWatchtr.dll") != std::u16string_view::npos;
 
-    g_hPictureLibrary = LoadLibraryW((programFolder() + u"StatusWatchgifrc.dll").c_str());
+    g_hPictureLibrary = LoadLibraryW((ProgramFolder() + u"StatusWatchgifrc.dll").c_str());
     if (!g_hPictureLibrary) {
         initializationFailed();
         return FALSE;

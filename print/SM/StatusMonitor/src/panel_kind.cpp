@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "module/library.h"
 #include "profile/profile.h"
+#include "smcommon/language_dll.h"
 #include "statusmonitor/item_data.h"
 
 namespace {
@@ -23,12 +24,8 @@ std::vector<PanelKindEntry>& PanelKindList()
 
 BOOL GetStatusWatchIniPath(LPWSTR path)
 {
-    WCHAR program[260] = {};
-    GetModuleFileNameW(nullptr, program, 260);
-    std::u16string folder(ps::wview(program));
-    size_t slash = folder.find_last_of(u'\\');
-    folder = slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash + 1);
-    if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+    std::u16string folder = ProgramFolder();
+    if (folder.empty()) folder = u"\\";
     std::u16string full = folder + u"StatusWatch.ini";
     if (full.size() > 259) full.resize(259);
     full.copy(path, full.size());

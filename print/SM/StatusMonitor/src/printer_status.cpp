@@ -8,6 +8,7 @@
 #include "common/status_file.h"
 #include "module/library.h"
 #include "process/shell.h"
+#include "smcommon/language_dll.h"
 #include "statusmonitor/monitor_ids.h"
 #include "statusmonitor/panel_kind.h"
 #include "statusmonitor/query_state.h"
@@ -177,11 +178,7 @@ void PrinterStatusHandler::OpenStatusPopup(std::u16string_view printer)
 
 void StartStatusPopup(std::u16string_view printer)
 {
-    WCHAR own[260] = {};
-    GetModuleFileNameW(nullptr, own, 260);
-    std::u16string path(ps::wview(own));
-    size_t slash = path.find_last_of(u'\\');
-    path = (slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1)) + kPopupProgram;
+    const std::u16string path = ProgramFolder() + kPopupProgram;
     const std::u16string parameters(printer);
     OutputDebugStringW(u"----------open the SD ---------\n");
     OutputDebugStringW((path + u"\n").c_str());
