@@ -96,12 +96,8 @@ LRESULT OnKillActive(HWND page, UiContext* ctx)
     BOOL whole = FALSE;
     int value = static_cast<int>(GetDlgItemInt(page, kScaleEdit, &whole, TRUE));
     WCHAR text[20] = {};
-    if (!whole) {
-        GetDlgItemTextW(page, kScaleEdit, text, 20);
-        value = LeadingInteger(text);
-    } else {
-        GetDlgItemTextW(page, kScaleEdit, text, 20);
-    }
+    GetDlgItemTextW(page, kScaleEdit, text, 20);
+    if (!whole) value = LeadingInteger(text);
     if (value < 25 || value > 400 || !text[0]) {
         SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
         return 1;
