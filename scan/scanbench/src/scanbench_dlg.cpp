@@ -9,6 +9,7 @@
 #include "base/handle.h"
 #include "base/text.h"
 #include "clock/time.h"
+#include "blank_page.h"
 #include "common/family_ini.h"
 #include "debug_line.h"
 #include "fs/files.h"
@@ -381,7 +382,7 @@ BOOL CScanBenchDlg::GetImage(const TW_IMAGEINFO& info)
     case TWRC_XFERDONE: {
         debugLine("GetImage: the skipblankpage: %d, the m_PageNum=%d", m_saveSettings.bSkipBlankPage,
                   m_imageSave.PageCounter());
-        if (m_saveSettings.bSkipBlankPage && IsBlankPage(page)) {
+        if (m_saveSettings.bSkipBlankPage && scanbench::IsBlankPage(page)) {
             ++m_nBlankPages;
             debugLine("GetImage: the current page is blank, current scan pages=%d", m_imageSave.PageCounter());
             break;

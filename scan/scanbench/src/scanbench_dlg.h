@@ -53,8 +53,7 @@ public:
     BOOL GetSaveSettings();
     BOOL ReloadSaveSettings();
 
-    // Hooks for page analysis and the after-scan actions; they do nothing yet.
-    BOOL IsBlankPage(CMappedImage&) { return FALSE; }
+    // Hooks for the card sides and the after-scan actions; they do nothing yet.
     void CreateIDCardFile(const std::u16string&, CMappedImage&) {}
     void AutoIDCardscanDeskew(const std::u16string&, CMappedImage&) {}
     void IDCardMerge(const std::u16string&, int) {}

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -166,6 +167,77 @@ std::vector<int> pageWidths(const std::string& pdf)
     for (auto it = std::sregex_iterator(list.begin(), list.end(), row); it != std::sregex_iterator(); ++it)
         widths.push_back(std::stoi((*it)[1]));
     return widths;
+}
+
+TEST_F(TwainJob, BlankPagesAreDroppedAndCounted)
+{
+    // Pages of 270 × 200: inside the 3 mm margin of 300 dpi (35 pixels) a 200 × 130 region, large enough that
+    // a 9 × 9 black dot leaves the deviation below 15, so that the blob's box decides.
+    struct Case {
+        const char* name;
+        const char* kind;
+        int dpi;
+        std::function<int(int, int)> paint;
+        bool dropped;
+    };
+    auto dot = [](int size, int at) { return [=](int x, int y) { return x >= at && x < at + size && y >= at && y < at + size ? 0 : 255; }; };
+    auto stripes = [](int dark) { return [=](int x, int) { return x % 2 ? dark : 255; }; };
+    auto white = [](int, int) { return 255; };
+    const std::vector<Case> cases = {
+        {"white", "P5", 300, white, true},
+        {"dot8", "P6", 300, dot(8, 100), true},
+        {"stripes225", "P5", 300, stripes(225), true},
+        {"dot9", "P5", 300, dot(9, 100), false},
+        {"dot9rgb", "P6", 300, dot(9, 100), false},
+        {"stripes224", "P6", 300, stripes(224), false},
+        {"bilevel", "P4", 300, white, false},
+        {"dot2at400", "P5", 400, dot(2, 100), false},
+    };
+    std::string script = "maxbuf 16777216\n" + settings("jpg") + "set bSkipBlankPage 1\n";
+    std::string replica = "/usr/bin/python3 " SCANBENCH_TESTS_DIR "/blank_replica.py";
+    int dropped = 0;
+    for (const Case& c : cases) {
+        const fs::path path = dir / (std::string(c.name) + ".pnm");
+        std::ofstream out(path, std::ios::binary);
+        out << c.kind << "\n270 200\n" << (std::string(c.kind) == "P4" ? "" : "255\n");
+        for (int y = 0; y < 200; ++y) {
+            if (std::string(c.kind) == "P4") {
+                out << std::string(34, '\0');   // PBM 0 is white
+                continue;
+            }
+            for (int x = 0; x < 270; ++x)
+                for (int n = std::string(c.kind) == "P6" ? 3 : 1; n > 0; --n) out << static_cast<char>(c.paint(x, y));
+        }
+        out.close();
+        script += "set szFileName " + std::string(c.name) + "\npage " + path.string() + " " + std::to_string(c.dpi) + "\n";
+        replica += " " + path.string() + " " + std::to_string(c.dpi);
+        dropped += c.dropped;
+    }
+    std::string out = job(script + "end\nclose\n");
+    const std::vector<std::string> written = files(out);
+    const std::string verdicts = run(replica);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool saved = std::any_of(written.begin(), written.end(), [&](const std::string& f) {
+            return fs::path(f).filename() == std::string(c.name) + ".jpg";
+        });
+        EXPECT_EQ(saved, !c.dropped) << out;
+        EXPECT_NE(verdicts.find(std::string(c.name) + ".pnm " + (c.dropped ? "blank" : "kept")), std::string::npos)
+            << verdicts;
+    }
+    // One box after the batch, with the number of dropped pages.
+    std::regex box("box 0x[0-9a-f]+ [^\n]*\\b" + std::to_string(dropped) + "\\b[^\n]*\n");
+    EXPECT_TRUE(std::regex_search(out, box)) << out;
+    EXPECT_EQ(out.find("box", out.find("box") + 1), std::string::npos);
+    bool stamped = false;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename() == "scanlld_debug.log") {
+            std::ifstream in(e.path());
+            std::string line;
+            std::getline(in, line);
+            stamped = std::regex_search(line, std::regex(R"(^\d{4}-\d{2}-\d{2}  \d{2}:\d{2}:\d{2} ---->)"));
+        }
+    EXPECT_TRUE(stamped);
 }
 
 TEST_F(TwainJob, MergeBatchesMakeOneDocument)

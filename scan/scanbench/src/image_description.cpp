@@ -1,0 +1,63 @@
+// The page analysis's view of a raster.
+#include "image_description.h"
+
+#include <cstring>
+
+#include "analysis_log.h"
+
+namespace scanbench {
+
+IMGInFO describePage(const ImgWriterImage& page, bool deeperIsColour)
+{
+    IMGInFO info;
+    info.inputDataHeight = page.m_iHeight;
+    info.inputDataWidth = page.m_iWidth;
+    info.InputDataLineByte = pageStride(page);
+    info.inputDataByteSize = info.InputDataLineByte * page.m_iHeight;
+    info.intputDataDPI = page.m_iResolution;
+    if (page.m_iBitsPerPixel == 8) {
+        info.inputDataChannels = 1;
+        info.inputDataDepth = 8;
+        info.Cformat = 1;
+    } else if (page.m_iBitsPerPixel == 24 || (deeperIsColour && page.m_iBitsPerPixel > 24)) {
+        info.inputDataChannels = 3;
+        info.inputDataDepth = 24;
+        info.Cformat = 0;
+    }
+    info.outputImgHeight = page.m_iHeight;
+    info.outputImgWidth = page.m_iWidth;
+    return info;
+}
+
+void logDescription(const char* name, const IMGInFO& info)
+{
+    analysisLog("%s: inputDataHeight=%d, inputDataWidth=%d, inputDataChannels=%d, InputDataLineByte=%d, "
+                "inputDataDepth=%d, inputDataByteSize=%d, intputDataDPI=%d, Cformat=%d, Dformat=%d, "
+                "outputImgHeight=%d, outputImgWidth=%d",
+                name, info.inputDataHeight, info.inputDataWidth, info.inputDataChannels, info.InputDataLineByte,
+                info.inputDataDepth, info.inputDataByteSize, info.intputDataDPI, info.Cformat, info.Dformat,
+                info.outputImgHeight, info.outputImgWidth);
+}
+
+int copyPixels(const BYTE* data, const IMGInFO& info, cv::Mat& out)
+{
+    if (!data) return kNoPixels;
+    if (int64_t{info.InputDataLineByte} * info.inputDataHeight != info.inputDataByteSize) return kBadByteSize;
+    const int channels = info.inputDataChannels;
+    if (channels != 1 && channels != 3) return kBadChannels;
+    // A description whose rows do not fit their stride would read past each row.
+    if (info.inputDataHeight <= 0 || info.inputDataWidth <= 0 ||
+        int64_t{info.inputDataWidth} * channels > info.InputDataLineByte)
+        return kBadByteSize;
+    out.create(info.inputDataHeight, info.inputDataWidth, CV_8UC(channels));
+    const size_t rowBytes = static_cast<size_t>(info.inputDataWidth) * channels;
+    if (rowBytes == static_cast<size_t>(info.InputDataLineByte)) {
+        std::memcpy(out.data, data, rowBytes * info.inputDataHeight);
+    } else {
+        for (int y = 0; y < info.inputDataHeight; ++y)
+            std::memcpy(out.ptr(y), data + static_cast<size_t>(y) * info.InputDataLineByte, rowBytes);
+    }
+    return kAnalysisDone;
+}
+
+}  // namespace scanbench
