@@ -180,7 +180,7 @@ public:
         if (fd < 0) return ps::fail(false, ERROR_INVALID_FUNCTION);
         ps::device::usbprint::ControlRequest request{code, std::vector<BYTE>(in, in + (in ? inSize : 0)), outSize};
         auto bytes = ps::device::usbprint::encodeRequest(request);
-        bool sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        bool sent = ps::device::sendAll(fd, bytes.data(), bytes.size());
         std::optional<ps::device::usbprint::ControlReply> reply;
         if (sent && waitReadable(fd, ps::device::kDefaultTimeouts.ReadTotalTimeoutConstant)) reply = ps::device::usbprint::readReply(fd);
         ::close(fd);

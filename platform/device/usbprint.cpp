@@ -1,26 +1,11 @@
 // USB printer control requests: the control endpoint beside the data endpoint and its messages.
 #include "device/usbprint.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
-
 #include "base/endian.h"
+#include "device/endpoint.h"
 
 namespace ps::device::usbprint {
 namespace {
-
-bool recvAll(int fd, BYTE* bytes, size_t size)
-{
-    while (size) {
-        ssize_t n = ::recv(fd, bytes, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::optional<DWORD> readWord(int fd)
 {

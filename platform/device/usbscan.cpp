@@ -43,30 +43,6 @@ std::u16string interfaceKey(unsigned port)
            interfaceKeyName(devicePath(port));
 }
 
-bool sendAll(int fd, const BYTE* bytes, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool recvAll(int fd, BYTE* bytes, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::recv(fd, bytes, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 DWORD timeoutMs(ULONG seconds) { return seconds == 0 ? INFINITE : static_cast<DWORD>(std::min<uint64_t>(seconds * 1000ull, INFINITE - 1)); }
 
 // One process's connection to one device, shared by every handle the process holds on it. A reader

@@ -1,12 +1,19 @@
 // Device endpoints: the Unix stream sockets through which fake devices serve their interfaces.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+
+#include "base/types.h"
 
 namespace ps::device {
 
 // Connects to an endpoint; the socket, or -1 with errno set (ENOENT or ECONNREFUSED: nothing serves).
 int connectEndpoint(const std::filesystem::path& endpoint);
+
+// Every byte to or from a blocking endpoint socket; false when the peer closed early or on an error.
+bool sendAll(int fd, const BYTE* bytes, size_t size);
+bool recvAll(int fd, BYTE* bytes, size_t size);
 
 // The serving side, for fake devices: binds and listens at the endpoint (replacing a stale socket file),
 // and removes the file again when destroyed.
