@@ -361,13 +361,12 @@ extern "C" BOOL CancelIo(HANDLE file)
 
 namespace ps::device {
 
-bool controlDeviceFile(HANDLE file, DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
+std::optional<bool> controlDeviceFile(HANDLE file, DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize,
+                                      DWORD* returned)
 {
     auto device = ps::lookupHandleAs<DeviceFile>(file);
-    if (!device) return false;
+    if (!device) return std::nullopt;
     return device->control(code, in, inSize, out, outSize, returned);
 }
-
-bool isDeviceFile(HANDLE file) { return ps::lookupHandleAs<DeviceFile>(file) != nullptr; }
 
 }  // namespace ps::device

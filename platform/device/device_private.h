@@ -17,10 +17,10 @@ DWORD injectedEnumError(DWORD index);
 // with the last error (ERROR_FILE_NOT_FOUND when no such device is plugged in and served).
 HANDLE openUsbscan(std::u16string_view name, DWORD disposition);
 
-// A control request on a device file opened on a printer's endpoint; false with the last error. Only
-// for handles isDeviceFile accepts.
-bool isDeviceFile(HANDLE file);
-bool controlDeviceFile(HANDLE file, DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned);
+// A control request on a device file opened on a printer's endpoint: its answer (false with the last
+// error), or nullopt when the handle is no such file.
+std::optional<bool> controlDeviceFile(HANDLE file, DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize,
+                                      DWORD* returned);
 
 // Closes a registry key at the end of its scope.
 class Key {

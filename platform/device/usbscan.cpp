@@ -448,11 +448,9 @@ extern "C" BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSi
                                 LPDWORD returned, LPOVERLAPPED)
 {
     DWORD ignored = 0;
-    if (ps::device::isDeviceFile(device))
-        return ps::device::controlDeviceFile(device, code, static_cast<const BYTE*>(in), inSize, static_cast<BYTE*>(out), outSize,
-                                             returned ? returned : &ignored)
-                   ? TRUE
-                   : FALSE;
+    if (auto answer = ps::device::controlDeviceFile(device, code, static_cast<const BYTE*>(in), inSize, static_cast<BYTE*>(out),
+                                                    outSize, returned ? returned : &ignored))
+        return *answer ? TRUE : FALSE;
     auto file = ps::lookupHandleAs<ps::device::usbscan::UsbscanFile>(device);
     if (!file) return ps::fail(FALSE, ps::lookupHandle(device) ? ERROR_INVALID_FUNCTION : ERROR_INVALID_HANDLE);
     return file->control(code, static_cast<const BYTE*>(in), inSize, static_cast<BYTE*>(out), outSize,
