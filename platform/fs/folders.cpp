@@ -201,13 +201,12 @@ extern "C" BOOL PathFileExistsW(LPCWSTR name)
 
 extern "C" LPWSTR PathAddBackslashW(LPWSTR path)
 {
-    constexpr size_t kMaxPath = 260;
     if (!path) return nullptr;
     size_t length = 0;
-    while (length < kMaxPath && path[length]) ++length;
-    if (length >= kMaxPath) return nullptr;
+    while (length < MAX_PATH && path[length]) ++length;
+    if (length >= MAX_PATH) return nullptr;
     if (length == 0 || path[length - 1] == u'\\') return path + length;
-    if (length + 1 >= kMaxPath) return nullptr;
+    if (length + 1 >= MAX_PATH) return nullptr;
     path[length] = u'\\';
     path[length + 1] = u'\0';
     return path + length + 1;
