@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/case_map.h"
 #include "base/errors.h"
 #include "base/handle.h"
 #include "base/text.h"
@@ -174,17 +175,6 @@ void beginChange(Record& r, DWORD pending)
     r.pendingUntil = r.pendingSince + (pending == SERVICE_START_PENDING ? r.startMs : r.stopMs);
 }
 
-bool sameName(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? a[i] + 32 : a[i];
-        char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? b[i] + 32 : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::vector<std::u16string> serviceNames()
 {
     std::vector<std::u16string> names;
@@ -324,7 +314,7 @@ extern "C" BOOL EnumDependentServicesW(SC_HANDLE handle, DWORD serviceState, LPE
         auto r = read(name);
         if (!r) continue;
         bool depends = false;
-        for (const auto& d : r->dependsOn) depends = depends || sameName(d, service->name);
+        for (const auto& d : r->dependsOn) depends = depends || ps::equalNoCase(d, service->name);
         if (!depends) continue;
         SERVICE_STATUS status = statusOf(*r);
         bool active = status.dwCurrentState != SERVICE_STOPPED;
