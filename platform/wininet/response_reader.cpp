@@ -13,12 +13,6 @@ namespace {
 constexpr size_t kMaxHead = 64 * 1024;       // a longer status line and headers are a damaged response
 constexpr size_t kMaxChunkLine = 1024;
 
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
-}
-
 std::string trimmed(const std::string& text)
 {
     size_t a = text.find_first_not_of(" \t"), b = text.find_last_not_of(" \t");
@@ -39,6 +33,12 @@ int64_t count(const std::string& text, int base)
 }
 
 }  // namespace
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+}
 
 void ResponseReader::feed(const uint8_t* bytes, size_t size)
 {

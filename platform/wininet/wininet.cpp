@@ -16,6 +16,7 @@
 namespace {
 
 using ps::fail;
+using ps::wininet::sameName;
 
 constexpr DWORD kDefaultTimeoutMs = 60'000;
 constexpr size_t kMaxHost = 256;   // with its terminating zero
@@ -49,12 +50,6 @@ template <class T = Internet>
 std::shared_ptr<T> objectOf(HINTERNET handle)
 {
     return ps::lookupHandleAs<T>(static_cast<HANDLE>(handle));
-}
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
 }
 
 void inherit(Internet& child, const Internet& parent)

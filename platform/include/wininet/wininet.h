@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,9 @@ BOOL InternetCloseHandle(HINTERNET internet);
 }
 
 namespace ps::wininet {
+
+// Header names, and a URL's scheme, match without regard to ASCII case.
+bool sameName(std::string_view a, std::string_view b);
 
 // The response reader, apart from the sockets: fed the bytes as they arrive, it gives the status
 // line, the headers and the body (a chunked body decoded).
