@@ -64,11 +64,10 @@ bool readableNow(int fd)
     return ::poll(&entry, 1, 0) != 0;
 }
 
-// Transfer statuses as OVERLAPPED.Internal keeps them.
-constexpr ULONG_PTR kStatusSuccess = 0;
-constexpr ULONG_PTR kStatusCancelled = 0xC0000120;
-constexpr ULONG_PTR kStatusEndOfFile = 0xC0000011;
-constexpr ULONG_PTR kStatusUnsuccessful = 0xC0000001;
+using ps::device::kStatusCancelled;
+using ps::device::kStatusEndOfFile;
+using ps::device::kStatusSuccess;
+using ps::device::kStatusUnsuccessful;
 
 DWORD errorOf(ULONG_PTR status)
 {
@@ -80,17 +79,9 @@ DWORD errorOf(ULONG_PTR status)
     }
 }
 
-// Marks a transfer finished and signals its event. Internal is written under the state lock, where
-// GetOverlappedResult reads it.
 void finish(OVERLAPPED* overlapped, ULONG_PTR status, DWORD bytes, bool* pending = nullptr)
 {
-    {
-        std::lock_guard lock(ps::clock::stateLock());
-        overlapped->InternalHigh = bytes;
-        overlapped->Internal = status;
-        if (pending) *pending = false;  // the next read may start as soon as the event is seen
-    }
-    if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+    ps::device::finishOverlapped(overlapped, status, bytes, pending);
 }
 
 class DeviceFile : public ps::fs::IoObject {
@@ -290,7 +281,7 @@ bool openDevice(std::u16string_view name, DWORD, DWORD disposition, DWORD flags,
     }
     if (!isDevicePath(name)) return false;
     if (ps::device::usbscan::parseName(name)) {
-        result = ps::device::openUsbscan(name, disposition);
+        result = ps::device::openUsbscan(name, disposition, flags);
         return true;
     }
     result = INVALID_HANDLE_VALUE;
@@ -355,11 +346,23 @@ extern "C" BOOL CancelIo(HANDLE file)
         device->cancel();
         return TRUE;
     }
+    if (ps::device::cancelUsbscan(file)) return TRUE;
     // Other objects transfer synchronously: nothing is ever pending on them.
     return ps::lookupHandle(file) ? TRUE : ps::fail(FALSE, ERROR_INVALID_HANDLE);
 }
 
 namespace ps::device {
+
+void finishOverlapped(OVERLAPPED* overlapped, ULONG_PTR status, DWORD bytes, bool* pending)
+{
+    {
+        std::lock_guard lock(ps::clock::stateLock());
+        overlapped->InternalHigh = bytes;
+        overlapped->Internal = status;
+        if (pending) *pending = false;  // the next transfer may start as soon as the event is seen
+    }
+    if (overlapped->hEvent) SetEvent(overlapped->hEvent);
+}
 
 std::optional<bool> controlDeviceFile(HANDLE file, DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize,
                                       DWORD* returned)

@@ -21,10 +21,12 @@
 #include "clock/blocking.h"
 #include "clock/time.h"
 #include "device/device_table.h"
+#include "device/overlapped.h"
 #include "device/endpoint.h"
 #include "device_private.h"
 #include "fs/io_object.h"
 #include "registry/registry.h"
+#include "sync/event.h"
 
 namespace ps::device::usbscan {
 namespace {
@@ -123,6 +125,19 @@ public:
         writeFrame(fd_, kTagControl, bytes.data(), bytes.size());
     }
 
+    // With the clock's state lock held: whether a wait on the event pipe `endpoint` would end now, with a
+    // transfer the device sent (held until someone waits) or because the device went away.
+    bool eventReadyLocked(BYTE endpoint) { return broken_ || !queues_[endpoint].empty(); }
+    // With the lock held, once eventReadyLocked: the whole next transfer, or nullopt when the device went away.
+    std::optional<std::vector<BYTE>> takeEventLocked(BYTE endpoint)
+    {
+        auto& queue = queues_[endpoint];
+        if (queue.empty()) return std::nullopt;
+        std::vector<BYTE> bytes(queue.front().bytes.begin() + static_cast<std::ptrdiff_t>(queue.front().taken), queue.front().bytes.end());
+        queue.pop_front();
+        return bytes;
+    }
+
     // Drops what the device sent and no one has read yet.
     void dropInput()
     {
@@ -194,9 +209,15 @@ std::shared_ptr<Connection> connectionTo(unsigned port)
 
 class UsbscanFile : public ps::fs::IoObject {
 public:
-    UsbscanFile(std::shared_ptr<Connection> connection, Description description, BYTE in, BYTE out)
-        : connection_(std::move(connection)), description_(std::move(description)), in_(in), out_(out)
+    UsbscanFile(std::shared_ptr<Connection> connection, Description description, BYTE in, BYTE out, BYTE event, bool overlapped)
+        : connection_(std::move(connection)), description_(std::move(description)), in_(in), out_(out), event_(event),
+          overlapped_(overlapped)
     {
+    }
+    ~UsbscanFile() override
+    {
+        // Closing the handle cancels its pending wait, as the platform does.
+        cancelWait();
     }
 
     bool read(void* buffer, DWORD size, DWORD* done, const OVERLAPPED*) override
@@ -210,10 +231,29 @@ public:
         return connection_->write(out_, buffer, size, done, timeouts().second);
     }
 
-    bool control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
+    bool control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned, OVERLAPPED* overlapped)
     {
         *returned = 0;
         switch (code) {
+        case IOCTL_WAIT_ON_DEVICE_EVENT: {
+            if (!event_) return ps::fail(false, ERROR_INVALID_FUNCTION);
+            if (!out || outSize == 0) return ps::fail(false, ERROR_INSUFFICIENT_BUFFER);
+            if (overlapped_) return overlapped ? startWait(out, outSize, overlapped) : ps::fail(false, ERROR_INVALID_PARAMETER);
+            std::unique_lock lock(ps::clock::stateLock());
+            auto arrived = [this] { return connection_->eventReadyLocked(event_); };
+            ps::clock::blockUntil(lock, INFINITE, {arrived, arrived, true, false});
+            auto bytes = connection_->takeEventLocked(event_);
+            if (!bytes) return ps::fail(false, ERROR_GEN_FAILURE);
+            *returned = static_cast<DWORD>(std::min<size_t>(bytes->size(), outSize));
+            std::copy_n(bytes->begin(), *returned, out);
+            return true;
+        }
+        case IOCTL_CANCEL_IO: {
+            if (!in || inSize < sizeof(ULONG)) return ps::fail(false, ERROR_INVALID_PARAMETER);
+            ULONG type = ps::le32(in);
+            if (type == EVENT_PIPE || type == ALL_PIPE) cancelWait();
+            return true;
+        }
         case IOCTL_GET_DEVICE_DESCRIPTOR: {
             if (!out || outSize < sizeof(DEVICE_DESCRIPTOR)) return ps::fail(false, ERROR_INSUFFICIENT_BUFFER);
             DEVICE_DESCRIPTOR d{description_.vendorId, description_.productId, description_.bcdDevice, 0x0409};
@@ -253,6 +293,20 @@ public:
         }
     }
 
+    // Completes a pending event wait with ERROR_OPERATION_ABORTED and returns once it has completed.
+    void cancelWait()
+    {
+        std::lock_guard waiting(waitLock_);
+        {
+            std::lock_guard lock(ps::clock::stateLock());
+            if (pending_) {
+                cancelled_ = true;
+                ps::clock::notifyAll();
+            }
+        }
+        if (completer_.joinable()) completer_.join();
+    }
+
 private:
     std::pair<DWORD, DWORD> timeouts() const
     {
@@ -260,9 +314,57 @@ private:
         return {readTimeout_, writeTimeout_};
     }
 
+    // The overlapped wait: pending on a thread of the process clock until the device sends on its event
+    // pipe, goes away, or the wait is cancelled. The device is another process, so the clock does not
+    // count that thread as blocked on it.
+    bool startWait(BYTE* out, DWORD outSize, OVERLAPPED* overlapped)
+    {
+        std::lock_guard waiting(waitLock_);
+        {
+            std::lock_guard lock(ps::clock::stateLock());
+            if (pending_) return ps::fail(false, ERROR_BUSY);  // one wait at a time on a handle
+        }
+        if (completer_.joinable()) completer_.join();
+        if (overlapped->hEvent) ResetEvent(overlapped->hEvent);
+        {
+            std::lock_guard lock(ps::clock::stateLock());
+            overlapped->Internal = STATUS_PENDING;
+            overlapped->InternalHigh = 0;
+            pending_ = true;
+            cancelled_ = false;
+        }
+        ps::clock::countStartingThread();
+        completer_ = std::thread([this, out, outSize, overlapped] {
+            ps::clock::adoptCountedThread();
+            ULONG_PTR status = kStatusCancelled;
+            DWORD got = 0;
+            {
+                std::unique_lock lock(ps::clock::stateLock());
+                auto arrived = [this] { return cancelled_ || connection_->eventReadyLocked(event_); };
+                ps::clock::blockUntil(lock, INFINITE, ps::clock::WaitSpec{arrived, arrived, true, false});
+                if (!cancelled_) {
+                    auto bytes = connection_->takeEventLocked(event_);
+                    status = bytes ? kStatusSuccess : kStatusUnsuccessful;
+                    if (bytes) {
+                        got = static_cast<DWORD>(std::min<size_t>(bytes->size(), outSize));
+                        std::copy_n(bytes->begin(), got, out);
+                    }
+                }
+            }
+            finishOverlapped(overlapped, status, got, &pending_);
+        });
+        return ps::fail(false, ERROR_IO_PENDING);
+    }
+
     std::shared_ptr<Connection> connection_;
     Description description_;
     BYTE in_, out_;  // the endpoints reads and writes use; 0: none
+    BYTE event_;      // the interrupt-in endpoint event waits use; 0: none
+    bool overlapped_;
+    std::mutex waitLock_;     // one start or cancel of the event wait at a time
+    bool pending_ = false;    // under the clock's state lock
+    bool cancelled_ = false;  // likewise
+    std::thread completer_;
     mutable std::mutex mutex_;
     DWORD readTimeout_ = kDefaultTimeoutMs;
     DWORD writeTimeout_ = kDefaultTimeoutMs;
@@ -415,7 +517,7 @@ bool writeAck(int fd, DWORD error)
 
 namespace ps::device {
 
-HANDLE openUsbscan(std::u16string_view name, DWORD disposition)
+HANDLE openUsbscan(std::u16string_view name, DWORD disposition, DWORD flags)
 {
     using namespace usbscan;
     auto parsed = parseName(name);
@@ -435,17 +537,32 @@ HANDLE openUsbscan(std::u16string_view name, DWORD disposition)
             if (!slot) slot = pipe.EndpointAddress;
         }
     }
+    BYTE event = 0;
+    for (const auto& pipe : description->pipes)
+        if (pipe.PipeType == USBSCAN_PIPE_INTERRUPT && (pipe.EndpointAddress & 0x80)) {
+            event = pipe.EndpointAddress;
+            break;
+        }
     auto connection = connectionTo(parsed->port);
     if (!connection) return ps::fail(INVALID_HANDLE_VALUE, ERROR_FILE_NOT_FOUND);
-    HANDLE handle = ps::insertHandle(std::make_shared<usbscan::UsbscanFile>(std::move(connection), std::move(*description), in, out));
+    HANDLE handle = ps::insertHandle(std::make_shared<usbscan::UsbscanFile>(std::move(connection), std::move(*description), in, out,
+                                                                            event, (flags & FILE_FLAG_OVERLAPPED) != 0));
     SetLastError(ERROR_SUCCESS);
     return handle;
+}
+
+bool cancelUsbscan(HANDLE file)
+{
+    auto usbscanFile = ps::lookupHandleAs<usbscan::UsbscanFile>(file);
+    if (!usbscanFile) return false;
+    usbscanFile->cancelWait();
+    return true;
 }
 
 }  // namespace ps::device
 
 extern "C" BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
-                                LPDWORD returned, LPOVERLAPPED)
+                                LPDWORD returned, LPOVERLAPPED overlapped)
 {
     DWORD ignored = 0;
     if (auto answer = ps::device::controlDeviceFile(device, code, static_cast<const BYTE*>(in), inSize, static_cast<BYTE*>(out),
@@ -454,7 +571,7 @@ extern "C" BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSi
     auto file = ps::lookupHandleAs<ps::device::usbscan::UsbscanFile>(device);
     if (!file) return ps::fail(FALSE, ps::lookupHandle(device) ? ERROR_INVALID_FUNCTION : ERROR_INVALID_HANDLE);
     return file->control(code, static_cast<const BYTE*>(in), inSize, static_cast<BYTE*>(out), outSize,
-                         returned ? returned : &ignored)
+                         returned ? returned : &ignored, overlapped)
                ? TRUE
                : FALSE;
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "base/endian.h"
+#include "base/errors.h"
 #include "device/device_table.h"
 #include "device/endpoint.h"
 #include "device/usbscan.h"
@@ -82,7 +83,7 @@ std::string endpointName(uint8_t endpoint)
 // A usbscan connection: framed transfers; each host transfer is answered once the script takes it.
 class UsbLink : public Link {
 public:
-    UsbLink(int fd, Log& log, uint8_t in) : fd_(fd), log_(log), in_(in) {}
+    UsbLink(int fd, Log& log, uint8_t in, uint8_t event) : fd_(fd), log_(log), in_(in), event_(event) {}
 
     std::optional<std::vector<uint8_t>> receive(size_t limit) override
     {
@@ -118,6 +119,8 @@ public:
         return usbscan::writeFrame(fd_, endpoint, bytes.data(), bytes.size());
     }
 
+    bool sendEvent(const std::vector<uint8_t>& bytes) override { return event_ != 0 && sendOn(event_, bytes); }
+
     void failNext(uint32_t error) override { pending_ = error; }
     bool pending(int timeoutMs) override { return readable(fd_, timeoutMs); }
     void hangUp() override { ::shutdown(fd_, SHUT_RDWR); }
@@ -151,6 +154,7 @@ private:
     int fd_;
     Log& log_;
     uint8_t in_;
+    uint8_t event_;  // the interrupt-in endpoint; 0: none
     std::mutex writeLock_;
     uint32_t pending_ = 0;
 };
@@ -207,15 +211,32 @@ public:
                 std::lock_guard lock(mutex_);
                 fds_.push_back(fd);
                 workers_.emplace_back([=, this] {
-                    log_.line("OPEN");
                     auto link = makeLink(fd);
+                    {
+                        std::lock_guard links(linksLock_);
+                        log_.line("OPEN");
+                        links_.push_back(link.get());
+                    }
                     platform_.play(*link);
+                    {
+                        std::lock_guard links(linksLock_);
+                        links_.remove(link.get());
+                    }
                     log_.line("CLOSE");
                     ::shutdown(fd, SHUT_RDWR);
                     if (platform_.unplugRequested()) ::kill(::getpid(), SIGTERM);
                 });
             }
         });
+    }
+
+    // The button: one interrupt transfer to every open connection; how many took it.
+    int press(const std::vector<uint8_t>& bytes)
+    {
+        std::lock_guard links(linksLock_);
+        int sent = 0;
+        for (Link* link : links_) sent += link->sendEvent(bytes) ? 1 : 0;
+        return sent;
     }
 
     // Ends every connection; the caller has already woken the acceptor.
@@ -237,9 +258,18 @@ private:
     std::mutex mutex_;
     std::list<std::thread> workers_;
     std::vector<int> fds_;
+    std::mutex linksLock_;  // a press reaches only links that are playing
+    std::list<Link*> links_;
 };
 
 }  // namespace
+
+std::filesystem::path buttonEndpoint(unsigned port)
+{
+    auto path = ps::device::endpointOf(usbscan::devicePath(port));
+    path += ".button";
+    return path;
+}
 
 bool parseLoopback(const std::string& text, uint16_t fallback, sockaddr_storage& address, socklen_t& size)
 {
@@ -298,23 +328,35 @@ int serve(const Options& options, Platform& platform)
             return 2;
         }
         description.pipes = *pipes;
-        uint8_t in = 0x81;
-        for (const auto& pipe : description.pipes)
-            if ((pipe.EndpointAddress & 0x80) && pipe.PipeType == USBSCAN_PIPE_BULK) {
-                in = pipe.EndpointAddress;
-                break;
-            }
+        uint8_t in = 0, event = 0;
+        for (const auto& pipe : description.pipes) {
+            if (!(pipe.EndpointAddress & 0x80)) continue;
+            if (pipe.PipeType == USBSCAN_PIPE_BULK && !in) in = pipe.EndpointAddress;
+            if (pipe.PipeType == USBSCAN_PIPE_INTERRUPT && !event) event = pipe.EndpointAddress;
+        }
+        if (!in) in = 0x81;
         ps::device::EndpointListener listener(ps::device::endpointOf(usbscan::devicePath(*options.usbPort)));
-        if (!listener.listening() || !usbscan::plug(*options.usbPort, description)) {
+        ps::device::EndpointListener button(buttonEndpoint(*options.usbPort));
+        if (!listener.listening() || !button.listening() || !usbscan::plug(*options.usbPort, description)) {
             std::fprintf(stderr, "fakescanner: cannot plug in usbscan port %u\n", *options.usbPort);
             return 1;
         }
-        server.start([&listener] { return listener.accept(); }, [&log, in](int fd) { return std::make_unique<UsbLink>(fd, log, in); });
+        server.start([&listener] { return listener.accept(); },
+                     [&log, in, event](int fd) { return std::make_unique<UsbLink>(fd, log, in, event); });
+        std::thread presses([&button, &server] {
+            for (int fd; (fd = button.accept()) >= 0; ::close(fd)) {
+                auto frame = usbscan::readFrame(fd);
+                if (!frame) continue;
+                usbscan::writeAck(fd, server.press(frame->bytes) > 0 ? 0 : ERROR_NOT_READY);
+            }
+        });
         std::printf("ready\n");
         std::fflush(stdout);
         int signal = 0;
         sigwait(&stop, &signal);
         usbscan::unplug(*options.usbPort);
+        button.shutDown();
+        presses.join();
         listener.shutDown();
         server.stop();
     } else {

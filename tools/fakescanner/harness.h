@@ -57,6 +57,13 @@ public:
         (void)endpoint;
         return send(bytes);
     }
+    // One transfer on the device's interrupt-in pipe, where a host waits for button events; false when
+    // the host has gone or the connection has no such pipe (TCP).
+    virtual bool sendEvent(const std::vector<uint8_t>& bytes)
+    {
+        (void)bytes;
+        return false;
+    }
     // The host's next transfer fails with this system error (USB only).
     virtual void failNext(uint32_t error) = 0;
     // Takes whatever the host still sends, logging it, until it goes away.
@@ -103,6 +110,11 @@ bool readScriptLines(const std::string& text, std::string& error,
 
 // "ADDR[:PORT]" or "[ADDR]:PORT" (IPv6) on loopback only; `fallback` when no port is given.
 bool parseLoopback(const std::string& text, uint16_t fallback, sockaddr_storage& address, socklen_t& size);
+
+// The socket beside a usbscan port's endpoint where "fakescanner press" asks the running fake to send
+// one interrupt transfer: one frame whose bytes are the transfer, answered by an acknowledgement (0:
+// sent to every host connection, ERROR_NOT_READY: no host has the device open).
+std::filesystem::path buttonEndpoint(unsigned port);
 
 // Serves until SIGTERM or SIGINT (or an "unplug"); prints "ready" once serving. The exit status.
 int serve(const Options& options, Platform& platform);

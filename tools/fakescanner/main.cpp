@@ -1,4 +1,6 @@
 // fakescanner: the fake scanners of every platform, plugged in as a usbscan port or listening on loopback.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "default_platform.h"
+#include "device/endpoint.h"
+#include "device/usbscan.h"
 #include "harness.h"
 #include "platform_c.h"
 #include "platform_k.h"
@@ -31,7 +36,8 @@ int usage()
                  "           k (options: --kind N, --chunk N, --quillo), wsd (TCP, JPEG pages),\n"
                  "       fakescanner --platform slp|mdns --udp ADDR[:PORT] [--log FILE] [--model M] [--xip A]\n"
                  "                   [--reply TEXT] [--pad N]\n"
-                 "           default ([--datatype N] [--rows N] [--confirm HOSTWORD,DEVICEWORD,GUID] [--source-flags F])\n");
+                 "           default ([--datatype N] [--rows N] [--confirm HOSTWORD,DEVICEWORD,GUID] [--source-flags F])\n"
+                 "       fakescanner press N HEX   (the fake on usbscan port N sends HEX on its interrupt pipe)\n");
     return 2;
 }
 
@@ -93,6 +99,34 @@ int serveDefault(fakescanner::Options& options, fakescanner::DefaultOptions defa
 
 }  // namespace
 
+// "press N HEX": the running fake on usbscan port N sends HEX as one transfer on its interrupt pipe.
+int press(int argc, char** argv)
+{
+    unsigned long port = 0;
+    if (argc != 4 || !number(argv[2], ps::device::usbscan::kPortCount - 1, port)) return usage();
+    std::string hex = argv[3];
+    std::vector<uint8_t> bytes;
+    if (hex.empty() || hex.size() % 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return usage();
+    for (size_t i = 0; i < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    int fd = ps::device::connectEndpoint(fakescanner::buttonEndpoint(static_cast<unsigned>(port)));
+    if (fd < 0) {
+        std::fprintf(stderr, "fakescanner: no fake scanner serves usbscan port %lu\n", port);
+        return 1;
+    }
+    auto answer = ps::device::usbscan::writeFrame(fd, 0, bytes.data(), bytes.size()) ? ps::device::usbscan::readFrame(fd)
+                                                                                      : std::nullopt;
+    ::close(fd);
+    if (!answer || answer->bytes.size() != 4) {
+        std::fprintf(stderr, "fakescanner: the fake on usbscan port %lu did not answer\n", port);
+        return 1;
+    }
+    if (ps::le32(answer->bytes.data()) != 0) {
+        std::fprintf(stderr, "fakescanner: no host has usbscan port %lu open; the press is lost\n", port);
+        return 1;
+    }
+    return 0;
+}
+
 // The discovery responders take options of their own.
 int serveResponder(int argc, char** argv)
 {
@@ -116,6 +150,7 @@ int serveResponder(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "press") return press(argc, argv);
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--platform" && (std::string(argv[i + 1]) == "slp" || std::string(argv[i + 1]) == "mdns"))
             return serveResponder(argc, argv);

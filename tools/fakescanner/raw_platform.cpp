@@ -19,12 +19,12 @@ std::optional<std::vector<Step>> parseScript(const std::string& text, std::strin
             out = std::stoull(argument);
             return true;
         };
-        Step step{Step::Close};
+        Step step{Step::Close, 0, {}};
         if (verb == "recv" || verb == "sleep" || verb == "fail") {
             step.kind = verb == "recv" ? Step::Recv : verb == "sleep" ? Step::Sleep : Step::Fail;
             if (!count(step.number)) return "needs a decimal number";
-        } else if (verb == "send") {
-            step.kind = Step::Send;
+        } else if (verb == "send" || verb == "event") {
+            step.kind = verb == "send" ? Step::Send : Step::Event;
             if (argument.empty() || argument.size() % 2) return "needs an even number of hex digits";
             for (size_t i = 0; i < argument.size(); i += 2) {
                 auto digit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); };
@@ -60,6 +60,9 @@ void RawPlatform::play(Link& link)
         }
         case Step::Send:
             if (!link.send(step.bytes)) return;
+            break;
+        case Step::Event:
+            if (!link.sendEvent(step.bytes)) return;
             break;
         case Step::SendZlp:
             if (!link.send({})) return;

@@ -10,9 +10,9 @@
 namespace fakescanner {
 
 struct Step {
-    enum Kind { Recv, Send, SendZlp, Sleep, Fail, Close, Unplug } kind;
+    enum Kind { Recv, Send, SendZlp, Sleep, Fail, Close, Unplug, Event } kind;
     uint64_t number = 0;        // recv N, sleep MS, fail ERROR
-    std::vector<uint8_t> bytes;  // send HEX
+    std::vector<uint8_t> bytes;  // send HEX, event HEX
 };
 
 // One step a line; "#" starts a comment. nullopt with the line's fault in `error`.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,9 +15,12 @@
 #include "clock/time.h"
 #include "device/endpoint.h"
 #include "device/device_table.h"
+#include "device/overlapped.h"
 #include "device/usbscan.h"
 #include "fs/files.h"
 #include "fs/test_root.h"
+#include "sync/event.h"
+#include "sync/wait.h"
 
 namespace usbscan = ps::device::usbscan;
 
@@ -298,6 +302,131 @@ TEST(Usbscan, InjectedFailuresAndAVanishedDeviceFailTransfers)
     EXPECT_FALSE(ReadFile(h, buffer, sizeof buffer, &done, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
     CloseHandle(h);
+}
+
+// A device whose button is worked from the host: each bulk-out transfer is taken, then a word of it
+// makes the device send on its interrupt pipe 0x83 ("press", "two"), send one bulk-in byte ("sync": the
+// host's read of it shows everything sent before has arrived), or go away ("bye").
+void buttonDevice(int fd)
+{
+    while (auto frame = usbscan::readFrame(fd)) {
+        if (frame->tag == usbscan::kTagControl) continue;
+        usbscan::writeAck(fd, 0);
+        std::string word(frame->bytes.begin(), frame->bytes.end());
+        if (word == "press") usbscan::writeFrame(fd, 0x83, "\x56\x02\x01\x00\x02\x00\x00", 7);
+        if (word == "two") {
+            usbscan::writeFrame(fd, 0x83, "ABCDEFGHIJKLMN", 14);
+            usbscan::writeFrame(fd, 0x83, "xyz", 3);
+        }
+        if (word == "sync") usbscan::writeFrame(fd, 0x81, "s", 1);
+        if (word == "bye") return;
+    }
+}
+
+TEST(UsbscanEvent, OverlappedWaitsCompleteWithTheInterruptTransferOrTheirError)
+{
+    ps::fs::ScopedTestRoot root;
+    Device device(13, buttonDevice);
+    HANDLE h = open(u"\\\\.\\Usbscan13");
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event;
+    BYTE buffer[12] = {};
+    DWORD returned = 0, done = 0;
+    auto say = [&](const char* word) { ASSERT_TRUE(WriteFile(h, word, static_cast<DWORD>(std::strlen(word)), &done, nullptr)); };
+    auto sync = [&] {
+        say("sync");
+        char byte = 0;
+        ASSERT_TRUE(ReadFile(h, &byte, 1, &done, nullptr));
+        EXPECT_EQ(byte, 's');  // the bulk pipe never sees the interrupt pipe's transfers
+    };
+    auto wait = [&] {
+        SetLastError(0);
+        EXPECT_FALSE(DeviceIoControl(h, IOCTL_WAIT_ON_DEVICE_EVENT, nullptr, 0, buffer, sizeof buffer, &returned, &overlapped));
+        EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+    };
+    auto result = [&](DWORD& count) {
+        EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);
+        return GetOverlappedResult(h, &overlapped, &count, FALSE);
+    };
+
+    // Pending until the button is pressed; other transfers leave it pending.
+    wait();
+    EXPECT_FALSE(GetOverlappedResult(h, &overlapped, &done, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
+    sync();
+    EXPECT_FALSE(GetOverlappedResult(h, &overlapped, &done, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
+    say("press");
+    DWORD count = 0;
+    ASSERT_TRUE(result(count));
+    EXPECT_EQ(std::vector<BYTE>(buffer, buffer + count), (std::vector<BYTE>{0x56, 0x02, 0x01, 0x00, 0x02, 0x00, 0x00}));
+
+    // Transfers sent while no wait is pending are held, one per wait, cut to the buffer.
+    say("two");
+    sync();
+    wait();
+    ASSERT_TRUE(result(count));
+    EXPECT_EQ(std::string(buffer, buffer + count), "ABCDEFGHIJKL");
+    wait();
+    ASSERT_TRUE(result(count));
+    EXPECT_EQ(std::string(buffer, buffer + count), "xyz");
+
+    // Cancelling the event pipe (or all of the handle's transfers) completes the wait before it returns.
+    ULONG eventPipe = EVENT_PIPE, readPipe = READ_DATA_PIPE;
+    wait();
+    EXPECT_TRUE(DeviceIoControl(h, IOCTL_CANCEL_IO, &readPipe, sizeof readPipe, nullptr, 0, &returned, nullptr));
+    EXPECT_FALSE(GetOverlappedResult(h, &overlapped, &done, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_IO_INCOMPLETE);
+    EXPECT_TRUE(DeviceIoControl(h, IOCTL_CANCEL_IO, &eventPipe, sizeof eventPipe, nullptr, 0, &returned, nullptr));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_FALSE(GetOverlappedResult(h, &overlapped, &done, FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+    wait();
+    EXPECT_TRUE(CancelIo(h));
+    EXPECT_FALSE(GetOverlappedResult(h, &overlapped, &done, TRUE));
+    EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+
+    // A device that goes away ends the wait with ERROR_GEN_FAILURE.
+    wait();
+    say("bye");
+    EXPECT_FALSE(GetOverlappedResult(h, &overlapped, &done, TRUE));
+    EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE);
+    CloseHandle(h);
+    CloseHandle(event);
+}
+
+TEST(UsbscanEvent, RequestsTheHandleCannotServe)
+{
+    ps::fs::ScopedTestRoot root;
+    Device device(14, buttonDevice, "0x81,0x01");
+    Device interrupt(15, buttonDevice);
+    HANDLE bulkOnly = open(u"\\\\.\\Usbscan14");
+    HANDLE plain = CreateFileW(u"\\\\.\\Usbscan15", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(bulkOnly, INVALID_HANDLE_VALUE);
+    ASSERT_NE(plain, INVALID_HANDLE_VALUE);
+    BYTE buffer[12];
+    DWORD returned = 0;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // No interrupt pipe to wait on.
+    EXPECT_FALSE(DeviceIoControl(bulkOnly, IOCTL_WAIT_ON_DEVICE_EVENT, nullptr, 0, buffer, sizeof buffer, &returned, &overlapped));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
+    // No buffer, and a cancel without its pipe type.
+    EXPECT_FALSE(DeviceIoControl(plain, IOCTL_WAIT_ON_DEVICE_EVENT, nullptr, 0, nullptr, 0, &returned, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_FALSE(DeviceIoControl(plain, IOCTL_CANCEL_IO, nullptr, 0, nullptr, 0, &returned, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    // Without FILE_FLAG_OVERLAPPED the wait blocks until the transfer comes.
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(plain, "press", 5, &done, nullptr));
+    ASSERT_TRUE(DeviceIoControl(plain, IOCTL_WAIT_ON_DEVICE_EVENT, nullptr, 0, buffer, sizeof buffer, &returned, nullptr));
+    EXPECT_EQ(returned, 7u);
+    EXPECT_EQ(buffer[0], 0x56);
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(bulkOnly);
+    CloseHandle(plain);
 }
 
 }  // namespace

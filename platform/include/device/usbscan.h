@@ -12,9 +12,18 @@
 #include "base/types.h"
 #include "fs/files.h"
 
-// Device-control codes. The descriptor request's value is the one scanner software sends; the other
-// three are this system's own.
+// Device-control codes. The descriptor, event-wait and cancel requests' values are the ones scanner
+// software sends; the other three are this system's own.
 inline constexpr DWORD IOCTL_GET_DEVICE_DESCRIPTOR = 0x80002018;
+// Output: the bytes of the device's next transfer on its interrupt-in pipe (at most the buffer; the
+// rest of that transfer is dropped). On a handle opened with FILE_FLAG_OVERLAPPED the request answers
+// FALSE with ERROR_IO_PENDING and completes through the OVERLAPPED (GetOverlappedResult, its event);
+// a transfer that came while no wait was pending is held for the next one. An unplugged device
+// completes the wait with ERROR_GEN_FAILURE.
+inline constexpr DWORD IOCTL_WAIT_ON_DEVICE_EVENT = 0x80002008;
+// Input: a PIPE_TYPE (32 bits). EVENT_PIPE completes the handle's pending event wait with
+// ERROR_OPERATION_ABORTED before the request returns; the other pipes never have anything pending.
+inline constexpr DWORD IOCTL_CANCEL_IO = 0x80002004;
 inline constexpr DWORD IOCTL_RESET_PIPE = 0x8000201C;
 inline constexpr DWORD IOCTL_GET_PIPE_CONFIGURATION = 0x80002028;
 inline constexpr DWORD IOCTL_SET_TIMEOUT = 0x8000202C;
@@ -58,7 +67,7 @@ static_assert(sizeof(USBSCAN_TIMEOUT) == 12);
 enum PIPE_TYPE : ULONG { EVENT_PIPE = 0, READ_DATA_PIPE = 1, WRITE_DATA_PIPE = 2, ALL_PIPE = 3 };
 
 extern "C" {
-// Usbscan handles answer the four requests above; printer device files pass every request to the
+// Usbscan handles answer the six requests above; printer device files pass every request to the
 // device's control socket (device/usbprint.h); any other code or handle fails with ERROR_INVALID_FUNCTION.
 BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned,
                      LPOVERLAPPED overlapped);

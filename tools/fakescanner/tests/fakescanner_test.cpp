@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "device/overlapped.h"
 #include "device/usbscan.h"
 #include "fs/files.h"
 #include "fs/test_child.h"
 #include "fs/test_root.h"
+#include "sync/event.h"
 #include "sync/thread.h"
 
 extern char** environ;
@@ -123,6 +125,43 @@ TEST_F(FakeScanner, RefusesBadScriptsAndNonLoopbackAddresses)
     EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
     std::string far = std::string(FAKESCANNER_PATH) + " --platform raw --tcp 10.0.0.1 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(std::system(far.c_str())), 2);
+}
+
+TEST_F(FakeScanner, TheButtonSendsOnTheInterruptPipe)
+{
+    start({"--usb", "4"}, "event 5601\n");
+    auto press = [&](const std::string& arguments) {
+        std::string command = "PRINTSUITE_ROOT=" + root.host().string() + " " + FAKESCANNER_PATH + " press " + arguments + " 2>/dev/null";
+        return WEXITSTATUS(std::system(command.c_str()));
+    };
+    // Nobody has the device open: the press is lost and said so.
+    EXPECT_EQ(press("4 56020100020000"), 1);
+    HANDLE h = CreateFileW(u"\\\\.\\Usbscan4", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    BYTE buffer[12];
+    DWORD returned = 0;
+    auto next = [&] {
+        DeviceIoControl(h, IOCTL_WAIT_ON_DEVICE_EVENT, nullptr, 0, buffer, sizeof buffer, &returned, &overlapped);
+        EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
+        EXPECT_TRUE(GetOverlappedResult(h, &overlapped, &returned, TRUE));
+        return std::vector<BYTE>(buffer, buffer + returned);
+    };
+    // The script's step, then the button of the running fake.
+    EXPECT_EQ(next(), (std::vector<BYTE>{0x56, 0x01}));
+    logOf(2);  // the connection is open on the fake's side
+    EXPECT_EQ(press("4 56020100020000"), 0);
+    EXPECT_EQ(next(), (std::vector<BYTE>{0x56, 0x02, 0x01, 0x00, 0x02, 0x00, 0x00}));
+    CloseHandle(overlapped.hEvent);
+    CloseHandle(h);
+    EXPECT_EQ(logOf(4), "OPEN\nD2H 83 5601\nD2H 83 56020100020000\nCLOSE\n");
+    // Malformed presses and a port no fake serves.
+    EXPECT_EQ(press("4 560"), 2);
+    EXPECT_EQ(press("4 zz"), 2);
+    EXPECT_EQ(press("127 56"), 2);
+    EXPECT_EQ(press("9 56"), 1);
 }
 
 }  // namespace
