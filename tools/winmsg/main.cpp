@@ -23,6 +23,7 @@ int usage()
         "usage: winmsg serve CLASS TITLE [--timer ID:MS ...] [--for MS]\n"
         "       winmsg find CLASS [TITLE]\n"
         "       winmsg post|send CLASS MSG [WPARAM [LPARAM]] [--title T]\n"
+        "       winmsg broadcast MSG [WPARAM [LPARAM]]\n"
         "       winmsg copydata CLASS DWDATA (--text T | --hex H) [--size N] [--title T]\n",
         stderr);
     return 2;
@@ -186,6 +187,19 @@ int postOrSend(bool send, const std::vector<std::string>& all)
     return 0;
 }
 
+// One message posted through HWND_BROADCAST to every top-level window of the root, as the system posts
+// its power notifications.
+int broadcast(const std::vector<std::string>& args)
+{
+    unsigned long long message = 0, wParam = 0, lParam = 0;
+    if (args.empty() || args.size() > 3 || !parseNumber(args[0], message) || (args.size() > 1 && !parseNumber(args[1], wParam)) ||
+        (args.size() > 2 && !parseNumber(args[2], lParam)))
+        return usage();
+    if (!PostMessageW(HWND_BROADCAST, static_cast<UINT>(message), wParam, static_cast<LPARAM>(lParam))) return failed(GetLastError());
+    std::printf("result=1\n");
+    return 0;
+}
+
 int copyData(const std::vector<std::string>& all)
 {
     std::optional<std::string> title;
@@ -245,5 +259,6 @@ int main(int argc, char** argv)
     if (command == "post") return postOrSend(false, args);
     if (command == "send") return postOrSend(true, args);
     if (command == "copydata") return copyData(args);
+    if (command == "broadcast") return broadcast(args);
     return usage();
 }

@@ -445,7 +445,7 @@ std::function<std::string(HWND)>& snapshotHook()
 bool crossesByValue(UINT message)
 {
     return message == WM_NULL || message == WM_CLOSE || message == WM_SYSCOMMAND || message == WM_COMMAND ||
-           message == WM_COPYDATA || message >= WM_USER;
+           message == WM_COPYDATA || message == WM_POWERBROADCAST || message >= WM_USER;
 }
 
 void topLevelChanged()

@@ -24,12 +24,17 @@ wait_for KRM7300StatusMonitor
 "$winmsg" copydata KRM7300StatusMonitor 0 --text "Office Printer" --size 520 | grep -qx "result=1" || fail "copydata"
 "$winmsg" send KRM7300StatusMonitor 1025 7 9 | grep -qx "result=1" || fail "send"
 "$winmsg" send KRM7300StatusMonitor 15 | grep -qx "error=87" || fail "a paint message crossed processes"
+"$winmsg" broadcast 536 4 | grep -qx "result=1" || fail "broadcast"
 
 data=4f006600660069006300650020005000720069006e00740065007200
 zeros=$(printf '%01040d' 0 | cut -c1-$((1040 - ${#data})))
 grep -q "msg=1044 wparam=0x0 lparam=0x0" "$root/out.txt" || fail "the post was not printed"
 grep -q "msg=74 wparam=0x0 lparam=0x.* dwdata=0 cbdata=520 data=$data$zeros\$" "$root/out.txt" || fail "WM_COPYDATA"
 grep -q "msg=1025 wparam=0x7 lparam=0x9" "$root/out.txt" || fail "the send was not printed"
+i=0
+until grep -q "msg=536 wparam=0x4 lparam=0x0" "$root/out.txt"; do
+    i=$((i + 1)); [ $i -lt 100 ] || fail "the power broadcast was not printed"; sleep 0.05
+done
 
 kill -9 $server
 wait $server 2>/dev/null
