@@ -344,10 +344,137 @@ control Button 2 "" 117 150 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 control Button 1112 "" 172 150 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 
-# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
+# The quality page and its colour balance and detail dialogs.
+string 1316 "Hidden option"
+string 6536 "Density mode:"
+string 165 "Light"
+string 166 "Dark"
+string 6029 "Normal"
+string 6509 "Colour balance"
+string 6537 "Density level"
+string 6508 "Balance..."
+string 6700 "Pick a colour for red"
+string 6701 "Test chart..."
+string 6526 "Contrast"
+string 6527 "Saturation"
+string 6525 "Brightness"
+string 413 "Lighter"
+string 417 "Darker"
+string 6028 "Off"
+string 6031 "Custom"
+string 6883 "On"
+string 6032 "Printer setting"
+string 6030 "High"
+string 6795 "The trace mark is printed, so printing in black and white is fixed."
+string 6794 "Black text is printed, so no colour can be picked."
+string 6793 "The document is printed in black and white, so no colour can be picked."
+string 6879 "The trace mark is printed, so the density is fixed."
+string 6025 "Colour balance"
+string 6026 "Detail"
+string 6524 "Defaults"
+string 6528 "Balance:"
+string 6541 "Cyan"
+string 6542 "Magenta"
+string 6543 "Yellow"
+string 6544 "Black"
+string 6520 "Less"
+string 6521 "More"
+string 6522 "Less"
+string 6523 "More"
+string 6418 "Standard"
+string 6033 "Level 1"
+string 6034 "Level 2"
+string 6035 "Level 3"
+string 6036 "Level 4"
+string 6417 "Level 5"
+string 6419 "Smooth"
+string 6420 "Fine"
+string 6421 "Sharp"
 dialog 1069 0 0 252 218 style=WS_CHILD caption="Quality"
-control Static 1000 "Quality settings" 7 7 238 10
+control Static 1437 "" 7 7 80 9
+control ComboBox 1395 "" 7 17 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 6789 "" 120 16 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Static 1458 "" 7 34 80 9
+control ComboBox 1393 "" 7 44 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 6877 "" 120 43 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Static 1469 "" 7 62 110 9
+control "msctls_trackbar32" 1358 "" 30 72 70 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1439 "" 7 74 22 9
+control Static 1468 "" 102 74 22 9
+control Static 1440 "" 45 88 40 9
+control Static 1441 "" 7 88 30 9
+control Static 1445 "" 92 88 30 9
+control Button 1463 "" 140 7 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1464 "" 140 20 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 6790 "" 228 33 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1465 "" 140 34 86 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1389 "" 140 48 70 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1470 "" 140 68 100 9
+control Button 1388 "" 140 78 70 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1387 "" 140 96 70 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1414 "" 140 114 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control ComboBox 1009 "" 7 104 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control ComboBox 1010 "" 7 104 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1473 "" 7 120 50 9
+control "msctls_trackbar32" 1356 "" 60 118 60 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Edit 1444 "" 122 118 14 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|ES_READONLY
+control Static 1471 "" 7 136 50 9
+control "msctls_trackbar32" 1355 "" 60 134 60 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Edit 1442 "" 122 134 14 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|ES_READONLY
+control Static 1472 "" 7 152 50 9
+control "msctls_trackbar32" 1357 "" 60 150 60 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Edit 1443 "" 122 150 14 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|ES_READONLY
+control Static 1474 "" 1 1 1 1 style=WS_CHILD
+control Static 1015 "" 1 1 1 1 style=WS_CHILD
+control Button 1064 "" 190 198 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
+dialog 1070 0 0 200 150 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Colour balance"
+control Static 1507 "" 7 7 50 9
+control ComboBox 1505 "" 60 5 80 40 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1475 "" 7 20 180 9
+control Static 1492 "" 7 34 40 9
+control Static 1508 "" 50 34 26 9
+control "msctls_trackbar32" 1496 "" 78 32 80 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1498 "" 160 34 30 9
+control Static 1493 "" 7 52 40 9
+control Static 1509 "" 50 52 26 9
+control "msctls_trackbar32" 1359 "" 78 50 80 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1500 "" 160 52 30 9
+control Static 1494 "" 7 70 40 9
+control Static 1510 "" 50 70 26 9
+control "msctls_trackbar32" 1360 "" 78 68 80 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1504 "" 160 70 30 9
+control Static 1495 "" 7 88 40 9
+control Static 1511 "" 50 88 26 9
+control "msctls_trackbar32" 1497 "" 78 86 80 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1502 "" 160 88 30 9
+control Static 1499 "" 1 1 1 1 style=WS_CHILD
+control Static 1501 "" 1 1 1 1 style=WS_CHILD
+control Static 1506 "" 1 1 1 1 style=WS_CHILD
+control Static 1503 "" 1 1 1 1 style=WS_CHILD
+control Button 10 "" 7 128 40 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1 "" 52 128 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 100 128 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 9 "" 148 128 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+dialog 1073 0 0 200 150 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Detail"
+control ComboBox 1009 "" 7 7 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1490 "" 7 28 50 9
+control ComboBox 1010 "" 60 26 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1219 "" 7 44 50 9
+control ComboBox 1011 "" 60 42 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1491 "" 7 60 50 9
+control ComboBox 1012 "" 60 58 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1510 "" 7 76 50 9
+control ComboBox 1013 "" 60 74 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1509 "" 7 92 50 9
+control ComboBox 1014 "" 60 90 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1508 "" 7 108 50 9
+control ComboBox 1015 "" 60 106 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1 "" 52 128 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 100 128 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
 dialog 645 0 0 252 218 style=WS_CHILD caption="Watermark"
 control Static 1000 "Watermark settings" 7 7 238 10
 end

@@ -58,7 +58,7 @@ std::array<WatermarkData, kWatermarkPresetCount> makePresets()
     p[5].PositionY = 0;
     for (int i = 1; i < kWatermarkPresetCount; ++i) {
         p[i].PageWMTransparent = 1;
-        p[i].reserved802 = 1;     // a face was chosen
+        p[i].FaceChosen = 1;
     }
     return p;
 }

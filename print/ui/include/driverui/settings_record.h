@@ -30,7 +30,7 @@ struct WatermarkData {
     SHORT PageWMScale;            // bitmap scale in per cent
     SHORT PageWMPosition;         // 0..10; 10 places it at PositionX/PositionY
     SHORT PageWMRepeat;           // tile over the page
-    SHORT reserved802;
+    SHORT FaceChosen;
     DWORD PageWMColor;            // colour reference
     SHORT reserved808;
     SHORT PositionX;              // per cent of the page
@@ -150,13 +150,19 @@ struct OEMDEV {
     SHORT QualityRGBBright;
     SHORT QualityRGBContrast;
     SHORT QualityRGBSaturation;
-    BYTE reserved2168[14];
+    SHORT DetailMode;             // 0..2; the detail levels and choices apply in mode 1
+    SHORT DetailLevel1;
+    SHORT DetailLevel2;
+    SHORT DetailLevel3;
+    SHORT DetailChoice1;
+    SHORT DetailChoice2;
+    SHORT DetailChoice3;
     SHORT QualityBalance;
     SHORT QualityBlCyan;
     SHORT QualityBlMagenta;
     SHORT QualityBlYellow;
     SHORT QualityBlBlack;
-    SHORT reserved2192;
+    SHORT Choice2192;             // the quality page's hidden list 1010
     SHORT PrintModeType;
     SHORT FirstPageOnly;          // watermark on the first page only
     SHORT reserved2198;
@@ -178,7 +184,7 @@ struct OEMDEV {
     SHORT Switch5036;             // switch of Text5038
     WCHAR Text5038[36];
     SHORT Switch5110;
-    BYTE reserved5112[4];
+    LONG Value5112;               // cleared when black text or monochrome is chosen
     SHORT TraceTextSwitch;
     WCHAR MacAddress[36];         // twelve hexadecimal digits of the computer's first real adapter
     SHORT QROpen;                 // trace-source mark on
@@ -211,7 +217,9 @@ static_assert(offsetof(OEMDEV, ImageInputIndex) == 934 && offsetof(OEMDEV, Monit
 static_assert(offsetof(OEMDEV, InputImage) == 1448 && offsetof(OEMDEV, ScreenType) == 1960);
 static_assert(offsetof(OEMDEV, QualityDensityMode) == 1964 && offsetof(OEMDEV, Negative) == 1972);
 static_assert(offsetof(OEMDEV, QualityRGB) == 2160 && offsetof(OEMDEV, QualityRGBSaturation) == 2166);
+static_assert(offsetof(OEMDEV, DetailMode) == 2168 && offsetof(OEMDEV, DetailChoice3) == 2180);
 static_assert(offsetof(OEMDEV, QualityBalance) == 2182 && offsetof(OEMDEV, QualityBlBlack) == 2190);
+static_assert(offsetof(OEMDEV, Choice2192) == 2192 && offsetof(OEMDEV, Value5112) == 5112);
 static_assert(offsetof(OEMDEV, PrintModeType) == 2194 && offsetof(OEMDEV, FirstPageOnly) == 2196);
 static_assert(offsetof(OEMDEV, WatermarkData) == 2200 && offsetof(OEMDEV, OverlayFlag) == 3036);
 static_assert(offsetof(OEMDEV, OverlayFileName) == 3038 && offsetof(OEMDEV, CustomPaperSize) == 3560);

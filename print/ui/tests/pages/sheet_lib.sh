@@ -46,6 +46,8 @@ record() {
             color=*) put 2 92 "$out" "${f#*=}" ;;
             media=*) put 4 196 "$out" "${f#*=}" ;;
             qr=*) put 2 5410 "$out" "${f#*=}" ;;   # the trace mark switch, which has no field name
+            @@*=*) o=${f#@@}; put 4 $((220 + ${o%%=*})) "$out" "${f#*=}" ;;   # 4 bytes at a private offset
+            @*=*) o=${f#@}; put 2 $((220 + ${o%%=*})) "$out" "${f#*=}" ;;     # 2 bytes at a private offset
             favourite=*) printf '%s' "${f#*=}" | iconv -t UTF-16LE | dd of="$out" bs=1 seek=572 conv=notrunc 2>/dev/null ;;
             *) private="$private $f" ;;
         esac
