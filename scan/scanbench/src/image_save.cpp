@@ -100,7 +100,7 @@ int CImageSave::SetSaveType(std::u16string& path)
     }
     m_nPageCounter = 0;
     m_nFrontsCount = 0;
-    m_nCardCount = 0;
+    ClearCards();
     return 1;
 }
 

@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "base/types.h"
 #include "imgwriter/imgwriter.h"
+#include "id_card_merge.h"
 #include "mapped_image.h"
 #include "save_rules.h"
 #include "twain/twain.h"
@@ -40,6 +42,15 @@ public:
     void SetFrontsCount(int fronts) { m_nFrontsCount = fronts; }
     void SetSaveTypeForCards(int type) { m_nSaveType = type; }
 
+    // Identity-card sides (1 stored, 0 not) and their merge onto one page, saved by the kept save type
+    // (the writer's answer; 0 without a side).
+    int AutoIDCardscanDeskew(const std::u16string& path, CMappedImage& page);
+    int CreateIDCardFile(const std::u16string& path, CMappedImage& page);
+    int IDCardMerge(const std::u16string& path, int layout);
+    int IDCardMergewithoutDeskew(const std::u16string& path);
+    void ClearCards();
+    int CardCount() const { return m_nCardCount; }
+
     HMODULE m_hInst = nullptr;
     HMODULE m_hInstOCR = nullptr;
     PFN_SaveFile m_pSaveFile = nullptr;
@@ -64,12 +75,14 @@ public:
     int m_nSaveType = 0;
     int m_nKeptSaveType = 0;
     int m_nCardCount = 0;
-    int m_nCardField2 = 0;
-    int m_nCardField3 = 0;
+    std::unique_ptr<CMappedImage> m_cards[2];   // the sides in scanning order
 
 private:
     int SavePng(const std::u16string& path, CMappedImage& page);
     void ReorderManualDuplex();
+    int StoreCard(std::unique_ptr<CMappedImage> card);
+    int MergeCards(const std::u16string& path, const MergeGeometry& geometry, const char* tag);
+    int SaveMergedPage(const std::u16string& path, CMappedImage& page);
 };
 
 // Re-encodes a written BMP or JPEG as PNG in place through the platform's image codecs, then writes the

@@ -178,8 +178,8 @@ LRESULT CScanBenchDlg::OnUpdateCaption(WPARAM, LPARAM)
 
 void CScanBenchDlg::MergeCardSides()
 {
-    if (m_idCardWithoutProcessing) IDCardMergewithoutDeskew(m_outputPath);
-    else IDCardMerge(m_outputPath, m_saveSettings.nIDCardLayout);
+    if (m_idCardWithoutProcessing) m_imageSave.IDCardMergewithoutDeskew(m_outputPath);
+    else m_imageSave.IDCardMerge(m_outputPath, m_saveSettings.nIDCardLayout);
 }
 
 LRESULT CScanBenchDlg::DoTwainEvent(WPARAM message, LPARAM)
@@ -193,7 +193,7 @@ LRESULT CScanBenchDlg::DoTwainEvent(WPARAM message, LPARAM)
             m_imageSave.SetSaveType(m_outputPath);
             if (m_saveSettings.bIDCardScan) {
                 m_imageSave.m_nKeptSaveType = m_imageSave.SaveType();
-                m_imageSave.m_nCardCount = m_imageSave.m_nCardField2 = m_imageSave.m_nCardField3 = 0;
+                m_imageSave.ClearCards();
                 m_imageSave.SetSaveTypeForCards(kSaveBmp);
             }
         }
@@ -392,8 +392,8 @@ BOOL CScanBenchDlg::GetImage(const TW_IMAGEINFO& info)
         if (m_saveSettings.bAutoCrop) ReloadSaveSettings();
         else debugLine("*** bAutoCrop = FALSE in GetImage()");
         if (m_saveSettings.bIDCardScan) {
-            if (m_idCardWithoutProcessing) CreateIDCardFile(m_outputPath, page);
-            else AutoIDCardscanDeskew(m_outputPath, page);
+            if (m_idCardWithoutProcessing) m_imageSave.CreateIDCardFile(m_outputPath, page);
+            else m_imageSave.AutoIDCardscanDeskew(m_outputPath, page);
             if (m_fileList.empty()) m_fileList.push_back(m_outputPath);
             break;
         }

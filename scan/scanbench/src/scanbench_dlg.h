@@ -53,11 +53,7 @@ public:
     BOOL GetSaveSettings();
     BOOL ReloadSaveSettings();
 
-    // Hooks for the card sides and the after-scan actions; they do nothing yet.
-    void CreateIDCardFile(const std::u16string&, CMappedImage&) {}
-    void AutoIDCardscanDeskew(const std::u16string&, CMappedImage&) {}
-    void IDCardMerge(const std::u16string&, int) {}
-    void IDCardMergewithoutDeskew(const std::u16string&) {}
+    // Hook for the after-scan actions; it does nothing yet.
     void DoAfterScan() {}
 
     static const afx::MessageMap* GetThisMessageMap();

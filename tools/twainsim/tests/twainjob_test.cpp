@@ -240,6 +240,41 @@ TEST_F(TwainJob, BlankPagesAreDroppedAndCounted)
     EXPECT_TRUE(stamped);
 }
 
+TEST_F(TwainJob, IdentityCardSidesAreMergedOnOnePage)
+{
+    auto card = [&](const std::string& name, const std::string& options) {
+        const fs::path path = dir / (name + ".pnm");
+        EXPECT_EQ(std::system((std::string(IDCARDMARK_PATH) + " card --dpi 300 " + options + " --out " + path.string()).c_str()), 0);
+        return path.string();
+    };
+    const std::string front = card("front", "--angle 7"), back = card("back", "--angle -5 --upside-down");
+    struct Case {
+        const char* extension;
+        int layout;
+        const char* size;   // the merged page, as ImageMagick identifies it
+    };
+    for (const Case& c : {Case{"bmp", 0, "2480x3508"}, Case{"bmp", 3, "2480x1748"}, Case{"pdf", 0, nullptr}}) {
+        SCOPED_TRACE(std::string(c.extension) + " layout " + std::to_string(c.layout));
+        fs::remove_all(root);
+        std::string script = settings(c.extension) + "set szFileName card\nset bIDCardScan 1\nset nIDCardLayout " +
+                             std::to_string(c.layout) + "\npage " + front + " 300\nend 0x8126=1\npage " + back +
+                             " 300\nend 0x8126=0\nclose\n";
+        std::string out = job(script);
+        const auto written = files(out);
+        ASSERT_EQ(written.size(), 1u) << out;
+        EXPECT_EQ(fs::path(written[0]).filename(), std::string("card.") + c.extension);
+        if (c.size) {
+            EXPECT_EQ(run("identify -format %wx%h " + written[0]), c.size);
+        } else {
+            int code = -1;
+            run("qpdf --check " + written[0], &code);
+            EXPECT_EQ(code, 0);
+            EXPECT_NE(run("pdfinfo " + written[0]).find("Pages:           1"), std::string::npos);
+        }
+        EXPECT_TRUE(leftPageFiles().empty());
+    }
+}
+
 TEST_F(TwainJob, MergeBatchesMakeOneDocument)
 {
     std::string script = settings("pdf") + "set bMergeScan 1\npage " + page(1, 100, 40) + " 100\npage " +
