@@ -10,6 +10,7 @@
 
 #include "base/records.h"
 #include "base/types.h"
+#include "ole/objbase.h"
 #include "ui/messages.h"
 
 // ---- Open and save file dialogs
@@ -124,6 +125,19 @@ inline constexpr UINT BFFM_SETSTATUSTEXTW = WM_USER + 104;
 inline constexpr UINT BFFM_SETOKTEXT = WM_USER + 105;
 inline constexpr UINT BFFM_SETEXPANDED = WM_USER + 106;
 
+// ---- The shell's allocator
+struct IMalloc : IUnknown {
+    virtual void* Alloc(SIZE_T size) = 0;
+    virtual void* Realloc(void* block, SIZE_T size) = 0;
+    virtual void Free(void* block) = 0;
+    virtual SIZE_T GetSize(void* block) = 0;
+    virtual int DidAlloc(void* block) = 0;
+    virtual void HeapMinimize() = 0;
+
+protected:
+    ~IMalloc() = default;
+};
+
 // ---- HTML help
 inline constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
 inline constexpr UINT HH_HELP_FINDER = 0x0000;
@@ -144,6 +158,12 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR path);  // path: MAX_PA
 void ILFree(PIDLIST_ABSOLUTE pidl);
 void* CoTaskMemAlloc(size_t size);
 void CoTaskMemFree(void* block);
+// A special folder (fs/special_folders.h CSIDL_*) as an item list of the folder browser's layout, which
+// SHGetPathFromIDListW reads; the caller frees it through SHGetMalloc's allocator or CoTaskMemFree.
+// E_INVALIDARG for a folder the system does not have.
+HRESULT SHGetSpecialFolderLocation(HWND owner, int csidl, PIDLIST_ABSOLUTE* pidl);
+// The shell's allocator: one process-wide object whose Free is CoTaskMemFree. S_OK.
+HRESULT SHGetMalloc(struct IMalloc** malloc);
 // Recorded in the debug sink as "HtmlHelpW owner=0x<hex> file="<file>" command=0x<hex> data=0x<hex>";
 // no viewer opens, so the answer is null.
 HWND HtmlHelpW(HWND owner, LPCWSTR file, UINT command, DWORD_PTR data);

@@ -9,6 +9,7 @@
 #include "comdlg_private.h"
 #include "fs/files.h"
 #include "fs/folders.h"
+#include "fs/special_folders.h"
 #include "ui/window.h"
 
 namespace {
@@ -85,6 +86,47 @@ extern "C" void* CoTaskMemAlloc(size_t size) { return std::malloc(size ? size : 
 extern "C" void CoTaskMemFree(void* block) { std::free(block); }
 
 extern "C" void ILFree(PIDLIST_ABSOLUTE pidl) { CoTaskMemFree(pidl); }
+
+namespace {
+
+// The shell's one allocator; it lives as long as the process, so references do not end it.
+class ShellMalloc final : public IMalloc {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object) return E_POINTER;
+        *object = riid == IID_IUnknown ? this : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    void* Alloc(SIZE_T size) override { return CoTaskMemAlloc(size); }
+    void* Realloc(void* block, SIZE_T size) override { return std::realloc(block, size); }
+    void Free(void* block) override { CoTaskMemFree(block); }
+    SIZE_T GetSize(void*) override { return static_cast<SIZE_T>(-1); }
+    int DidAlloc(void*) override { return -1; }
+    void HeapMinimize() override {}
+};
+
+}  // namespace
+
+extern "C" HRESULT SHGetMalloc(IMalloc** malloc)
+{
+    if (!malloc) return E_INVALIDARG;
+    static ShellMalloc shared;
+    *malloc = &shared;
+    return S_OK;
+}
+
+extern "C" HRESULT SHGetSpecialFolderLocation(HWND owner, int csidl, PIDLIST_ABSOLUTE* pidl)
+{
+    if (!pidl) return E_INVALIDARG;
+    *pidl = nullptr;
+    WCHAR path[MAX_PATH] = {};
+    if (SHGetFolderPathW(owner, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return E_INVALIDARG;
+    *pidl = makeItemList(path);
+    return *pidl ? S_OK : E_OUTOFMEMORY;
+}
 
 extern "C" BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR path)
 {

@@ -8,6 +8,7 @@
 #include "base/message_box.h"
 #include "fs/files.h"
 #include "fs/folders.h"
+#include "fs/special_folders.h"
 #include "fs/test_root.h"
 #include "ui/common_dialogs.h"
 #include "ui/message_queue.h"
@@ -180,4 +181,20 @@ TEST_F(CommonDialogs, HtmlHelpIsRecordedInTheSink)
     EXPECT_NE(ps::debug::contents().find("HtmlHelpW owner=0x1234 file=\"C:\\Drivers\\3\\help.chm\" command=0xF data=0x3FD\n"),
               std::string::npos)
         << ps::debug::contents();
+}
+
+TEST_F(CommonDialogs, SpecialFolderLocationsReadBackAsTheirPaths)
+{
+    IMalloc* malloc = nullptr;
+    ASSERT_EQ(SHGetMalloc(&malloc), S_OK);
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_COMMON_DESKTOPDIRECTORY, &pidl), S_OK);
+    WCHAR path[MAX_PATH] = {}, expected[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetPathFromIDListW(pidl, path));
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, expected), S_OK);
+    EXPECT_EQ(std::u16string(path), std::u16string(expected));
+    malloc->Free(pidl);
+    malloc->Release();
+    EXPECT_EQ(SHGetSpecialFolderLocation(nullptr, 0x7F, &pidl), E_INVALIDARG);
+    EXPECT_EQ(pidl, nullptr);
 }
