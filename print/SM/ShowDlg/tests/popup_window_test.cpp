@@ -134,6 +134,27 @@ TEST_F(PopupWindow, KeysChangeNothingAndAPressInsideDragsIt)
     EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(middle.x, middle.y)), HTCAPTION);
     EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(corner.x, corner.y)), HTCAPTION);
     EXPECT_NE(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(before.left - 5, before.top - 5)), HTCAPTION);
+    // The move follows the pointer until the button comes up: once the move has begun, the pointer goes
+    // 30 left and 20 up and the button is released.
+    static WNDPROC original;
+    original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_ENTERSIZEMOVE) {
+            POINT p{};
+            GetCursorPos(&p);
+            SetCursorPos(p.x - 30, p.y - 20);
+            PostMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, 0);
+            PostMessageW(w, WM_LBUTTONUP, 0, 0);
+        }
+        return CallWindowProcW(original, w, m, wp, lp);
+    }));
+    uitest::press(hwnd, POINT{client.right / 2, client.bottom / 2});
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    RECT after{};
+    GetWindowRect(hwnd, &after);
+    EXPECT_EQ(after.left, before.left - 30);
+    EXPECT_EQ(after.top, before.top - 20);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
 }
 
 TEST_F(PopupWindow, CloseRequestClosesUnlessTheUserAskedForThePopup)
@@ -297,6 +318,50 @@ TEST_F(PopupWindow, PicturePlaysAndAMissingOneKeepsIt)
     EXPECT_FALSE(picture.IsPlaying()) << "the animation stopped for the still picture";
     EXPECT_NE(picture.Frames().size(), 3u);
     EXPECT_EQ(picture.GetSize().cx, 64);
+}
+
+// The face: every bitmap the window names loads from the language library, and an erase stretches the
+// background bitmap over the whole client area, its corners onto the client's corners.
+TEST_F(PopupWindow, BackgroundBitmapCoversTheClientArea)
+{
+    for (UINT id : {135u, 136u, 137u, 143u, 144u, 145u, 146u, 147u}) {
+        HBITMAP bitmap = LoadBitmapW(language_, MAKEINTRESOURCEW(id));
+        EXPECT_NE(bitmap, nullptr) << "bitmap " << id;
+        if (bitmap) DeleteObject(bitmap);
+    }
+    HWND hwnd = open().m_hWnd;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP surface = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC window = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldSurface = SelectObject(window, surface);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(window, &client, red);
+    DeleteObject(red);
+    EXPECT_NE(SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(window), 0), 0);
+
+    HBITMAP background = LoadBitmapW(language_, MAKEINTRESOURCEW(IDB_POPUP_BACKGROUND));
+    ASSERT_NE(background, nullptr);
+    BITMAP info{};
+    GetObjectW(background, sizeof info, &info);
+    HDC source = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(source, background);
+    EXPECT_EQ(GetPixel(window, 0, 0), GetPixel(source, 0, 0));
+    EXPECT_EQ(GetPixel(window, client.right - 1, client.bottom - 1),
+              GetPixel(source, info.bmWidth - 1, info.bmHeight - 1));
+    int redLeft = 0;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x) redLeft += GetPixel(window, x, y) == RGB(255, 0, 0);
+    EXPECT_EQ(redLeft, 0);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(background);
+    SelectObject(window, oldSurface);
+    DeleteDC(window);
+    DeleteObject(surface);
 }
 
 }  // namespace
