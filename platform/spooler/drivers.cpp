@@ -219,6 +219,25 @@ extern "C" BOOL AddMonitorW(LPWSTR serverName, DWORD level, LPBYTE monitorInfo)
     return ps::spool::addMonitor(ps::wview(info->pName), library) ? TRUE : FALSE;
 }
 
+extern "C" BOOL AddPrintProcessorW(LPWSTR serverName, LPWSTR environmentName, LPWSTR pathName, LPWSTR printProcessorName)
+{
+    if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);
+    if (serverName && *serverName) return ps::fail(FALSE, ERROR_INVALID_NAME);
+    std::u16string env, folder;
+    if (!environment(environmentName, env, folder)) return FALSE;
+    std::u16string library(ps::wview(pathName)), name(ps::wview(printProcessorName));
+    if (name.empty()) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    if (library.empty() || library.find_first_of(u"\\/:") != std::u16string::npos) return ps::fail(FALSE, ERROR_MOD_NOT_FOUND);
+    bool present = false;
+    for (const std::u16string& file : {library, library + u".so"}) {
+        auto host = ps::fs::toHostPath(u"C:\\Windows\\System32\\spool\\prtprocs\\" + folder + u"\\" + file);
+        std::error_code ec;
+        present = present || (host && std::filesystem::is_regular_file(*host, ec));
+    }
+    if (!present) return ps::fail(FALSE, ERROR_MOD_NOT_FOUND);
+    return ps::spool::addPrintProcessor(env, name, library) ? TRUE : FALSE;
+}
+
 extern "C" BOOL DeleteMonitorW(LPWSTR serverName, LPWSTR, LPWSTR monitorName)
 {
     if (ps::spool::spoolerStopped()) return ps::fail(FALSE, ERROR_SPOOLER_UNAVAILABLE);

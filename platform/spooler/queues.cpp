@@ -187,6 +187,7 @@ extern "C" HANDLE AddPrinterW(LPWSTR serverName, DWORD level, LPBYTE printerInfo
     if (!applyInfo2(info, p)) return ps::fail<HANDLE>(nullptr, ERROR_INVALID_PARAMETER);
     p.attributes |= PRINTER_ATTRIBUTE_LOCAL;
     if (!checkQueue(p)) return nullptr;
+    if (!ps::spool::isKnownPrintProcessor(p.printProcessor)) return ps::fail<HANDLE>(nullptr, ERROR_UNKNOWN_PRINTPROCESSOR);
     if (ps::spool::findPrinter(p.name)) return ps::fail<HANDLE>(nullptr, ERROR_PRINTER_ALREADY_EXISTS);
     if (!ps::spool::storePrinter(p)) return nullptr;
     HANDLE handle = ps::insertHandle(std::make_shared<PrinterHandle>(PrinterHandle::Kind::Printer, p.name));

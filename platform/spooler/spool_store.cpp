@@ -422,6 +422,23 @@ bool addMonitor(std::u16string_view name, std::u16string_view library)
     return k && k.setText(u"Driver", library) && k.setNumber(kTcpPortsValue, 1);
 }
 
+bool addPrintProcessor(std::u16string_view environment, std::u16string_view name, std::u16string_view library)
+{
+    if (name.empty() || name.size() > 200 || name.find(u'\\') != std::u16string_view::npos)
+        return ps::fail(false, ERROR_INVALID_PARAMETER);
+    if (ps::equalNoCase(name, u"winprint")) return ps::fail(false, ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED);
+    Key k = Key::open(join(join(join(join(kPrint, u"Environments"), environment), u"Print Processors"), name), true);
+    return k && k.setText(u"Driver", library);
+}
+
+bool isKnownPrintProcessor(std::u16string_view name)
+{
+    if (ps::equalNoCase(name, u"winprint")) return true;
+    for (std::u16string_view environment : {u"Windows x64", u"Windows NT x86"})
+        if (Key::open(join(join(join(join(kPrint, u"Environments"), environment), u"Print Processors"), name))) return true;
+    return false;
+}
+
 bool isAddedTcpMonitor(std::u16string_view name)
 {
     for (const Monitor& m : allMonitors())

@@ -58,6 +58,10 @@ bool removeMonitor(std::u16string_view name);
 // ERROR_PRINT_MONITOR_ALREADY_INSTALLED when it exists.
 bool addMonitor(std::u16string_view name, std::u16string_view library);
 bool isAddedTcpMonitor(std::u16string_view name);
+// AddPrintProcessorW's processor of an environment: its key with "Driver". The built-in "winprint" is
+// always known; names compare case-insensitively.
+bool addPrintProcessor(std::u16string_view environment, std::u16string_view name, std::u16string_view library);
+bool isKnownPrintProcessor(std::u16string_view name);
 // "AddPort" of an added monitor: a TCP/IP port without address yet; ERROR_ALREADY_EXISTS.
 bool addMonitorPort(std::u16string_view monitor, std::u16string_view name);
 // A TCP/IP port's host name, IP address, port number and protocol; ERROR_UNKNOWN_PORT.

@@ -24,6 +24,9 @@ int usage(const setupctl::Routines& routines)
     std::fprintf(stderr,
                  "usage: setupctl [--program WINPATH] [--language NAME] ROUTINE ARGS...\n"
                  "       setupctl package [--kind mf|printer] WINPATH\n"
+                 "       setupctl install --method 1|2|4 --model KEY [--port USBnnn] [--usb MODEL,PORT]...\n"
+                 "                [--target QUEUE,ADDRESS,PORT,KEY]... [--without-printer] [--language NAME] [--suffix TEXT]\n"
+                 "       setupctl state\n"
                  "The program path (default D:\\pkg\\Setup\\setup.exe) stands in for the running setup program;\n"
                  "--language makes that language's library (DLL_SETUP) the current resource module.\n"
                  "Routines:\n");
@@ -60,6 +63,20 @@ int package(const setupctl::Args& args)
         stdfs::copy(SETUPCTL_RES_DIR, *host / "Setup" / "Res" / "x64",
                     stdfs::copy_options::recursive | stdfs::copy_options::overwrite_existing, ec);
     if (!ec) stdfs::copy_file(SETUPCTL_SETUP_EXE, *host / "Setup" / "setup.exe", stdfs::copy_options::overwrite_existing, ec);
+    // The built deliverables in place of the package's placeholders: the driver, its UI with the UI's
+    // resource libraries built beside it, the renderer and the colour module; and the DIFx stand-in.
+    if (!ec) {
+        const stdfs::path drivers = *host / "Driver" / "x64";
+        const stdfs::path ui(SETUPCTL_DRIVER_UI);
+        stdfs::copy_file(SETUPCTL_DRIVER, drivers / "KRM7300drv.dll.so", stdfs::copy_options::overwrite_existing, ec);
+        for (const auto& entry : stdfs::directory_iterator(ui.parent_path(), ec))
+            if (std::string name = entry.path().filename().string(); !ec && name.rfind("krm7300gdiui", 0) == 0 && name.ends_with(".dll.so"))
+                stdfs::copy_file(entry.path(), drivers / name, stdfs::copy_options::overwrite_existing, ec);
+        if (!ec) stdfs::copy_file(SETUPCTL_RENDER, drivers / "KRM7300RDR.DLL.so", stdfs::copy_options::overwrite_existing, ec);
+        if (!ec) stdfs::copy_file(SETUPCTL_CMS, drivers / "KRM7300CMS.dll.so", stdfs::copy_options::overwrite_existing, ec);
+        if (!ec) stdfs::create_directories(*host / "Setup" / "x64", ec);
+        if (!ec) stdfs::copy_file(SETUPCTL_DIFX, *host / "Setup" / "x64" / "DIFxAPI.dll.so", stdfs::copy_options::overwrite_existing, ec);
+    }
     // The system's device tool that setup starts, in the system folder.
     if (auto system32 = ps::fs::toHostPath(u"C:\\Windows\\System32"); !ec && system32) {
         stdfs::create_directories(*system32, ec);
@@ -102,6 +119,8 @@ int main(int argc, char** argv)
         else break;
     }
     if (at < args.size() && args[at] == "package") return package(setupctl::Args(args.begin() + at + 1, args.end()));
+    if (at < args.size() && args[at] == "install") return setupctl::install(setupctl::Args(args.begin() + at + 1, args.end()), program);
+    if (at < args.size() && args[at] == "state") return setupctl::state();
     if (at >= args.size() || !routines.count(args[at])) return usage(routines);
     const setupctl::Routine& routine = routines[args[at]];
     setupctl::Args routineArgs(args.begin() + at + 1, args.end());

@@ -35,4 +35,8 @@ void addConfigRoutines(Routines& routines);
 void addSystemRoutines(Routines& routines);
 void addNetRoutines(Routines& routines);
 
+// The install engine with a printing message sink, and the sandbox state dump.
+int install(const Args& args, const std::string& program);
+int state();
+
 }  // namespace setupctl

@@ -30,6 +30,8 @@ inline constexpr DWORD DPD_DELETE_SPECIFIC_VERSION = 0x2;
 inline constexpr DWORD DPD_DELETE_ALL_FILES = 0x4;
 inline constexpr DWORD ERROR_UNKNOWN_PRINT_MONITOR = 3000;
 inline constexpr DWORD ERROR_PRINT_MONITOR_ALREADY_INSTALLED = 3006;
+inline constexpr DWORD ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED = 3005;
+inline constexpr DWORD ERROR_UNKNOWN_PRINTPROCESSOR = 1798;
 inline constexpr DWORD ERROR_PRINTER_DRIVER_IN_USE = 3001;
 // Every call that reaches the spooler fails with this while its service "spooler" is stopped.
 inline constexpr DWORD ERROR_SPOOLER_UNAVAILABLE = 1722;  // RPC_S_SERVER_UNAVAILABLE
@@ -239,6 +241,16 @@ BOOL DeletePrinterDriverExW(LPWSTR serverName, LPWSTR environment, LPWSTR driver
 BOOL AddMonitorW(LPWSTR serverName, DWORD level, LPBYTE monitorInfo);
 // Removes a port monitor's key with its ports; ERROR_UNKNOWN_PRINT_MONITOR for an unknown one.
 BOOL DeleteMonitorW(LPWSTR serverName, LPWSTR environment, LPWSTR monitorName);
+// A print processor whose module lies in the environment's print-processor folder (by the loader's
+// rule; else ERROR_MOD_NOT_FOUND). "WinPrint" is built in (ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED).
+// AddPrinterW refuses a queue whose processor is neither (ERROR_UNKNOWN_PRINTPROCESSOR).
+BOOL AddPrintProcessorW(LPWSTR serverName, LPWSTR environment, LPWSTR pathName, LPWSTR printProcessorName);
+// The user's default printer: the queue name of HKCU "Software\Microsoft\Windows NT\CurrentVersion\Windows"
+// "Device" ("name,winspool,Ne00:"). Get: *size in characters with the terminator, ERROR_FILE_NOT_FOUND
+// without a default, ERROR_INSUFFICIENT_BUFFER when it does not fit. Set: an existing local queue
+// (ERROR_INVALID_PRINTER_NAME otherwise).
+BOOL GetDefaultPrinterW(LPWSTR buffer, LPDWORD size);
+BOOL SetDefaultPrinterW(LPCWSTR printer);
 
 // Printer data, in the queue's "PrinterDriverData". The results are error codes: 0, 2 (no such
 // value), 234 (ERROR_MORE_DATA, *needed set) or another error.

@@ -97,6 +97,27 @@ PORT_DATA_1 makePortData(std::u16string_view portName, std::u16string_view addre
     return data;
 }
 
+DELETE_PORT_DATA_1 makeDeletePortData(std::u16string_view portName)
+{
+    DELETE_PORT_DATA_1 data{};
+    copyText(data.psztPortName, portName.substr(0, 63));
+    data.dwVersion = 1;
+    return data;
+}
+
+PORT_DATA_1 makeStandardPortData(std::u16string_view portName, std::u16string_view address)
+{
+    PORT_DATA_1 data{};
+    copyText(data.sztPortName, portName.substr(0, 63));
+    data.dwVersion = 1;
+    data.dwProtocol = 1;
+    data.cbSize = sizeof(PORT_DATA_1);
+    copyText(data.sztHostAddress, address.substr(0, 48));
+    copyText(data.sztIPAddress, address.substr(0, 15));
+    data.dwPortNumber = 9100;
+    return data;
+}
+
 PortConfigEx makePortConfigEx(std::u16string_view portName, std::u16string_view address)
 {
     PortConfigEx data{};

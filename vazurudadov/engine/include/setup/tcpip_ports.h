@@ -52,6 +52,22 @@ static_assert(offsetof(PortConfigEx, version) == 128 && offsetof(PortConfigEx, s
               offsetof(PortConfigEx, text) == 396 && offsetof(PortConfigEx, padding) == 422);
 
 // The two records as the monitor receives them, every field written little-endian.
+// The record sent with "DeletePort" to the standard TCP/IP monitor: 236 bytes.
+struct DELETE_PORT_DATA_1 {
+    WCHAR psztPortName[64];
+    WCHAR psztName[49];
+    DWORD dwVersion;  // after 2 bytes of padding at 226
+    DWORD dwReserved;
+};
+static_assert(sizeof(DELETE_PORT_DATA_1) == 236);
+static_assert(offsetof(DELETE_PORT_DATA_1, psztName) == 128 && offsetof(DELETE_PORT_DATA_1, dwVersion) == 228);
+
+// The install engine's records for the built-in standard port: the port name (63 characters at most),
+// version 1; the add record raw 9100 to the address (48 characters, 15 in the IP field), SNMP off,
+// device index 0, no community.
+DELETE_PORT_DATA_1 makeDeletePortData(std::u16string_view portName);
+PORT_DATA_1 makeStandardPortData(std::u16string_view portName, std::u16string_view address);
+
 std::array<BYTE, 964> portDataBytes(const PORT_DATA_1& data);
 std::array<BYTE, 424> portConfigExBytes(const PortConfigEx& data);
 

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The install engine from the command line, as a reviewer runs it: the sample printer package
+# installed for a network printer at 127.0.0.1, the codes the page hears, the sandbox state against
+# its golden dump, a job printed through the new queue to a loopback listener and decoded to a page,
+# and the start check of a package without its printer INF.
+# Arguments: setupctl winroot printsample prndecode golden-folder.
+set -euo pipefail
+setupctl=$1 winroot=$2 printsample=$3 prndecode=$4 golden=$5
+work=$(mktemp -d)
+listener=
+cleanup() {
+    if [ -n "$listener" ]; then kill -- "$listener" 2>/dev/null || true; wait "$listener" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+expect() {
+    local label=$1 expected=$2 got=$3
+    if [ "$got" = "$expected" ]; then echo "ok   $label"; else
+        echo "FAIL $label"; echo "  expected: $expected"; echo "  got:      $got"; failures=$((failures + 1)); fi
+}
+model="VEXO KRM7300ADN"
+
+# Network install over the package's TCP/IP monitor.
+export PRINTSUITE_ROOT="$work/net"
+mkdir -p "$PRINTSUITE_ROOT"
+"$setupctl" package --kind printer 'D:\pkg' >/dev/null
+codes=$("$setupctl" install --method 2 --model "$model" --target "Net Q,127.0.0.1,,$model" | tr '\n' ' ')
+expect "posted codes" "1539 11 1539 1 5 1539 1 10 1539 1 15 1539 1 25 1539 1 40 1539 12 1539 13 1539 2 " "$codes"
+"$setupctl" state > "$work/state.txt"
+if diff -u "$golden/install_net.txt" "$work/state.txt"; then echo "ok   state after the network install"; else
+    echo "FAIL state after the network install"; failures=$((failures + 1)); fi
+
+# The queue prints through the main road: the port pointed at a listener on a free loopback port.
+python3 - "$work/job.prn" > "$work/listener.out" <<'PY' &
+import socket, sys
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(1)
+print(s.getsockname()[1], flush=True)
+c, _ = s.accept()
+data = b""
+while True:
+    chunk = c.recv(65536)
+    if not chunk:
+        break
+    data += chunk
+open(sys.argv[1], "wb").write(data)
+print("done", flush=True)
+PY
+listener=$!
+for _ in $(seq 200); do [ -s "$work/listener.out" ] && break; sleep 0.05; done
+port=$(head -1 "$work/listener.out")
+"$winroot" reg set 'HKLM\SYSTEM\CurrentControlSet\Control\Print\Monitors\VEXO KRM7300 TCP Monitor\Ports\IPP_127.0.0.1_1' \
+    PortNumber REG_DWORD "$port"
+"$printsample" --printer "Net Q" --doc text > "$work/print.out"
+for _ in $(seq 200); do grep -q done "$work/listener.out" && break; sleep 0.05; done
+wait "$listener" || true
+listener=
+mkdir -p "$work/png"
+"$prndecode" --png "$work/png" "$work/job.prn" > /dev/null
+expect "the job decodes to one page" "page-001.png" "$(ls "$work/png")"
+
+# A package without its printer INF: the warning, exit 1, nothing changed.
+export PRINTSUITE_ROOT="$work/noinf"
+mkdir -p "$PRINTSUITE_ROOT"
+"$setupctl" package --kind printer 'D:\pkg' >/dev/null
+rm "$PRINTSUITE_ROOT"/d/pkg/Driver/x64/krm7300.inf
+"$setupctl" state > "$work/before.txt"
+set +e
+PRINTSUITE_DEBUG_OUT="$work/noinf.log" "$setupctl" install --method 2 --model "$model" --target "Q,127.0.0.1,,$model" > /dev/null
+status=$?
+set -e
+expect "exit code without the INF" "1" "$status"
+expect "the warning" "1" "$(tr -d '\0' < "$work/noinf.log" | grep -c 'MessageBox(0x30) VEXO KRM7300ADN: krm7300.inf does not exist')"
+"$setupctl" state > "$work/after.txt"
+if diff -q "$work/before.txt" "$work/after.txt" >/dev/null; then echo "ok   nothing installed"; else
+    echo "FAIL nothing installed"; failures=$((failures + 1)); fi
+
+exit $((failures > 0))

@@ -1,0 +1,132 @@
+// The install engine: the steps that turn the wizard's choices into an installed printer (with its
+// scanner, fax and push-scan parts for a multi-function package), run on a worker thread of the
+// installation page, which hears of its progress through WM_INSTALL_NOTIFY.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/types.h"
+#include "setup/usb_search.h"
+
+namespace ps::setup {
+
+// Posted by the engine to the page: wParam 11 started, 1 progress (lParam percent), 12 drivers, ports
+// and queues done, 13 shortcuts and start-up entries done, 2 finished.
+inline constexpr UINT WM_INSTALL_NOTIFY = 1539;
+
+// A network printer to install: queue name, address (the port's address), port name, model key.
+struct NetInstallTarget {
+    std::u16string queueName;
+    std::u16string address;
+    std::u16string portName;
+    std::u16string modelKey;
+};
+
+// One model of the package: its type and its name.
+struct ModelType {
+    std::u16string type;
+    std::u16string model;
+};
+
+// The wizard's choices as the engine reads them, copied from the main window when the page starts.
+struct InstallRequest {
+    std::u16string m_szLanguage;
+    std::u16string m_szSuffix;
+    std::u16string m_szProgramFiles;
+    std::u16string m_szModel;
+    std::u16string m_szPort;     // the USB printer step may replace it
+    std::u16string m_szFaxPort;  // the USB fax step sets it
+    int m_nInstallMethod = 0;    // 1 USB, 2 network, 4 network through the one-key wireless path
+    int m_bUsbInstall = 0;
+    int m_bInstallWithoutPrinter = 0;
+    std::vector<ModelType> m_modelTypes;
+    std::vector<NetInstallTarget> m_netInstallTargets;
+    std::vector<UsbPrinterInfo> m_usbInstallPrinters;
+    std::vector<UsbPrinterInfo> m_wifiConfigPrinters;
+    HMODULE m_hLangRes = nullptr;
+    HMODULE m_hBitmapRes = nullptr;
+    int m_bUseBitmapRes = 0;
+};
+
+// The models of the package ("/SERTUP_INFO/MODEL/Model_Info"), as the main window lists them.
+std::vector<ModelType> packageModelTypes();
+
+// True for the driver-package generation: every Windows version code but 7-10 and 12-14.
+bool IsDriverPackageSystem();
+
+// The engine half of the installation page: its copy of the install request, the install mutex
+// "DoInstall" (created, not owned) and the way codes reach the page.
+class CDlg_Install {
+public:
+    using Notify = std::function<void(WPARAM, LPARAM)>;
+
+    CDlg_Install(InstallRequest request, Notify notify, HWND window = nullptr);
+    ~CDlg_Install();
+    CDlg_Install(const CDlg_Install&) = delete;
+    CDlg_Install& operator=(const CDlg_Install&) = delete;
+
+    // Thread procedure: 1 at once for a null page, else DoInstall on it and 0.
+    static DWORD InstallThread(LPVOID page);
+    // The seventeen steps; 1 when the end was reached.
+    int DoInstall();
+
+    int CopyPackageFiles();
+    void CopyProgramFiles();
+    void RunRuntimeInstaller(std::u16string_view folder);
+    void InstallFlashControl();
+    void WriteModelKeys();
+    void InstallScanner();
+    void InstallScannerPackage();
+    void InstallScannerLegacy();
+    int RegisterScanRelay();
+    void InstallPrinter();
+    void InstallEwsDevice();
+    void PreinstallDriverPackages();
+    void InstallUsbDriverPackages();
+    void InstallDriverFromPackage(std::u16string_view modelName);
+    void InstallFaxPackage();
+    void InstallNetworkFax();
+    void WriteInstalledPrinterInfo();
+
+    InstallRequest& request() { return m_request; }
+    HANDLE installMutex() const { return m_hMutex; }
+    HWND window() const { return m_hWnd; }
+
+private:
+    void post(WPARAM code, LPARAM value);
+    void deviceFlagPass(bool set);
+
+    InstallRequest m_request;
+    Notify m_notify;
+    HWND m_hWnd;
+    HANDLE m_hMutex;
+};
+
+// The default-printer step: the installed queue becomes the default; the earlier default comes back
+// when that fails.
+void SetInstalledPrinterDefault(const InstallRequest& request);
+// The package copy's sub-steps without the page.
+void CopyTwainFiles();
+void CopyProgramFolder(std::u16string_view source, std::u16string_view target);
+bool IsFlashControlRegistered();
+// 0 keep, 3 install over the registered module (path returned), 2 install (version unreadable).
+int GetFlashControlState(std::u16string& modulePath);
+// The folder the program-file copy put the runtime installer in (empty when none).
+std::u16string runtimeInstallerFolder();
+void setRuntimeInstallerFolder(std::u16string folder);
+// Earlier embedded-web-server packages out of the driver store.
+void CleanEwsOemInfs();
+void UninstallOemDriverPackages(const std::vector<std::u16string>& oemInfNames);
+// "StartUp/Process" programs started, each with its log-on start value.
+void RunStartUpProcesses();
+// HKLM ...\Run\<value name> = the quoted program path; 0 or 3.
+int SetRelayWatchRunValue(std::u16string_view path, std::u16string_view valueName);
+// Varnoth: the fax driver on the IPP-over-USB device.
+namespace Varnoth {
+void UpdateDriver(CDlg_Install& page);
+}
+
+}  // namespace ps::setup

@@ -1,0 +1,189 @@
+// The install engine on the sample printer package: the generations, the standard-port records of a
+// network install and their spacing on the clock, the driver record, the default printer and the
+// uninstall entries of consecutive USB records.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "base/debug.h"
+#include "base/text.h"
+#include "clock/time.h"
+#include "registry/registry.h"
+#include "setup/install_engine.h"
+#include "setup/tcpip_ports.h"
+#include "hex.h"
+#include "setup_fixture.h"
+#include "spool/spool_admin.h"
+#include "spool/winspool.h"
+
+namespace {
+
+using namespace ps::setup;
+
+class InstallEngine : public setup_test::PackageRoot {
+protected:
+    void SetUp() override
+    {
+        ps::clock::useVirtual(133'000'000'000'000'000ull, ps::clock::Mode::Auto);
+        usePackage("printer");
+    }
+    void TearDown() override
+    {
+        ps::clock::useReal();
+        PackageRoot::TearDown();
+    }
+
+    // The package's configuration with one element's text replaced, reloaded.
+    void setConfig(const std::string& from, const std::string& to)
+    {
+        auto file = host(u"D:\\pkg\\Setup\\SetupCFG.xml");
+        std::stringstream text;
+        text << std::ifstream(file).rdbuf();
+        std::string xml = text.str();
+        size_t at = xml.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        xml.replace(at, from.size(), to);
+        std::ofstream(file) << xml;
+        ASSERT_TRUE(loadSetupCfgFile(u"D:\\pkg\\Setup\\SetupCFG.xml"));
+    }
+
+    InstallRequest request(int method)
+    {
+        InstallRequest r;
+        r.m_szLanguage = u"English";
+        r.m_szSuffix = u"enus";
+        r.m_szProgramFiles = u"C:\\Program Files";
+        r.m_szModel = u"VEXO KRM7300ADN";
+        r.m_nInstallMethod = method;
+        r.m_modelTypes = packageModelTypes();
+        return r;
+    }
+
+    // Runs the engine on this thread and returns the codes it posted, "11 1:5 ... 2".
+    std::string run(InstallRequest r)
+    {
+        std::string codes;
+        CDlg_Install page(std::move(r), [&](WPARAM code, LPARAM value) {
+            codes += (codes.empty() ? "" : " ") + std::to_string(code) + (code == 1 ? ":" + std::to_string(value) : "");
+        });
+        EXPECT_EQ(page.DoInstall(), 1);
+        return codes;
+    }
+
+    std::u16string defaultPrinter()
+    {
+        WCHAR name[256] = {};
+        DWORD size = 256;
+        return GetDefaultPrinterW(name, &size) ? std::u16string(ps::wview(name)) : std::u16string();
+    }
+};
+
+TEST_F(InstallEngine, TheDriverPackageGenerationLeavesOutVistaAndServer2008R2)
+{
+    struct Case {
+        const char* version;
+        bool packages;
+    } cases[] = {{"5.1", false}, {"5.2;server", false}, {"6.0", false}, {"6.0;server", false}, {"6.1", true},
+                 {"6.1;server", false}, {"6.2", true},  {"10.0", true},       {"10.0;server", true}, {"11.0", true}};
+    for (const Case& c : cases) {
+        ps::sysinfo::overrideVersion(ps::sysinfo::parseVersion(c.version));
+        EXPECT_EQ(IsDriverPackageSystem(), c.packages) << c.version;
+    }
+}
+
+// Nettype "1" on Vista: the level-3 driver, the standard port deleted and added 200 ms apart with the
+// engine's records, and the queue on that port as the default printer.
+TEST_F(InstallEngine, StandardPortRecordsOnTheLegacyGeneration)
+{
+    ps::sysinfo::overrideVersion(ps::sysinfo::parseVersion("6.0"));
+    setConfig("</SERTUP_INFO>", "<NETPLATFORM><Nettype>1</Nettype></NETPLATFORM></SERTUP_INFO>");
+    ps::debug::clear();
+    InstallRequest r = request(2);
+    r.m_netInstallTargets.push_back({u"Office", u"127.0.0.1", u"IP_127.0.0.1", u"VEXO KRM7300ADN"});
+    EXPECT_EQ(run(r), "11 1:5 1:10 1:15 1:25 1:40 12 13 2");
+
+    const std::string log = ps::debug::contents();
+    std::smatch del, add;
+    ASSERT_TRUE(std::regex_search(log, del, std::regex(R"((\d+) XcvDataW Standard TCP/IP Port DeletePort ([0-9a-f]+))")));
+    ASSERT_TRUE(std::regex_search(log, add, std::regex(R"((\d+) XcvDataW Standard TCP/IP Port AddPort ([0-9a-f]+))")));
+    auto wide = [](std::u16string_view text) { return setup_test::hex(reinterpret_cast<const BYTE*>(text.data()), text.size() * 2); };
+    const std::string name = wide(u"IP_127.0.0.1");
+    const std::string address = wide(u"127.0.0.1");
+    // DELETE_PORT_DATA_1: the name, an empty server name, version 1 at 228, 236 bytes.
+    EXPECT_EQ(del[2].str(), name + std::string(256 - name.size(), '0') + std::string(200, '0') + "01000000" + "00000000");
+    // PORT_DATA_1: version 1, raw, 964 bytes, the host address, no community, the IP field, 9100, SNMP
+    // off with index 0.
+    const std::string a = add[2].str();
+    ASSERT_EQ(a.size(), 964u * 2);
+    EXPECT_EQ(a.substr(0, name.size()), name);
+    EXPECT_EQ(a.substr(256, 32), "01000000" "01000000" "c4030000" "00000000");
+    EXPECT_EQ(a.substr(288, address.size()), address);
+    EXPECT_EQ(a.substr(484, 66), std::string(66, '0'));  // the community
+    EXPECT_EQ(a.substr(756, address.size()), address);
+    EXPECT_EQ(a.substr(1904), "8c230000" "00000000" "00000000");
+    EXPECT_EQ(std::stoull(add[1].str()) - std::stoull(del[1].str()), 200u);
+
+    // The level-3 driver record: the dependent files "a#b#c" as a list.
+    DWORD needed = 0;
+    HANDLE queue = nullptr;
+    std::u16string office = u"Office";
+    ASSERT_TRUE(OpenPrinterW(office.data(), &queue, nullptr));
+    GetPrinterDriverW(queue, nullptr, 3, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterDriverW(queue, nullptr, 3, info.data(), needed, &needed));
+    auto* driver = reinterpret_cast<DRIVER_INFO_3W*>(info.data());
+    std::vector<std::u16string> files;
+    for (const WCHAR* p = driver->pDependentFiles; *p; p += ps::wlen(p) + 1) files.emplace_back(ps::wview(p));
+    ASSERT_EQ(files.size(), 5u);
+    EXPECT_EQ(files.front(), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\krm7300gdiuienus.dll");
+    EXPECT_EQ(files.back(), u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KRM7300CMS.dll");
+    needed = 0;
+    GetPrinterW(queue, 2, nullptr, 0, &needed);
+    std::vector<BYTE> printer(needed);
+    ASSERT_TRUE(GetPrinterW(queue, 2, printer.data(), needed, &needed));
+    EXPECT_EQ(ps::wview(reinterpret_cast<PRINTER_INFO_2W*>(printer.data())->pPortName), u"IP_127.0.0.1");
+    ClosePrinter(queue);
+    EXPECT_EQ(defaultPrinter(), u"Office");
+}
+
+TEST_F(InstallEngine, TheDefaultPrinterStaysWithoutAPrinterAndComesBackWhenTheNewOneFails)
+{
+    ASSERT_TRUE(ps::spool::addDriver(u"Other", u"other.dll", u"otherui.dll"));
+    ASSERT_TRUE(ps::spool::addQueue(u"Earlier", u"Other", u"FILE:"));
+    ASSERT_TRUE(SetDefaultPrinterW(u"Earlier"));
+    InstallRequest r = request(2);
+    r.m_netInstallTargets.push_back({u"Not made", u"127.0.0.1", u"", u"VEXO KRM7300ADN"});
+    SetInstalledPrinterDefault(r);
+    EXPECT_EQ(defaultPrinter(), u"Earlier");
+    ASSERT_TRUE(ps::spool::addQueue(u"Made", u"Other", u"FILE:"));
+    r.m_netInstallTargets.front().queueName = u"Made";
+    r.m_bInstallWithoutPrinter = 1;
+    SetInstalledPrinterDefault(r);
+    EXPECT_EQ(defaultPrinter(), u"Earlier");
+    r.m_bInstallWithoutPrinter = 0;
+    SetInstalledPrinterDefault(r);
+    EXPECT_EQ(defaultPrinter(), u"Made");
+}
+
+// One uninstall entry per run of equal names: A A B A gives A, B, A.
+TEST_F(InstallEngine, ConsecutiveUsbRecordsOfOneNameMakeOneEntry)
+{
+    InstallRequest r = request(1);
+    for (const char16_t* name : {u"VEXO KRM7300ADN", u"VEXO KRM7300ADN", u"Second", u"VEXO KRM7300ADN"})
+        r.m_usbInstallPrinters.push_back({name, u"USB001", {}, {}, {}});
+    ps::debug::clear();
+    CDlg_Install page(r, nullptr);
+    page.WriteInstalledPrinterInfo();
+    const std::string log = ps::debug::contents();
+    size_t count = 0;
+    for (size_t at = log.find("usb install printer"); at != std::string::npos; at = log.find("usb install printer", at + 1)) ++count;
+    EXPECT_EQ(count, 3u);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Second", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    if (key) RegCloseKey(key);
+}
+
+}  // namespace
