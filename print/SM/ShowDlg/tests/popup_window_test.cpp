@@ -172,7 +172,9 @@ TEST_F(PopupWindow, CloseRequestClosesUnlessTheUserAskedForThePopup)
         send(WM_SD_CLOSE, c.wParam);
         uitest::pump();
         EXPECT_EQ(IsWindow(hwnd) != FALSE, c.stays) << c.wParam;
-        if (c.stays) EXPECT_EQ(text(IDC_TITLE), string(1025)) << "refreshed";
+        if (c.stays) {
+            EXPECT_EQ(text(IDC_TITLE), string(1025)) << "refreshed";
+        }
         popup_.reset();
     }
 }
