@@ -253,7 +253,8 @@ TEST_F(TwainJob, IdentityCardSidesAreMergedOnOnePage)
         int layout;
         const char* size;   // the merged page, as ImageMagick identifies it
     };
-    for (const Case& c : {Case{"bmp", 0, "2480x3508"}, Case{"bmp", 3, "2480x1748"}, Case{"pdf", 0, nullptr}}) {
+    // Layout 3 goes through the PDF: a 2,480 × 1,748 page at 300 dpi is 595 × 419 points as ImgWriter rounds them.
+    for (const Case& c : {Case{"bmp", 0, "2480x3508"}, Case{"pdf", 3, nullptr}}) {
         SCOPED_TRACE(std::string(c.extension) + " layout " + std::to_string(c.layout));
         fs::remove_all(root);
         std::string script = settings(c.extension) + "set szFileName card\nset bIDCardScan 1\nset nIDCardLayout " +
@@ -269,7 +270,9 @@ TEST_F(TwainJob, IdentityCardSidesAreMergedOnOnePage)
             int code = -1;
             run("qpdf --check " + written[0], &code);
             EXPECT_EQ(code, 0);
-            EXPECT_NE(run("pdfinfo " + written[0]).find("Pages:           1"), std::string::npos);
+            const std::string info = run("pdfinfo " + written[0]);
+            EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+            EXPECT_NE(info.find("595 x 419 pts"), std::string::npos) << info;
         }
         EXPECT_TRUE(leftPageFiles().empty());
     }
