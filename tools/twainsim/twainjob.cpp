@@ -2,10 +2,13 @@
 // root, runs it on a source script and reports what it showed and wrote:
 //
 //   twainjob [--prefix P] [--model M] [--lib DIR] [--ini SECTION/KEY=VALUE]... [--reg VALUE=DATA]...
-//            --script FILE [--log FILE] [-- ARGS...]
+//            [--mail] --script FILE [--log FILE] [-- ARGS...]
 //
+// --mail stages a mail program as File Prefix + "mail.exe" beside ScanBench and as "C:\Mail\mail.exe"
+// (for szMailProgram); each appends "mail <its command line>" and "mailshow <flags> <show>" to the log.
 // Output: "box 0x<flags> <caption>: <text>" for each message box, "file <host path>" for every file in the
-// save folder, and "exit <code>". A --lib folder without "TWAINDSM.dll.so" runs ScanBench without the manager.
+// save folder, "open <verb> <target>" and "select <folder> | <item> ..." (Windows paths) for each document or
+// folder ScanBench opened, and "exit <code>". A --lib folder without "TWAINDSM.dll.so" runs ScanBench without the manager.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +47,14 @@ struct Options {
     std::vector<std::string> reg;
     fs::path script;
     fs::path log;
+    bool mail = false;
     std::vector<std::string> args;
 };
 
 int usage()
 {
     std::fprintf(stderr, "usage: twainjob [--prefix P] [--model M] [--lib DIR] [--ini SECTION/KEY=VALUE]... "
-                         "[--reg VALUE=DATA]...\n                --script FILE [--log FILE] [-- ARGS...]\n");
+                         "[--reg VALUE=DATA]...\n                [--mail] --script FILE [--log FILE] [-- ARGS...]\n");
     return 2;
 }
 
@@ -153,6 +157,7 @@ int main(int argc, char** argv)
         else if (a == "--lib" && more) o.lib = o.bin = argv[++i];
         else if (a == "--ini" && more) o.ini.push_back(argv[++i]);
         else if (a == "--reg" && more) o.reg.push_back(argv[++i]);
+        else if (a == "--mail") o.mail = true;
         else if (a == "--script" && more) o.script = fs::absolute(argv[++i]);
         else if (a == "--log" && more) o.log = fs::absolute(argv[++i]);
         else return usage();
@@ -188,6 +193,15 @@ int main(int argc, char** argv)
         !imgwrite::stageImgWriter(o.lib, folder, o.prefix, why)) {
         std::fprintf(stderr, "twainjob: %s\n", why.c_str());
         return 1;
+    }
+    if (o.mail) {
+        const fs::path mailFolder = *ps::fs::toHostPath(u"C:\\Mail");
+        fs::create_directories(mailFolder, made);
+        if (!stageFile(TWAINJOB_MAILSIM, hostFolder / (o.prefix + "mail.exe"), why) ||
+            !stageFile(TWAINJOB_MAILSIM, mailFolder / "mail.exe", why)) {
+            std::fprintf(stderr, "twainjob: %s\n", why.c_str());
+            return 1;
+        }
     }
     const std::u16string ini = u"C:\\Windows\\" + ps::to_utf16(o.prefix) + u".ini";
     if (!writeIni(o, ini, o.args.front(), productOf(o.script), why)) {
@@ -229,6 +243,30 @@ int main(int argc, char** argv)
         if (close == std::string::npos || end == std::string::npos || close > end) continue;
         std::printf("box 0x%s %s\n", debugText.substr(at + 13, close - at - 13).c_str(),
                     debugText.substr(close + 2, end - close - 2).c_str());
+    }
+
+    // Documents and folders ScanBench asked the shell to show.
+    for (size_t at = debugText.find("ShellExecute: "); at != std::string::npos; at = debugText.find("ShellExecute: ", at + 1)) {
+        const size_t quote = debugText.find(" \"", at), close = debugText.find("\": recorded", at);
+        const size_t end = debugText.find('\n', at);
+        if (quote == std::string::npos || close == std::string::npos || close > end) continue;
+        std::printf("open %s %s\n", debugText.substr(at + 14, quote - at - 14).c_str(),
+                    debugText.substr(quote + 2, close - quote - 2).c_str());
+    }
+    for (size_t at = debugText.find("SHOpenFolderAndSelectItems \""); at != std::string::npos;
+         at = debugText.find("SHOpenFolderAndSelectItems \"", at + 1)) {
+        const size_t end = debugText.find('\n', at);
+        std::string line = debugText.substr(at + 28, end - at - 28), out = "select ";
+        const size_t folderEnd = line.find("\":");
+        if (folderEnd == std::string::npos) continue;
+        out += line.substr(0, folderEnd) + " |";
+        for (size_t q = line.find('"', folderEnd + 2); q != std::string::npos; q = line.find('"', q + 1)) {
+            const size_t e = line.find('"', q + 1);
+            if (e == std::string::npos) break;
+            out += " " + line.substr(q + 1, e - q - 1);
+            q = e;
+        }
+        std::printf("%s\n", out.c_str());
     }
 
     // The files of the save folder the data source last wrote into the settings file.

@@ -14,4 +14,9 @@ std::optional<std::u16string> takeDialogAnswer();
 // Keeps the record and writes one line for it to the debug sink.
 void recordDialog(const common_dialog::Record& record);
 
+// Item lists here hold one item with the Windows path's UTF-16 code units: made with CoTaskMemAlloc
+// (null when the path does not fit an item), and read back (empty for a null or empty list).
+PIDLIST_ABSOLUTE makeItemList(std::u16string_view path);
+std::u16string pathOf(PCIDLIST_ABSOLUTE pidl);
+
 }  // namespace ps::ui::detail

@@ -14,31 +14,8 @@
 
 namespace {
 
-// One item holding the path's UTF-16 code units, then the list's terminating empty item.
-PIDLIST_ABSOLUTE makeItemList(std::u16string_view path)
-{
-    size_t bytes = path.size() * sizeof(WCHAR);
-    if (bytes + sizeof(USHORT) > 0xFFFF) return nullptr;
-    auto cb = static_cast<USHORT>(bytes + sizeof(USHORT));
-    auto* block = static_cast<BYTE*>(CoTaskMemAlloc(cb + sizeof(USHORT)));
-    if (!block) return nullptr;
-    std::memcpy(block, &cb, sizeof cb);
-    std::memcpy(block + sizeof cb, path.data(), bytes);
-    USHORT end = 0;
-    std::memcpy(block + cb, &end, sizeof end);
-    return reinterpret_cast<PIDLIST_ABSOLUTE>(block);
-}
-
-std::u16string pathOf(PCIDLIST_ABSOLUTE pidl)
-{
-    if (!pidl) return {};
-    USHORT cb = 0;
-    std::memcpy(&cb, pidl, sizeof cb);
-    if (cb < sizeof(USHORT)) return {};
-    std::u16string path((cb - sizeof(USHORT)) / sizeof(WCHAR), u'\0');
-    std::memcpy(path.data(), reinterpret_cast<const BYTE*>(pidl) + sizeof(USHORT), path.size() * sizeof(WCHAR));
-    return path;
-}
+using ps::ui::detail::makeItemList;
+using ps::ui::detail::pathOf;
 
 struct Browser {
     const BROWSEINFOW* info = nullptr;
@@ -183,4 +160,30 @@ extern "C" PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW info)
         DestroyWindow(hwnd);
     }
     return chosen;
+}
+
+// One item holding the path's UTF-16 code units, then the list's terminating empty item.
+PIDLIST_ABSOLUTE ps::ui::detail::makeItemList(std::u16string_view path)
+{
+    size_t bytes = path.size() * sizeof(WCHAR);
+    if (bytes + sizeof(USHORT) > 0xFFFF) return nullptr;
+    auto cb = static_cast<USHORT>(bytes + sizeof(USHORT));
+    auto* block = static_cast<BYTE*>(CoTaskMemAlloc(cb + sizeof(USHORT)));
+    if (!block) return nullptr;
+    std::memcpy(block, &cb, sizeof cb);
+    std::memcpy(block + sizeof cb, path.data(), bytes);
+    USHORT end = 0;
+    std::memcpy(block + cb, &end, sizeof end);
+    return reinterpret_cast<PIDLIST_ABSOLUTE>(block);
+}
+
+std::u16string ps::ui::detail::pathOf(PCIDLIST_ABSOLUTE pidl)
+{
+    if (!pidl) return {};
+    USHORT cb = 0;
+    std::memcpy(&cb, pidl, sizeof cb);
+    if (cb < sizeof(USHORT)) return {};
+    std::u16string path((cb - sizeof(USHORT)) / sizeof(WCHAR), u'\0');
+    std::memcpy(path.data(), reinterpret_cast<const BYTE*>(pidl) + sizeof(USHORT), path.size() * sizeof(WCHAR));
+    return path;
 }

@@ -12,6 +12,7 @@
 #include "fs/test_root.h"
 #include "ui/common_dialogs.h"
 #include "ui/message_queue.h"
+#include "ui/shell_folder.h"
 
 namespace dialogs = ps::ui::common_dialog;
 
@@ -197,4 +198,34 @@ TEST_F(CommonDialogs, SpecialFolderLocationsReadBackAsTheirPaths)
     malloc->Release();
     EXPECT_EQ(SHGetSpecialFolderLocation(nullptr, 0x7F, &pidl), E_INVALIDARG);
     EXPECT_EQ(pidl, nullptr);
+}
+
+TEST_F(CommonDialogs, DesktopParsesExistingPathsAndSelectionIsRecorded)
+{
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Picked", nullptr));
+    HANDLE file = CreateFileW(u"C:\\Picked\\scan 1.jpg", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    IShellFolder* desktop = nullptr;
+    ASSERT_EQ(SHGetDesktopFolder(&desktop), S_OK);
+    WCHAR folderName[] = u"C:\\Picked", fileName[] = u"C:\\Picked\\scan 1.jpg", missing[] = u"C:\\Picked\\gone.jpg";
+    PIDLIST_RELATIVE folder = nullptr, item = nullptr, none = reinterpret_cast<PIDLIST_RELATIVE>(1);
+    ULONG eaten = 0;
+    EXPECT_EQ(desktop->ParseDisplayName(nullptr, nullptr, folderName, &eaten, &folder, nullptr), S_OK);
+    EXPECT_EQ(eaten, 9u);
+    EXPECT_EQ(desktop->ParseDisplayName(nullptr, nullptr, fileName, nullptr, &item, nullptr), S_OK);
+    EXPECT_EQ(desktop->ParseDisplayName(nullptr, nullptr, missing, nullptr, &none, nullptr),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(none, nullptr);
+    WCHAR path[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetPathFromIDListW(item, path));
+    EXPECT_EQ(std::u16string(path), u"C:\\Picked\\scan 1.jpg");
+    ps::debug::clear();
+    PCUITEMID_CHILD items[] = {item};
+    EXPECT_EQ(SHOpenFolderAndSelectItems(folder, 1, items, 0), S_OK);
+    EXPECT_EQ(ps::debug::contents(), "SHOpenFolderAndSelectItems \"C:\\Picked\": \"C:\\Picked\\scan 1.jpg\"\n");
+    EXPECT_EQ(SHOpenFolderAndSelectItems(nullptr, 0, nullptr, 0), E_INVALIDARG);
+    ILFree(folder);
+    ILFree(item);
+    EXPECT_EQ(desktop->Release(), 0u);
 }

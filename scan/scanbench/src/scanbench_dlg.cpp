@@ -9,6 +9,7 @@
 #include "base/handle.h"
 #include "base/text.h"
 #include "clock/time.h"
+#include "after_scan.h"
 #include "blank_page.h"
 #include "common/family_ini.h"
 #include "debug_line.h"
@@ -440,5 +441,10 @@ BOOL CScanBenchDlg::GetSaveSettings()
 }
 
 BOOL CScanBenchDlg::ReloadSaveSettings() { return ReadSaveSettings(); }
+
+void CScanBenchDlg::DoAfterScan()
+{
+    scanbench::DoAfterScan(AfterScanJob{m_saveSettings, m_fileList, m_outputPath, m_imageSave.SaveType()});
+}
 
 }  // namespace scanbench

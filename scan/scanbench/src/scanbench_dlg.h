@@ -53,8 +53,8 @@ public:
     BOOL GetSaveSettings();
     BOOL ReloadSaveSettings();
 
-    // Hook for the after-scan actions; it does nothing yet.
-    void DoAfterScan() {}
+    // The user's after-scan action for the job's files.
+    void DoAfterScan();
 
     static const afx::MessageMap* GetThisMessageMap();
     const afx::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,55 @@ TEST_F(TwainJob, IdentityCardSidesAreMergedOnOnePage)
             EXPECT_NE(info.find("595 x 419 pts"), std::string::npos) << info;
         }
         EXPECT_TRUE(leftPageFiles().empty());
+    }
+}
+
+TEST_F(TwainJob, AfterTheScanTheFileOrFolderOpensOrTheMailGoes)
+{
+    auto lines = [](const std::string& text, const std::string& start) {
+        std::vector<std::string> found;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with(start)) found.push_back(line);
+        return found;
+    };
+    const std::string twoPages = "set szFileName a\npage " + page(1, 64, 48) + " 100\nset szFileName b\npage " +
+                                 page(2, 64, 48) + " 100\nend\nclose\n";
+    {
+        SCOPED_TRACE("open the PDF");
+        std::string out = job(settings("pdf") + "set bOpenFile 1\npage " + page(1, 64, 48) + " 100\nend\nclose\n");
+        EXPECT_EQ(lines(out, "open "), std::vector<std::string>{"open open C:\\Scans\\scan.pdf"}) << out;
+        EXPECT_TRUE(lines(out, "select ").empty());
+    }
+    {
+        SCOPED_TRACE("open the folder");
+        fs::remove_all(root);
+        std::string out = job(settings("jpg") + "set bOpenFolder 1\n" + twoPages);
+        EXPECT_EQ(lines(out, "select "),
+                  std::vector<std::string>{"select C:\\Scans | C:\\Scans\\a.jpg C:\\Scans\\b.jpg"}) << out;
+        EXPECT_TRUE(lines(out, "open ").empty());
+    }
+    {
+        SCOPED_TRACE("mail through the helper, not the open");
+        fs::remove_all(root);
+        fs::remove(dir / "source.log");
+        std::string out = job(settings("jpg") + "set bSendMail 1\nset bOpenFile 1\n" + twoPages, "--mail");
+        EXPECT_TRUE(lines(out, "open ").empty()) << out;
+        const std::string log = sourceLog();
+        EXPECT_EQ(lines(log, "mail "), std::vector<std::string>{"mail  \"C:\\Scans\\a.jpg\" \"C:\\Scans\\b.jpg\" "}) << log;
+        EXPECT_EQ(lines(log, "mailshow "), std::vector<std::string>{"mailshow 1 0"});   // STARTF_USESHOWWINDOW, SW_HIDE
+    }
+    {
+        SCOPED_TRACE("a mail program of the user's");
+        fs::remove_all(root);
+        fs::remove(dir / "source.log");
+        std::string out = job(settings("pdf") + "set bSendMail 1\nset szMailProgram C:\\Mail\\mail.exe\npage " +
+                              page(1, 64, 48) + " 100\nend\nclose\n", "--mail");
+        const std::string log = sourceLog();
+        EXPECT_EQ(lines(log, "mail "), std::vector<std::string>{"mail \"C:\\Mail\\mail.exe\" \"C:\\Scans\\scan.pdf\""}) << log;
+        std::vector<std::string> mailFolder;
+        for (const auto& e : fs::directory_iterator(root / "c" / "Mail")) mailFolder.push_back(e.path().filename());
+        EXPECT_EQ(mailFolder, std::vector<std::string>{"mail.exe"});
     }
 }
 
