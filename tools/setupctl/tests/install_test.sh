@@ -3,13 +3,17 @@
 # installed for a network printer at 127.0.0.1, the codes the page hears, the sandbox state against
 # its golden dump, a job printed through the new queue to a loopback listener and decoded to a page,
 # and the start check of a package without its printer INF.
-# Arguments: setupctl winroot printsample prndecode golden-folder.
+# USB installs against a fakeprinter: plug and play makes the queue on the driver-package generation,
+# the engine's own queue on the legacy one; a model without a present device gets its re-install flag.
+# Arguments: setupctl winroot printsample prndecode fakeprinter golden-folder.
 set -euo pipefail
-setupctl=$1 winroot=$2 printsample=$3 prndecode=$4 golden=$5
+setupctl=$1 winroot=$2 printsample=$3 prndecode=$4 fake=$5 golden=$6
 work=$(mktemp -d)
 listener=
+fakepid=
 cleanup() {
     if [ -n "$listener" ]; then kill -- "$listener" 2>/dev/null || true; wait "$listener" 2>/dev/null || true; fi
+    if [ -n "$fakepid" ]; then kill -- "$fakepid" 2>/dev/null || true; wait "$fakepid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -76,5 +80,50 @@ expect "the warning" "1" "$(tr -d '\0' < "$work/noinf.log" | grep -c 'MessageBox
 "$setupctl" state > "$work/after.txt"
 if diff -q "$work/before.txt" "$work/after.txt" >/dev/null; then echo "ok   nothing installed"; else
     echo "FAIL nothing installed"; failures=$((failures + 1)); fi
+
+# usb ROOT PORT HWID: a fresh root with the package and a fake printer on the port with that node.
+usb() {
+    export PRINTSUITE_ROOT="$work/$1"
+    mkdir -p "$PRINTSUITE_ROOT"
+    "$setupctl" package --kind printer 'D:\pkg' >/dev/null
+    "$fake" --queue Fake --port "$2" --hwid "$3" > "$work/$1.fake" 2>&1 &
+    fakepid=$!
+    for _ in $(seq 200); do grep -q ready "$work/$1.fake" 2>/dev/null && return 0; sleep 0.05; done
+    echo "fakeprinter did not start" >&2; exit 1
+}
+stopfake() { kill -- "$fakepid"; wait "$fakepid" 2>/dev/null || true; fakepid=; }
+# queueport: the port of the model's queue.
+queueport() {
+    local value
+    value=$("$winroot" reg get "HKLM\SYSTEM\CurrentControlSet\Control\Print\Printers\\$model" Port 2>/dev/null) || return 0
+    printf '%s' "$value" | sed 's/.*=sz:"\(.*\)"/\1/'
+}
+hwid='USBPRINT\VEXOKRM7300ADN7A3C'
+
+usb usb19 USB002 "$hwid\7&1&0&USB002"
+codes=$("$setupctl" install --method 1 --model "$model" --usb "$model,USB002" --port USB002 | tr '\n' ' ')
+expect "USB codes on the driver-package generation" "1539 11 1539 1 5 1539 1 10 1539 1 15 1539 1 25 1539 12 1539 13 1539 2 " "$codes"
+expect "plug and play's queue" "USB002" "$(queueport)"
+stopfake
+
+usb usb9 USB002 "$hwid\7&1&0&USB002"
+codes=$(PRINTSUITE_WINDOWS_VERSION=6.0 "$setupctl" install --method 1 --model "$model" --usb "$model,USB002" --port USB002 | tr '\n' ' ')
+expect "USB codes on the legacy generation" "1539 11 1539 1 5 1539 1 10 1539 1 15 1539 1 25 1539 1 40 1539 1 50 1539 12 1539 13 1539 2 " "$codes"
+expect "the legacy queue" "USB002" "$(queueport)"
+stopfake
+
+usb usbabc USB001 "$hwid\7&1&0&USB001"
+PRINTSUITE_WINDOWS_VERSION=6.0 "$setupctl" install --method 1 --model "$model" --usb "$model,abc" --port abc > /dev/null
+expect "a port not named USB... becomes USB001" "USB001" "$(queueport)"
+stopfake
+
+export PRINTSUITE_ROOT="$work/absent"
+mkdir -p "$PRINTSUITE_ROOT"
+"$setupctl" package --kind printer 'D:\pkg' >/dev/null
+"$winroot" dev add 'USBPRINT\VEXOKRM7300ADN\5&2&0&USB003' --flags 0
+PRINTSUITE_DEBUG_OUT="$work/absent.log" "$setupctl" install --method 1 --model "$model" --usb "$model,USB003" --port USB003 > /dev/null
+expect "DIFx answers no such device" "1" "$(tr -d '\0' < "$work/absent.log" | grep -c 'Error=-536870389,bret=-536870389')"
+expect "the model's node is marked for re-install" "flags=0x00000020" "$("$winroot" dev list | cut -f3)"
+expect "no queue without the device" "" "$(queueport)"
 
 exit $((failures > 0))
