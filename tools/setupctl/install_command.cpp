@@ -109,11 +109,11 @@ int install(const Args& args, const std::string& program)
     if (request.m_nInstallMethod != 1 && request.m_nInstallMethod != 2 && request.m_nInstallMethod != 4) return installUsage();
     if (request.m_szModel.empty()) return installUsage();
 
-    // As the shell starts setup: its own folder current, the configuration loaded.
+    // As the package's start-up starts setup: the package folder current (the package's folder
+    // copies name folders relative to it), the configuration loaded.
     ps::setup::setProgramPath(ps::to_utf16(program));
     ps::setup::InitModuleDir();
-    std::u16string folder(ps::setup::folderPart(ps::setup::programPath()));
-    SetCurrentDirectoryW(folder.c_str());
+    SetCurrentDirectoryW(ps::setup::packageFolder().c_str());
     ps::setup::LoadSetupCFG();
     ::ReadHeadingText();
     ps::setup::ReadMultiFuncType();

@@ -81,6 +81,22 @@ expect "the warning" "1" "$(tr -d '\0' < "$work/noinf.log" | grep -c 'MessageBox
 if diff -q "$work/before.txt" "$work/after.txt" >/dev/null; then echo "ok   nothing installed"; else
     echo "FAIL nothing installed"; failures=$((failures + 1)); fi
 
+# A multi-function package without the still-image service: string 248, exit 1, nothing changed.
+export PRINTSUITE_ROOT="$work/nosti"
+mkdir -p "$PRINTSUITE_ROOT"
+"$setupctl" package 'D:\pkg' >/dev/null
+"$winroot" svc set stisvc missing
+"$setupctl" state > "$work/before.txt"
+set +e
+PRINTSUITE_DEBUG_OUT="$work/nosti.log" "$setupctl" install --method 2 --model "VEXO KRM7300DW" --target "Q,127.0.0.1,,VEXO KRM7300DW" > /dev/null
+status=$?
+set -e
+expect "exit code without the still-image service" "1" "$status"
+expect "string 248" "1" "$(tr -d '\0' < "$work/nosti.log" | grep -c 'MessageBox(0x0) VEXO KRM7300 Setup: To use the scanner, add the Desktop Experience')"
+"$setupctl" state > "$work/after.txt"
+if diff -q "$work/before.txt" "$work/after.txt" >/dev/null; then echo "ok   nothing installed without the service"; else
+    echo "FAIL nothing installed without the service"; failures=$((failures + 1)); fi
+
 # usb ROOT PORT HWID: a fresh root with the package and a fake printer on the port with that node.
 usb() {
     export PRINTSUITE_ROOT="$work/$1"

@@ -28,75 +28,19 @@
 #include "setup/system_checks.h"
 #include "setup/tcpip_ports.h"
 #include "spool/winspool.h"
+#include "difx_library.h"
 
 namespace ps::setup {
 
 namespace {
 
 constexpr char16_t kEnvironment[] = u"Windows x64";
-constexpr DWORD kDifxForce = 4;
-constexpr DWORD kNoSuchDevinst = 0xE000020B;
-
-void debugLine(std::u16string_view text) { OutputDebugStringW(std::u16string(text).c_str()); }
-
-std::u16string installFolder(std::u16string_view programFiles) { return joinPath(programFiles, cfgListTexts(cfg::kFolderDir)); }
 
 std::u16string driverFile(std::u16string_view folder, std::u16string_view key)
 {
     std::u16string name(fileNamePart(replaceSystembit(cfgTextByKey(cfg::kNormalDll, key))));
     return name.empty() ? std::u16string() : std::u16string(folder) + u"\\" + name;
 }
-
-// The package's DIFx library, loaded from the install folder for one routine and bound by name.
-class DifxLibrary {
-public:
-    using Preinstall = DWORD (*)(LPCWSTR, DWORD);
-    using Install = DWORD (*)(LPCWSTR, DWORD, void*, BOOL*);
-    using GetPath = DWORD (*)(LPCWSTR, LPWSTR, DWORD*);
-    using Uninstall = DWORD (*)(LPCWSTR, DWORD, void*, BOOL*);
-
-    explicit DifxLibrary(std::u16string_view programFiles)
-    {
-        std::u16string name = replaceSystembit(cfgTextByKey(cfg::kNormalDll, u"DIFX"));
-        if (name.empty()) return;
-        module_ = LoadLibraryW(joinPath(installFolder(programFiles), name).c_str());
-        if (!module_) return;
-        preinstall = reinterpret_cast<Preinstall>(GetProcAddress(module_, "DriverPackagePreinstallW"));
-        install = reinterpret_cast<Install>(GetProcAddress(module_, "DriverPackageInstallW"));
-        getPath = reinterpret_cast<GetPath>(GetProcAddress(module_, "DriverPackageGetPathW"));
-        uninstall = reinterpret_cast<Uninstall>(GetProcAddress(module_, "DriverPackageUninstallW"));
-    }
-    ~DifxLibrary()
-    {
-        if (module_) FreeLibrary(module_);
-    }
-    DifxLibrary(const DifxLibrary&) = delete;
-    DifxLibrary& operator=(const DifxLibrary&) = delete;
-
-    explicit operator bool() const { return module_ != nullptr; }
-
-    // The driver-store path of a package INF, asked for its length first.
-    std::u16string storePath(const std::u16string& inf) const
-    {
-        if (!getPath) return {};
-        DWORD length = 0;
-        getPath(inf.c_str(), nullptr, &length);
-        std::u16string path(length, u'\0');
-        if (getPath(inf.c_str(), path.data(), &length) != ERROR_SUCCESS) debugLine(u"DriverPackageGetPath step 2 fail !!!");
-        path.resize(ps::wlen(path.c_str()));
-        debugLine(u"DriverStoreInfPath's inf path!!");
-        debugLine(path);
-        return path;
-    }
-
-    Preinstall preinstall = nullptr;
-    Install install = nullptr;
-    GetPath getPath = nullptr;
-    Uninstall uninstall = nullptr;
-
-private:
-    HMODULE module_ = nullptr;
-};
 
 std::vector<std::u16string> packageInfPaths(std::u16string_view programFiles)
 {

@@ -3,6 +3,8 @@
 // uninstall entries of consecutive USB records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -184,6 +186,86 @@ TEST_F(InstallEngine, ConsecutiveUsbRecordsOfOneNameMakeOneEntry)
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Second", 0, KEY_READ, &key),
               ERROR_SUCCESS);
     if (key) RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ps::setup;
+
+// The multi-function package's fax and scanner steps, called one by one.
+class InstallDevices : public setup_test::PackageRoot {
+protected:
+    void SetUp() override
+    {
+        ps::clock::useVirtual(133'000'000'000'000'000ull, ps::clock::Mode::Auto);
+        usePackage("mf");
+    }
+    void TearDown() override
+    {
+        ps::clock::useReal();
+        PackageRoot::TearDown();
+    }
+    void touch(std::u16string_view windowsPath)
+    {
+        auto file = host(windowsPath);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "a module the spooler checks for";
+    }
+    InstallRequest request(int method)
+    {
+        InstallRequest r;
+        r.m_szLanguage = u"English";
+        r.m_szProgramFiles = u"C:\\Program Files";
+        r.m_szModel = u"VEXO KRM7300DW";
+        r.m_nInstallMethod = method;
+        return r;
+    }
+    std::vector<std::u16string> queues()
+    {
+        std::vector<std::u16string> names;
+        DWORD needed = 0, count = 0;
+        EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
+        std::vector<BYTE> buffer(needed);
+        if (needed && EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count))
+            for (DWORD i = 0; i < count; ++i) names.emplace_back(ps::wview(reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())[i].pPrinterName));
+        return names;
+    }
+};
+
+// Fax queues are the fax model and the last five characters of the printer queue's name, the whole
+// name when it is shorter; a model without a fax gets none.
+TEST_F(InstallDevices, NetworkFaxQueueNames)
+{
+    touch(u"C:\\Windows\\System32\\krm7300tcp.dll");
+    touch(u"C:\\Windows\\System32\\spool\\prtprocs\\x64\\krm7300pp.dll");
+    std::u16string module = u"krm7300pp.dll", processor = u"VEXO KRM7300ADN Series Processor";
+    ASSERT_TRUE(AddPrintProcessorW(nullptr, nullptr, module.data(), processor.data()));
+    InstallRequest r = request(2);
+    r.m_netInstallTargets = {{u"Office printer twenty", u"127.0.0.1", u"", u"VEXO KRM7300DW"},
+                             {u"Lab", u"127.0.0.2", u"", u"VEXO KRM7300DW"},
+                             {u"No fax here", u"127.0.0.3", u"", u"VEXO KRM7300ADN"}};
+    CDlg_Install page(r, nullptr);
+    page.InstallNetworkFax();
+    std::vector<std::u16string> names = queues();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"VEXO KRM7300DW FaxLab", u"VEXO KRM7300DW Faxwenty"}));
+}
+
+// The legacy scanner step without a USB printer: no device update, every distinct scanner INF into
+// the driver store; the scan application's link per device name.
+TEST_F(InstallDevices, LegacyScannerInfsGoToTheStoreOnce)
+{
+    ps::sysinfo::overrideVersion(ps::sysinfo::parseVersion("6.0"));
+    touch(u"C:\\Program Files\\VEXO\\krm7300\\Scanner\\x64\\krm7300scan.inf");
+    ps::debug::clear();
+    CDlg_Install page(request(2), nullptr);
+    page.InstallScannerLegacy();
+    EXPECT_TRUE(std::filesystem::exists(host(u"C:\\Windows\\inf\\oem0.inf")));
+    EXPECT_FALSE(std::filesystem::exists(host(u"C:\\Windows\\inf\\oem1.inf")));
+    const std::string log = ps::debug::contents();
+    EXPECT_EQ(log.find("krm7300scan.inf"), log.rfind("krm7300scan.inf"));
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ public:
     void InstallScanner();
     void InstallScannerPackage();
     void InstallScannerLegacy();
+    // The scan application's desktop links, one per installed device name.
+    void CreateScanShortcuts();
     int RegisterScanRelay();
     void InstallPrinter();
     void InstallEwsDevice();
@@ -124,9 +126,9 @@ void UninstallOemDriverPackages(const std::vector<std::u16string>& oemInfNames);
 void RunStartUpProcesses();
 // HKLM ...\Run\<value name> = the quoted program path; 0 or 3.
 int SetRelayWatchRunValue(std::u16string_view path, std::u16string_view valueName);
-// Varnoth: the fax driver on the IPP-over-USB device.
+// Varnoth: the USB fax through the device installer; 1 when the fax INF was handled.
 namespace Varnoth {
-void UpdateDriver(CDlg_Install& page);
+int UpdateDriver(CDlg_Install& page);
 }
 
 }  // namespace ps::setup
