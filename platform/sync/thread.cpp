@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -81,10 +82,17 @@ void* threadMain(void* raw)
 
 using ps::sync::Thread;
 
+namespace {
+std::atomic<bool> g_failNextThread{false};
+}  // namespace
+
+void ps::sync::failNextCreateThread() { g_failNextThread = true; }
+
 extern "C" HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                                DWORD flags, LPDWORD threadId)
 {
     if (!start) return ps::fail<HANDLE>(nullptr, ERROR_INVALID_PARAMETER);
+    if (g_failNextThread.exchange(false)) return ps::fail<HANDLE>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
     auto launch = std::make_shared<ps::sync::Launch>();
     launch->thread = std::make_shared<Thread>(start, parameter, (flags & CREATE_SUSPENDED) ? 1 : 0);
 

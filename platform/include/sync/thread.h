@@ -37,3 +37,8 @@ int GetThreadPriority(HANDLE thread);
 // (per thread, as the caller's thread sets them); the previous flags are returned.
 DWORD SetThreadExecutionState(DWORD flags);
 }
+
+namespace ps::sync {
+// Test hook: the next CreateThread of the process fails with ERROR_NOT_ENOUGH_MEMORY.
+void failNextCreateThread();
+}  // namespace ps::sync
