@@ -111,7 +111,7 @@ TEST_F(Paths, TwentyCirclesAndEightLineHitsMarkThePage)
         Figure f;
         for (int i = 0; i < 33; ++i) {
             const double a = 2 * M_PI * i / 32;
-            f.push_back({cx + std::lround(88 * std::cos(a)), cy + std::lround(88 * std::sin(a))});
+            f.push_back({static_cast<LONG>(cx + std::lround(88 * std::cos(a))), static_cast<LONG>(cy + std::lround(88 * std::sin(a)))});
         }
         return f;
     };
@@ -168,7 +168,7 @@ TEST_P(FillRule, MatchesCairoAwayFromTheOutline)
         std::sort(angles.begin(), angles.end());
         for (double a : angles) {
             const double r = 30 + rng() % 160;
-            f.push_back({200 + std::lround(r * std::cos(a)), 200 + std::lround(r * std::sin(a))});
+            f.push_back({static_cast<LONG>(200 + std::lround(r * std::cos(a))), static_cast<LONG>(200 + std::lround(r * std::sin(a)))});
         }
         shapes.push_back({f});
     }
@@ -176,7 +176,12 @@ TEST_P(FillRule, MatchesCairoAwayFromTheOutline)
     for (const auto& shape : shapes) {
         close();
         open(0);
-        const sheet::Pixels got = fill(shape, mode);
+        // The sheet's coverage on the judged square, one byte a pixel (a set lookup per pixel would
+        // cost more than the fill itself under the sanitizers).
+        std::vector<unsigned char> got(static_cast<size_t>(kSize) * kSize, 0);
+        for (const auto& [x, y] : fill(shape, mode))
+            if (x >= 0 && y >= 0 && x < kSize && y < kSize)
+                got[static_cast<size_t>(y) * kSize + x] = 1;
         const auto want = drawtest::cairoCoverage(shape, kSize, kSize, mode == FP_WINDINGMODE, false);
         auto in = [&](int x, int y) {
             return x >= 0 && y >= 0 && x < kSize && y < kSize && want[static_cast<size_t>(y) * kSize + x] != 0;
@@ -198,7 +203,7 @@ TEST_P(FillRule, MatchesCairoAwayFromTheOutline)
         };
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                const bool covered = got.count({x, y}) == 1;
+                const bool covered = got[static_cast<size_t>(y) * kSize + x] != 0;
                 if (covered == in(x, y) || !farFromOutline(x, y))
                     continue;
                 if (covered)
