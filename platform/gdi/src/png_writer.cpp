@@ -28,10 +28,22 @@ bool writePngOf(Bitmap& bitmap, const std::filesystem::path& hostPath)
     BYTE* d = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
     PixelView v = bm->view();
+    // Pages are page-size bitmaps of 24 or plain 32 bits: those rows are converted in one pass each;
+    // every other format goes pixel by pixel through the view.
+    const bool plain32 = v.bpp == 32 && !(v.masks[0] | v.masks[1] | v.masks[2]);
     for (int y = 0; y < bm->height(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(d + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < bm->width(); ++x)
-            row[x] = v.rgb(x, y);
+        const BYTE* src = v.scan0 + v.delta * y;
+        if (v.bpp == 24) {
+            for (int x = 0; x < v.width; ++x, src += 3)
+                row[x] = src[0] | (src[1] << 8) | (static_cast<uint32_t>(src[2]) << 16);
+        } else if (plain32) {
+            for (int x = 0; x < v.width; ++x, src += 4)
+                row[x] = src[0] | (src[1] << 8) | (static_cast<uint32_t>(src[2]) << 16);
+        } else {
+            for (int x = 0; x < bm->width(); ++x)
+                row[x] = v.rgb(x, y);
+        }
     }
     cairo_surface_mark_dirty(s);
     cairo_status_t st = cairo_surface_write_to_png(s, hostPath.c_str());
