@@ -71,13 +71,17 @@ public:
     // The box of every pixel that is not white; empty (right <= left) for a blank page.
     RECT ink() const
     {
-        RECT box{width(), height(), 0, 0};
-        for (int y = 0; y < height(); ++y)
-            for (int x = 0; x < width(); ++x)
-                if (rgb(x, y) != 0xFFFFFF) {
+        const int w = width(), h = height(), stride = cairo_image_surface_get_stride(surface_);
+        const BYTE* data = cairo_image_surface_get_data(surface_);
+        RECT box{w, h, 0, 0};
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < w; ++x)
+                if ((row[x] & 0xFFFFFF) != 0xFFFFFF) {
                     box.left = std::min<LONG>(box.left, x), box.top = std::min<LONG>(box.top, y);
                     box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
                 }
+        }
         return box;
     }
 
