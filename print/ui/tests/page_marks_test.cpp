@@ -353,6 +353,9 @@ protected:
     void SetUp() override
     {
         PageMarks::SetUp();
+        // The curves go out at the document's start whatever its pages hold: a small sheet keeps
+        // each print's page (drawn and mirrored at 600 dpi) a quarter of an A4 one.
+        record_.dmPublic.dmPaperSize = DMPAPER_A6;
         ASSERT_TRUE(ps::device::addInterface(GUID_DEVINTERFACE_USBPRINT, kPath, 1));
         ASSERT_TRUE(ps::spool::addPort(ps::spool::PortRecord(u"USB001", ps::spool::PortKind::Usb)));
         WCHAR appData[MAX_PATH] = {};
