@@ -1,8 +1,10 @@
 // A scanner library double: the exports the push-scan manager binds. Every call is logged with its
 // arguments; the page (pixels, lines, colour mode as set) is delivered one line per read with bytes
-// (x + 3 y) & 0xFF; a status can be set for any export by name.
+// (x + 3 y) & 0xFF; a status can be set for any export by name, and the answers of the next-sheet question
+// queued (2, no further sheet, once they are used up).
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +22,7 @@ struct Sim {
     int32_t colourMode = 0;
     int32_t linesRead = 0;
     int32_t pagePixels = 64, pageLines = 16;  // what GetScanParameter reports
+    std::deque<int32_t> nextAnswers;  // GetNextPushStatus, then 2 (no sheet) when used up
     pCallBackFun callback = nullptr;
     void* receiver = nullptr;
 } sim;
@@ -58,6 +61,12 @@ LLDSIM_EXPORT void LldSim_SetPage(int32_t pixels, int32_t lines)
     std::lock_guard guard(sim.lock);
     sim.pagePixels = pixels;
     sim.pageLines = lines;
+}
+
+LLDSIM_EXPORT void LldSim_SetNextAnswers(const int32_t* answers, int32_t count)
+{
+    std::lock_guard guard(sim.lock);
+    sim.nextAnswers.assign(answers, answers + count);
 }
 
 LLDSIM_EXPORT int32_t ScanLink_Open(const char* name, ScanLink_HANDLE* out)
@@ -136,7 +145,15 @@ LLDSIM_EXPORT int32_t ScanLink_ReadScanData(ScanLink_HANDLE, unsigned char* buf,
 }
 LLDSIM_EXPORT int32_t ScanLink_CancelScan(ScanLink_HANDLE) { return called("ScanLink_CancelScan", ""); }
 LLDSIM_EXPORT int32_t ScanLink_AbortScan(ScanLink_HANDLE) { return called("ScanLink_AbortScan", ""); }
-LLDSIM_EXPORT int32_t ScanLink_GetNextPushStatus(ScanLink_HANDLE) { return called("ScanLink_GetNextPushStatus", ""); }
+LLDSIM_EXPORT int32_t ScanLink_GetNextPushStatus(ScanLink_HANDLE)
+{
+    int32_t status = called("ScanLink_GetNextPushStatus", "");
+    std::lock_guard guard(sim.lock);
+    if (sim.nextAnswers.empty()) return status ? status : 2;
+    status = sim.nextAnswers.front();
+    sim.nextAnswers.pop_front();
+    return status;
+}
 LLDSIM_EXPORT int32_t ScanLink_GetCurScanLineNum(ScanLink_HANDLE, int32_t*, int32_t*)
 {
     return called("ScanLink_GetCurScanLineNum", "");

@@ -212,6 +212,8 @@ int CScanner::ReadBand(BYTE* band, size_t bandSize, DWORD& bytes, int& percent)
     Geometry& g = geometry_;
     if (g.linesRead >= g.pageLines) {
         OutputDebugStringW(u"WIA_STATUS_END_OF_MEDIA ");
+        // The next sheet of the job starts from its first line again, or it would come out empty.
+        g.linesRead = 0;
         return kStatusPageComplete;
     }
     size_t stride = static_cast<size_t>(g.stride);

@@ -1,0 +1,231 @@
+// The push-scan job on its thread against the lldsim double: the messages of each flow, the pages in
+// their streams, the space check and the statuses that end a job.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/debug.h"
+#include "fs/folders.h"
+#include "fs/test_root.h"
+#include "lldsim_support.h"
+#include "memory/global_memory.h"
+#include "scan_utility.h"
+
+namespace scanrelay {
+namespace {
+
+using namespace scanrelay::test;
+
+// Records the job's messages and keeps each page's stream.
+class Recorder : public CTransferCallback {
+public:
+    int GetDataStream(void*, IStream** stream) override
+    {
+        if (CreateStreamOnHGlobal(nullptr, TRUE, stream) != S_OK) return kStatusNoStream;
+        pages.push_back(*stream);
+        return 0;
+    }
+    int TransferCallback(void*, TransferMessage* m) override
+    {
+        std::string line = std::to_string(m->code);
+        if (m->code == TRANSFER_MSG_STATUS) line += "(" + std::to_string(m->value1) + "," + std::to_string(m->status) + ")";
+        if (m->code == TRANSFER_MSG_END_OF_TRANSFER) line += "(" + std::to_string(m->status) + ")";
+        messages += line + " ";
+        if (m->code == TRANSFER_MSG_SHOW_DUPLEX && onDuplex) onDuplex();
+        if (m->code == TRANSFER_MSG_STATUS && m->value1 > 0 && cancelAtProgress) return kStatusCancelled;
+        return m->code == TRANSFER_MSG_END_OF_TRANSFER ? endAnswer : 0;
+    }
+    ~Recorder()
+    {
+        for (IStream* s : pages) s->Release();
+    }
+    size_t pageSize(size_t i)
+    {
+        HGLOBAL global = nullptr;
+        GetHGlobalFromStream(pages.at(i), &global);
+        return GlobalSize(global);
+    }
+
+    std::string messages;
+    std::vector<IStream*> pages;
+    std::function<void()> onDuplex;
+    bool cancelAtProgress = false;
+    int endAnswer = 0;
+};
+
+class ScanJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::unsetenv("PRINTSUITE_DISKFREE");
+        stageSim();
+        CreateDirectoryW(u"C:\\Scans", nullptr);
+        ps::debug::clear();
+    }
+    void TearDown() override { ::unsetenv("PRINTSUITE_DISKFREE"); }
+
+    // A grey page 40 pixels wide and 12 lines high at 150 dpi, from the flatbed.
+    TransferContext context(Recorder& recorder, int multi = 0)
+    {
+        TransferContext c;
+        c.openFlag = 1;
+        c.pushScan = 1;
+        std::strcpy(c.devicePath, "\\\\?\\usb#vid_1234");
+        std::u16string folder = u"C:\\Scans";
+        folder.copy(c.saveFolder, folder.size());
+        c.iMultiplePushType = multi;
+        c.scan = {.source = 0, .colourMode = 1, .resolutionX = 150, .resolutionY = 150, .width = 320, .height = 96,
+                  .callback = &recorder};
+        return c;
+    }
+
+    int run(CScanUtility& utility, TransferContext& c)
+    {
+        if (!utility.scanner().bound()) EXPECT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
+        simPage(40, 12);
+        simCalls();
+        EXPECT_TRUE(utility.StartScanThread(&c));
+        utility.WaitScanThread();
+        return 0;
+    }
+
+    ps::fs::ScopedTestRoot root_;
+};
+
+constexpr size_t kGreyPage = 1078 + 12 * 40;  // header with 256 greys, 12 rows of 40 bytes
+
+TEST_F(ScanJob, OnePageOnTheDefaultPlatformAsksForTheNextSheetOnce)
+{
+    Recorder recorder;
+    TransferContext c = context(recorder);
+    CScanUtility utility({});
+    run(utility, c);
+    EXPECT_EQ(recorder.messages, "5 0(100,0) 1 2(0) 3 ");
+    ASSERT_EQ(recorder.pages.size(), 1u);
+    EXPECT_EQ(recorder.pageSize(0), kGreyPage);
+    std::string calls = simCalls();
+    EXPECT_NE(calls.find("ScanLink_GetNextPushStatus()\nScanLink_Close()"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("ScanLink_AbortScan"), std::string::npos);
+    std::string log = ps::debug::contents();
+    for (const char* line : {"begin Scan thread", "page scanned 1", "no page.", "CScanUtility::Scan() nRet:0",
+                             "ScanThreadProc end"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(ScanJob, FlowsByNextSheetAnswers)
+{
+    struct Case {
+        const char* name;
+        RelayFlags flags;
+        int multi;
+        std::initializer_list<int32_t> answers;
+        const char* messages;
+        bool duplexEnds;  // the scanner ends the manual-duplex wait when the prompt shows
+        int front;
+    } cases[] = {
+        {"two sheets", {}, 0, {0, 2}, "5 0(100,0) 1 5 0(100,0) 1 2(0) 3 ", false, 0},
+        {"manual duplex turned", {}, 1, {24, 2}, "5 0(100,0) 1 6 0(0,0) 5 0(100,0) 1 2(0) 3 ", true, 1},
+        {"manual duplex ended by the job", {}, 1, {24}, "5 0(100,0) 1 6 0(0,0) 2(0) 3 ", false, 0},
+        {"platform N single page asks nothing", {.platformN = true}, 0, {0}, "5 0(100,0) 1 2(0) 3 ", false, 0},
+        {"platform C multi polls past 13", {.platformC = true}, 1, {13, 0, 5}, "5 0(100,0) 1 5 0(100,0) 1 0(0,5) 2(5) 3 ",
+         false, 0},
+    };
+    for (const auto& c : cases) {
+        Recorder recorder;
+        TransferContext ctx = context(recorder, c.multi);
+        CScanUtility utility(c.flags);
+        if (c.duplexEnds)
+            recorder.onDuplex = [&] { CScanUtility::myScanCallBack(&utility, 8, 0, nullptr); };
+        else
+            recorder.onDuplex = [&] { CScanUtility::myScanCallBack(&utility, 9, 0, nullptr); };
+        ASSERT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
+        simNextAnswers(c.answers);
+        run(utility, ctx);
+        EXPECT_EQ(recorder.messages, c.messages) << c.name;
+        EXPECT_EQ(utility.frontCount(), c.front) << c.name;
+        simNextAnswers({});
+    }
+}
+
+TEST_F(ScanJob, FailuresEndThroughTheEndOfTransfer)
+{
+    struct Case {
+        const char* name;
+        const char* diskFree;        // PRINTSUITE_DISKFREE, or null
+        const char* failingCall;     // an lldsim export answering status, or null
+        int status;
+        bool removeFolder;
+        bool cancel;
+        const char* messages;
+        bool aborted;                // the scanner was stopped
+    } cases[] = {
+        {"disk full", "1000", nullptr, 0, false, false, "0(0,-54) 2(-54) 3 ", true},
+        {"empty volume", "0", nullptr, 0, false, false, "0(0,-54) 2(-54) 3 ", true},
+        {"folder gone", nullptr, nullptr, 0, true, false, "0(0,-51) 2(-51) 3 ", true},
+        {"parameters refused", nullptr, "ScanLink_SetScanParameter", 4, false, false, "0(0,4) 2(4) 3 ", true},
+        {"read fails", nullptr, "ScanLink_ReadScanData", 9, false, false, "5 0(0,9) 2(9) 3 ", true},
+        {"cancelled at a band", nullptr, nullptr, 0, false, true, "5 0(100,0) 0(0,202) 2(202) 3 ", true},
+        {"unplugged at close", nullptr, "ScanLink_Close", 12, false, false, "5 0(100,0) 1 0(0,12) 2(12) 3 ", false},
+    };
+    for (const auto& c : cases) {
+        if (c.diskFree) ::setenv("PRINTSUITE_DISKFREE", c.diskFree, 1);
+        if (c.removeFolder) RemoveDirectoryW(u"C:\\Scans");
+        Recorder recorder;
+        recorder.cancelAtProgress = c.cancel;
+        TransferContext ctx = context(recorder);
+        CScanUtility utility({});
+        ASSERT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
+        if (c.failingCall) simStatus(c.failingCall, c.status);
+        run(utility, ctx);
+        EXPECT_EQ(recorder.messages, c.messages) << c.name;
+        std::string calls = simCalls();
+        EXPECT_EQ(calls.find("ScanLink_AbortScan") != std::string::npos, c.aborted) << c.name << calls;
+        EXPECT_NE(calls.find("ScanLink_Close()"), std::string::npos) << c.name;
+        if (c.failingCall) simStatus(c.failingCall, 0);
+        ::unsetenv("PRINTSUITE_DISKFREE");
+        CreateDirectoryW(u"C:\\Scans", nullptr);
+    }
+}
+
+TEST_F(ScanJob, OpenFailureShowsItsErrorOnly)
+{
+    Recorder recorder;
+    TransferContext c = context(recorder);
+    CScanUtility utility({});
+    ASSERT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
+    simStatus("ScanLink_Open", 12);
+    run(utility, c);
+    simStatus("ScanLink_Open", 0);
+    EXPECT_EQ(recorder.messages, "0(0,12) 3 ");
+    EXPECT_NE(ps::debug::contents().find("Scanner open fail"), std::string::npos);
+}
+
+TEST(ScanJobSizes, BandSizeAndDiskNeed)
+{
+    EXPECT_EQ(BandSize(75), 0x20000u);
+    EXPECT_EQ(BandSize(150), 0x20000u);
+    EXPECT_EQ(BandSize(200), 0x40000u);
+    EXPECT_EQ(BandSize(300), 0x40000u);
+    EXPECT_EQ(BandSize(600), 0x100000u);
+    ps::fs::ScopedTestRoot root;
+    // 100 lines of 100 colour pixels: 100 x 300 x 2 + 300 MiB.
+    const uint64_t need = 100 * 300 * 2 + 314572800ull;
+    struct Case {
+        uint64_t free;
+        int enough;
+    } cases[] = {{need + 1, 1}, {need, 0}, {0, 0}, {uint64_t(1) << 40, 1}};
+    for (const auto& c : cases) {
+        ::setenv("PRINTSUITE_DISKFREE", std::to_string(c.free).c_str(), 1);
+        EXPECT_EQ(CheckDiskFree(100, u"C:\\Windows", 2, 100), c.enough) << c.free;
+    }
+    ::unsetenv("PRINTSUITE_DISKFREE");
+    // A second volume that cannot be asked passes.
+    EXPECT_EQ(CheckDiskFree(100, u"C:\\No\\Such\\Folder", 2, 100), 1);
+}
+
+}  // namespace
+}  // namespace scanrelay
