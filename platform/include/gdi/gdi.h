@@ -173,6 +173,8 @@ inline constexpr BYTE FF_MODERN = 0x30;
 inline constexpr BYTE TMPF_FIXED_PITCH = 0x01;   // set for a variable-pitch font, as on the platform
 inline constexpr BYTE TMPF_VECTOR = 0x02;
 inline constexpr BYTE TMPF_TRUETYPE = 0x04;
+inline constexpr DWORD RASTER_FONTTYPE = 0x0001;
+inline constexpr DWORD DEVICE_FONTTYPE = 0x0002;
 inline constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
 
 // ---- Regions

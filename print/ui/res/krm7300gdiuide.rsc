@@ -474,10 +474,61 @@ control ComboBox 1015 "" 60 106 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_V
 control Button 1 "" 52 128 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
 control Button 2 "" 100 128 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
-# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
-dialog 645 0 0 252 218 style=WS_CHILD caption="Watermark"
-control Static 1000 "Watermark settings" 7 7 238 10
+# The watermark page.
+string 1118 "Wasserzeichen"
+string 1139 "Wasserzeichen"
+string 1140 "Neuer Text..."
+string 1143 "Neues Bild..."
+string 1300 "Bearbeiten..."
+string 1335 "Anzeigen..."
+string 1044 "Löschen"
+string 1142 "Nur erste Seite"
+string 1101 "Schrift:"
+string 1012 "Druckerschriften"
+string 1013 "Vom Computer gesendete Schriften"
+string 1014 "Als Bild"
+string 1457 "Skalierung:"
+string 1156 "Art:"
+string 1157 "%"
+string 156 "80"
+string 157 "90"
+string 158 "95"
+string 159 "100"
+string 160 "105"
+string 161 "110"
+string 162 "120"
+string 163 "140"
+string 164 "160"
+string 148 "Kontur"
+string 149 "Gefüllt"
+string 2057 "Es können keine weiteren Wasserzeichen gespeichert werden. Löschen Sie zuerst eines."
+string 2040 "Dieser Name kann nicht verwendet werden. Wählen Sie einen anderen Namen."
+string 265 "<Neu>"
+dialog 645 0 0 252 218 style=WS_CHILD caption="Wasserzeichen"
+control Button 1192 "" 7 5 238 190 style=WS_CHILD|WS_VISIBLE|BS_GROUPBOX
+control Static 1193 "" 14 16 78 109 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1350 "" 14 16 104 80 style=WS_CHILD|SS_OWNERDRAW
+control ListBox 1145 "" 124 16 114 90 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|WS_VSCROLL|LBS_NOTIFY
+control Static 1519 "" 226 108 12 12 style=WS_CHILD|SS_ICON|SS_NOTIFY
+control Button 1185 "" 124 110 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1186 "" 182 110 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1182 "" 124 128 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1066 "" 182 128 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1195 "" 124 148 110 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 1453 "" 1 1 1 1 style=WS_CHILD
+control Button 1454 "" 1 1 1 1 style=WS_CHILD|BS_AUTORADIOBUTTON
+control Button 1455 "" 1 1 1 1 style=WS_CHILD|BS_AUTORADIOBUTTON
+control Button 1394 "" 1 1 1 1 style=WS_CHILD|BS_AUTOCHECKBOX
+control Static 1456 "" 14 160 40 9 style=WS_CHILD
+control Static 1220 "" 14 174 40 9 style=WS_CHILD
+control Static 1221 "" 100 160 10 9 style=WS_CHILD
+control ComboBox 1010 "" 56 158 40 60 style=WS_CHILD|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWN
+control ComboBox 1009 "" 56 172 60 40 style=WS_CHILD|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1417 "" 1 1 1 1 style=WS_CHILD|SS_OWNERDRAW
+control Button 1064 "" 190 198 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
+
+# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
 dialog 651 0 0 252 218 style=WS_CHILD caption="Device"
 control Static 1000 "Device settings" 7 7 238 10
 end

@@ -142,6 +142,24 @@ WatermarkData RefreshBuiltinWatermark(const UiResources* resources)
     return none;
 }
 
+void LocalizeWatermarkPresets(const UiResources* resources)
+{
+    Presets& p = presets();
+    std::lock_guard guard(p.lock);
+    // A replaced text no longer matches, so each is replaced once per process.
+    auto replace = [resources](WCHAR (&field)[33], std::u16string_view english, UINT id) {
+        if (std::u16string_view(field, english.size() + 1) != std::u16string_view(english.data(), english.size() + 1)) return;
+        copyWide(field, 32, resourceText(resources, id));
+        field[32] = u'\0';
+    };
+    for (WatermarkData& record : p.records) {
+        replace(record.PageWMName, kNoWatermarkName, kNoWatermarkString);
+        replace(record.PageWMName, u"<New>", 265);
+        if (std::u16string_view(record.PageWMText, 6) == std::u16string_view(u"<New>", 6))
+            copyWide(record.PageWMText, 32, resourceText(resources, 265));
+    }
+}
+
 WatermarkData WatermarkPreset(int index)
 {
     if (index < 0 || index >= kWatermarkPresetCount) return {};

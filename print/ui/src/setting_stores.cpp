@@ -218,6 +218,24 @@ int WatermarkSettingStore::GetNames(NameList* names, int capacity)
 
 BOOL WatermarkSettingStore::Reset() { return ResetSettingsFile(); }
 
+BOOL WatermarkSettingStore::Rewrite(const WatermarkData* records, int count)
+{
+    if (!records || count < 0) return FALSE;
+    std::vector<std::u16string> keys;
+    for (int i = 0; i < count; ++i) {
+        auto key = storeName(records[i].PageWMName);
+        if (!key) return FALSE;
+        keys.push_back(*key);
+    }
+    return onList(u"watermarksetting", true, [&](CfgObject& list) {
+        while (!list.children.empty()) RemoveCfgChild(list, list.children.front().get());
+        for (int i = 0; i < count; ++i)
+            AddCfgChild(list, keys[static_cast<size_t>(i)], "binary",
+                        bytesOf(reinterpret_cast<const BYTE*>(&records[i]), sizeof(WatermarkData)));
+        return true;
+    });
+}
+
 BOOL FindStoredCustomPaper(DWORD paperCode, CUSTOMPAPER* out)
 {
     if (!out || !ResetSettingsFile()) return FALSE;

@@ -74,6 +74,9 @@ public:
     BOOL SetCurrent(const WCHAR*, const void*, DWORD) override { return FALSE; }
     int GetNames(NameList* names, int capacity) override;
     BOOL Reset() override;
+    // The list replaced by `records`, in their order, each under its name, with one write of the file:
+    // a failure leaves the list as it was.
+    BOOL Rewrite(const WatermarkData* records, int count);
 };
 
 // The stored custom paper with this paper code (after making sure the file has its lists).

@@ -53,6 +53,9 @@ WatermarkData WatermarkPreset(int index);
 // `resources` (or the missing-string text when there is none). Returns a copy.
 WatermarkData RefreshBuiltinWatermark(const UiResources* resources);
 void ResetBuiltinWatermarkForTesting();
+// The names "[No Watermark]" (string 146) and "<New>" (string 265) and the text "<New>" (string 265) of
+// the built-in records replaced by the library's texts, at most 31 characters; once per process.
+void LocalizeWatermarkPresets(const UiResources* resources);
 
 // The twelve hexadecimal digits of the first Ethernet or wireless adapter that is neither a VMware nor a
 // Bluetooth one; empty when there is none or the list cannot be read (a debug line says so).

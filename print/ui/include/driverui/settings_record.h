@@ -174,7 +174,10 @@ struct OEMDEV {
     CUSTOMPAPER CustomPaperSize[20];
     DWORD UseSoftFont;
     DWORD SoftFontBMP;
-    BYTE reserved5008[8];
+    BYTE Choice5008;              // the watermark page's hidden list 1009
+    BYTE reserved5009;
+    SHORT Scale5010;              // the watermark page's hidden scale, in tenths
+    BYTE reserved5012[4];
     SHORT BlackText;
     SHORT QualityChinaRed;        // red enhancement switch
     DWORD RedTargetColor;         // colour reference, red in the low byte
@@ -224,6 +227,7 @@ static_assert(offsetof(OEMDEV, PrintModeType) == 2194 && offsetof(OEMDEV, FirstP
 static_assert(offsetof(OEMDEV, WatermarkData) == 2200 && offsetof(OEMDEV, OverlayFlag) == 3036);
 static_assert(offsetof(OEMDEV, OverlayFileName) == 3038 && offsetof(OEMDEV, CustomPaperSize) == 3560);
 static_assert(offsetof(OEMDEV, UseSoftFont) == 5000 && offsetof(OEMDEV, SoftFontBMP) == 5004);
+static_assert(offsetof(OEMDEV, Choice5008) == 5008 && offsetof(OEMDEV, Scale5010) == 5010);
 static_assert(offsetof(OEMDEV, BlackText) == 5016 && offsetof(OEMDEV, QualityChinaRed) == 5018);
 static_assert(offsetof(OEMDEV, RedTargetColor) == 5020 && offsetof(OEMDEV, RedSecondColor) == 5024);
 static_assert(offsetof(OEMDEV, RedLevelValue) == 5028 && offsetof(OEMDEV, RedLevel) == 5032);

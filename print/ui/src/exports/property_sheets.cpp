@@ -134,7 +134,6 @@ INT_PTR placeholderPage(UINT message, LPARAM lParam, LONG pageNumber)
 
 }  // namespace
 
-INT_PTR WatermarkPageProc(HWND, UINT message, WPARAM, LPARAM lParam) { return placeholderPage(message, lParam, 4); }
 INT_PTR DevicePageProc(HWND, UINT message, WPARAM, LPARAM lParam) { return placeholderPage(message, lParam, 0); }
 INT_PTR AboutPageProc(HWND, UINT message, WPARAM, LPARAM lParam) { return placeholderPage(message, lParam, 0); }
 

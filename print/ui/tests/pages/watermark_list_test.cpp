@@ -1,0 +1,82 @@
+// The watermark store's rules: the list in id order with the store rewritten to match, and the ids.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../record_fixture.h"
+#include "base/text.h"
+#include "driverui/favourites.h"
+#include "driverui/setting_stores.h"
+#include "driverui/settings_file.h"
+#include "driverui/watermark_page.h"
+#include "fs/test_root.h"
+#include "ui/controls.h"
+#include "ui/message_queue.h"
+#include "ui/window.h"
+
+namespace driverui {
+namespace {
+
+std::vector<SHORT> storedIds()
+{
+    std::vector<SHORT> ids;
+    for (const WatermarkData& record : ListStoredWatermarks()) ids.push_back(record.PageWMIndex);
+    return ids;
+}
+
+WatermarkData userMark(SHORT id, const char16_t* name)
+{
+    WatermarkData record = WatermarkPreset(4);
+    record.PageWMIndex = id;
+    std::u16string_view text(name);
+    for (size_t i = 0; i < 33; ++i) record.PageWMName[i] = i < text.size() ? text[i] : u'\0';
+    return record;
+}
+
+TEST(WatermarkStore, ListShownAndStoredInIdOrder)
+{
+    ps::fs::ScopedTestRoot root;
+    testing::ScopedSettingsWorld world;
+    ASSERT_TRUE(ResetSettingsFile());
+    const WatermarkData out[] = {WatermarkPreset(3), userMark(7, u"late"), WatermarkPreset(1), WatermarkPreset(0),
+                                 WatermarkPreset(2)};
+    ASSERT_TRUE(WatermarkSettingStore().Rewrite(out, 5));
+    ASSERT_EQ(storedIds(), (std::vector<SHORT>{3, 7, 1, 0, 2}));
+
+    HWND page = CreateWindowExW(0, u"#32770", u"watermark", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 100, 100, page,
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(kWatermarkList)), nullptr, nullptr);
+    WatermarkPageState state;
+    state.page = page;
+    state.list.Attach(page, kWatermarkList);
+    ASSERT_EQ(state.list.window, list);
+    FillWatermarkList(&state);
+
+    EXPECT_EQ(storedIds(), (std::vector<SHORT>{0, 1, 2, 3, 7}));
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0), storedIds()[static_cast<size_t>(i)]);
+    WCHAR text[64] = {};
+    SendMessageW(list, LB_GETTEXT, 4, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(ps::to_utf8(text), "late");
+    EXPECT_EQ(NextWatermarkId(), 8);
+    DestroyWindow(page);
+}
+
+TEST(WatermarkStore, UpdateReplacesTheRecordOfTheSameId)
+{
+    ps::fs::ScopedTestRoot root;
+    testing::ScopedSettingsWorld world;
+    ASSERT_TRUE(ResetSettingsFile());
+    ASSERT_EQ(storedIds(), (std::vector<SHORT>{0, 1, 2, 3}));
+    EXPECT_EQ(NextWatermarkId(), 4);
+    ASSERT_TRUE(AddStoredWatermark(userMark(4, u"mine")));
+    EXPECT_TRUE(UpdateStoredWatermark(userMark(4, u"renamed")));
+    EXPECT_FALSE(UpdateStoredWatermark(userMark(9, u"nobody")));
+    const std::vector<WatermarkData> stored = ListStoredWatermarks();
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(ps::to_utf8(stored.back().PageWMName), "renamed");
+}
+
+}  // namespace
+}  // namespace driverui
