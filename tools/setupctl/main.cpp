@@ -76,6 +76,13 @@ int package(const setupctl::Args& args)
         if (!ec) stdfs::copy_file(SETUPCTL_CMS, drivers / "KRM7300CMS.dll.so", stdfs::copy_options::overwrite_existing, ec);
         if (!ec) stdfs::create_directories(*host / "Setup" / "x64", ec);
         if (!ec) stdfs::copy_file(SETUPCTL_DIFX, *host / "Setup" / "x64" / "DIFxAPI.dll.so", stdfs::copy_options::overwrite_existing, ec);
+        // The push-scan parts of the multi-function package: the registration library, and a
+        // RelayWatch that writes its command line and show command to the debug output.
+        if (!ec && kind == "mf") {
+            const stdfs::path programs = *host / "Program" / "x64";
+            stdfs::copy_file(SETUPCTL_VINDLE, programs / "Vindle.dll.so", stdfs::copy_options::overwrite_existing, ec);
+            if (!ec) stdfs::copy_file(SETUPCTL_ECHOARGS, programs / "RelayWatch.exe", stdfs::copy_options::overwrite_existing, ec);
+        }
     }
     // The system's device tool that setup starts, in the system folder.
     if (auto system32 = ps::fs::toHostPath(u"C:\\Windows\\System32"); !ec && system32) {

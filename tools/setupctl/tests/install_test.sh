@@ -5,9 +5,9 @@
 # and the start check of a package without its printer INF.
 # USB installs against a fakeprinter: plug and play makes the queue on the driver-package generation,
 # the engine's own queue on the legacy one; a model without a present device gets its re-install flag.
-# Arguments: setupctl winroot printsample prndecode fakeprinter golden-folder.
+# Arguments: setupctl winroot printsample prndecode fakeprinter golden-folder part (net, mf or usb).
 set -euo pipefail
-setupctl=$1 winroot=$2 printsample=$3 prndecode=$4 fake=$5 golden=$6
+setupctl=$1 winroot=$2 printsample=$3 prndecode=$4 fake=$5 golden=$6 part=$7
 work=$(mktemp -d)
 listener=
 fakepid=
@@ -25,6 +25,7 @@ expect() {
 }
 model="VEXO KRM7300ADN"
 
+if [ "$part" = net ]; then
 # Network install over the package's TCP/IP monitor.
 export PRINTSUITE_ROOT="$work/net"
 mkdir -p "$PRINTSUITE_ROOT"
@@ -81,6 +82,9 @@ expect "the warning" "1" "$(tr -d '\0' < "$work/noinf.log" | grep -c 'MessageBox
 if diff -q "$work/before.txt" "$work/after.txt" >/dev/null; then echo "ok   nothing installed"; else
     echo "FAIL nothing installed"; failures=$((failures + 1)); fi
 
+fi
+
+if [ "$part" = mf ]; then
 # A multi-function package without the still-image service: string 248, exit 1, nothing changed.
 export PRINTSUITE_ROOT="$work/nosti"
 mkdir -p "$PRINTSUITE_ROOT"
@@ -96,6 +100,22 @@ expect "string 248" "1" "$(tr -d '\0' < "$work/nosti.log" | grep -c 'MessageBox(
 "$setupctl" state > "$work/after.txt"
 if diff -q "$work/before.txt" "$work/after.txt" >/dev/null; then echo "ok   nothing installed without the service"; else
     echo "FAIL nothing installed without the service"; failures=$((failures + 1)); fi
+
+# The multi-function package over the network: Vindle registered, RelayWatch's quoted Run value and
+# its hidden start, one scan-application link per device name.
+export PRINTSUITE_ROOT="$work/mf"
+mkdir -p "$PRINTSUITE_ROOT"
+"$setupctl" package 'D:\pkg' >/dev/null
+PRINTSUITE_DEBUG_OUT="$work/mf.log" "$setupctl" install --method 2 --model "VEXO KRM7300DW" \
+    --target "Office,127.0.0.1,IP_1,VEXO KRM7300DW" --target "Lab,127.0.0.2,IP_2,VEXO KRM7300DW" > /dev/null
+expect "Vindle's registration mark" '"Registered"=dword:00000001' "$("$winroot" reg get 'HKLM\SOFTWARE\VEXO\Vindle' Registered)"
+expect "RelayWatch's Run value" '"VEXO RelayWatch"=sz:""C:\Program Files\VEXO\krm7300\RelayWatch.exe""' \
+    "$("$setupctl" state | grep '^"VEXO RelayWatch"=')"
+for _ in $(seq 200); do tr -d '\0' < "$work/mf.log" | grep -q 'show=' && break; sleep 0.05; done
+expect "RelayWatch started hidden" "show=0" "$(tr -d '\0' < "$work/mf.log" | grep -a -A3 'cmdline=.*RelayWatch.exe' | grep -a -o 'show=[0-9]*' | head -1)"
+expect "one scan link per device name" "VEXO Scan VEXO KRM7300DW.lnk" "$(find "$PRINTSUITE_ROOT"/c/Users -path '*/Desktop/*.lnk' -printf '%f\n')"
+
+fi
 
 # usb ROOT PORT HWID: a fresh root with the package and a fake printer on the port with that node.
 usb() {
@@ -116,6 +136,7 @@ queueport() {
 }
 hwid='USBPRINT\VEXOKRM7300ADN7A3C'
 
+if [ "$part" = usb ]; then
 usb usb19 USB002 "$hwid\7&1&0&USB002"
 codes=$("$setupctl" install --method 1 --model "$model" --usb "$model,USB002" --port USB002 | tr '\n' ' ')
 expect "USB codes on the driver-package generation" "1539 11 1539 1 5 1539 1 10 1539 1 15 1539 1 25 1539 12 1539 13 1539 2 " "$codes"
@@ -141,5 +162,6 @@ PRINTSUITE_DEBUG_OUT="$work/absent.log" "$setupctl" install --method 1 --model "
 expect "DIFx answers no such device" "1" "$(tr -d '\0' < "$work/absent.log" | grep -c 'Error=-536870389,bret=-536870389')"
 expect "the model's node is marked for re-install" "flags=0x00000020" "$("$winroot" dev list | cut -f3)"
 expect "no queue without the device" "" "$(queueport)"
+fi
 
 exit $((failures > 0))
