@@ -13,6 +13,7 @@
 #include "fs/test_root.h"
 #include "lldsim_support.h"
 #include "memory/global_memory.h"
+#include "push_job.h"
 #include "scan_utility.h"
 
 namespace scanrelay {
@@ -83,14 +84,16 @@ protected:
         return c;
     }
 
-    int run(CScanUtility& utility, TransferContext& c)
+    // Binds the double when the case has not (the case may have set its answers on a bound one).
+    void run(CScanUtility& utility, TransferContext& c)
     {
-        if (!utility.scanner().bound()) EXPECT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
+        if (!utility.scanner().bound()) {
+            EXPECT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
+        }
         simPage(40, 12);
         simCalls();
         EXPECT_TRUE(utility.StartScanThread(&c));
         utility.WaitScanThread();
-        return 0;
     }
 
     ps::fs::ScopedTestRoot root_;
@@ -138,10 +141,9 @@ TEST_F(ScanJob, FlowsByNextSheetAnswers)
         Recorder recorder;
         TransferContext ctx = context(recorder, c.multi);
         CScanUtility utility(c.flags);
-        if (c.duplexEnds)
-            recorder.onDuplex = [&] { CScanUtility::myScanCallBack(&utility, 8, 0, nullptr); };
-        else
-            recorder.onDuplex = [&] { CScanUtility::myScanCallBack(&utility, 9, 0, nullptr); };
+        // The scanner ends the wait (8) or the whole job (9) while the prompt shows.
+        int scannerEvent = c.duplexEnds ? 8 : 9;
+        recorder.onDuplex = [&] { CScanUtility::myScanCallBack(&utility, scannerEvent, 0, nullptr); };
         ASSERT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
         simNextAnswers(c.answers);
         run(utility, ctx);
@@ -202,6 +204,61 @@ TEST_F(ScanJob, OpenFailureShowsItsErrorOnly)
     simStatus("ScanLink_Open", 0);
     EXPECT_EQ(recorder.messages, "0(0,12) 3 ");
     EXPECT_NE(ps::debug::contents().find("Scanner open fail"), std::string::npos);
+}
+
+// The monitor's characters for a business card in colour at 75 dpi, as JPEG from the flatbed, become one page.
+TEST_F(ScanJob, EventStartsTheJobWithItsSettings)
+{
+    Recorder recorder;
+    CScanUtility utility({});
+    ASSERT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
+    simPage(265, 162);
+    common::relay::EventData event;
+    ASSERT_TRUE(EventFromCharacters(u"026100", {}, event));
+    TransferContext context;
+    PushJob job;
+    std::vector<int> errors;
+    PushJobStart start{u"\\\\?\\usb#vid_f0e0&pid_1234", u"C:\\Scans", &recorder, [&](int s) { errors.push_back(s); }};
+    simCalls();
+    ASSERT_EQ(DecodeScanRelayEvent(event, start, {}, utility, context, job), 1);
+    utility.WaitScanThread();
+    EXPECT_EQ(std::string(context.devicePath), "\\\\?\\usb#vid_f0e0&pid_1234");
+    EXPECT_EQ(context.scan.width, 4252);
+    EXPECT_EQ(context.scan.height, 2598);
+    EXPECT_EQ(job.saveType, PageFileType::Jpeg);
+    EXPECT_EQ(job.pixelsWide, 265);
+    EXPECT_EQ(job.pixelsHigh, 162);
+    EXPECT_EQ(recorder.messages, "5 0(100,0) 1 2(0) 3 ");
+    ASSERT_EQ(recorder.pages.size(), 1u);
+    EXPECT_EQ(recorder.pageSize(0), 54u + 162 * 796);  // rows of 265 x 3 bytes padded to 796
+    std::string calls = simCalls();
+    EXPECT_NE(calls.find("ScanLink_Open(\\\\?\\usb#vid_f0e0&pid_1234)\nScanLink_SetScanRelay(1)"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("ScanLink_SetScanParameter(75,75,2,0,0,4252,2598,127,0)"), std::string::npos) << calls;
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ScanJob, EventRefusedBeforeTheScanner)
+{
+    Recorder recorder;
+    CScanUtility utility({});
+    ASSERT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
+    common::relay::EventData event;
+    ASSERT_TRUE(EventFromCharacters(u"210200", {}, event));
+    TransferContext context;
+    PushJob job;
+    std::vector<int> errors;
+    auto show = [&](int s) { errors.push_back(s); };
+    simCalls();
+    ps::debug::clear();
+    EXPECT_EQ(DecodeScanRelayEvent(event, {u"", u"C:\\Scans", &recorder, show}, {}, utility, context, job), 0);
+    EXPECT_NE(ps::debug::contents().find("Invalid device path."), std::string::npos);
+    // A save folder deleted after it was chosen: the folder error, nothing sent to the scanner.
+    EXPECT_EQ(DecodeScanRelayEvent(event, {u"dev", u"C:\\Gone", &recorder, show}, {}, utility, context, job), 0);
+    EXPECT_EQ(errors, std::vector<int>{kStatusFolderMissing});
+    event.colourMode = 7;
+    EXPECT_EQ(DecodeScanRelayEvent(event, {u"dev", u"C:\\Scans", &recorder, show}, {}, utility, context, job), 0);
+    EXPECT_EQ(simCalls(), "");
+    EXPECT_EQ(recorder.messages, "");
 }
 
 TEST(ScanJobSizes, BandSizeAndDiskNeed)
