@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <zlib.h>
 
@@ -94,6 +95,39 @@ std::vector<uint8_t> patchedPhys(uint32_t pixelsPerUnit, uint8_t unit)
     bytes[12] = unit;
     ps::put_be32(bytes.data() + 13, static_cast<uint32_t>(crc32(0, bytes.data(), 13)));
     return bytes;
+}
+
+std::vector<size_t> interleavedOrder(size_t count)
+{
+    std::vector<size_t> order;
+    order.reserve(count);
+    for (size_t low = 0, high = count; low < high;) {
+        order.push_back(low++);
+        if (low < high) order.push_back(--high);
+    }
+    return order;
+}
+
+std::u16string officeTiffName(std::u16string_view outputPath)
+{
+    const size_t dot = outputPath.rfind(u'.');
+    const size_t slash = outputPath.find_last_of(u"\\/");
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+        return std::u16string(outputPath) + u".tif";
+    return std::u16string(outputPath.substr(0, dot + 1)) + u"tif";
+}
+
+std::u16string ocrCommandLine(std::u16string_view library, std::u16string_view tiff, int saveType)
+{
+    auto starred = [](std::u16string_view path) {
+        std::u16string text(path);
+        for (char16_t& c : text)
+            if (c == u' ') c = u'*';
+        return text;
+    };
+    std::u16string line = starred(library) + u"  " + starred(tiff) + u"  ";
+    for (char c : std::to_string(saveType)) line += static_cast<char16_t>(c);
+    return line;
 }
 
 }  // namespace scanbench

@@ -38,6 +38,18 @@ inline bool isOfficeType(int type) { return type >= kSaveDocx && type <= kSaveOt
 // F1 F2 R2 F3 R1. No fronts count: the order stays.
 std::vector<std::u16string> reorderManualDuplex(std::vector<std::u16string> pages, size_t fronts);
 
+// The order the kept pages of an interleaved office batch go into the TIFF: 0, n-1, 1, n-2, ..., with the
+// middle page last for an odd count.
+std::vector<size_t> interleavedOrder(size_t count);
+
+// The intermediate TIFF's name for an office document: the output path with the text after its last "."
+// replaced by "tif" (a path without one gets ".tif").
+std::u16string officeTiffName(std::u16string_view outputPath);
+
+// The OCR program's command line: "<library>  <tiff>  <type>", every blank inside the two paths written
+// as "*".
+std::u16string ocrCommandLine(std::u16string_view library, std::u16string_view tiff, int saveType);
+
 // The document path of type 6: ".pdf(公文)" (any case) replaced by ".pdf".
 std::u16string officialPdfPath(std::u16string path);
 

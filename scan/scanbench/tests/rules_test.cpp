@@ -42,6 +42,25 @@ TEST(SaveRules, ManualDuplexOrder)
     EXPECT_EQ(reorderManualDuplex({u"F1", u"F2", u"F3"}, 0), (Pages{u"F1", u"F2", u"F3"}));
 }
 
+TEST(SaveRules, InterleavedOfficePageOrder)
+{
+    EXPECT_EQ(interleavedOrder(7), (std::vector<size_t>{0, 6, 1, 5, 2, 4, 3}));
+    EXPECT_EQ(interleavedOrder(4), (std::vector<size_t>{0, 3, 1, 2}));
+    EXPECT_EQ(interleavedOrder(1), (std::vector<size_t>{0}));
+    EXPECT_TRUE(interleavedOrder(0).empty());
+}
+
+TEST(SaveRules, OfficeTiffAndOcrCommandLine)
+{
+    // The extension after the last "." is replaced whatever its length: "scan.rtf" does not become "stif".
+    EXPECT_EQ(officeTiffName(u"C:\\Scans\\my report.docx"), u"C:\\Scans\\my report.tif");
+    EXPECT_EQ(officeTiffName(u"C:\\Scans\\scan.rtf"), u"C:\\Scans\\scan.tif");
+    EXPECT_EQ(officeTiffName(u"C:\\a.b\\scan"), u"C:\\a.b\\scan.tif");
+    EXPECT_EQ(ocrCommandLine(u"C:\\Program Files\\Glyphor.dll", u"C:\\Temp\\my report.tif", 7),
+              u"C:\\Program*Files\\Glyphor.dll  C:\\Temp\\my*report.tif  7");
+    EXPECT_EQ(ocrCommandLine(u"G.dll", u"a.tif", 12), u"G.dll  a.tif  12");
+}
+
 TEST(SaveRules, OfficialPdfPath)
 {
     EXPECT_EQ(officialPdfPath(u"C:\\s\\scan.pdf(公文)"), u"C:\\s\\scan.pdf");
