@@ -175,3 +175,5 @@ extern "C" BOOL SetThreadLocale(LCID locale)
 extern "C" LCID GetThreadLocale() { return t_locale ? t_locale : GetUserDefaultUILanguage(); }
 
 extern "C" LCID GetSystemDefaultLCID() { return languageSetting("syslang"); }
+
+extern "C" LANGID GetSystemDefaultLangID() { return static_cast<LANGID>(languageSetting("syslang")); }

@@ -27,6 +27,8 @@ LANGID GetUserDefaultUILanguage();
 
 // The system's default locale: PRINTSUITE_LOCALE's "syslang" (as "uilang"), else 0x0409.
 LCID GetSystemDefaultLCID();
+// The system's default language: the same "syslang" setting, else 0x0409.
+LANGID GetSystemDefaultLangID();
 
 // The calling thread's UI language, which picks the language of resources: GetUserDefaultUILanguage
 // until the thread sets its own. SetThreadUILanguage(0) goes back to that default; the answer is the

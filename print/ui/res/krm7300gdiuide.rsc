@@ -528,6 +528,96 @@ control Static 1417 "" 1 1 1 1 style=WS_CHILD|SS_OWNERDRAW
 control Button 1064 "" 190 198 56 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 
+# The text watermark editor and its stamp items dialog.
+string 1119 "Neues Text-Wasserzeichen"
+string 1120 "Text-Wasserzeichen bearbeiten"
+string 1125 "Text-Wasserzeichen anzeigen"
+string 1238 "Datum, Uhrzeit und mehr"
+string 1239 "Angaben..."
+string 1314 "Zentriert"
+string 1315 "Benutzerdefiniert"
+string 1153 "Name:"
+string 1154 "Text:"
+string 1226 "Schrift:"
+string 1168 "Größe:"
+string 1229 "Winkel:"
+string 1311 "Tönung:"
+string 1312 "Position:"
+string 1313 "%"
+string 1124 "Vorschau"
+string 243 "24"
+string 244 "36"
+string 245 "44"
+string 246 "54"
+string 247 "72"
+string 248 "88"
+string 249 "114"
+string 250 "140"
+string 251 "200"
+string 252 "288"
+string 414 "Hell"
+string 415 "Mittel"
+string 416 "Dunkel"
+string 1230 "Angaben"
+string 1231 "Mit dem Text drucken:"
+string 1232 "Uhrzeit"
+string 1233 "Datum"
+string 1234 "Seitenzahl"
+string 1235 "Druckername"
+string 1236 "Computername"
+string 1237 "Benutzername"
+dialog 646 0 0 300 200 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Text-Wasserzeichen"
+control Static 1153 "" 7 8 40 9
+control Edit 1173 "" 50 6 120 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control Static 1166 "" 7 24 40 9
+control Edit 1218 "" 50 22 120 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control Button 1482 "" 50 38 90 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1387 "" 142 36 40 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1219 "" 7 56 40 9
+control ComboBox 1009 "" 50 54 120 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1230 "" 7 72 40 9
+control ComboBox 1010 "" 50 70 40 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1243 "B" 95 70 16 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1244 "I" 113 70 16 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 1214 "" 7 88 40 9
+control Edit 1228 "" 50 86 30 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control "msctls_updown32" 1229 "" 80 86 10 12 style=WS_CHILD|WS_VISIBLE
+control Static 1430 "" 7 104 40 9
+control ComboBox 1393 "" 50 102 60 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1431 "" 7 120 40 9
+control Button 1240 "" 50 120 50 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTORADIOBUTTON|WS_GROUP
+control Button 1125 "" 50 132 50 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Static 1220 "" 7 148 12 9
+control Edit 1237 "" 20 146 24 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control "msctls_updown32" 1238 "" 44 146 10 12 style=WS_CHILD|WS_VISIBLE
+control Static 1432 "" 56 148 10 9
+control Static 1221 "" 70 148 12 9
+control Edit 1239 "" 84 146 24 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control "msctls_updown32" 1245 "" 108 146 10 12 style=WS_CHILD|WS_VISIBLE
+control Static 1433 "" 120 148 10 9
+control Static 1451 "" 180 6 100 9
+control Static 1193 "" 180 18 78 109 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1350 "" 180 18 104 80 style=WS_CHILD|SS_OWNERDRAW
+control Static 1417 "" 1 1 1 1 style=WS_CHILD|SS_OWNERDRAW
+control Static 1418 "" 1 1 1 1 style=WS_CHILD|SS_OWNERDRAW
+control Static 1434 "" 1 1 1 1 style=WS_CHILD|SS_OWNERDRAW
+control Button 1 "" 130 180 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 185 180 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1112 "" 240 180 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+dialog 1072 0 0 160 130 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Angaben"
+control Static 1489 "" 7 6 140 9
+control Button 1483 "" 14 18 120 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1484 "" 14 32 120 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1488 "" 14 46 120 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1485 "" 14 60 120 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1486 "" 14 74 120 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1487 "" 14 88 120 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1 "" 7 108 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 56 108 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1112 "" 105 108 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+
 # Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
 dialog 651 0 0 252 218 style=WS_CHILD caption="Device"
 control Static 1000 "Device settings" 7 7 238 10

@@ -159,10 +159,14 @@ void ShowWatermarkPreviewChoice(HWND page, UiContext* ctx)
 int storeCount() { return WatermarkSettingStore().GetCount(); }
 
 // Opens an editor; TRUE at OK.
-bool RunEditor(HWND, UiContext*, int templateId, BYTE)
+bool RunEditor(HWND page, UiContext* ctx, int templateId, BYTE mode)
 {
-    DbgPrintA("fixme: watermark editor %d is not written yet\n", templateId);
-    return false;
+    if (templateId != kTextWatermarkTemplate) {
+        DbgPrintA("fixme: the bitmap watermark editor is not written yet\n");
+        return false;
+    }
+    WatermarkDlgParam param{mode, ctx};
+    return RunModalDialog(ctx->resourceLibrary, templateId, page, TextWatermarkDlgProc, reinterpret_cast<LPARAM>(&param)) > 0;
 }
 
 void RefreshAfterEditor(WatermarkPageState* state, UiContext* ctx)

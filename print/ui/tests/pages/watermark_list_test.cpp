@@ -9,6 +9,7 @@
 #include "driverui/favourites.h"
 #include "driverui/setting_stores.h"
 #include "driverui/settings_file.h"
+#include "driverui/watermark_editors.h"
 #include "driverui/watermark_page.h"
 #include "fs/test_root.h"
 #include "ui/controls.h"
@@ -76,6 +77,60 @@ TEST(WatermarkStore, UpdateReplacesTheRecordOfTheSameId)
     const std::vector<WatermarkData> stored = ListStoredWatermarks();
     ASSERT_EQ(stored.size(), 5u);
     EXPECT_EQ(ps::to_utf8(stored.back().PageWMName), "renamed");
+}
+
+TEST(TextWatermarkNames, UniqueByTextAndMode)
+{
+    ps::fs::ScopedTestRoot root;
+    testing::ScopedSettingsWorld world;
+    ASSERT_TRUE(ResetSettingsFile());
+    WatermarkData mine = userMark(4, u"Confidential~1");
+    std::u16string_view text(u"Confidential");
+    for (size_t i = 0; i < 65; ++i) mine.PageWMText[i] = i < text.size() ? text[i] : u'\0';
+    ASSERT_EQ(ListStoredWatermarks().size(), 4u);   // the built-in watermarks first
+    ASSERT_TRUE(AddStoredWatermark(mine));
+    TextWatermarkState fresh;
+    fresh.isNew = 1;
+    TextWatermarkState editing;
+    editing.record = mine;
+    struct Case {
+        const TextWatermarkState* state;
+        const char16_t* text;
+        const char16_t* name;
+    } cases[] = {
+        {&fresh, u"Confidential", u"Confidential~2"},     // ~1 is taken
+        {&fresh, u"Draft", u"Draft"},
+        {&editing, u"Confidential", u"Confidential~1"},   // its text unchanged: its own name
+        {&editing, u"Watermark", u"Watermark~1"},
+        {&fresh, u"a name of more than thirty-one characters", u"a name of more than thirty-one "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ps::to_utf8(MakeUniqueWatermarkName(c.state, c.text)), ps::to_utf8(c.name)) << ps::to_utf8(c.text);
+}
+
+TEST(TextWatermarkFaces, ChineseFaceForANewWatermarkUnderAChineseSystem)
+{
+    HWND dialog = CreateWindowExW(0, u"#32770", u"faces", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND box = CreateWindowExW(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 100, 100, dialog,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(1009)), nullptr, nullptr);
+    const std::vector<std::u16string> faces = {u"Arial", u"Liberation Sans", u"微软雅黑"};
+    struct Case {
+        bool isNew;
+        LANGID language;
+        const char16_t* face;
+    } cases[] = {{true, 0x0804, u"微软雅黑"}, {true, 0x1404, u"微软雅黑"}, {true, 0x0409, u"Arial"}, {false, 0x0804, u"Arial"}};
+    for (const Case& c : cases) {
+        WCHAR face[32] = u"Arial";
+        FillFontFaceList(dialog, face, faces, c.isNew, c.language);
+        EXPECT_EQ(ps::to_utf8(face), ps::to_utf8(c.face)) << c.language;
+        WCHAR shown[64] = {};
+        SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(box, CB_GETCURSEL, 0, 0)), reinterpret_cast<LPARAM>(shown));
+        EXPECT_EQ(ps::to_utf8(shown), ps::to_utf8(c.face));
+    }
+    WCHAR unknown[32] = u"Nowhere";
+    FillFontFaceList(dialog, unknown, faces, false, 0x0409);
+    EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(ps::to_utf8(unknown), "Nowhere");
+    DestroyWindow(dialog);
 }
 
 }  // namespace

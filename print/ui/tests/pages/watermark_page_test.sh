@@ -46,4 +46,38 @@ run poster "${watermark}state 1145\nstate 1185\nstate 1186\nstate 1195\nhover 15
 for id in 1145 1185 1186 1195; do want $id '"enabled":false' "$id under poster printing"; done
 has '{"tip":1519,"text":"S2067"}' "poster tip"
 want 1010 '"text":"100.5"' "hidden scale 1005"
-echo "watermark page: list, buttons, Default, poster printing and the hidden scale as expected"
+# The text editor: two new watermarks of the text "Confidential" get unique names and the next ids;
+# the angle box keeps to -90..90; the faces are the engine's TrueType faces in code-unit order.
+new='click 1185\nwait dialog 646\n'
+record fresh
+run fresh "${watermark}${new}state 1009\nset 1218 \"Confidential\"\nset 1228 \"120\"\nleave 1228\nprint 1228\nset 1228 \"\"\nleave 1228\nprint 1228\nset 1228 \"--\"\nprint 1228\nclick 1\nwait dialog 645\n${new}set 1218 \"Confidential\"\nclick 1\nwait dialog 645\nclick 1\n"
+has '"text":"Arial","enabled":true,"visible":true,"checked":0,"readonly":false,"sel":0,"items":[["Arial",0],["Courier New",0],["DejaVu Sans",0]' "faces in code-unit order, Arial chosen"
+has 'id=1228 text="90"' "angle 120"
+has 'id=1228 text="-90"' "emptied angle"
+has 'id=1228 text="-"' "angle --"
+"$cfgdump" >"$root/cfg.txt"
+grep -q 'Confidential~1 binary 832 0 id=4 kind=1 name="Confidential~1" text="Confidential"' "$root/cfg.txt" || fail "first copy: $(cat "$root/cfg.txt")"
+grep -q 'Confidential~2 binary 832 0 id=5 kind=1 name="Confidential~2" text="Confidential"' "$root/cfg.txt" || fail "second copy: $(cat "$root/cfg.txt")"
+committed WatermarkData.PageWMName '"Confidential~2"' "the new watermark is chosen"
+
+# Editing a user watermark without changing its text keeps its name; a Chinese system language keeps
+# "Arial" for a new watermark, as no Chinese face is installed.
+run fresh "${watermark}select 1145 4\nclick 1182\nwait dialog 646\nset 1218 \"Confidential\"\nclick 1\nwait dialog 645\nstate 1145\nclick 1\n"
+has '["Confidential~1",4],["Confidential~2",5]]' "edited watermark keeps its name"
+PRINTSUITE_LOCALE="syslang=0x0804" run fresh "${watermark}${new}state 1009\nclick 2\nwait dialog 645\nclick 2\n"
+has '{"id":1009,"text":"Arial"' "Chinese system language"
+
+# View mode of a built-in watermark: nothing to edit; OK stores it unchanged.
+"$cfgdump" --hex >"$root/before.txt"
+run fresh "${watermark}select 1145 2\nclick 1182\nwait dialog 646\nstate 1218\nstate 1009\nstate 1228\nstate 1240\nstate 1482\nclick 1\nwait dialog 645\nclick 1\n"
+for id in 1218 1009 1228 1240 1482; do grep -q "{\"id\":$id,[^}]*\"enabled\":false" "$root/out.txt" || fail "$id enabled in view mode"; done
+"$cfgdump" --hex | grep -A60 ' Watermark binary' >"$root/after.wm"
+grep -A60 ' Watermark binary' "$root/before.txt" | cmp -s - "$root/after.wm" || fail "viewed watermark changed"
+
+# Sixteen stored watermarks: neither editor opens.
+steps=""
+for n in 3 4 5 6 7 8 9 10 11 12; do steps="${steps}${new}set 1218 \"w$n\"\nclick 1\nwait dialog 645\n"; done
+run fresh "${watermark}${steps}click 1185\nclick 1186\nclick 2\n"
+[ "$("$cfgdump" | grep -c ' binary 832 ')" = 16 ] || fail "sixteen watermarks: $("$cfgdump" | grep -c ' binary 832 ')"
+[ "$(grep -c 'MessageBox(0x30) S2000: S2057' "$root/debug.txt")" = 2 ] || fail "store full: $(grep MessageBox "$root/debug.txt")"
+echo "watermark page: list, buttons, Default, poster printing, the hidden scale and the text editor as expected"
