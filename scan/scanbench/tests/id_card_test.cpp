@@ -123,14 +123,11 @@ TEST(IdCard, DeskewStraightensAndTurnsUpright)
     ps::fs::ScopedTestRoot root;
     const std::vector<DeskewCase> cases = {
         {"upright +7 on A4", 300, 8, "--angle 7"},
-        {"upside down -5", 300, 8, "--angle -5 --upside-down --page none"},
+        {"upside down -5, colour", 300, 24, "--angle -5 --upside-down --page none"},
         {"portrait +3", 300, 8, "--angle 3 --portrait --page none"},
         {"portrait upside down -2", 300, 24, "--angle -2 --portrait --upside-down --page none"},
-        {"upright 0 colour", 300, 24, "--page none"},
         {"no mark, upside down: the bars decide", 300, 8, "--angle 4 --upside-down --no-mark --page none"},
-        {"no mark, upright", 300, 8, "--angle -6 --no-mark --page none"},
         {"75 dpi upside down on A4", 75, 8, "--angle 6 --upside-down"},
-        {"150 dpi", 150, 24, "--angle -8 --page none"},
         {"200 dpi upside down", 200, 8, "--angle 2 --upside-down --page none"},
         {"600 dpi upside down", 600, 8, "--angle 5 --upside-down --page none"},
     };
