@@ -130,13 +130,17 @@ int install(const Args& args, const std::string& program)
         else std::printf("%u %lu\n", ps::setup::WM_INSTALL_NOTIFY, static_cast<unsigned long>(code));
         std::fflush(stdout);
     });
+    // The page's two threads: the hardware-wizard closer and the engine; both are joined at the end.
+    HANDLE closer = CreateThread(nullptr, 0, &ps::setup::CDlg_Install::CloseHardwareWizardThread, &page, 0, nullptr);
     HANDLE thread = CreateThread(nullptr, 0, &ps::setup::CDlg_Install::InstallThread, &page, 0, nullptr);
-    if (!thread) {
-        std::fprintf(stderr, "setupctl: install: the engine's thread does not start\n");
+    if (!thread || !closer) {
+        std::fprintf(stderr, "setupctl: install: the page's threads do not start\n");
         return 1;
     }
     WaitForSingleObject(thread, INFINITE);
+    WaitForSingleObject(closer, INFINITE);
     CloseHandle(thread);
+    CloseHandle(closer);
     return 0;
 }
 

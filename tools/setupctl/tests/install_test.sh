@@ -5,13 +5,18 @@
 # and the start check of a package without its printer INF.
 # USB installs against a fakeprinter: plug and play makes the queue on the driver-package generation,
 # the engine's own queue on the legacy one; a model without a present device gets its re-install flag.
-# Arguments: setupctl winroot printsample prndecode fakeprinter golden-folder part (net, mf or usb).
+# The page's second thread closes two "Found New Hardware Wizard" windows for a multi-function
+# package and none for a printer-only one.
+# Arguments: setupctl winroot printsample prndecode fakeprinter winmsg golden-folder part (net, mf or usb).
 set -euo pipefail
-setupctl=$1 winroot=$2 printsample=$3 prndecode=$4 fake=$5 golden=$6 part=$7
+setupctl=$1 winroot=$2 printsample=$3 prndecode=$4 fake=$5 winmsg=$6 golden=$7 part=$8
 work=$(mktemp -d)
 listener=
 fakepid=
+wizards=()
 cleanup() {
+    local pid
+    for pid in "${wizards[@]}"; do kill -- "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
     if [ -n "$listener" ]; then kill -- "$listener" 2>/dev/null || true; wait "$listener" 2>/dev/null || true; fi
     if [ -n "$fakepid" ]; then kill -- "$fakepid" 2>/dev/null || true; wait "$fakepid" 2>/dev/null || true; fi
     rm -rf "$work"
@@ -24,13 +29,24 @@ expect() {
         echo "FAIL $label"; echo "  expected: $expected"; echo "  got:      $got"; failures=$((failures + 1)); fi
 }
 model="VEXO KRM7300ADN"
+# wizard NAME: a window titled as the system's new-hardware wizard, in its own process.
+wizard() {
+    "$winmsg" serve Wizard "Found New Hardware Wizard" > "$work/$1.out" 2>&1 &
+    wizards+=($!)
+    for _ in $(seq 200); do grep -q serving "$work/$1.out" 2>/dev/null && return 0; sleep 0.05; done
+    echo "winmsg did not start" >&2; exit 1
+}
+# closed NAME: 1 when the window's process heard WM_CLOSE.
+closed() { grep -c 'msg=16 ' "$work/$1.out" || true; }
 
 if [ "$part" = net ]; then
 # Network install over the package's TCP/IP monitor.
 export PRINTSUITE_ROOT="$work/net"
 mkdir -p "$PRINTSUITE_ROOT"
 "$setupctl" package --kind printer 'D:\pkg' >/dev/null
+wizard net-wizard
 codes=$("$setupctl" install --method 2 --model "$model" --target "Net Q,127.0.0.1,,$model" | tr '\n' ' ')
+expect "a printer-only package closes no wizard window" "0" "$(closed net-wizard)"
 expect "posted codes" "1539 11 1539 1 5 1539 1 10 1539 1 15 1539 1 25 1539 1 40 1539 12 1539 13 1539 2 " "$codes"
 "$setupctl" state > "$work/state.txt"
 if diff -u "$golden/install_net.txt" "$work/state.txt"; then echo "ok   state after the network install"; else
@@ -106,8 +122,11 @@ if diff -q "$work/before.txt" "$work/after.txt" >/dev/null; then echo "ok   noth
 export PRINTSUITE_ROOT="$work/mf"
 mkdir -p "$PRINTSUITE_ROOT"
 "$setupctl" package 'D:\pkg' >/dev/null
+wizard mf-wizard1
+wizard mf-wizard2
 PRINTSUITE_DEBUG_OUT="$work/mf.log" "$setupctl" install --method 2 --model "VEXO KRM7300DW" \
     --target "Office,127.0.0.1,IP_1,VEXO KRM7300DW" --target "Lab,127.0.0.2,IP_2,VEXO KRM7300DW" > /dev/null
+expect "both wizard windows closed" "1 1" "$(closed mf-wizard1) $(closed mf-wizard2)"
 expect "Vindle's registration mark" '"Registered"=dword:00000001' "$("$winroot" reg get 'HKLM\SOFTWARE\VEXO\Vindle' Registered)"
 expect "RelayWatch's Run value" '"VEXO RelayWatch"=sz:""C:\Program Files\VEXO\krm7300\RelayWatch.exe""' \
     "$("$setupctl" state | grep '^"VEXO RelayWatch"=')"

@@ -269,3 +269,31 @@ TEST_F(InstallDevices, LegacyScannerInfsGoToTheStoreOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// The bar by timer alone: 21 after seven ticks, 27 after ten, never past 95; lower engine values
+// leave it where it is.
+TEST(InstallProgressBar, TimerStepsAndEngineValues)
+{
+    struct Case {
+        int ticks;
+        int value;
+    } cases[] = {{1, 3}, {7, 21}, {10, 27}, {26, 59}, {27, 61}, {28, 62}, {60, 94}, {61, 95}, {200, 95}};
+    for (const Case& c : cases) {
+        ps::setup::InstallProgress progress;
+        for (int i = 0; i < c.ticks; ++i) progress.tick();
+        EXPECT_EQ(progress.value(), c.value) << c.ticks << " ticks";
+    }
+    ps::setup::InstallProgress progress;
+    for (int i = 0; i < 10; ++i) progress.tick();
+    EXPECT_FALSE(progress.engineValue(25));
+    EXPECT_EQ(progress.value(), 27);
+    EXPECT_TRUE(progress.engineValue(40));
+    progress.tick();
+    EXPECT_EQ(progress.value(), 42);
+    EXPECT_EQ(ps::setup::hardwareWizardTitle(u"Simplified_Chinese"), u"找到新的硬件向导");
+    EXPECT_EQ(ps::setup::hardwareWizardTitle(u"German"), u"Found New Hardware Wizard");
+}
+
+}  // namespace

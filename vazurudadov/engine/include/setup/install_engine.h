@@ -70,6 +70,9 @@ public:
 
     // Thread procedure: 1 at once for a null page, else DoInstall on it and 0.
     static DWORD InstallThread(LPVOID page);
+    // Thread procedure: closes the system's new-hardware wizard windows (two for a multi-function
+    // package, none otherwise) in at most 50 passes of 150 ms; 1 for a null page, else 0.
+    static DWORD CloseHardwareWizardThread(LPVOID page);
     // The seventeen steps; 1 when the end was reached.
     int DoInstall();
 
@@ -106,6 +109,20 @@ private:
     HWND m_hWnd;
     HANDLE m_hMutex;
 };
+
+// The page's progress value: timer 1 adds 3 below 20, 2 below 60 and 1 below 95; an engine value
+// only moves it forward.
+class InstallProgress {
+public:
+    int value() const { return m_value; }
+    void tick();
+    bool engineValue(int percent);  // true when the bar moved
+
+private:
+    int m_value = 0;
+};
+// The new-hardware wizard's title for a UI language name.
+std::u16string hardwareWizardTitle(std::u16string_view languageName);
 
 // The default-printer step: the installed queue becomes the default; the earlier default comes back
 // when that fails.
