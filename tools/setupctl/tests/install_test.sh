@@ -126,6 +126,7 @@ wizard mf-wizard1
 wizard mf-wizard2
 PRINTSUITE_DEBUG_OUT="$work/mf.log" "$setupctl" install --method 2 --model "VEXO KRM7300DW" \
     --target "Office,127.0.0.1,IP_1,VEXO KRM7300DW" --target "Lab,127.0.0.2,IP_2,VEXO KRM7300DW" > /dev/null
+expect "no runtime installer without an OCR_FILE folder" "1" "$(tr -d '\0' < "$work/mf.log" | grep -ac 'no runtime installer folder: the runtime installer is not started')"
 expect "both wizard windows closed" "1 1" "$(closed mf-wizard1) $(closed mf-wizard2)"
 expect "Vindle's registration mark" '"Registered"=dword:00000001' "$("$winroot" reg get 'HKLM\SOFTWARE\VEXO\Vindle' Registered)"
 expect "RelayWatch's Run value" '"VEXO RelayWatch"=sz:""C:\Program Files\VEXO\krm7300\RelayWatch.exe""' \
@@ -133,6 +134,9 @@ expect "RelayWatch's Run value" '"VEXO RelayWatch"=sz:""C:\Program Files\VEXO\kr
 for _ in $(seq 200); do tr -d '\0' < "$work/mf.log" | grep -q 'show=' && break; sleep 0.05; done
 expect "RelayWatch started hidden" "show=0" "$(tr -d '\0' < "$work/mf.log" | grep -a -A3 'cmdline=.*RelayWatch.exe' | grep -a -o 'show=[0-9]*' | head -1)"
 expect "one scan link per device name" "VEXO Scan VEXO KRM7300DW.lnk" "$(find "$PRINTSUITE_ROOT"/c/Users -path '*/Desktop/*.lnk' -printf '%f\n')"
+link=$(find "$PRINTSUITE_ROOT"/c/Users -path '*/Desktop/*.lnk' | head -1)
+expect "the link read by lnkinfo" 'C:\Program Files\VEXO\krm7300\ScanBench.exe|"VEXO KRM7300DW"' \
+    "$(lnkinfo "$link" | sed -n 's/^\s*Local path\s*: //p; s/^\s*Command line arguments\s*: //p' | paste -sd '|')"
 
 fi
 

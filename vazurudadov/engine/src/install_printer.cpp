@@ -1,6 +1,7 @@
 // The printer steps of the install engine: monitor, print processor, driver, port and queue, the
 // embedded-web-server device, and the driver packages through the package's DIFx library.
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
