@@ -30,6 +30,8 @@ std::optional<std::u16string> folderOf(int csidl)
     case CSIDL_APPDATA: return profileFolder() + u"\\AppData\\Roaming";
     case CSIDL_LOCAL_APPDATA: return profileFolder() + u"\\AppData\\Local";
     case CSIDL_DESKTOPDIRECTORY: return profileFolder() + u"\\Desktop";
+    case CSIDL_PERSONAL: return profileFolder() + u"\\Documents";
+    case CSIDL_MYPICTURES: return profileFolder() + u"\\Pictures";
     case CSIDL_COMMON_DESKTOPDIRECTORY: return u"C:\\Users\\Public\\Desktop";
     case CSIDL_COMMON_APPDATA: return u"C:\\ProgramData";
     case CSIDL_WINDOWS: return u"C:\\Windows";

@@ -6,6 +6,7 @@
 
 #include "base/types.h"
 
+inline constexpr int CSIDL_PERSONAL = 0x0005;
 inline constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
 inline constexpr int CSIDL_COMMON_DESKTOPDIRECTORY = 0x0019;
 inline constexpr int CSIDL_APPDATA = 0x001A;
@@ -14,6 +15,7 @@ inline constexpr int CSIDL_COMMON_APPDATA = 0x0023;
 inline constexpr int CSIDL_WINDOWS = 0x0024;
 inline constexpr int CSIDL_SYSTEM = 0x0025;
 inline constexpr int CSIDL_PROGRAM_FILES = 0x0026;
+inline constexpr int CSIDL_MYPICTURES = 0x0027;
 inline constexpr int CSIDL_PROGRAM_FILESX86 = 0x002A;
 inline constexpr int CSIDL_FLAG_CREATE = 0x8000;
 inline constexpr DWORD SHGFP_TYPE_CURRENT = 0;
