@@ -14,6 +14,7 @@
 #include "fs/paths.h"
 #include "fs/test_root.h"
 #include "module/library.h"
+#include "registration.h"
 #include "scanner.h"
 
 namespace scanrelay {
@@ -327,6 +328,22 @@ TEST_F(ScannerBinding, BandFailuresStopTheScanner)
     EXPECT_EQ(calls(sim()), "ScanLink_CancelScan()\n");
     EXPECT_EQ(scanner.Close(), 0);
     EXPECT_EQ(scanner.Stop(), kStatusNotOpened);
+}
+
+TEST_F(ScannerBinding, RegistrationLibraryEntryPoints)
+{
+    auto host = ps::fs::toHostPath(kFolder);
+    ASSERT_TRUE(host);
+    std::filesystem::copy_file(VINDLESIM_PATH, *host / std::filesystem::path(VINDLESIM_PATH).filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+    ps::debug::clear();
+    RunRegistration(u"C:\\Windows\\twain_32\\VEXO\\SIM\\", u"SIM", false);
+    RunRegistration(u"C:\\Windows\\twain_32\\VEXO\\SIM\\", u"SIM", true);
+    RunRegistration(u"C:\\Windows\\twain_32\\VEXO\\SIM\\", u"NONE", false);  // no library: nothing
+    EXPECT_EQ(ps::debug::contents(), "Vindle: DllRegisterServer\nScan Manager:ins out\n"
+                                     "Vindle: DllUnregisterServer\nScan Manager:uni out\n"
+                                     "Scan Manager:ins out\n");
+    EXPECT_EQ(GetModuleHandleW(u"SIMVindle.dll"), nullptr);  // unloaded
 }
 
 }  // namespace
