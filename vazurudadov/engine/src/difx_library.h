@@ -37,10 +37,10 @@ public:
         if (name.empty()) return;
         module_ = LoadLibraryW(joinPath(installFolder(programFiles), name).c_str());
         if (!module_) return;
-        preinstall = reinterpret_cast<Preinstall>(GetProcAddress(module_, "DriverPackagePreinstallW"));
-        install = reinterpret_cast<Install>(GetProcAddress(module_, "DriverPackageInstallW"));
-        getPath = reinterpret_cast<GetPath>(GetProcAddress(module_, "DriverPackageGetPathW"));
-        uninstall = reinterpret_cast<Uninstall>(GetProcAddress(module_, "DriverPackageUninstallW"));
+        preinstall = reinterpret_cast<Preinstall>(reinterpret_cast<void*>(GetProcAddress(module_, "DriverPackagePreinstallW")));
+        install = reinterpret_cast<Install>(reinterpret_cast<void*>(GetProcAddress(module_, "DriverPackageInstallW")));
+        getPath = reinterpret_cast<GetPath>(reinterpret_cast<void*>(GetProcAddress(module_, "DriverPackageGetPathW")));
+        uninstall = reinterpret_cast<Uninstall>(reinterpret_cast<void*>(GetProcAddress(module_, "DriverPackageUninstallW")));
     }
     ~DifxLibrary()
     {

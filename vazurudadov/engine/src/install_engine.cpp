@@ -38,7 +38,6 @@ namespace {
 constexpr UINT kSeriesCaption = 156;
 constexpr UINT kDoesNotExist = 201;
 constexpr UINT kNeedsStillImage = 248;
-constexpr char16_t kRunKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 void debugLine(std::u16string_view text) { OutputDebugStringW(std::u16string(text).c_str()); }
 
@@ -268,7 +267,7 @@ int CDlg_Install::RegisterScanRelay()
         debugLine(path);
         if (module) {
             using Register = HRESULT (*)();
-            if (auto registerServer = reinterpret_cast<Register>(GetProcAddress(module, "DllRegisterServer"))) {
+            if (auto registerServer = reinterpret_cast<Register>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")))) {
                 debugLine(u"pScanRelayRegister in");
                 registerServer();
             }

@@ -235,7 +235,7 @@ void CDlg_Install::InstallDriverFromPackage(std::u16string_view modelName)
         HMODULE spooler = GetModuleHandleW(u"Winspool.drv");
         if (!spooler) continue;
         using FromPackage = HRESULT (*)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, DWORD);
-        auto install = reinterpret_cast<FromPackage>(GetProcAddress(spooler, "InstallPrinterDriverFromPackageW"));
+        auto install = reinterpret_cast<FromPackage>(reinterpret_cast<void*>(GetProcAddress(spooler, "InstallPrinterDriverFromPackageW")));
         if (!install) continue;
         std::u16string model(modelName);
         HRESULT result = install(nullptr, store.c_str(), model.c_str(), nullptr, 0);

@@ -238,7 +238,7 @@ void CDlg_Install::InstallFlashControl()
         SetFileAttributesW(existingForm(modulePath).c_str(), FILE_ATTRIBUTE_NORMAL);
         if (HMODULE module = LoadLibraryW(modulePath.c_str())) {
             using Register = HRESULT (*)();
-            if (auto registerServer = reinterpret_cast<Register>(GetProcAddress(module, "DllRegisterServer"))) registerServer();
+            if (auto registerServer = reinterpret_cast<Register>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")))) registerServer();
             FreeLibrary(module);
         }
     } else {
