@@ -16,6 +16,7 @@
 #include "memory/global_memory.h"
 #include "process/command_line.h"
 #include "process/process.h"
+#include "process/restart.h"
 #include "process/shell.h"
 #include "profile/profile.h"
 #include "spool/impersonation.h"
@@ -48,6 +49,7 @@ const BuiltinExport kKernel32[] = {
     PS_BUILTIN_EXPORT(EnterCriticalSection), PS_BUILTIN_EXPORT(TryEnterCriticalSection),
     PS_BUILTIN_EXPORT(LeaveCriticalSection), PS_BUILTIN_EXPORT(DeleteCriticalSection),
     PS_BUILTIN_EXPORT(CreateProcessW), PS_BUILTIN_EXPORT(GetExitCodeProcess), PS_BUILTIN_EXPORT(TerminateProcess),
+    PS_BUILTIN_EXPORT(RegisterApplicationRestart),
     PS_BUILTIN_EXPORT(ExitProcess), PS_BUILTIN_EXPORT(GetCommandLineW), PS_BUILTIN_EXPORT(GetCommandLineA),
     PS_BUILTIN_EXPORT(GetStartupInfoW), PS_BUILTIN_EXPORT(LoadLibraryW), PS_BUILTIN_EXPORT(LoadLibraryA),
     PS_BUILTIN_EXPORT(LoadLibraryExW), PS_BUILTIN_EXPORT(GetProcAddress), PS_BUILTIN_EXPORT(FreeLibrary),

@@ -15,6 +15,8 @@
 #include "fs/test_root.h"
 #include "module/library.h"
 #include "registration.h"
+#include "restart_registration.h"
+#include "sysinfo/sysinfo.h"
 #include "scanner.h"
 
 namespace scanrelay {
@@ -344,6 +346,23 @@ TEST_F(ScannerBinding, RegistrationLibraryEntryPoints)
                                      "Vindle: DllUnregisterServer\nScan Manager:uni out\n"
                                      "Scan Manager:ins out\n");
     EXPECT_EQ(GetModuleHandleW(u"SIMVindle.dll"), nullptr);  // unloaded
+}
+
+TEST(RestartRegistration, OnlyOnVersionSixZero)
+{
+    struct Case {
+        DWORD major, minor, build;
+        bool wanted;
+    } cases[] = {{6, 0, 6000, true}, {6, 0, 6002, true}, {6, 0, 5999, false}, {6, 1, 7601, false},
+                 {10, 0, 19045, true}, {5, 1, 2600, false}, {5, 0, 6000, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RestartRegistrationWanted(c.major, c.minor, c.build), c.wanted) << c.major << "." << c.minor;
+        ps::sysinfo::overrideVersion(ps::sysinfo::WindowsVersion{c.major, c.minor, c.build});
+        ps::debug::clear();
+        EXPECT_EQ(RegisterForRestart(), c.wanted) << c.major << "." << c.minor;
+        EXPECT_EQ(ps::debug::contents(), c.wanted ? "RegisterApplicationRestart: /RESTART 0\n" : "");
+    }
+    ps::sysinfo::overrideVersion(std::nullopt);
 }
 
 }  // namespace
