@@ -400,6 +400,16 @@ std::optional<std::u16string> driverStorePath(std::u16string_view infPath)
     auto source = host(infPath);
     std::optional<std::string> text = source ? readFile(*source) : std::nullopt;
     if (!text) return std::nullopt;
+    // A published "oemN.inf" names the package kept under its own name: the folder of the same text.
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "_amd64_%016llx", static_cast<unsigned long long>(fnv(*text)));
+    std::error_code ec;
+    if (auto repository = host(kRepository))
+        for (const auto& folder : stdfs::directory_iterator(*repository, ec))
+            if (folder.path().filename().string().ends_with(hash))
+                for (const auto& file : stdfs::directory_iterator(folder.path(), ec))
+                    if (lower(file.path().extension().string()) == ".inf" && readFile(file.path()) == text)
+                        return kRepository + ps::to_utf16(folder.path().filename().string() + "\\" + file.path().filename().string());
     return repositoryFolder(*source, *text) + u"\\" + ps::to_utf16(source->filename().string());
 }
 

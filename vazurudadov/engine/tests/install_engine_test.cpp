@@ -12,6 +12,7 @@
 #include "base/debug.h"
 #include "base/text.h"
 #include "clock/time.h"
+#include "device/newdev.h"
 #include "registry/registry.h"
 #include "setup/install_engine.h"
 #include "setup/tcpip_ports.h"
@@ -294,6 +295,36 @@ TEST(InstallProgressBar, TimerStepsAndEngineValues)
     EXPECT_EQ(progress.value(), 42);
     EXPECT_EQ(ps::setup::hardwareWizardTitle(u"Simplified_Chinese"), u"找到新的硬件向导");
     EXPECT_EQ(ps::setup::hardwareWizardTitle(u"German"), u"Found New Hardware Wizard");
+}
+
+}  // namespace
+
+namespace {
+
+// Earlier embedded-web-server packages: an "oemN.inf" with the quoted key in "Tavrin" leaves the
+// store and the root node is re-enumerated after 2,000 ms; without one nothing happens.
+TEST_F(InstallEngine, EarlierEwsPackagesLeaveTheStore)
+{
+    auto difx = host(u"C:\\Program Files\\VEXO\\krm7300\\Setup\\x64\\DIFxAPI.dll.so");
+    std::filesystem::create_directories(difx.parent_path());
+    std::filesystem::copy_file(DIFX_PATH, difx);
+    ps::debug::clear();
+    ULONGLONG start = GetTickCount64();
+    CleanEwsOemInfs();
+    EXPECT_EQ(ps::debug::contents().find("CM_Reenumerate_DevNode"), std::string::npos);
+    EXPECT_EQ(GetTickCount64() - start, 0u);
+
+    auto source = host(u"C:\\Temp\\ews\\ews.inf");
+    std::filesystem::create_directories(source.parent_path());
+    std::ofstream(source) << "[Tavrin]\n\"V7700FD USB EWS Device Driver\"=EWS device\n";
+    WCHAR published[260] = {};
+    ASSERT_TRUE(SetupCopyOEMInfW(u"C:\\Temp\\ews\\ews.inf", nullptr, SPOST_PATH, 0, published, 260, nullptr, nullptr));
+    ASSERT_TRUE(std::filesystem::exists(host(ps::wview(published))));
+    start = GetTickCount64();
+    CleanEwsOemInfs();
+    EXPECT_FALSE(std::filesystem::exists(host(ps::wview(published))));
+    EXPECT_NE(ps::debug::contents().find("CM_Reenumerate_DevNode 1"), std::string::npos);
+    EXPECT_EQ(GetTickCount64() - start, 2000u);
 }
 
 }  // namespace

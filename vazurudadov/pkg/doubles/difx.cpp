@@ -1,11 +1,15 @@
 // The package's driver-package installer library: its four functions over the sandbox's driver store.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "base/errors.h"
 #include "base/text.h"
 #include "device/newdev.h"
 #include "device/setupapi.h"
+#include "fs/paths.h"
 
 namespace {
 
@@ -56,8 +60,21 @@ extern "C" __attribute__((visibility("default"))) DWORD DriverPackageGetPathW(LP
     return ERROR_SUCCESS;
 }
 
+// The package leaves the store: its folder, and the published "oemN.inf" that holds the same text.
 extern "C" __attribute__((visibility("default"))) DWORD DriverPackageUninstallW(LPCWSTR storeInfPath, DWORD, void*, BOOL* reboot)
 {
     if (reboot) *reboot = FALSE;
-    return storeInfPath && *storeInfPath ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    auto store = storeInfPath ? ps::fs::toHostPath(ps::wview(storeInfPath)) : std::nullopt;
+    auto published = ps::fs::toHostPath(u"C:\\Windows\\inf");
+    std::error_code ec;
+    if (!store || !published || !std::filesystem::is_regular_file(*store, ec)) return ERROR_FILE_NOT_FOUND;
+    auto text = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string inf = text(*store);
+    for (const auto& entry : std::filesystem::directory_iterator(*published, ec))
+        if (entry.path().filename().string().rfind("oem", 0) == 0 && text(entry.path()) == inf) std::filesystem::remove(entry.path(), ec);
+    std::filesystem::remove_all(store->parent_path(), ec);
+    return ec ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
 }
