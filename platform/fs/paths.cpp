@@ -327,6 +327,7 @@ void makePlaces(const stdfs::path& root)
         u"C:\\Program Files",
         u"C:\\Program Files (x86)",
         u"C:\\ProgramData",
+        u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs",  // the all-users programs ("Common Programs")
         profile + u"\\AppData\\Roaming",
         profile + u"\\AppData\\Local\\Temp",
         profile + u"\\Desktop",

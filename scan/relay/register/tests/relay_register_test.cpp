@@ -23,6 +23,7 @@
 #include "machine/services.h"
 #include "process/process.h"
 #include "registry/machine_defaults.h"
+#include "registry/registry.h"
 #include "profile/profile.h"
 #include "sync/wait.h"
 
@@ -132,7 +133,8 @@ TEST_F(RelayRegister, MakesTheModelsShortcuts)
 {
     plug(2, "0x1234");
     // An uninstall link already there stays as it is.
-    fs::create_directories(host(kStartMenu));
+    CreateDirectoryW(u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\VEXO", nullptr);
+    CreateDirectoryW(u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\VEXO\\KRM7300 Series", nullptr);
     std::ofstream(host(std::u16string(kStartMenu) + u"Uninstall.lnk"), std::ios::binary) << "kept";
 
     EXPECT_EQ(registerTool(u"TST \"C:\\Windows\\twain_32\\VEXO\\model1\\TSTScanRelay.exe\""), 0u);
@@ -195,6 +197,24 @@ TEST_F(RelayRegister, WithoutAnyDeviceSearchesThirtyPassesAndMakesNothing)
     // Fewer arguments: only who runs it.
     EXPECT_EQ(registerTool(u""), 0u);
     EXPECT_NE(read(sink).find("other user!"), std::string::npos);
+}
+
+TEST_F(RelayRegister, TheLinksAreNamedInTheInstallLanguage)
+{
+    // The product key the family ini names holds "German"; Danish is not among the tool's languages.
+    WritePrivateProfileStringW(u"TWAIN", u"Registry", u"SOFTWARE\\VEXO\\TST", kIni);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\VEXO\\TST", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    std::u16string german = u"German";
+    RegSetValueExW(key, u"Language", 0, REG_SZ, reinterpret_cast<const BYTE*>(german.data()),
+                   static_cast<DWORD>(german.size() * sizeof(char16_t)));
+    RegCloseKey(key);
+    plug(2, "0x1234");
+    EXPECT_EQ(registerTool(u"TST \"C:\\Windows\\twain_32\\VEXO\\model1\\TSTScanRelay.exe\""), 0u);
+    EXPECT_NE(read(sink).find("SetUILanguage()lanid is 1031"), std::string::npos) << read(sink);
+    EXPECT_TRUE(fs::exists(host(std::u16string(kStartMenu) + u"VEXO Scananwendung.lnk"))) << read(sink);
+    EXPECT_TRUE(fs::exists(host(std::u16string(kStartMenu) + u"Deinstallieren.lnk")));
 }
 
 }  // namespace
