@@ -23,6 +23,7 @@ inline constexpr ULONGLONG kWaitLimitMs = 30'000;
 enum class Action {
     WaitWindow,   // wait CLASS ["TITLE"]
     WaitDialog,   // wait dialog ID
+    WaitGone,     // wait gone ID: until no dialog of template ID is open (a modal dialog has ended)
     Click,        // click ID
     Type,         // type ID "text"
     Key,          // key NAME

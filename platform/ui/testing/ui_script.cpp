@@ -526,6 +526,14 @@ bool tryNext()
         r.current = found;
         return true;
     }
+    case Action::WaitGone:
+        if (findDialog(step.id)) {
+            if (now - started > kWaitLimitMs)
+                fail(step, "dialog " + std::to_string(step.id) + " still open after " + std::to_string(kWaitLimitMs) + " ms");
+            keepTicking(50);
+            return false;
+        }
+        return take(index);
     case Action::Advance:
         if (ps::clock::mode() == ps::clock::Mode::Manual) {
             if (!take(index)) return false;

@@ -90,9 +90,9 @@ Step step(const std::vector<Word>& w)
     const std::string& verb = w[0].text;
     if (w[0].quoted) throw Failure{"a step starts with its name"};
     if (verb == "wait") {
-        expectCount(w, 2, 3, "wait CLASS [\"TITLE\"] | wait dialog ID");
-        if (!w[1].quoted && w[1].text == "dialog" && w.size() == 3) {
-            s.action = Action::WaitDialog;
+        expectCount(w, 2, 3, "wait CLASS [\"TITLE\"] | wait dialog ID | wait gone ID");
+        if (!w[1].quoted && (w[1].text == "dialog" || w[1].text == "gone") && w.size() == 3) {
+            s.action = w[1].text == "dialog" ? Action::WaitDialog : Action::WaitGone;
             s.id = controlId(w[2]);
         } else {
             s.action = Action::WaitWindow;

@@ -618,16 +618,179 @@ control Button 2 "" 56 108 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 control Button 1112 "" 105 108 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 
-# Page templates: placeholders until the pages themselves are built; the sheets look for their ids.
-dialog 651 0 0 252 218 style=WS_CHILD caption="Device"
-control Static 1000 "Device settings" 7 7 238 10
-end
-dialog 1077 0 0 252 218 style=WS_CHILD caption="About"
-control Static 1000 "About" 7 7 238 10
-end
 
 # The start-of-job notice of the trace-source mark.
 dialog 6876 0 0 220 80 caption="Trace source"
 control Static 1574 "" 10 10 200 36
 control Button 1573 "OK" 85 56 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+end
+
+# The device sheet: the device page, its dialogs and the About page.
+string 1172 "Driver:"
+string 1174 "Version:"
+string 1087 "Visit our web site"
+string 1084 "Sleep time:"
+string 1090 "Quiet printing"
+string 1099 "Status"
+string 1091 "Automatic power off"
+string 1095 "Switch off after:"
+string 1100 "Switch off when:"
+string 6838 "Device options"
+string 6504 "Save toner"
+string 6500 "Print density:"
+string 6501 "Trays..."
+string 6503 "Printer maintenance"
+string 6502 "Adjustments..."
+string 6852 "Altitude"
+string 6717 "Information"
+string 288 "1 minute"
+string 287 "5 minutes"
+string 286 "15 minutes"
+string 285 "30 minutes"
+string 266 "60 minutes"
+string 267 "8 hours"
+string 114 "2 hours"
+string 115 "4 hours"
+string 128 "8 hours"
+string 131 "Never"
+string 140 "No port is connected"
+string 173 "Always"
+string 5079 "The printer is busy or offline. Try again when it is idle."
+string 6886 "The printer's settings could not be read completely."
+string 6885 "Reading the printer's settings..."
+string 6426 "The printer is busy or offline; nothing was sent."
+string 6539 "Printer"
+string 6540 "The command was sent to the printer."
+string 6422 "Run this maintenance step on the printer now?"
+string 6037 "Device adjustments"
+string 6505 "Paper type:"
+string 6529 "Humidity:"
+string 6507 "Vertical position (mm):"
+string 6510 "Horizontal position (mm):"
+string 6511 "Upper edge"
+string 6512 "Lower edge"
+string 6513 "Fixing:"
+string 6514 "Maintenance:"
+string 6515 "Apply paper type"
+string 6516 "Cleaning:"
+string 6517 "Action:"
+string 6518 "Run"
+string 6519 "Reset counters"
+string 6402 "Plain"
+string 6404 "Thick"
+string 6405 "Normal"
+string 6406 "High"
+string 6530 "Low"
+string 6531 "Medium"
+string 6532 "High"
+string 6407 "Clean the drum"
+string 6408 "Clean the fuser"
+string 6409 "Refresh the toner"
+string 6401 "Trays"
+string 6884 "Oficio"
+string 255 "Envelope C4"
+string 6853 "Level 7 (standard)"
+string 6854 "Level 8"
+string 6855 "Level 9"
+string 6856 "Level 10"
+string 6857 "Level 11"
+string 6858 "Level 12"
+string 6859 "Level 13 (highest)"
+string 6860 "Level 6"
+string 6861 "Level 5"
+string 6862 "Level 4"
+string 6863 "Level 3"
+string 6864 "Level 2"
+string 6865 "Level 1 (lowest)"
+string 1122 "Copyright"
+dialog 651 0 0 252 218 style=WS_CHILD caption="Device"
+control Static 1249 "" 7 7 50 9
+control Static 1248 "" 60 7 185 9
+control Static 1252 "" 7 19 50 9
+control Static 1448 "" 60 19 185 9
+control Static 1447 "" 7 36 80 9
+control ComboBox 1393 "" 90 34 100 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1462 "" 7 52 120 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1415 "" 130 52 110 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 1511 "" 7 68 80 9
+control ComboBox 1503 "" 90 66 100 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1449 "" 7 84 238 46 style=WS_CHILD|WS_VISIBLE|BS_GROUPBOX
+control Static 1250 "" 14 96 80 9
+control ComboBox 1394 "" 96 94 100 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1251 "" 14 112 80 9
+control ComboBox 1395 "" 96 110 140 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1504 "" 7 138 120 9
+control Button 1387 "" 7 150 70 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1417 "" 82 150 70 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 6866 "" 157 150 70 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1444 "" 7 172 80 9
+control Button 1255 "" 7 184 110 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1455 "" 130 186 60 9 style=WS_CHILD|WS_VISIBLE
+control Button 1459 "" 190 184 55 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1536 "" 7 204 120 9 style=WS_CHILD|WS_VISIBLE
+end
+dialog 1077 0 0 252 218 style=WS_CHILD caption="About"
+control Static 1444 "" 7 7 238 9
+control Static 1249 "" 7 22 50 9
+control Static 1248 "" 60 22 185 9
+control Static 1252 "" 7 34 50 9
+control Static 1448 "" 60 34 185 9
+control Button 1255 "" 7 52 110 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1312 "" 7 72 120 9 style=WS_CHILD|WS_VISIBLE
+control Button 1417 "" 7 84 60 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1066 "" 7 102 120 9 style=WS_CHILD|WS_VISIBLE
+control Button 1112 "" 70 84 60 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1 "" 190 196 55 14 style=WS_CHILD|WS_VISIBLE
+end
+dialog 1078 0 0 260 200 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Device adjustments"
+control Static 1511 "" 7 7 80 9
+control ComboBox 1013 "" 90 5 90 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1492 "" 7 23 80 9
+control ComboBox 1014 "" 90 21 90 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1513 "" 7 39 80 9
+control ComboBox 1016 "" 90 37 90 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1523 "" 7 57 100 9
+control Static 1147 "" 14 69 60 9
+control Edit 1491 "" 90 67 36 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control msctls_updown32 1495 "" 126 67 10 12 style=WS_CHILD|WS_VISIBLE|UDS_ALIGNRIGHT|UDS_ARROWKEYS
+control Static 1512 "" 7 85 100 9
+control Static 1155 "" 14 97 60 9
+control Edit 1493 "" 90 95 36 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control msctls_updown32 1494 "" 126 95 10 12 style=WS_CHILD|WS_VISIBLE|UDS_ALIGNRIGHT|UDS_ARROWKEYS
+control Static 1514 "" 7 115 80 9
+control Static 1497 "" 7 131 80 9
+control ComboBox 1022 "" 90 129 90 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1112 "" 185 128 60 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1522 "" 7 150 80 9
+control Button 1387 "" 90 148 90 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1418 "" 185 148 60 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1417 "" 7 165 40 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1388 "" 50 165 40 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1 "" 88 180 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 143 180 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 9 "" 198 180 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+dialog 1075 0 0 260 150 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Trays"
+control Button 1524 "" 7 7 120 110 style=WS_CHILD|WS_VISIBLE|BS_GROUPBOX
+control Static 1400 "" 14 20 100 9
+control ComboBox 1010 "" 14 31 106 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1028 "" 14 50 100 9
+control ComboBox 1009 "" 14 61 106 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1525 "" 133 7 120 110 style=WS_CHILD|WS_VISIBLE|BS_GROUPBOX
+control Static 1522 "" 140 20 100 9
+control ComboBox 1012 "" 140 31 106 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Static 1523 "" 140 50 100 9
+control ComboBox 1011 "" 140 61 106 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1 "" 88 128 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 143 128 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 9 "" 198 128 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+dialog 6867 0 0 200 80 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Altitude"
+control Static 6868 "" 7 9 60 9
+control ComboBox 6869 "" 70 7 120 100 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
+control Button 1 "" 85 58 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 140 58 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+dialog 1139 0 0 200 50 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Device"
+control Static 1573 "" 7 18 186 9
 end

@@ -118,25 +118,6 @@ LONG QueryDocumentSettings(DOCUMENTPROPERTYHEADER* header)
     return 1;
 }
 
-namespace {
-
-// A placeholder page takes the context, as every page does, and leaves the rest to the dialog.
-INT_PTR placeholderPage(UINT message, LPARAM lParam, LONG pageNumber)
-{
-    if (message != WM_INITDIALOG || !lParam) return 0;
-    auto* page = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-    if (auto* ctx = reinterpret_cast<UiContext*>(page->lParam)) {
-        ctx->activePage = pageNumber;
-        ctx->committed = 0;
-    }
-    return 1;
-}
-
-}  // namespace
-
-INT_PTR DevicePageProc(HWND, UINT message, WPARAM, LPARAM lParam) { return placeholderPage(message, lParam, 0); }
-INT_PTR AboutPageProc(HWND, UINT message, WPARAM, LPARAM lParam) { return placeholderPage(message, lParam, 0); }
-
 }  // namespace driverui
 
 namespace {

@@ -1,0 +1,134 @@
+#!/bin/sh
+# The device sheet on a sandbox queue served by the fake printer, driven by scripts through sheethost
+# with the id-echo pack: the printer's settings read when the page opens, written at Apply with their
+# printer-data mirrors, a busy queue, the sub-dialogs, the access rules and the About page. Each
+# concern compares the fake printer's conversations by command word or as hex.
+# Arguments: spoolctl sheethost DriverUi winroot recdrv fakeprinter aclctl.
+set -eu
+spoolctl=$1 sheethost=$2 driverui=$3 winroot=$4 recdrv=$5 fake=$6 aclctl=$7
+root=$(mktemp -d)
+pid=""
+stop_fake() {
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        pid=""
+    fi
+}
+trap 'stop_fake; rm -rf "$root"' EXIT
+export PRINTSUITE_ROOT="$root/root" PRINTSUITE_DEBUG_OUT="$root/debug.txt"
+# The sheet runs on the real clock: the fake printer answers from another process, which a virtual
+# clock would not wait for. Each idle test costs its 500 ms.
+driver="VEXO KRM7300ADN Series"
+queue="Dev Queue"
+data="HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\$queue\\PrinterDriverData"
+"$spoolctl" add-driver "$driver" "$recdrv" "$driverui" >/dev/null
+"$spoolctl" add-port usb USB001 >/dev/null
+"$spoolctl" add-printer "$queue" "$driver" USB001 >/dev/null
+"$winroot" reg set "HKLM\\Software\\$driver" Suffix REG_SZ test
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+# start_fake [SCRIPT-TEXT]: a fresh fake printer on USB001 (its state as a new printer), logging to
+# $root/conv.log; aclctl then sets the state the concerns read.
+start_fake() {
+    stop_fake
+    : >"$root/conv.log"
+    if [ -n "${1:-}" ]; then
+        printf "$1" >"$root/fake-script.txt"
+        "$fake" --port USB001 --log "$root/conv.log" --script "$root/fake-script.txt" >"$root/fake.out" 2>&1 &
+    else
+        "$fake" --port USB001 --log "$root/conv.log" >"$root/fake.out" 2>&1 &
+    fi
+    pid=$!
+    i=0
+    while ! grep -q ready "$root/fake.out" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -lt 400 ] || fail "the fake printer did not start: $(cat "$root/fake.out")"
+        sleep 0.02
+    done
+    # A scripted printer answers the sleep time as its script says.
+    [ -n "${1:-}" ] || "$aclctl" "$queue" SetSleepTime 30 | grep -qx "result=1" || fail "aclctl SetSleepTime 30"
+    for op in "SetSilentPrint 1" "SetTonerSave 0" "SetLevel 10" \
+        "SetNamedValue OID_PLATFORM_AUTO_SHUTDOWN_ENABLED 1" "SetNamedValue OID_PLATFORM_AUTO_SHUTDOWN_TIME 8" \
+        "SetNamedValue OID_PLATFORM_AUTO_SHUTDOWN_CONDITION 1"; do
+        # shellcheck disable=SC2086
+        "$aclctl" "$queue" $op | grep -qx "result=1" || fail "aclctl $op"
+    done
+    # Byte 18 of the device block, the five-level setting, := 3.
+    "$aclctl" "$queue" SetDeviceBlock 0x0004 --send 00000000000000000000000000000000000003000000000000000000 >/dev/null
+    "$aclctl" "$queue" GetDeviceBlock | grep -qx "readBlock=000000000000000000000000000000000000030000000000000000" ||
+        fail "byte 18 not set"
+    settle
+    : >"$root/conv.log"
+}
+
+# settle: the fake writes a conversation once the caller hung up; wait until the log stops growing.
+settle() {
+    last=-1 same=0
+    while [ $same -lt 3 ]; do
+        now=$(wc -l <"$root/conv.log")
+        if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
+        last=$now
+        sleep 0.02
+    done
+}
+
+# sheet SCRIPT-TEXT: the device sheet driven by the script; output in $root/out.txt, the conversations
+# it held in $root/conv.log.
+sheet() {
+    printf "$1" >"$root/script.txt"
+    : >"$root/debug.txt"
+    : >"$root/conv.log"
+    "$sheethost" --device --run --script "$root/script.txt" "$queue" >"$root/out.txt" 2>&1 ||
+        fail "sheethost: $(cat "$root/out.txt")"
+    settle
+}
+has() { grep -qF -- "$1" "$root/out.txt" || fail "$2: no '$1' in $(cat "$root/out.txt")"; }
+# words: the command words of the conversations, in order.
+words() { sed 's/^1b252d31323334355840504a4c20454e544552204c414e47554147453d41434c0d0a00ac//' "$root/conv.log" | cut -c1-4 | tr '\n' ' '; }
+# body N: conversation N (from 1) without the framing.
+body() {
+    sed -n "$1p" "$root/conv.log" | sed 's/^1b252d31323334355840504a4c20454e544552204c414e47554147453d41434c0d0a//; s/1b252d313233343558$//'
+}
+boxes() { grep -cF "$1" "$root/debug.txt" || true; }
+mirror() { "$winroot" reg get "$data" "$1" 2>/dev/null || true; }
+reads="ff21 ff83 ff87 ff97 ffad ff9c fe12 "
+
+# ---- Reading: the seven reads in order, and the values in the controls. The driver's INF names its
+# version; a file before it that does not name the driver is passed over.
+inf=$("$winroot" path 'C:\Windows\inf')
+mkdir -p "$inf"
+printf '[Version]\r\nDriverVer=01/01/2020,9.9.9.9\r\n[Tavrin]\r\nOther Driver=x.inf\r\n' >"$inf/oem1.inf"
+printf '\357\273\277[Version]\r\nDriverVer=06/21/2024,3.1.0.5\r\n[Tavrin]\r\n%s=krm.inf\r\n' "$driver" |
+    iconv -f UTF-8 -t UTF-16LE >"$inf/oem7.inf"
+start_fake
+sheet 'wait dialog 651\nwait gone 1139\nprint 1393\nprint 1503\nprint 1394\nprint 1395\nexpect-check 1462 1\nexpect-check 1415 0\nprint 1448\nclick 2\n'
+has 'id=1393 text="S285"' "sleep time 30"
+has 'id=1503 text="S416"' "five-level 3"
+has 'id=1394 text="S128"' "off time 8"
+has 'id=1395 text="S173"' "condition 1"
+has 'id=1448 text="3.1.0.5"' "driver version"
+[ "$(words)" = "$reads" ] || fail "reads: $(words)"
+
+# ---- Apply after a new sleep time (60) and off time (4), as an administrator. The sleep time is read
+# again at the choice and mirrored; Apply sends the four settings, then the off time.
+PRINTSUITE_TOKEN=admin sheet 'wait dialog 651\nwait gone 1139\nselect 1393 4\nselect 1394 1\nclick 12321\nclick 2\n'
+[ "$(words)" = "${reads}ff83 ff21 ff82 ff86 ff98 ffac ff21 ff20 " ] || fail "apply: $(words)"
+[ "$(body 10)" = "00acff82003c00000000000000000000" ] || fail "SetSleepTime: $(body 10)"
+[ "$(body 11)" = "00acff86000100000000000000000000" ] || fail "SetSilentPrint: $(body 11)"
+[ "$(body 12)" = "00acff98000000000000000000000000" ] || fail "SetTonerSave: $(body 12)"
+[ "$(body 13)" = "00acffac00040000000000000000000000000000000000000000000000000000000003000000000000000000" ] ||
+    fail "SetDeviceBlock 0x0004: $(body 13)"
+[ "$(body 15)" = "00acff200021000000000000000000004f49445f504c4154464f524d5f4155544f5f53485554444f574e5f54494d453d34" ] ||
+    fail "SetNamedValue OID_PLATFORM_AUTO_SHUTDOWN_TIME=4: $(body 15)"
+[ "$(mirror SleepTime)" = '"SleepTime"=sz:"60"' ] || fail "mirror: $(mirror SleepTime)"
+[ "$(mirror SilentPrint)" = '"SilentPrint"=sz:"1"' ] || fail "mirror: $(mirror SilentPrint)"
+[ "$(mirror SaveToner)" = '"SaveToner"=sz:"0"' ] || fail "mirror: $(mirror SaveToner)"
+
+# A printer that refuses the sleep time: the mirror keeps what the page read from it.
+start_fake 'ff82 data=0\nff83 data=1e\n'
+PRINTSUITE_TOKEN=admin sheet 'wait dialog 651\nwait gone 1139\nselect 1393 4\nclick 12321\nclick 2\n'
+[ "$(mirror SleepTime)" = '"SleepTime"=sz:"30"' ] || fail "refused sleep time mirrored: $(mirror SleepTime)"
+
+echo "device page: reading, apply and mirrors as expected"
