@@ -53,7 +53,7 @@ start_fake() {
         "SetNamedValue OID_PLATFORM_AUTO_SHUTDOWN_ENABLED 1" "SetNamedValue OID_PLATFORM_AUTO_SHUTDOWN_TIME 8" \
         "SetNamedValue OID_PLATFORM_AUTO_SHUTDOWN_CONDITION 1"; do
         # shellcheck disable=SC2086
-        "$aclctl" "$queue" $op | grep -qx "result=1" || fail "aclctl $op"
+        "$aclctl" "$queue" $op >"$root/acl.out" 2>&1; grep -qx "result=1" "$root/acl.out" || fail "aclctl $op: $(cat "$root/acl.out" "$root/fake.out")"
     done
     # Byte 18 of the device block, the five-level setting, := 3.
     "$aclctl" "$queue" SetDeviceBlock 0x0004 --send 00000000000000000000000000000000000003000000000000000000 >/dev/null
@@ -131,4 +131,78 @@ start_fake 'ff82 data=0\nff83 data=1e\n'
 PRINTSUITE_TOKEN=admin sheet 'wait dialog 651\nwait gone 1139\nselect 1393 4\nclick 12321\nclick 2\n'
 [ "$(mirror SleepTime)" = '"SleepTime"=sz:"30"' ] || fail "refused sleep time mirrored: $(mirror SleepTime)"
 
-echo "device page: reading, apply and mirrors as expected"
+# ---- A queue working offline: no progress dialog and no conversation; the lists keep their first
+# entries (the third for the density) and the boxes stay clear. A choice and Apply each say the printer
+# is busy, and nothing is sent.
+start_fake
+attributes=$("$spoolctl" status "$queue" | sed -n 's/.*attributes=\(0x[0-9A-Fa-f]*\).*/\1/p')
+"$spoolctl" status "$queue" 0x440 >/dev/null
+sheet 'wait dialog 651\nprint 1393\nprint 1394\nprint 1395\nprint 1503\nexpect-check 1462 0\nexpect-check 1415 0\nselect 1393 2\nclick 12321\nclick 2\n'
+has 'id=1393 text="S288"' "unread sleep time"
+has 'id=1394 text="S114"' "unread off time"
+has 'id=1395 text="S140"' "unread condition"
+has 'id=1503 text="S415"' "unread density"
+[ "$(boxes 'S2060: S5079')" = 2 ] || fail "busy boxes: $(grep MessageBox "$root/debug.txt")"
+[ -z "$(words)" ] || fail "offline conversations: $(words)"
+# The altitude dialog of an unread level shows 7; offline its OK says so and sends nothing.
+sheet 'wait dialog 651\nclick 6866\nwait dialog 6867\nprint 6869\nclick 1\nwait dialog 651\nclick 2\n'
+has 'id=6869 text="S6853"' "unread level"
+[ "$(boxes 'S2000: S6426')" = 1 ] || fail "busy altitude: $(grep MessageBox "$root/debug.txt")"
+[ -z "$(words)" ] || fail "offline altitude conversations: $(words)"
+"$spoolctl" status "$queue" "${attributes:-0}" >/dev/null
+
+# ---- The adjustments dialog: 7.5 is cut to 5.0 when left, -0.2 stays; the upper arrow at 5.0 does
+# nothing and the lower arrow of the second takes -0.2 to -0.3. OK sends both in tenths with the two
+# lists' values and the density read, then reads the block back.
+sheet 'wait dialog 651\nwait gone 1139\nclick 1417\nwait dialog 1078\nset 1491 "7.5"\nleave 1491\nprint 1491\nset 1493 "-0.2"\nleave 1493\nprint 1493\nspin 1495 up\nprint 1491\nclick 1494\nprint 1493\nselect 1014 1\nselect 1016 2\nclick 1\nwait dialog 651\nclick 2\n'
+has 'id=1491 text="5.0"' "7.5 cut to 5.0"
+has 'id=1493 text="-0.2"' "-0.2 kept"
+has 'id=1493 text="-0.3"' "-0.2 stepped down"
+[ "$(grep -c 'id=1491 text="5.0"' "$root/out.txt")" = 2 ] || fail "the upper arrow at 5.0: $(cat "$root/out.txt")"
+[ "$(words)" = "${reads}ffac ffad " ] || fail "adjustments: $(words)"
+[ "$(body 8)" = "00acffac00ff00000000000000000000003200320032003200fdfffdfffdfffdff0203000000000000000003" ] ||
+    fail "adjustments frame: $(body 8)"
+
+# ---- The altitude dialog shows the level read (10); level 5 is sent and read back.
+sheet 'wait dialog 651\nwait gone 1139\nclick 6866\nwait dialog 6867\nprint 6869\nselect 6869 8\nclick 1\nwait dialog 651\nclick 2\n'
+has 'id=6869 text="S6856"' "level 10"
+[ "$(words)" = "${reads}fe11 fe12 " ] || fail "altitude: $(words)"
+[ "$(body 8 | cut -c17-20)" = "fffe" ] || fail "SetLevel 5: $(body 8)"
+
+# ---- Access: without an enabled Administrators group the auto power-off lists start disabled and
+# Apply sends the sleep time but no auto power-off value.
+# Each run chooses a sleep time the printer does not hold yet, so that Apply has something to send.
+for run in user:4 denyonly:2; do
+    token=${run%:*}
+    PRINTSUITE_TOKEN=$token sheet "wait dialog 651\\nwait gone 1139\\nstate 1394\\nstate 1395\\nselect 1393 ${run#*:}\\nclick 12321\\nclick 2\\n"
+    for id in 1394 1395; do
+        grep "\"id\":$id," "$root/out.txt" | grep -q '"enabled":false' || fail "$token: list $id enabled: $(cat "$root/out.txt")"
+    done
+    case "$(words)" in *ff82*) ;; *) fail "$token: no sleep time sent: $(words)" ;; esac
+    case "$(words)" in *ff20*) fail "$token: auto power-off sent: $(words)" ;; esac
+done
+# A connection to a shared queue: the device controls are hidden and nothing is sent.
+"$spoolctl" add-printer --connection SRV "Shared Queue" "$driver" USB001 >/dev/null
+printf 'wait dialog 651\nstate 1393\nstate 1417\nclick 12321\nclick 2\n' >"$root/script.txt"
+: >"$root/conv.log"
+"$sheethost" --device --run --script "$root/script.txt" "\\\\SRV\\Shared Queue" >"$root/out.txt" 2>&1 || fail "connection: $(cat "$root/out.txt")"
+settle
+for id in 1393 1417; do
+    grep "\"id\":$id," "$root/out.txt" | grep -q '"visible":false' || fail "connection: $id shown: $(cat "$root/out.txt")"
+done
+[ -z "$(words)" ] || fail "connection conversations: $(words)"
+# Ports of other monitors are listed with their monitor.
+"$spoolctl" add-port monitor "WSD Port Monitor" WSD-0001 >/dev/null
+"$spoolctl" ports | grep -q 'WSD-0001.*WSD Port Monitor' || fail "ports: $("$spoolctl" ports)"
+
+# ---- The About page: driver name and version, the maker's page, and help on a control from the
+# page's own help file.
+"$winroot" reg set "HKLM\\Software\\$driver" SupportUrl REG_SZ "http://127.0.0.1/support"
+sheet 'wait dialog 651\nwait gone 1139\npage 1077\nprint 1248\nprint 1448\nclick 1255\nkey F1\nclick 2\n'
+has "id=1248 text=\"$driver\"" "About: driver name"
+has 'id=1448 text="3.1.0.5"' "About: version"
+grep -qF 'ShellExecute: open "http://127.0.0.1/support"' "$root/debug.txt" || fail "web page: $(cat "$root/debug.txt")"
+grep 'HtmlHelpW' "$root/debug.txt" | grep -F '\3\krm7300gdiuizhcn.chm' | grep -q 'data=0x1451' ||
+    fail "About help: $(grep HtmlHelpW "$root/debug.txt")"
+
+echo "device sheet: reading, apply, mirrors, busy queue, dialogs, access and About as expected"
