@@ -618,10 +618,29 @@ control Button 2 "" 56 108 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 control Button 1112 "" 105 108 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 
-
-dialog 6876 0 0 220 80 caption="Herkunftsmarke"
-control Static 1574 "" 10 10 200 36
-control Button 1573 "OK" 85 56 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+# The bitmap watermark editor.
+string 1161 "Durchsuchen..."
+string 1158 "Transparent"
+string 1160 "Datei:"
+string 1177 "Neues Bild-Wasserzeichen"
+string 1175 "Bild-Wasserzeichen bearbeiten"
+string 5083 "Die Bilddatei ist größer als 30 MB."
+string 5084 "Die Datei ist keine lesbare Bilddatei."
+string 2045 "Die Bilddatei kann nicht verwendet werden. Wählen Sie eine Datei auf einem Laufwerk dieses Computers."
+dialog 647 0 0 300 160 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Bild-Wasserzeichen"
+control Static 1165 "" 7 8 40 9
+control Edit 1173 "" 50 6 120 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control Static 1206 "" 7 24 40 9
+control Edit 1207 "" 50 22 120 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control Button 1208 "" 120 38 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1209 "" 50 56 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 1193 "" 180 8 78 109 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1350 "" 180 8 104 80 style=WS_CHILD|SS_OWNERDRAW
+control Static 1435 "" 1 1 1 1 style=WS_CHILD|SS_OWNERDRAW
+control Static 1436 "" 1 1 1 1 style=WS_CHILD|SS_OWNERDRAW
+control Button 1 "" 130 140 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 185 140 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1112 "" 240 140 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 
 # The device sheet: the device page, its dialogs and the About page.

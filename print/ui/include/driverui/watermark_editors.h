@@ -72,6 +72,25 @@ std::u16string MakeUniqueWatermarkName(const TextWatermarkState* state, std::u16
 int FillFontFaceList(HWND dialog, WCHAR (&faceName)[32], const std::vector<std::u16string>& faces, bool isNew,
                      LANGID systemLanguage);
 
+// The calling thread's bitmap editor record (cell 7); the last accepted name stays for the next opening.
+class BitmapWatermarkState : public PageState {
+public:
+    WatermarkData record{};
+    std::u16string lastName;
+    HWND dialog = nullptr;
+    PlainEditField pathField;       // 1207, set only by Browse
+    PlainEditField nameField;       // 1173
+    WatermarkDlgParam* param = nullptr;
+    int previewId = 1193;
+};
+
+BitmapWatermarkState* GetBitmapWatermarkState();
+// 1 accepted; -1 the reserved name (string 265); -2 empty; -3 borne by another stored watermark; -4
+// borne by a built-in watermark (ids 0 to 3), which is never replaced.
+int CheckBitmapWatermarkName(const BitmapWatermarkState* state);
+// 1 accepted; -5 not a drive path; -6 the file fails the bitmap file check.
+int CheckBitmapPath(const BitmapWatermarkState* state);
+
 // The stamp items dialog's parameter.
 struct StampItemsParam {
     BYTE changed;

@@ -161,12 +161,9 @@ int storeCount() { return WatermarkSettingStore().GetCount(); }
 // Opens an editor; TRUE at OK.
 bool RunEditor(HWND page, UiContext* ctx, int templateId, BYTE mode)
 {
-    if (templateId != kTextWatermarkTemplate) {
-        DbgPrintA("fixme: the bitmap watermark editor is not written yet\n");
-        return false;
-    }
     WatermarkDlgParam param{mode, ctx};
-    return RunModalDialog(ctx->resourceLibrary, templateId, page, TextWatermarkDlgProc, reinterpret_cast<LPARAM>(&param)) > 0;
+    const DLGPROC proc = templateId == kTextWatermarkTemplate ? TextWatermarkDlgProc : BitmapWatermarkDlgProc;
+    return RunModalDialog(ctx->resourceLibrary, templateId, page, proc, reinterpret_cast<LPARAM>(&param)) > 0;
 }
 
 void RefreshAfterEditor(WatermarkPageState* state, UiContext* ctx)

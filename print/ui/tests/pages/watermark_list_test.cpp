@@ -1,7 +1,11 @@
 // The watermark store's rules: the list in id order with the store rewritten to match, and the ids.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../record_fixture.h"
@@ -11,6 +15,7 @@
 #include "driverui/settings_file.h"
 #include "driverui/watermark_editors.h"
 #include "driverui/watermark_page.h"
+#include "fs/paths.h"
 #include "fs/test_root.h"
 #include "ui/controls.h"
 #include "ui/message_queue.h"
@@ -131,6 +136,50 @@ TEST(TextWatermarkFaces, ChineseFaceForANewWatermarkUnderAChineseSystem)
     EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_EQ(ps::to_utf8(unknown), "Nowhere");
     DestroyWindow(dialog);
+}
+
+TEST(BitmapWatermarkChecks, NamesAndPaths)
+{
+    ps::fs::ScopedTestRoot root;
+    testing::ScopedSettingsWorld world;
+    SetProcessUiResources(std::make_shared<testing::FakeResources>(std::map<UINT, std::u16string>{{265, u"<New>"}}));
+    ASSERT_TRUE(ResetSettingsFile());
+    ASSERT_EQ(ListStoredWatermarks().size(), 4u);
+    ASSERT_TRUE(AddStoredWatermark(userMark(4, u"mine")));
+    const auto host = ps::fs::toHostPath(u"C:\\").value();
+    std::ofstream(host / "ok.bmp") << "BM picture";
+    std::ofstream(host / "text.bmp") << "no picture";
+
+    HWND dialog = CreateWindowExW(0, u"#32770", u"bitmap", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    for (int id : {1173, 1207})
+        CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 12, dialog,
+                        reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    WatermarkDlgParam param{0, nullptr};
+    BitmapWatermarkState state;
+    state.param = &param;
+    state.nameField.Attach(dialog, 1173);
+    state.pathField.Attach(dialog, 1207);
+
+    const std::pair<const char16_t*, int> names[] = {{u"", -2}, {u"  ", -2}, {u"<New>", -1}, {u"Confidential", -4},
+                                                     {u"mine", -3}, {u" fresh ", 1}};
+    for (const auto& [name, expected] : names) {
+        SetWindowTextW(state.nameField.window, name);
+        EXPECT_EQ(CheckBitmapWatermarkName(&state), expected) << ps::to_utf8(name);
+    }
+    param.mode = 1;
+    state.record.PageWMIndex = 4;
+    SetWindowTextW(state.nameField.window, u"mine");
+    EXPECT_EQ(CheckBitmapWatermarkName(&state), 1) << "the edited watermark keeps its own name";
+
+    const std::pair<const char16_t*, int> paths[] = {{u"C:\\ok.bmp", 1}, {u"C:/ok.bmp", 1}, {u"\\\\server\\share\\a.bmp", -5},
+                                                     {u"ok.bmp", -5}, {u"C:ok.bmp", -5}, {u"C:\\text.bmp", -6},
+                                                     {u"C:\\missing.bmp", -6}};
+    for (const auto& [path, expected] : paths) {
+        SetWindowTextW(state.pathField.window, path);
+        EXPECT_EQ(CheckBitmapPath(&state), expected) << ps::to_utf8(path);
+    }
+    DestroyWindow(dialog);
+    SetProcessUiResources(nullptr);
 }
 
 }  // namespace

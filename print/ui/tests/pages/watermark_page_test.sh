@@ -74,10 +74,33 @@ for id in 1218 1009 1228 1240 1482; do grep -q "{\"id\":$id,[^}]*\"enabled\":fal
 "$cfgdump" --hex | grep -A60 ' Watermark binary' >"$root/after.wm"
 grep -A60 ' Watermark binary' "$root/before.txt" | cmp -s - "$root/after.wm" || fail "viewed watermark changed"
 
-# Sixteen stored watermarks: neither editor opens.
+# The bitmap editor on files in the sandbox: a "BM" file of exactly 30 MiB is taken, one byte more and a
+# text file are refused when browsing; a refused character puts the last accepted name back; the
+# reserved name and a built-in watermark's name are refused; a user watermark's name is taken over on Yes.
+c="$PRINTSUITE_ROOT/c"
+mkdir -p "$c"
+printf 'BM' >"$c/edge.bmp" && truncate -s 31457280 "$c/edge.bmp"
+printf 'BM' >"$c/big.bmp" && truncate -s 31457281 "$c/big.bmp"
+echo "no picture" >"$c/t.bmp"
+bitmap='click 1186\nwait dialog 647\n'
+browse() { printf 'answer "C:\\\\\\\\%s"\\nclick 1208\\n' "$1"; }
+record plainbm
+run plainbm "${watermark}${bitmap}$(browse big.bmp)$(browse t.bmp)$(browse edge.bmp)print 1207\nprint 1173\nset 1173 \"logo.new\"\nprint 1173\nclick 1\nset 1173 \"Confidential\"\nclick 1\nset 1173 \"mine\"\nclick 1\nwait dialog 645\n${bitmap}$(browse edge.bmp)set 1173 \"mine\"\nanswer IDYES\nclick 1\nwait dialog 645\nclick 1\n"
+box 0x30 S2000 S5083
+box 0x30 S2000 S5084
+has 'id=1207 text="C:\edge.bmp"' "a file of 30 MiB"
+has 'id=1173 text="S265"' "the new watermark's name"
+[ "$(grep -c 'id=1173 text="S265"' "$root/out.txt")" = 2 ] || fail "logo.new: $(grep 'id=1173' "$root/out.txt")"
+[ "$(grep -c 'S2000: S2040' "$root/debug.txt")" = 2 ] || fail "reserved and built-in names: $(grep MessageBox "$root/debug.txt")"
+grep -q 'S5010' "$root/debug.txt" || fail "no question for a user watermark's name"
+"$cfgdump" >"$root/cfg.txt"
+grep -q ' Confidential binary 832 0 id=1 kind=1' "$root/cfg.txt" || fail "the built-in watermark replaced: $(cat "$root/cfg.txt")"
+[ "$(grep -c ' mine binary 832 0 id=[0-9]* kind=2' "$root/cfg.txt")" = 1 ] || fail "the user watermark taken over: $(cat "$root/cfg.txt")"
+committed WatermarkData.PageWMFileName '"C:\\edge.bmp"' "the bitmap watermark chosen"
+# Sixteen stored watermarks (seven so far, nine more): neither editor opens.
 steps=""
-for n in 3 4 5 6 7 8 9 10 11 12; do steps="${steps}${new}set 1218 \"w$n\"\nclick 1\nwait dialog 645\n"; done
+for n in 3 4 5 6 7 8 9 10 11; do steps="${steps}${new}set 1218 \"w$n\"\nclick 1\nwait dialog 645\n"; done
 run fresh "${watermark}${steps}click 1185\nclick 1186\nclick 2\n"
 [ "$("$cfgdump" | grep -c ' binary 832 ')" = 16 ] || fail "sixteen watermarks: $("$cfgdump" | grep -c ' binary 832 ')"
 [ "$(grep -c 'MessageBox(0x30) S2000: S2057' "$root/debug.txt")" = 2 ] || fail "store full: $(grep MessageBox "$root/debug.txt")"
-echo "watermark page: list, buttons, Default, poster printing, the hidden scale and the text editor as expected"
+echo "watermark page: list, buttons, Default, poster printing, the hidden scale and both editors as expected"
