@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "module_resources.h"
 #include "nls/locale.h"
+#include "sysinfo/sysinfo.h"
 
 using ps::module::PackEntry;
 using ps::module::ResourceId;
@@ -58,11 +59,21 @@ const PackEntry* inLanguage(const std::vector<const PackEntry*>& all, WORD langu
     return nullptr;
 }
 
-// The thread's UI language, then neutral, then English, then whatever there is.
+// The language a thread's resources come in: its UI language; systems before version 6 had none and
+// took the language of the thread's locale.
+WORD threadResourceLanguage()
+{
+    OSVERSIONINFOW version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (GetVersionExW(&version) && version.dwMajorVersion < 6) return static_cast<WORD>(GetThreadLocale() & 0xFFFF);
+    return static_cast<WORD>(GetThreadUILanguage());
+}
+
+// The thread's language, then neutral, then English, then whatever there is.
 const PackEntry* bestLanguage(const std::vector<const PackEntry*>& all)
 {
     if (all.empty()) return nullptr;
-    for (WORD language : {static_cast<WORD>(GetThreadUILanguage()), LANG_NEUTRAL, static_cast<WORD>(0x0409)})
+    for (WORD language : {threadResourceLanguage(), LANG_NEUTRAL, static_cast<WORD>(0x0409)})
         if (auto* e = inLanguage(all, language)) return e;
     return all.front();
 }

@@ -9,6 +9,7 @@
 #include "base/message_box.h"
 #include "fs/test_root.h"
 #include "nls/locale.h"
+#include "sysinfo/sysinfo.h"
 #include "ui/common_controls.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
@@ -223,6 +224,30 @@ TEST(ModalDialogs, AThreadInGermanGetsTheGermanTemplate)
     });
     german.join();
     EXPECT_EQ(caption, u"Beispiel");
+}
+
+TEST(ModalDialogs, BeforeVersionSixTheThreadLocalePicksTheTemplate)
+{
+    ps::fs::ScopedTestRoot root;
+    ps::sysinfo::overrideVersion(ps::sysinfo::WindowsVersion{5, 1, 2600});
+    auto captionOf = [](auto setLanguage) {
+        std::u16string caption;
+        std::thread thread([&] {
+            setLanguage();
+            HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(100), nullptr, plainProc, 0);
+            WCHAR text[32] = {};
+            GetWindowTextW(dialog, text, 32);
+            caption = text;
+            DestroyWindow(dialog);
+        });
+        thread.join();
+        return caption;
+    };
+    EXPECT_EQ(captionOf([] { SetThreadLocale(0x0407); }), u"Beispiel");
+    // Those systems had no thread UI language: setting one changes nothing.
+    EXPECT_NE(captionOf([] { SetThreadUILanguage(0x0407); }), u"Beispiel");
+    ps::sysinfo::overrideVersion(std::nullopt);
+    EXPECT_NE(captionOf([] { SetThreadLocale(0x0407); }), u"Beispiel");
 }
 
 TEST(DialogItems, GetDlgItemIntReadsSignedNumbersWithBlanks)
