@@ -25,6 +25,7 @@ BOOL CRelayWatchApp::InitInstance()
     common::GetIniFilePath(ini, common::relay::kRelayWatchTail.size());
     OutputDebugStringW(ps::format(u"ini path: %s", ini).c_str());
     SetFamilyIni(ini);
+    if (common::relay::IsPlatformC(ini)) OutputDebugStringW(u"nEventLen = EVENTLEN_C");  // its events are 8 bytes
     if (!ClaimInstance(ini, &m_hMutex)) return FALSE;  // the family's monitor runs already
 
     m_dialog = new CRelayWatchDlg;
