@@ -22,6 +22,9 @@ class UiResources;
 
 // The context a page or dialog keeps as its window's DWLP_USER; null before WM_INITDIALOG.
 UiContext* ContextOfDialog(HWND dialog);
+// At a page's WM_INITDIALOG: the context its sheet page carries, kept as the page's DWLP_USER; null,
+// and nothing kept, when the sheet page has none.
+UiContext* AttachPageContext(HWND page, LPARAM initParam);
 // The library of the dialog's context, else the process-wide one; null when neither is loaded.
 const UiResources* ResourcesOf(HWND dialog);
 const UiResources* ResourcesOf(const UiContext* ctx);

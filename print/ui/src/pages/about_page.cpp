@@ -38,10 +38,8 @@ void showAboutHelp(HWND owner, int control)
 INT_PTR AboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
-        auto* sheetPage = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-        auto* ctx = sheetPage ? reinterpret_cast<UiContext*>(sheetPage->lParam) : nullptr;
+        UiContext* ctx = AttachPageContext(page, lParam);
         if (!ctx) return 0;
-        SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
         SetCaptions(page, ctx, kCaptions);
         for (int id : {1312, 1417, 1066, 1112}) ShowControl(page, id, false);
         SetDlgItemTextW(page, 1248, ctx->driverName);

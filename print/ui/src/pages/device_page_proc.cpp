@@ -323,10 +323,8 @@ LRESULT DevicePageNotify(HWND page, UiContext* ctx, const NMHDR* header)
 INT_PTR DevicePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
-        auto* sheetPage = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-        auto* ctx = sheetPage ? reinterpret_cast<UiContext*>(sheetPage->lParam) : nullptr;
+        UiContext* ctx = AttachPageContext(page, lParam);
         if (!ctx) return 0;
-        SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
         InitDevicePage(page, ctx);
         return 1;
     }

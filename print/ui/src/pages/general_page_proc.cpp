@@ -370,10 +370,8 @@ INT_PTR GeneralPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     GeneralPageState* state = GetGeneralPageState();
     if (!state) return 0;
     if (message == WM_INITDIALOG) {
-        auto* sheetPage = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-        auto* ctx = sheetPage ? reinterpret_cast<UiContext*>(sheetPage->lParam) : nullptr;
+        UiContext* ctx = AttachPageContext(page, lParam);
         if (!ctx) return 0;
-        SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
         MakeSettingsConsistent(ctx);
         InitGeneralPage(page, state, ctx);
         return 0;

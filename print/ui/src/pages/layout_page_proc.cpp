@@ -211,10 +211,8 @@ INT_PTR LayoutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     LayoutPageState* state = GetLayoutPageState();
     if (!state) return 0;
     if (message == WM_INITDIALOG) {
-        auto* sheetPage = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-        auto* ctx = sheetPage ? reinterpret_cast<UiContext*>(sheetPage->lParam) : nullptr;
+        UiContext* ctx = AttachPageContext(page, lParam);
         if (!ctx) return 0;
-        SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
         LayoutPageInitDialog(page, state, ctx);
         return 0;
     }

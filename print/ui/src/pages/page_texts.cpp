@@ -7,6 +7,7 @@
 #include "base/message_box.h"
 #include "driverui/page_services.h"
 #include "driverui/page_utilities.h"
+#include "driverui/property_sheets.h"
 #include "driverui/settings.h"
 #include "driverui/ui_language.h"
 #include "ui/message_queue.h"
@@ -46,6 +47,14 @@ void fixedWarning(HWND owner, UINT textId)
 UiContext* ContextOfDialog(HWND dialog)
 {
     return dialog ? reinterpret_cast<UiContext*>(GetWindowLongPtrW(dialog, DWLP_USER)) : nullptr;
+}
+
+UiContext* AttachPageContext(HWND page, LPARAM initParam)
+{
+    auto* sheetPage = reinterpret_cast<PROPSHEETPAGEW*>(initParam);
+    auto* ctx = sheetPage ? reinterpret_cast<UiContext*>(sheetPage->lParam) : nullptr;
+    if (ctx) SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
+    return ctx;
 }
 
 const UiResources* ResourcesOf(const UiContext* ctx)

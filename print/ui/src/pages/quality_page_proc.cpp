@@ -110,10 +110,8 @@ INT_PTR QualityPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     QualityPageState* state = GetQualityPageState();
     if (!state) return 0;
     if (message == WM_INITDIALOG) {
-        auto* sheetPage = reinterpret_cast<PROPSHEETPAGEW*>(lParam);
-        auto* ctx = sheetPage ? reinterpret_cast<UiContext*>(sheetPage->lParam) : nullptr;
+        UiContext* ctx = AttachPageContext(page, lParam);
         if (!ctx) return 0;
-        SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
         QualityPageInitDialog(page, state, ctx);
         return 0;
     }
