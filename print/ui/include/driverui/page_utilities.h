@@ -78,6 +78,8 @@ void MeasureListItem(HWND dialog, MEASUREITEMSTRUCT* item);
 int StretchDrawBitmap(HDC dc, HBITMAP bitmap, const RECT* target, COLORREF colour);
 // Bitmap `id` of `library` at its own size in the middle of `box`; nothing when the library lacks it.
 void DrawCentredBitmap(HDC dc, HMODULE library, int id, const RECT& box);
+// The same at the top-left corner of `box`.
+void DrawCornerBitmap(HDC dc, HMODULE library, int id, const RECT& box);
 // The bitmap with magenta transparent, stretched to target's size at (0, 0): its magenta pixels turn
 // black in the bitmap itself, a 1-bit mask of them is drawn with SRCAND and the bitmap with SRCPAINT.
 int DrawTransparentBitmap(HDC dc, HBITMAP bitmap, const RECT* target);

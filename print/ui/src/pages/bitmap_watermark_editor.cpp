@@ -202,15 +202,7 @@ void DrawBitmapWatermarkItem(BitmapWatermarkState* state, UiContext* ctx, const 
     }
     const int pictures[2][2] = {{1435, 4055}, {1436, 4056}};
     for (const auto& row : pictures) {
-        if (static_cast<int>(item->CtlID) != row[0]) continue;
-        auto bitmap = static_cast<HBITMAP>(LoadImageW(reinterpret_cast<HINSTANCE>(ctx->bitmapLibrary),
-                                                      MAKEINTRESOURCEW(row[1]), IMAGE_BITMAP, 0, 0, 0));
-        if (!bitmap) return;
-        BITMAP size{};
-        GetObjectW(bitmap, sizeof size, &size);
-        RECT target{item->rcItem.left, item->rcItem.top, item->rcItem.left + size.bmWidth, item->rcItem.top + size.bmHeight};
-        StretchDrawBitmap(item->hDC, bitmap, &target, 0);
-        DeleteObject(bitmap);
+        if (static_cast<int>(item->CtlID) == row[0]) DrawCornerBitmap(item->hDC, ctx->bitmapLibrary, row[1], item->rcItem);
     }
 }
 

@@ -63,19 +63,32 @@ int StretchDrawBitmap(HDC dc, HBITMAP bitmap, const RECT* target, COLORREF)
     return 1;
 }
 
-void DrawCentredBitmap(HDC dc, HMODULE library, int id, const RECT& box)
+namespace {
+
+// Bitmap `id` of `library` at its own size, `centred` in `box` or at its top-left corner.
+void drawBitmapInBox(HDC dc, HMODULE library, int id, const RECT& box, bool centred)
 {
     auto bitmap = static_cast<HBITMAP>(
         LoadImageW(reinterpret_cast<HINSTANCE>(library), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
     if (!bitmap) return;
     BITMAP size{};
     GetObjectW(bitmap, sizeof size, &size);
-    const LONG left = box.left + (box.right - box.left - size.bmWidth) / 2;
-    const LONG top = box.top + (box.bottom - box.top - size.bmHeight) / 2;
+    LONG left = box.left;
+    LONG top = box.top;
+    if (centred) {
+        left += (box.right - box.left - size.bmWidth) / 2;
+        top += (box.bottom - box.top - size.bmHeight) / 2;
+    }
     const RECT target{left, top, left + size.bmWidth, top + size.bmHeight};
     StretchDrawBitmap(dc, bitmap, &target, 0);
     DeleteObject(bitmap);
 }
+
+}  // namespace
+
+void DrawCentredBitmap(HDC dc, HMODULE library, int id, const RECT& box) { drawBitmapInBox(dc, library, id, box, true); }
+
+void DrawCornerBitmap(HDC dc, HMODULE library, int id, const RECT& box) { drawBitmapInBox(dc, library, id, box, false); }
 
 int DrawTransparentBitmap(HDC dc, HBITMAP bitmap, const RECT* target)
 {

@@ -150,14 +150,7 @@ void PaperPageDrawItem(UiContext* ctx, const DRAWITEMSTRUCT* item)
     case 1387: id = 901; break;
     default: return;
     }
-    auto bitmap = static_cast<HBITMAP>(
-        LoadImageW(reinterpret_cast<HINSTANCE>(ctx->bitmapLibrary), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
-    if (!bitmap) return;
-    BITMAP size{};
-    GetObjectW(bitmap, sizeof size, &size);
-    RECT target{item->rcItem.left, item->rcItem.top, item->rcItem.left + size.bmWidth, item->rcItem.top + size.bmHeight};
-    StretchDrawBitmap(item->hDC, bitmap, &target, 0);
-    DeleteObject(bitmap);
+    DrawCornerBitmap(item->hDC, ctx->bitmapLibrary, id, item->rcItem);
 }
 
 void OnCustomPaper(PaperPageState* state, UiContext* ctx)

@@ -535,15 +535,7 @@ void DrawTextWatermarkItem(TextWatermarkState* state, UiContext* ctx, const DRAW
     }
     const int pictures[3][2] = {{1417, 4053}, {1418, 4054}, {1434, 4052}};
     for (const auto& row : pictures) {
-        if (static_cast<int>(item->CtlID) != row[0]) continue;
-        auto bitmap = static_cast<HBITMAP>(LoadImageW(reinterpret_cast<HINSTANCE>(ctx->bitmapLibrary),
-                                                      MAKEINTRESOURCEW(row[1]), IMAGE_BITMAP, 0, 0, 0));
-        if (!bitmap) return;
-        BITMAP size{};
-        GetObjectW(bitmap, sizeof size, &size);
-        RECT target{item->rcItem.left, item->rcItem.top, item->rcItem.left + size.bmWidth, item->rcItem.top + size.bmHeight};
-        StretchDrawBitmap(item->hDC, bitmap, &target, 0);
-        DeleteObject(bitmap);
+        if (static_cast<int>(item->CtlID) == row[0]) DrawCornerBitmap(item->hDC, ctx->bitmapLibrary, row[1], item->rcItem);
     }
 }
 

@@ -343,20 +343,6 @@ LRESULT WatermarkPageNotify(WatermarkPageState* state, UiContext* ctx, NMHDR* he
     }
 }
 
-void drawCentredPicture(HDC dc, HMODULE library, int pictureId, const RECT& r)
-{
-    auto bitmap = static_cast<HBITMAP>(
-        LoadImageW(reinterpret_cast<HINSTANCE>(library), MAKEINTRESOURCEW(pictureId), IMAGE_BITMAP, 0, 0, 0));
-    if (!bitmap) return;
-    BITMAP size{};
-    GetObjectW(bitmap, sizeof size, &size);
-    RECT target{r.left + (r.right - r.left - size.bmWidth) / 2, r.top + (r.bottom - r.top - size.bmHeight) / 2, 0, 0};
-    target.right = target.left + size.bmWidth;
-    target.bottom = target.top + size.bmHeight;
-    StretchDrawBitmap(dc, bitmap, &target, 0);
-    DeleteObject(bitmap);
-}
-
 }  // namespace
 
 WatermarkPageState* GetWatermarkPageState() { return PageStateOf<WatermarkPageState>(PageCell::Watermark); }
@@ -406,7 +392,7 @@ void UpdateWatermarkPreview(HWND page, UiContext* ctx, const DRAWITEMSTRUCT* ite
     }
     const int pictures[3][2] = {{1417, 4032}, {1418, 901}, {1419, 4031}};
     for (const auto& row : pictures)
-        if (static_cast<int>(item->CtlID) == row[0]) drawCentredPicture(item->hDC, ctx->bitmapLibrary, row[1], r);
+        if (static_cast<int>(item->CtlID) == row[0]) DrawCentredBitmap(item->hDC, ctx->bitmapLibrary, row[1], r);
     (void)page;
 }
 
