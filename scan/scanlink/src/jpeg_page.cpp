@@ -17,9 +17,9 @@
 namespace scanlink {
 namespace {
 
-// Large enough for any page a scanner sends (2,400 dpi A3 colour is about 1.1 GB); beyond it the
+// Large enough for any page these scanners send (1,200 dpi A3 colour is about 835 MB); beyond it the
 // header is taken to be damaged.
-constexpr uint64_t kMaxPageBytes = 2ull << 30;
+constexpr uint64_t kMaxPageBytes = 1ull << 30;
 
 struct ErrorTrap {
     jpeg_error_mgr mgr;

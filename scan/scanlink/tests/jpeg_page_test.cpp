@@ -55,7 +55,9 @@ TEST(JpegPage, DecodesGreyAndColourPagesAndRefusesDamage)
         const char* file;
         bool ok;
         int components;
-    } cases[] = {{"grey.jpg", true, 1}, {"colour.jpg", true, 3}, {"progressive.jpg", true, 3}, {"truncated.jpg", false, 0}};
+    } cases[] = {{"grey.jpg", true, 1}, {"colour.jpg", true, 3}, {"progressive.jpg", true, 3}, {"truncated.jpg", false, 0},
+                 // A 180-byte file whose header names a grey page of 32,525 x 63,743 pixels (2 GB).
+                 {"finding-oom-page-size.jpg", false, 0}};
     for (const auto& c : cases) {
         auto bytes = readAll(corpus / c.file);
         scanlink::JpegPage page;
