@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/debug.h"
+#include "base/endian.h"
 #include "base/errors.h"
 #include "base/handle.h"
 
@@ -27,14 +28,17 @@ constexpr BYTE kMaxSubAuthorities = 8;
 
 size_t sidSize(const BYTE* sid) { return kSidHeader + 4u * sid[1]; }
 
-void writeSid(BYTE* out, const SID_IDENTIFIER_AUTHORITY& authority, std::initializer_list<DWORD> subs)
+void writeSid(BYTE* out, const SID_IDENTIFIER_AUTHORITY& authority, const DWORD* subs, BYTE count)
 {
     out[0] = 1;
-    out[1] = static_cast<BYTE>(subs.size());
+    out[1] = count;
     std::memcpy(out + 2, authority.Value, 6);
-    size_t at = kSidHeader;
-    for (DWORD sub : subs)
-        for (int i = 0; i < 4; ++i) out[at++] = static_cast<BYTE>(sub >> (8 * i));
+    for (BYTE i = 0; i < count; ++i) ps::put_le32(out + kSidHeader + 4u * i, subs[i]);
+}
+
+void writeSid(BYTE* out, const SID_IDENTIFIER_AUTHORITY& authority, std::initializer_list<DWORD> subs)
+{
+    writeSid(out, authority, subs.begin(), static_cast<BYTE>(subs.size()));
 }
 
 enum class AdminGroup { Enabled, Absent, DenyOnly };
@@ -104,10 +108,7 @@ extern "C" BOOL AllocateAndInitializeSid(const SID_IDENTIFIER_AUTHORITY* authori
     const DWORD all[kMaxSubAuthorities] = {sub0, sub1, sub2, sub3, sub4, sub5, sub6, sub7};
     auto* bytes = static_cast<BYTE*>(std::calloc(1, kSidHeader + 4u * count));
     if (!bytes) return ps::fail(FALSE, ERROR_NOT_ENOUGH_MEMORY);
-    writeSid(bytes, *authority, {});
-    bytes[1] = count;
-    for (BYTE i = 0; i < count; ++i)
-        for (int b = 0; b < 4; ++b) bytes[kSidHeader + 4u * i + b] = static_cast<BYTE>(all[i] >> (8 * b));
+    writeSid(bytes, *authority, all, count);
     *sid = bytes;
     return TRUE;
 }
