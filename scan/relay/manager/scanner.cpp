@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/debug.h"
+#include "base/endian.h"
 #include "base/format.h"
 #include "module/library.h"
 
@@ -15,17 +16,6 @@ namespace {
 // The flatbed's largest area in 1/1200 inch (216 x 297 mm); Lumo A3 flatbeds take A3.
 constexpr int kFlatbedWidth = 10205;
 constexpr int kFlatbedHeight = 14031;
-
-void put16(std::vector<BYTE>& out, size_t at, uint16_t v)
-{
-    out[at] = static_cast<BYTE>(v);
-    out[at + 1] = static_cast<BYTE>(v >> 8);
-}
-
-void put32(std::vector<BYTE>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<BYTE>(v >> (8 * i));
-}
 
 template <typename F>
 bool bind(HMODULE library, const char* name, F& fn)
@@ -182,20 +172,20 @@ size_t CScanner::BmpHeader(std::vector<BYTE>& header) const
     // BITMAPFILEHEADER
     header[0] = 'B';
     header[1] = 'M';
-    put32(header, 2, static_cast<uint32_t>(imageSize + 4 * entries + 54));  // file size
-    put32(header, 10, static_cast<uint32_t>(length));                       // pixel offset
+    ps::put_le32(&header[2], static_cast<uint32_t>(imageSize + 4 * entries + 54));  // file size
+    ps::put_le32(&header[10], static_cast<uint32_t>(length));                       // pixel offset
     // BITMAPINFOHEADER
-    put32(header, 14, 40);
-    put32(header, 18, static_cast<uint32_t>(geometry_.pixels));
-    put32(header, 22, static_cast<uint32_t>(-geometry_.pageLines));  // top-down rows
-    put16(header, 26, 1);
-    put16(header, 28, static_cast<uint16_t>(bitCount));
-    put32(header, 30, 0);  // BI_RGB
-    put32(header, 34, imageSize);
-    put32(header, 38, pixelsPerMetre);
-    put32(header, 42, pixelsPerMetre);
-    put32(header, 46, entries);
-    put32(header, 50, 0);
+    ps::put_le32(&header[14], 40);
+    ps::put_le32(&header[18], static_cast<uint32_t>(geometry_.pixels));
+    ps::put_le32(&header[22], static_cast<uint32_t>(-geometry_.pageLines));  // top-down rows
+    ps::put_le16(&header[26], 1);
+    ps::put_le16(&header[28], static_cast<uint16_t>(bitCount));
+    ps::put_le32(&header[30], 0);  // BI_RGB
+    ps::put_le32(&header[34], imageSize);
+    ps::put_le32(&header[38], pixelsPerMetre);
+    ps::put_le32(&header[42], pixelsPerMetre);
+    ps::put_le32(&header[46], entries);
+    ps::put_le32(&header[50], 0);
     for (uint32_t i = 0; i < entries; ++i) {
         BYTE grey = static_cast<BYTE>(i * 255 / (entries - 1));
         header[54 + 4 * i] = grey;
