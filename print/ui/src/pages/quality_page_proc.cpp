@@ -18,21 +18,17 @@ namespace {
 
 constexpr int kQualityHelpContext = 520;
 
-struct Pair {
-    int control;
-    UINT value;
-};
-constexpr Pair kLabels[] = {{1064, 1011}, {1414, 1316}, {1437, 6536}, {1458, 6536}, {1439, 165},  {1468, 166},
-                            {1440, 6029}, {1463, 1463}, {1464, 1465}, {1470, 6509}, {1469, 6537}, {1388, 6508},
-                            {1465, 6700}, {1389, 6701}, {1471, 6526}, {1472, 6527}, {1473, 6525}, {1443, 1123},
-                            {1441, 413},  {1445, 417},  {1573, 1316}};
-constexpr Pair kHelp[] = {{1463, 9001}, {1464, 9002}, {1388, 9003}, {1064, 9006}, {1458, 9004}, {1470, 9005}};
+constexpr ControlNumber kLabels[] = {{1064, 1011}, {1414, 1316}, {1437, 6536}, {1458, 6536}, {1439, 165},  {1468, 166},
+                                     {1440, 6029}, {1463, 1463}, {1464, 1465}, {1470, 6509}, {1469, 6537}, {1388, 6508},
+                                     {1465, 6700}, {1389, 6701}, {1471, 6526}, {1472, 6527}, {1473, 6525}, {1443, 1123},
+                                     {1441, 413},  {1445, 417},  {1573, 1316}};
+constexpr ControlNumber kHelp[] = {{1463, 9001}, {1464, 9002}, {1388, 9003}, {1064, 9006}, {1458, 9004}, {1470, 9005}};
 constexpr int kIcons[3] = {kLockIcon, kMonochromeIcon, kDensityLockIcon};
 
 void QualityPageInitDialog(HWND page, QualityPageState* state, UiContext* ctx)
 {
     if (std::u16string title = LoadResText(ctx, 1079, 256); !title.empty()) SetWindowTextW(page, title.c_str());
-    for (const Pair& label : kLabels) {
+    for (const ControlNumber& label : kLabels) {
         std::u16string text = LoadResText(ctx, label.value, 256);
         if (HWND control = GetDlgItem(page, label.control); control && !text.empty()) SetWindowTextW(control, text.c_str());
     }
@@ -136,12 +132,7 @@ INT_PTR QualityPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
             for (int id : {1015, 1043, 1047, 1044, 1025, 1064, 1443})
                 if (HWND control = GetDlgItem(page, id)) EnableWindow(control, FALSE);
         return 0;
-    case WM_HELP: {
-        const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
-        for (const Pair& row : kHelp)
-            if (help && row.control == help->iCtrlId) ShowContextHelp(page, row.value, ctx->driverName);
-        return 0;
-    }
+    case WM_HELP: ShowControlHelp(page, reinterpret_cast<const HELPINFO*>(lParam), kHelp, ctx->driverName); return 0;
     case WM_MOUSEMOVE:
         for (int i = 0; i < 3; ++i) ResetTooltip(page, state->tooltips[i], 0, static_cast<SHORT>(kIcons[i]));
         return 0;

@@ -38,15 +38,11 @@ std::atomic<int> gCanCreateBitmap{1};
 
 constexpr int kWatermarkHelpContext = 513;
 
-struct Pair {
-    int control;
-    UINT value;
-};
-constexpr Pair kLabels[] = {{1192, 1139}, {kNewTextWatermark, 1140}, {kNewBitmapWatermark, 1143}, {kEditWatermark, 1300},
-                            {kDeleteWatermark, 1044}, {kFirstPageOnlyBox, 1142}, {kWatermarkDefault, 1011}};
-constexpr Pair kHiddenLabels[] = {{1453, 1101}, {1454, 1012}, {1455, 1013}, {1394, 1014}, {1456, 1457}, {1220, 1156}, {1221, 1157}};
-constexpr Pair kHelp[] = {{kWatermarkList, 1180}, {kEditWatermark, 1180}, {kDeleteWatermark, 1180}, {kFirstPageOnlyBox, 1737},
-                          {kNewTextWatermark, 1181}, {1454, 1684}, {1455, 1685}, {1394, 1686}, {kWatermarkDefault, 2006}};
+constexpr ControlNumber kLabels[] = {{1192, 1139}, {kNewTextWatermark, 1140}, {kNewBitmapWatermark, 1143}, {kEditWatermark, 1300},
+                                     {kDeleteWatermark, 1044}, {kFirstPageOnlyBox, 1142}, {kWatermarkDefault, 1011}};
+constexpr ControlNumber kHiddenLabels[] = {{1453, 1101}, {1454, 1012}, {1455, 1013}, {1394, 1014}, {1456, 1457}, {1220, 1156}, {1221, 1157}};
+constexpr ControlNumber kHelp[] = {{kWatermarkList, 1180}, {kEditWatermark, 1180}, {kDeleteWatermark, 1180}, {kFirstPageOnlyBox, 1737},
+                                   {kNewTextWatermark, 1181}, {1454, 1684}, {1455, 1685}, {1394, 1686}, {kWatermarkDefault, 2006}};
 constexpr ComboItemDef kFontKindRows[] = {{148, 0, 0}, {149, 0, 1}};
 constexpr int kScaleRows[9] = {80, 90, 95, 100, 105, 110, 120, 140, 160};
 
@@ -105,7 +101,7 @@ void PlacePreviews(HWND page)
 
 void InitWatermarkScaleGroup(HWND page, UiContext* ctx)
 {
-    for (const Pair& label : kHiddenLabels) {
+    for (const ControlNumber& label : kHiddenLabels) {
         std::u16string text = LoadResText(ctx, label.value, 256);
         if (HWND control = GetDlgItem(page, label.control); control && !text.empty()) SetWindowTextW(control, text.c_str());
     }
@@ -354,7 +350,7 @@ void InitWatermarkPage(WatermarkPageState* state, HWND page)
     UiContext* ctx = ContextOfDialog(page);
     if (!ctx) return;
     if (std::u16string title = LoadResText(ctx, 1118, 256); !title.empty()) SetWindowTextW(page, title.c_str());
-    for (const Pair& label : kLabels) {
+    for (const ControlNumber& label : kLabels) {
         std::u16string text = LoadResText(ctx, label.value, 256);
         if (HWND control = GetDlgItem(page, label.control); control && !text.empty()) SetWindowTextW(control, text.c_str());
     }
@@ -415,12 +411,7 @@ INT_PTR WatermarkPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: return WatermarkPageNotify(state, ctx, reinterpret_cast<NMHDR*>(lParam));
     case WM_DRAWITEM: UpdateWatermarkPreview(page, ctx, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return 0;
     case WM_MOUSEMOVE: ResetTooltip(page, state->tooltip, 0, kPosterWatermarkIcon); return 0;
-    case WM_HELP: {
-        const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
-        for (const Pair& row : kHelp)
-            if (help && row.control == help->iCtrlId) ShowContextHelp(page, row.value, ctx->driverName);
-        return 0;
-    }
+    case WM_HELP: ShowControlHelp(page, reinterpret_cast<const HELPINFO*>(lParam), kHelp, ctx->driverName); return 0;
     default: return 0;
     }
 }
