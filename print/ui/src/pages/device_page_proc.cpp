@@ -47,8 +47,8 @@ constexpr CaptionPair kCaptions[] = {{1249, 1172}, {1252, 1174}, {1255, 1087}, {
                                      {1455, 1099}, {1444, 1088}, {1449, 1091}, {1250, 1095}, {1251, 1100},
                                      {1459, 6838}, {1415, 6504}, {1511, 6500}, {1387, 6501}, {1504, 6503},
                                      {1417, 6502}, {6866, 6852}, {1536, 6717}};
-constexpr CaptionPair kHelp[] = {{1393, 1171}, {1447, 1171}, {1444, 1170}, {1255, 1170}, {1387, 1170}, {1455, 1200},
-                                 {1462, 1179}};
+constexpr ControlNumber kHelp[] = {{1393, 1171}, {1447, 1171}, {1444, 1170}, {1255, 1170}, {1387, 1170}, {1455, 1200},
+                                   {1462, 1179}};
 
 constexpr char kShutdownEnabledTag[] = "<!--#ssi IDr OID_PLATFORM_AUTO_SHUTDOWN_ENABLED -->";
 constexpr char kShutdownTimeTag[] = "<!--#ssi IDr OID_PLATFORM_AUTO_SHUTDOWN_TIME -->";
@@ -340,12 +340,7 @@ INT_PTR DevicePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_MOUSEMOVE: SetCursor(LoadCursorW(nullptr, IDC_ARROW)); return 0;
-    case WM_HELP: {
-        const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
-        for (const CaptionPair& row : kHelp)
-            if (help && row.control == help->iCtrlId) ShowContextHelp(page, row.stringId, ctx->driverName);
-        return 1;
-    }
+    case WM_HELP: ShowControlHelp(page, reinterpret_cast<const HELPINFO*>(lParam), kHelp, ctx->driverName); return 1;
     default: return 0;
     }
 }
