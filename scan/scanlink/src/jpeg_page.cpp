@@ -49,6 +49,9 @@ void trapErrors(jpeg_decompress_struct& info, ErrorTrap& trap)
 void startDecompress(jpeg_decompress_struct& info, FILE* file)
 {
     jpeg_create_decompress(&info);
+    // libjpeg's own working memory (a progressive image keeps all its coefficients) stays within the
+    // page limit too: a header naming more fails when the memory is set up, not after taking it.
+    info.mem->max_memory_to_use = kMaxPageBytes;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     if (info.num_components != 1) info.out_color_space = JCS_RGB;

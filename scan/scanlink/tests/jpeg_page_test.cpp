@@ -57,7 +57,9 @@ TEST(JpegPage, DecodesGreyAndColourPagesAndRefusesDamage)
         int components;
     } cases[] = {{"grey.jpg", true, 1}, {"colour.jpg", true, 3}, {"progressive.jpg", true, 3}, {"truncated.jpg", false, 0},
                  // A 180-byte file whose header names a grey page of 32,525 x 63,743 pixels (2 GB).
-                 {"finding-oom-page-size.jpg", false, 0}};
+                 {"finding-oom-page-size.jpg", false, 0},
+                 // A progressive colour page of 64,269 x 65,496 pixels: libjpeg's coefficients alone are 12 GB.
+                 {"finding-oom-progressive.jpg", false, 0}};
     for (const auto& c : cases) {
         auto bytes = readAll(corpus / c.file);
         scanlink::JpegPage page;
