@@ -6,6 +6,10 @@
 
 #include "base/types.h"
 
+// The largest page buffer the scanner library takes: any page these scanners send fits (1,200 dpi A3
+// colour is about 835 MB); a header or job setting asking for more is taken to be damaged.
+constexpr uint64_t kMaxPageBytes = 1ull << 30;
+
 // Result: w rows of h units; row i, unit j is source row j, unit w - 1 - i.
 void RotateLeft90(int w, int h, uint8_t* data, int unit);
 // Result: w rows of h units; row i, unit k is source row h - 1 - k, unit i.

@@ -9,6 +9,7 @@
 #include "debug_print.h"
 #include "fs/cfile.h"
 #include "fs/folders.h"
+#include "image_routines.h"
 #include "switches.h"
 
 // After the platform's types: libjpeg defines TRUE and FALSE only where they are not defined.
@@ -16,10 +17,6 @@
 
 namespace scanlink {
 namespace {
-
-// Large enough for any page these scanners send (1,200 dpi A3 colour is about 835 MB); beyond it the
-// header is taken to be damaged.
-constexpr uint64_t kMaxPageBytes = 1ull << 30;
 
 struct ErrorTrap {
     jpeg_error_mgr mgr;

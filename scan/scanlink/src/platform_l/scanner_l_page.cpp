@@ -14,7 +14,6 @@ using namespace scanlink::reply_l;
 namespace {
 
 constexpr int32_t kEmptyReadLimit = 10;        // reads in a row that bring nothing while data are due
-constexpr uint64_t kMaxPageBuffer = 2ull << 30;  // a whole page above 2 GiB is a damaged job setting
 
 }  // namespace
 
@@ -54,7 +53,7 @@ int32_t CTScanner_L::GetImageData_L(uint32_t length, bool back)
         // The page is turned before it is fitted: it is collected whole, white where nothing came.
         if (!m_pRotateData) {
             const uint64_t size = uint64_t(std::max(m_nReportWidth, 0)) * m_nBytesPerPixel * uint64_t(std::max(m_nReportHeight, 0));
-            if (size <= kMaxPageBuffer) m_pRotateData.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(size, 1)]);
+            if (size <= kMaxPageBytes) m_pRotateData.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(size, 1)]);
             if (!m_pRotateData) {
                 DebugPrintA("m_pRotateData = new BYTE[m_nReportHeight * nBytesPerRow] = NULL");
                 return ScanStatus_Error_Interrupt;

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int32_t kBusyRounds = 2'500;      // busy and push-scan waits: 2,500 rounds
 constexpr int32_t kTurnRounds = 600;        // the manual-duplex wait: 600 rounds
-constexpr uint64_t kMaxPageBuffer = 2ull << 30;  // a page buffer above 2 GiB is a damaged header
 
 // The running number of raw-page dumps, for the whole process.
 std::atomic<int32_t> dumpCounter{0};
@@ -228,7 +227,7 @@ std::optional<int32_t> CTScanner_N::receivePage(int32_t& code, int32_t& waits, b
     const uint64_t bytesPerRow = uint64_t(m_ImageDataHeader.PixelsPerRow) * bytesPerPixel;
     // Room for the longer of the window and the image length the device was sent, plus 255 rows.
     const uint64_t rows = std::max<uint64_t>(m_outLength, 96) + 255;
-    if (bytesPerRow != 0 && rows > kMaxPageBuffer / bytesPerRow) {
+    if (bytesPerRow != 0 && rows > kMaxPageBytes / bytesPerRow) {
         DebugPrintA("GetImageData_N: a page buffer of %llu rows of %llu bytes refused", static_cast<unsigned long long>(rows),
                     static_cast<unsigned long long>(bytesPerRow));
         return ScanStatus_Error_Interrupt;
@@ -464,7 +463,7 @@ void CTScanner_N::dumpSourcePage(const uint8_t* page, uint64_t size)
     if (width <= 0 || height <= 0) return;
     const uint64_t rowBytes = uint64_t(width) * bpp;
     const uint64_t stride = (uint64_t(8 * bpp) * width + 31) / 32 * 4;
-    if (stride * height > kMaxPageBuffer) return;
+    if (stride * height > kMaxPageBytes) return;
     std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[stride * height]);
     if (!rows) return;
     std::memset(rows.get(), 0xFF, stride * height);
@@ -492,7 +491,7 @@ bool CTScanner_N::FitData2(uint8_t* page, uint32_t size)
     std::unique_ptr<uint8_t[]> fitted;
     uint8_t* target = page;
     if (!sameShape) {
-        if (targetSize > kMaxPageBuffer) return false;
+        if (targetSize > kMaxPageBytes) return false;
         fitted.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(targetSize, 1)]);
         if (!fitted) {
             DebugPrintA("pDst == NULL");
