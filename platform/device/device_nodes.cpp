@@ -80,6 +80,7 @@ std::optional<DeviceNode> readNode(HKEY key, std::u16string instanceId)
     node.hardwareIds = readMultiText(key, u"HardwareID");
     node.configFlags = readDword(key, u"ConfigFlags");
     node.restarts = readDword(key, u"Restarts").value_or(0);
+    node.busy = readDword(key, u"Busy").value_or(0) != 0;
     return node;
 }
 
@@ -135,6 +136,7 @@ bool addNode(const DeviceNode& node)
     if (status == ERROR_SUCCESS) status = setMultiText(key.get(), u"HardwareID", node.hardwareIds);
     if (status == ERROR_SUCCESS && node.configFlags) status = setDword(key.get(), u"ConfigFlags", *node.configFlags);
     if (status == ERROR_SUCCESS && node.restarts) status = setDword(key.get(), u"Restarts", node.restarts);
+    if (status == ERROR_SUCCESS && node.busy) status = setDword(key.get(), u"Busy", 1);
     return done(status);
 }
 
@@ -148,6 +150,39 @@ bool removeNode(std::u16string_view instanceId)
     LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, parentKey.c_str(), 0, KEY_ALL_ACCESS, parent.out());
     if (status == ERROR_SUCCESS) status = deleteTree(parent.get(), slash == std::u16string::npos ? id : id.substr(slash + 1));
     return done(status);
+}
+
+bool removeNodeWithInterfaces(std::u16string_view instanceId)
+{
+    if (!findNode(instanceId)) return ps::fail(false, ERROR_NO_SUCH_DEVINST);
+    Key classes;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses", 0, KEY_ALL_ACCESS,
+                      classes.out()) == ERROR_SUCCESS) {
+        WCHAR className[256];
+        for (DWORD c = 0; RegEnumKeyW(classes.get(), c, className, 256) == ERROR_SUCCESS; ++c) {
+            Key classKey;
+            if (RegOpenKeyExW(classes.get(), className, 0, KEY_ALL_ACCESS, classKey.out()) != ERROR_SUCCESS) continue;
+            std::vector<std::u16string> owned;
+            WCHAR name[512];
+            for (DWORD i = 0; RegEnumKeyW(classKey.get(), i, name, 512) == ERROR_SUCCESS; ++i) {
+                Key entry;
+                if (RegOpenKeyExW(classKey.get(), name, 0, KEY_READ, entry.out()) != ERROR_SUCCESS) continue;
+                auto node = readText(entry.get(), u"DeviceInstance");
+                if (node && !node->empty() && equalNoCase(*node, instanceId)) owned.emplace_back(name);
+            }
+            for (const auto& name : owned) deleteTree(classKey.get(), name);
+        }
+    }
+    return removeNode(instanceId);
+}
+
+std::u16string nodeInfPath(std::u16string_view instanceId)
+{
+    Key key;
+    if (!validId(instanceId) ||
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, nodeKey(instanceId).c_str(), 0, KEY_READ, key.out()) != ERROR_SUCCESS)
+        return {};
+    return readText(key.get(), u"InfPath").value_or(u"");
 }
 
 std::vector<DeviceNode> deviceNodes()

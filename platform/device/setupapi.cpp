@@ -3,13 +3,19 @@
 #include "device/setupapi.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/handle.h"
+#include "base/text.h"
 #include "device/device_table.h"
+#include "device/newdev.h"
 #include "device_private.h"
+#include "fs/paths.h"
 #include "registry/registry.h"
 
 namespace {
@@ -20,6 +26,7 @@ public:
     GUID classGuid{};
     std::vector<std::u16string> paths;  // interface sets only
     std::vector<std::u16string> nodes;  // the node of each interface, or each node of a device set
+    std::vector<DWORD> installFlags;    // what the last class-installer call left on each device
 };
 
 std::shared_ptr<DeviceSet> setOf(HDEVINFO set) { return ps::lookupHandleAs<DeviceSet>(set); }
@@ -59,6 +66,7 @@ extern "C" HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerat
         }
         if (classGuid) set->classGuid = *classGuid;
     }
+    set->installFlags.assign(set->nodes.size(), 0);
     SetLastError(ERROR_SUCCESS);
     return ps::insertHandle(std::move(set));
 }
@@ -192,5 +200,99 @@ extern "C" BOOL SetupDiSetDeviceRegistryPropertyW(HDEVINFO set, SP_DEVINFO_DATA*
 extern "C" BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set)
 {
     if (!setOf(set) || !ps::removeHandle(set)) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    return TRUE;
+}
+
+namespace {
+
+// Removes the device's node and interfaces; the flags a removal leaves on the device.
+bool removeDevice(DeviceSet& devices, const SP_DEVINFO_DATA* device, DWORD& flags)
+{
+    const std::u16string* id = nodeOf(devices, device);
+    if (!id) return ps::fail(false, ERROR_INVALID_PARAMETER);
+    auto node = ps::device::findNode(*id);
+    if (!node) return ps::fail(false, ERROR_NO_SUCH_DEVINST);
+    if (!ps::device::removeNodeWithInterfaces(*id)) return false;
+    flags = node->busy ? DI_NEEDREBOOT : 0;
+    devices.installFlags[device->Reserved] = flags;
+    return true;
+}
+
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The published copies of an INF: itself when it is one, else every "oem*.inf" of the same text.
+std::vector<std::u16string> publishedCopies(const std::u16string& infPath)
+{
+    std::vector<std::u16string> names;
+    auto inf = ps::fs::toHostPath(infPath);
+    auto published = ps::fs::toHostPath(u"C:\\Windows\\inf");
+    std::error_code ec;
+    if (!inf || !published || !std::filesystem::is_regular_file(*inf, ec)) return names;
+    auto isOemName = [](const std::string& name) { return name.size() > 7 && name.rfind("oem", 0) == 0 && name.ends_with(".inf"); };
+    if (std::filesystem::equivalent(inf->parent_path(), *published, ec) && isOemName(inf->filename().string())) {
+        names.push_back(ps::to_utf16(inf->filename().string()));
+        return names;
+    }
+    const std::string text = fileText(*inf);
+    for (const auto& entry : std::filesystem::directory_iterator(*published, ec))
+        if (isOemName(entry.path().filename().string()) && fileText(entry.path()) == text)
+            names.push_back(ps::to_utf16(entry.path().filename().string()));
+    return names;
+}
+
+}  // namespace
+
+extern "C" BOOL SetupDiCallClassInstaller(DI_FUNCTION function, HDEVINFO set, SP_DEVINFO_DATA* device)
+{
+    auto devices = setOf(set);
+    if (!devices) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    if (devices->interfaces) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    if (function != DIF_REMOVE) return ps::fail(FALSE, ERROR_DI_DO_DEFAULT);
+    DWORD flags = 0;
+    return removeDevice(*devices, device, flags) ? TRUE : FALSE;
+}
+
+extern "C" BOOL SetupDiGetDeviceInstallParamsW(HDEVINFO set, SP_DEVINFO_DATA* device, SP_DEVINSTALL_PARAMS_W* params)
+{
+    auto devices = setOf(set);
+    if (!devices) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    if (!params || params->cbSize != sizeof(SP_DEVINSTALL_PARAMS_W)) return ps::fail(FALSE, ERROR_INVALID_USER_BUFFER);
+    if (!device || device->cbSize != sizeof(SP_DEVINFO_DATA) || device->Reserved >= devices->installFlags.size())
+        return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    std::memset(reinterpret_cast<BYTE*>(params) + sizeof(DWORD), 0, sizeof *params - sizeof(DWORD));
+    params->Flags = devices->installFlags[device->Reserved];
+    return TRUE;
+}
+
+extern "C" BOOL SetupDiGetDeviceInfoListDetailW(HDEVINFO set, SP_DEVINFO_LIST_DETAIL_DATA_W* detail)
+{
+    auto devices = setOf(set);
+    if (!devices) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    if (!detail || detail->cbSize != sizeof(SP_DEVINFO_LIST_DETAIL_DATA_W)) return ps::fail(FALSE, ERROR_INVALID_USER_BUFFER);
+    detail->ClassGuid = devices->classGuid;
+    detail->RemoteMachineHandle = nullptr;
+    detail->RemoteMachineName[0] = 0;
+    return TRUE;
+}
+
+extern "C" BOOL DiUninstallDevice(HWND, HDEVINFO set, SP_DEVINFO_DATA* device, DWORD flags, BOOL* needReboot)
+{
+    if (needReboot) *needReboot = FALSE;
+    auto devices = setOf(set);
+    if (!devices) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
+    if (flags) return ps::fail(FALSE, ERROR_INVALID_FLAGS);
+    if (devices->interfaces) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    const std::u16string* id = nodeOf(*devices, device);
+    if (!id) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
+    std::vector<std::u16string> copies = publishedCopies(ps::device::nodeInfPath(*id));
+    DWORD removed = 0;
+    if (!removeDevice(*devices, device, removed)) return FALSE;
+    for (const auto& name : copies) SetupUninstallOEMInfW(name.c_str(), 0, nullptr);
+    if (needReboot) *needReboot = (removed & DI_NEEDREBOOT) ? TRUE : FALSE;
+    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

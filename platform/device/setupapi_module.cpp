@@ -32,6 +32,9 @@ const ps::module::BuiltinExport kSetupapi[] = {
     PS_BUILTIN_EXPORT(SetupDiGetDeviceInstanceIdW),
     PS_BUILTIN_EXPORT(SetupDiGetDeviceRegistryPropertyW),
     PS_BUILTIN_EXPORT(SetupDiSetDeviceRegistryPropertyW),
+    PS_BUILTIN_EXPORT(SetupDiCallClassInstaller),
+    PS_BUILTIN_EXPORT(SetupDiGetDeviceInstallParamsW),
+    PS_BUILTIN_EXPORT(SetupDiGetDeviceInfoListDetailW),
 };
 
 const bool kAdded = [] {

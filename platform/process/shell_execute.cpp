@@ -1,5 +1,6 @@
-// ShellExecuteW/ExW: program files start like CreateProcessW; opening any other target (a URL, a
-// document, a folder) is recorded in the debug sink and answered as done, since nothing here can show it.
+// ShellExecuteW/ExW: program files start like CreateProcessW; a batch script opens in the command
+// interpreter of the system folder ("cmd.exe /c SCRIPT"); opening any other target (a URL, a document,
+// a folder) is recorded in the debug sink and answered as done, since nothing here can show it.
 #include "process/shell.h"
 
 #include <string>
@@ -9,21 +10,24 @@
 #include "base/handle.h"
 #include "base/text.h"
 #include "process/command_line.h"
+#include "fs/special_folders.h"
 #include "process/process.h"
 
 namespace {
 
 constexpr INT_PTR kStarted = 42;  // any value above 32 means success
 
-bool isProgramFile(std::u16string_view file)
+bool hasExtension(std::u16string_view file, std::u16string_view extension)
 {
-    constexpr std::u16string_view exe = u".exe";
-    if (file.size() < exe.size()) return false;
-    auto tail = file.substr(file.size() - exe.size());
-    for (size_t i = 0; i < exe.size(); ++i)
-        if ((tail[i] | 0x20) != exe[i]) return false;
+    if (file.size() < extension.size()) return false;
+    auto tail = file.substr(file.size() - extension.size());
+    for (size_t i = 0; i < extension.size(); ++i)
+        if ((tail[i] | 0x20) != extension[i]) return false;
     return true;
 }
+
+bool isProgramFile(std::u16string_view file) { return hasExtension(file, u".exe"); }
+bool isBatchFile(std::u16string_view file) { return hasExtension(file, u".bat"); }
 
 std::u16string lowerVerb(LPCWSTR verb)
 {
@@ -48,6 +52,15 @@ INT_PTR execute(LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR director
     std::u16string target(ps::wview(file));
     std::string sinkLine = "ShellExecute: " + ps::to_utf8(verb && *verb ? ps::wview(verb) : u"open") + " \"" +
                        ps::to_utf8(target) + "\": ";
+    std::u16string batchArguments;
+    if (isBatchFile(target) && isOpenVerb(verb)) {
+        // The script runs in the interpreter, in a process of its own that outlives this one.
+        WCHAR system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        batchArguments = u"/c \"" + target + u"\"";
+        target = std::u16string(ps::wview(system)) + u"\\cmd.exe";
+        parameters = batchArguments.c_str();
+    }
     if (!isProgramFile(target) && isViewVerb(verb)) {
         // Recorded as done: callers open web pages, files and folders and carry on as after a viewer.
         ps::debug::write(sinkLine + "recorded, nothing started\n");

@@ -179,8 +179,15 @@ DWORD installModel(const stdfs::path& infFile, const Inf& inf, const Inf::Model&
         if (!source && packageFile(*target, name)) continue;
         if (!source) return ERROR_FILE_NOT_FOUND;
         std::string targetName = source->filename().string().ends_with(".so") && !name.ends_with(".so") ? name + ".so" : name;
-        stdfs::copy_file(*source, *target / targetName, stdfs::copy_options::overwrite_existing, ec);
-        if (ec) return ERROR_ACCESS_DENIED;
+        // Written beside and renamed over: a module the spooler has loaded from the folder keeps its
+        // mapping when a second queue of the same driver installs it again.
+        const stdfs::path written = *target / targetName, fresh = *target / (targetName + ".new");
+        stdfs::copy_file(*source, fresh, stdfs::copy_options::overwrite_existing, ec);
+        if (!ec) stdfs::rename(fresh, written, ec);
+        if (ec) {
+            stdfs::remove(fresh, ec);
+            return ERROR_ACCESS_DENIED;
+        }
     }
     std::u16string name = ps::to_utf16(model.name), env = u"Windows x64", drv = ps::to_utf16(driverFile),
                    ui = ps::to_utf16(configFile), data = ps::to_utf16(dataFile), type = u"RAW", dependent;
@@ -261,7 +268,8 @@ void addPlugAndPlayQueue(std::u16string model, std::u16string port)
 }
 
 const ps::module::BuiltinExport kWinspool[] = {PS_BUILTIN_EXPORT(InstallPrinterDriverFromPackageW)};
-const ps::module::BuiltinExport kNewdev[] = {PS_BUILTIN_EXPORT(UpdateDriverForPlugAndPlayDevicesW)};
+const ps::module::BuiltinExport kNewdev[] = {PS_BUILTIN_EXPORT(UpdateDriverForPlugAndPlayDevicesW),
+                                             PS_BUILTIN_EXPORT(DiUninstallDevice)};
 const bool kAdded = [] {
     ps::module::addBuiltinModule(u"winspool.drv", kWinspool, std::size(kWinspool));
     ps::module::addBuiltinModule(u"newdev.dll", kNewdev, std::size(kNewdev));

@@ -14,7 +14,7 @@ namespace winroot {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: winroot dev add INSTANCE_ID [--class printer|GUID] [--hwid ID]... [--flags HEX]\n"
+    "usage: winroot dev add INSTANCE_ID [--class printer|GUID] [--hwid ID]... [--flags HEX] [--busy]\n"
     "       winroot dev list | dev del INSTANCE_ID\n";
 
 int usage()
@@ -29,6 +29,10 @@ int add(const Args& args)
     node.instanceId = ps::to_utf16(args[1]);
     node.classGuid = GUID_DEVCLASS_PRINTER;
     for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--busy") {  // held in use by its driver: removing it asks for a restart
+            node.busy = true;
+            continue;
+        }
         if (i + 1 >= args.size()) return usage();
         const std::string& option = args[i];
         const std::string& value = args[++i];
@@ -81,7 +85,7 @@ int devCommand(const Args& args)
 
 void addDeviceCommands(Commands& commands)
 {
-    commands["dev"] = {"dev add ID [--class printer|GUID] [--hwid ID]... [--flags HEX] | dev list | dev del ID   device nodes",
+    commands["dev"] = {"dev add ID [--class printer|GUID] [--hwid ID]... [--flags HEX] [--busy] | dev list | dev del ID   device nodes",
                        devCommand};
 }
 

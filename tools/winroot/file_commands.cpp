@@ -1,5 +1,6 @@
 // winroot's file-area sub-commands: init, path, reg, ini, and the file-area steps of the demo.
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -66,6 +67,16 @@ int runInit(const Args&)
 {
     if (!ps::fs::initRoot()) return reportError(GetLastError());
     ps::registry::writeMachineDefaults();
+    // The system's command interpreter, which the shell starts for batch scripts.
+    if (auto system32 = ps::fs::toHostPath(u"C:\\Windows\\System32")) {
+        std::error_code ec;
+        std::filesystem::create_directories(*system32, ec);
+        if (!ec) std::filesystem::copy_file(WINROOT_CMD_EXE, *system32 / "cmd.exe", std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "winroot: init: cmd.exe: %s\n", ec.message().c_str());
+            return 1;
+        }
+    }
     std::printf("%s\n", ps::fs::root().c_str());
     return 0;
 }

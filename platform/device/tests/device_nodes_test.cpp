@@ -2,12 +2,16 @@
 // interface, instance ids and the two properties the table keeps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "device/device_table.h"
+#include "device/newdev.h"
 #include "device/setupapi.h"
+#include "fs/files.h"
+#include "fs/folders.h"
 #include "fs/test_root.h"
 #include "registry/registry.h"
 
@@ -141,6 +145,103 @@ TEST_F(DeviceNodes, NodesAreRemovedAndBadIdsRefused)
     EXPECT_EQ(ps::device::findNode(u"USB\\VID_3E1A&PID_6B2F&MI_01\\6&2")->restarts, 1u);
     EXPECT_EQ(ps::device::parseGuid(u"{4d36e979-e325-11ce-bfc1-08002be10318}").has_value(), true);
     EXPECT_FALSE(ps::device::parseGuid(u"{4D36E979-E325-11CE-BFC1-08002BE1031}x"));
+}
+
+// The set's device whose instance id is `id`, found by walking the set past removed nodes.
+bool findDevice(HDEVINFO set, std::u16string_view id, SP_DEVINFO_DATA& device)
+{
+    device = {};
+    device.cbSize = sizeof device;
+    for (DWORD i = 0;; ++i) {
+        if (SetupDiEnumDeviceInfo(set, i, &device)) {
+            if (instanceId(set, device) == id) return true;
+        } else if (GetLastError() == ERROR_NO_MORE_ITEMS) {
+            return false;
+        }
+    }
+}
+
+TEST_F(DeviceNodes, RemovalTakesTheNodeWithItsInterfacesAndABusyNodeAsksForARestart)
+{
+    ASSERT_TRUE(ps::device::addNode({u"USBPRINT\\VEXOKRM7300ADN\\5&1", GUID_DEVCLASS_PRINTER, {}, 0x0, 0, true}));
+    ASSERT_TRUE(ps::device::addInterface(GUID_DEVINTERFACE_USBPRINT, u"\\\\?\\usb#a#{x}", 1, u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001"));
+    ASSERT_TRUE(ps::device::addInterface(GUID_DEVINTERFACE_USBPRINT, u"\\\\?\\usb#b#{x}", 2, u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB002"));
+    // Every node of every class, without an enumerator.
+    HDEVINFO set = SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES);
+    ASSERT_NE(set, INVALID_HANDLE_VALUE);
+    SP_DEVINFO_LIST_DETAIL_DATA_W detail{};
+    detail.cbSize = sizeof detail;
+    ASSERT_TRUE(SetupDiGetDeviceInfoListDetailW(set, &detail));
+    EXPECT_EQ(detail.RemoteMachineHandle, nullptr);
+    EXPECT_EQ(detail.RemoteMachineName[0], 0);
+    detail.cbSize = 8;
+    EXPECT_FALSE(SetupDiGetDeviceInfoListDetailW(set, &detail));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_USER_BUFFER);
+
+    struct Case {
+        const char16_t* id;
+        DWORD flags;
+    } cases[] = {{u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001", 0}, {u"USBPRINT\\VEXOKRM7300ADN\\5&1", DI_NEEDREBOOT}};
+    for (const auto& c : cases) {
+        SP_DEVINFO_DATA device{};
+        ASSERT_TRUE(findDevice(set, c.id, device));
+        ASSERT_TRUE(SetupDiCallClassInstaller(DIF_REMOVE, set, &device));
+        SP_DEVINSTALL_PARAMS_W params{};
+        params.cbSize = sizeof params;
+        ASSERT_TRUE(SetupDiGetDeviceInstallParamsW(set, &device, &params));
+        EXPECT_EQ(params.Flags, c.flags);
+        EXPECT_FALSE(ps::device::findNode(c.id));
+        // Removed once: the second call finds no node.
+        EXPECT_FALSE(SetupDiCallClassInstaller(DIF_REMOVE, set, &device));
+        EXPECT_EQ(GetLastError(), ERROR_NO_SUCH_DEVINST);
+    }
+    SP_DEVINFO_DATA other{};
+    ASSERT_TRUE(findDevice(set, u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB002", other));
+    EXPECT_FALSE(SetupDiCallClassInstaller(0x1 /* DIF_SELECTDEVICE */, set, &other));
+    EXPECT_EQ(GetLastError(), ERROR_DI_DO_DEFAULT);
+    SetupDiDestroyDeviceInfoList(set);
+    // The removed node's interface went with it; the other node's stays.
+    EXPECT_EQ(ps::device::presentInterfaces(GUID_DEVINTERFACE_USBPRINT), std::vector<std::u16string>{u"\\\\?\\usb#b#{x}"});
+}
+
+TEST_F(DeviceNodes, UninstallingADeviceRemovesThePublishedCopyOfItsInf)
+{
+    auto write = [](const char16_t* path, const char* text) {
+        HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
+        CloseHandle(file);
+    };
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\Windows\\inf", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\pkg", nullptr));
+    write(u"C:\\pkg\\krm.inf", "[Version]\n; the package\n");
+    write(u"C:\\Windows\\inf\\oem3.inf", "[Version]\n; the package\n");
+    write(u"C:\\Windows\\inf\\oem3.PNF", "compiled");
+    write(u"C:\\Windows\\inf\\oem4.inf", "[Version]\n; another package\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Enum\\USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001", 0,
+                            KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    const std::u16string inf = u"C:\\pkg\\krm.inf";
+    RegSetValueExW(key, u"InfPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(inf.c_str()),
+                   static_cast<DWORD>((inf.size() + 1) * sizeof(WCHAR)));
+    RegCloseKey(key);
+
+    HDEVINFO set = SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES);
+    SP_DEVINFO_DATA device{};
+    ASSERT_TRUE(findDevice(set, u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001", device));
+    BOOL reboot = TRUE;
+    EXPECT_FALSE(DiUninstallDevice(nullptr, set, &device, 1, &reboot));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
+    ASSERT_TRUE(DiUninstallDevice(nullptr, set, &device, 0, &reboot));
+    EXPECT_FALSE(reboot);
+    SetupDiDestroyDeviceInfoList(set);
+    EXPECT_FALSE(ps::device::findNode(u"USBPRINT\\VEXOKRM7300DW\\7&1&0&USB001"));
+    EXPECT_FALSE(PathFileExistsW(u"C:\\Windows\\inf\\oem3.inf"));
+    EXPECT_FALSE(PathFileExistsW(u"C:\\Windows\\inf\\oem3.PNF"));
+    EXPECT_TRUE(PathFileExistsW(u"C:\\Windows\\inf\\oem4.inf"));
+    EXPECT_TRUE(PathFileExistsW(u"C:\\pkg\\krm.inf"));
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ namespace ps::device {
 // Device nodes live under HKLM\SYSTEM\CurrentControlSet\Enum\<instance id>, one key level per part
 // of the id ("USBPRINT\VEXOKRM7300DW\7&1A2B&0&USB001"), with "ClassGUID", the REG_MULTI_SZ
 // "HardwareID", the REG_DWORD "ConfigFlags" (when the node has them) and "Restarts", the restarts
-// counted by the pnputil stand-in. A key with "ClassGUID" is a node.
+// counted by the pnputil stand-in. A key with "ClassGUID" is a node. A node whose driver holds it in
+// use carries the REG_DWORD "Busy" = 1: its removal asks for a restart. The device installer records
+// the INF it installed the node from as "InfPath".
 
 // "{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}": upper-case hex in braces.
 std::u16string guidText(const GUID& guid);
@@ -55,6 +57,7 @@ struct DeviceNode {
     std::vector<std::u16string> hardwareIds;
     std::optional<DWORD> configFlags;
     DWORD restarts = 0;
+    bool busy = false;
 };
 
 // Writes a node (replacing one of the same id); false with ERROR_INVALID_PARAMETER for an id with an
@@ -62,6 +65,11 @@ struct DeviceNode {
 bool addNode(const DeviceNode& node);
 // Removes the node's key with everything below it; false when there is no such node.
 bool removeNode(std::u16string_view instanceId);
+// Removes the node and every interface whose "DeviceInstance" names it (letter case ignored); false
+// when there is no such node.
+bool removeNodeWithInterfaces(std::u16string_view instanceId);
+// The INF the device installer recorded on the node; empty when none.
+std::u16string nodeInfPath(std::u16string_view instanceId);
 // Every node, in the table's order (the registry's name order, part by part).
 std::vector<DeviceNode> deviceNodes();
 std::optional<DeviceNode> findNode(std::u16string_view instanceId);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "device/setupapi.h"
 
 using DEVINST = DWORD;
 using CONFIGRET = DWORD;
@@ -33,6 +34,9 @@ BOOL UpdateDriverForPlugAndPlayDevicesW(HWND parent, LPCWSTR hardwareId, LPCWSTR
 // Recorded in the debug output; the root node is 1.
 CONFIGRET CM_Locate_DevNodeW(DEVINST* node, LPCWSTR deviceId, ULONG flags);
 CONFIGRET CM_Reenumerate_DevNode(DEVINST node, ULONG flags);
+// The device's node with its interfaces, and the published copy ("oemN.inf" with its ".PNF") of the
+// INF recorded on it; `needReboot` as DIF_REMOVE's DI_NEEDREBOOT. ERROR_INVALID_FLAGS for any flag.
+BOOL DiUninstallDevice(HWND parent, HDEVINFO set, SP_DEVINFO_DATA* device, DWORD flags, BOOL* needReboot);
 // The spooler's driver installation from a store INF (exported by the built-in "winspool.drv"):
 // S_OK, or an HRESULT of the Win32 error.
 HRESULT InstallPrinterDriverFromPackageW(LPCWSTR server, LPCWSTR infPath, LPCWSTR driverName, LPCWSTR environment,

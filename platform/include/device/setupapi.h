@@ -24,6 +24,7 @@ inline constexpr DWORD CONFIGFLAG_REINSTALL = 0x00000020;
 // The setup API's own error values.
 inline constexpr DWORD ERROR_INVALID_REG_PROPERTY = 0xE0000209;
 inline constexpr DWORD ERROR_NO_SUCH_DEVINST = 0xE000020B;
+inline constexpr DWORD ERROR_DI_DO_DEFAULT = 0xE000020E;
 
 // The interface class of USB printers (the USB printing class's device interface).
 inline constexpr GUID GUID_DEVINTERFACE_USBPRINT = {0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
@@ -53,6 +54,37 @@ struct SP_DEVICE_INTERFACE_DETAIL_DATA_W {
     WCHAR DevicePath[1];
 };
 static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == 8 && offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) == 4);
+
+// The class installer's function that removes a device, and the install parameters' restart flags.
+using DI_FUNCTION = UINT;
+inline constexpr DI_FUNCTION DIF_REMOVE = 0x00000005;
+inline constexpr DWORD DI_NEEDRESTART = 0x00000080;
+inline constexpr DWORD DI_NEEDREBOOT = 0x00000100;
+
+struct SP_DEVINSTALL_PARAMS_W {
+    DWORD cbSize;
+    DWORD Flags;
+    DWORD FlagsEx;
+    HWND hwndParent;
+    PVOID InstallMsgHandler;
+    PVOID InstallMsgHandlerContext;
+    PVOID FileQueue;
+    ULONG_PTR ClassInstallReserved;
+    DWORD Reserved;
+    WCHAR DriverPath[260];
+};
+static_assert(sizeof(SP_DEVINSTALL_PARAMS_W) == 584 && offsetof(SP_DEVINSTALL_PARAMS_W, hwndParent) == 16 &&
+              offsetof(SP_DEVINSTALL_PARAMS_W, DriverPath) == 60);
+
+// The set's class and the machine it was opened on (nullptr and an empty name: this machine).
+struct SP_DEVINFO_LIST_DETAIL_DATA_W {
+    DWORD cbSize;
+    GUID ClassGuid;
+    HANDLE RemoteMachineHandle;
+    WCHAR RemoteMachineName[263];
+};
+static_assert(sizeof(SP_DEVINFO_LIST_DETAIL_DATA_W) == 560 && offsetof(SP_DEVINFO_LIST_DETAIL_DATA_W, RemoteMachineHandle) == 24 &&
+              offsetof(SP_DEVINFO_LIST_DETAIL_DATA_W, RemoteMachineName) == 32);
 
 inline constexpr DWORD SUOI_FORCEDELETE = 0x1;
 
@@ -85,4 +117,12 @@ BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* da
                                       SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD size, LPDWORD required,
                                       SP_DEVINFO_DATA* device);
 BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
+// DIF_REMOVE removes the device's node with its interfaces; the device's install parameters then carry
+// DI_NEEDREBOOT when the node was busy. Other functions: ERROR_DI_DO_DEFAULT, as without a class
+// installer that handles them.
+BOOL SetupDiCallClassInstaller(DI_FUNCTION function, HDEVINFO set, SP_DEVINFO_DATA* device);
+// The parameters the last class-installer call left on the device (Flags; the rest zero).
+BOOL SetupDiGetDeviceInstallParamsW(HDEVINFO set, SP_DEVINFO_DATA* device, SP_DEVINSTALL_PARAMS_W* params);
+// ERROR_INVALID_USER_BUFFER for a wrong cbSize.
+BOOL SetupDiGetDeviceInfoListDetailW(HDEVINFO set, SP_DEVINFO_LIST_DETAIL_DATA_W* detail);
 }
