@@ -2,10 +2,13 @@
 // root, runs it on a source script and reports what it showed and wrote:
 //
 //   twainjob [--prefix P] [--model M] [--lib DIR] [--ini SECTION/KEY=VALUE]... [--reg VALUE=DATA]...
-//            [--mail] --script FILE [--log FILE] [-- ARGS...]
+//            [--mail] [--ocr[=MS]] --script FILE [--log FILE] [-- ARGS...]
 //
 // --mail stages a mail program as File Prefix + "mail.exe" beside ScanBench and as "C:\Mail\mail.exe"
 // (for szMailProgram); each appends "mail <its command line>" and "mailshow <flags> <show>" to the log.
+// --ocr stages the OCR library "Glyphor.dll" and the OCR program "GlyphorRun.exe" beside ScanBench (without
+// it they are taken away); the program appends "ocr <its command line>" to the log, holds MS milliseconds
+// of clock time (default 0) and writes the office document listing the TIFF's pages.
 // Output: "box 0x<flags> <caption>: <text>" for each message box, "file <host path>" for every file in the
 // save folder, "open <verb> <target>" and "select <folder> | <item> ..." (Windows paths) for each document or
 // folder ScanBench opened, and "exit <code>". A --lib folder without "TWAINDSM.dll.so" runs ScanBench without the manager.
@@ -48,13 +51,15 @@ struct Options {
     fs::path script;
     fs::path log;
     bool mail = false;
+    bool ocr = false;
+    std::string ocrHoldMs = "0";
     std::vector<std::string> args;
 };
 
 int usage()
 {
     std::fprintf(stderr, "usage: twainjob [--prefix P] [--model M] [--lib DIR] [--ini SECTION/KEY=VALUE]... "
-                         "[--reg VALUE=DATA]...\n                [--mail] --script FILE [--log FILE] [-- ARGS...]\n");
+                         "[--reg VALUE=DATA]...\n                [--mail] [--ocr[=MS]] --script FILE [--log FILE] [-- ARGS...]\n");
     return 2;
 }
 
@@ -158,6 +163,12 @@ int main(int argc, char** argv)
         else if (a == "--ini" && more) o.ini.push_back(argv[++i]);
         else if (a == "--reg" && more) o.reg.push_back(argv[++i]);
         else if (a == "--mail") o.mail = true;
+        else if (a == "--ocr") o.ocr = true;
+        else if (a.starts_with("--ocr=") && a.size() > 6 &&
+                 a.find_first_not_of("0123456789", 6) == std::string::npos) {
+            o.ocr = true;
+            o.ocrHoldMs = a.substr(6);
+        }
         else if (a == "--script" && more) o.script = fs::absolute(argv[++i]);
         else if (a == "--log" && more) o.log = fs::absolute(argv[++i]);
         else return usage();
@@ -202,6 +213,17 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "twainjob: %s\n", why.c_str());
             return 1;
         }
+    }
+    if (o.ocr) {
+        if (!stageFile(TWAINJOB_GLYPHOR, hostFolder / "Glyphor.dll.so", why) ||
+            !stageFile(TWAINJOB_GLYPHORRUN, hostFolder / "GlyphorRun.exe", why)) {
+            std::fprintf(stderr, "twainjob: %s\n", why.c_str());
+            return 1;
+        }
+        ::setenv("PRINTSUITE_GLYPHOR_HOLD_MS", o.ocrHoldMs.c_str(), 1);
+    } else {
+        fs::remove(hostFolder / "Glyphor.dll.so", gone);
+        fs::remove(hostFolder / "GlyphorRun.exe", gone);
     }
     const std::u16string ini = u"C:\\Windows\\" + ps::to_utf16(o.prefix) + u".ini";
     if (!writeIni(o, ini, o.args.front(), productOf(o.script), why)) {

@@ -63,12 +63,7 @@ std::u16string programFolder()
 std::u16string deliveredPath(const std::u16string& listed, int saveType, std::u16string_view extension)
 {
     if (!isOfficeType(saveType)) return listed;
-    const size_t dot = listed.rfind(u'.');
-    const size_t slash = listed.find_last_of(u"\\/");
-    const std::u16string stem = dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)
-                                    ? listed
-                                    : listed.substr(0, dot);
-    return stem + u"." + (saveType == kSaveOtherOffice ? std::u16string(u"PDF") : std::u16string(extension));
+    return withExtension(listed, saveType == kSaveOtherOffice ? ocrDocumentExtension(saveType) : extension);
 }
 
 std::u16string mailParameters(const AfterScanJob& job)
@@ -183,6 +178,8 @@ int SentToEmail(const AfterScanJob& job)
 
 void DoAfterScan(const AfterScanJob& job)
 {
+    if (g_interleavedOffice) g_pageList.clear();
+    g_officeFormat = false;
     while (!g_progressFinished) Sleep(10);
     if (job.settings.bSendMail) {
         debugLine("CScanBenchDlg::DoAfterScan: SentToEmail");

@@ -8,9 +8,15 @@
 #include "debug_line.h"
 #include "fs/files.h"
 #include "fs/folders.h"
+#include "fs/special_folders.h"
 #include "module/library.h"
+#include "process/shell.h"
 #include "profile/profile.h"
+#include "progress_window.h"
 #include "common/family_ini.h"
+#include "sync/wait.h"
+#include "ui/message_queue.h"
+#include "ui/window.h"
 
 namespace scanbench {
 namespace {
@@ -24,6 +30,23 @@ std::u16string programFolder()
     return slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash + 1);
 }
 
+std::u16string fileNameOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// A new folder of our own in the temporary folder; empty when none can be made.
+std::u16string makePrivateFolder()
+{
+    WCHAR temp[260] = {}, name[260] = {};
+    if (!GetTempPathW(256, temp) || !GetTempFileNameW(temp, u"Ocr", 0, name)) return {};
+    // The unique file name becomes the folder's: the file only reserved it.
+    DeleteFileW(name);
+    if (!CreateDirectoryW(name, nullptr)) return {};
+    return name;
+}
+
 template <class F>
 void bind(HMODULE module, const char* name, F& to)
 {
@@ -34,6 +57,7 @@ void bind(HMODULE module, const char* name, F& to)
 
 CImageSave::~CImageSave()
 {
+    DropOfficeFolder();
     if (m_hInst) FreeLibrary(m_hInst);
     if (m_hInstOCR) FreeLibrary(m_hInstOCR);
 }
@@ -60,9 +84,11 @@ BOOL CImageSave::Init()
         debugLine("m_hInst == NULL");
         return FALSE;
     }
-    const std::u16string ocrLibrary = folder + u"Glyphor.dll", ocrProgram = folder + u"GlyphorRun.exe";
-    if (PathFileExistsW(ocrLibrary.c_str()) && PathFileExistsW(ocrProgram.c_str())) {
-        m_hInstOCR = LoadLibraryW(ocrLibrary.c_str());
+    m_ocrLibraryPath = folder + u"Glyphor.dll";
+    m_ocrProgramPath = folder + u"GlyphorRun.exe";
+    // The library's file on disk carries the loader's ".so" after its Windows name.
+    if (PathFileExistsW((m_ocrLibraryPath + u".so").c_str()) && PathFileExistsW(m_ocrProgramPath.c_str())) {
+        m_hInstOCR = LoadLibraryW(m_ocrLibraryPath.c_str());
         if (!m_hInstOCR) {
             debugLine("m_hInstOCR == NULL");
             g_ocrLibraryFailed = true;
@@ -87,11 +113,14 @@ BOOL CImageSave::Init()
 
 int CImageSave::SetSaveType(std::u16string& path)
 {
+    g_officeFormat = false;
+    DropOfficeFolder();
     g_progressFinished = true;
     m_nSaveType = kSaveBmp;
     auto type = saveTypeOf(path);
     if (!type) return 0;
     m_nSaveType = *type;
+    if (isOfficeType(m_nSaveType)) StartOfficeDocument(path);
     if (isDocumentType(m_nSaveType)) {
         m_docPath = path;
         m_pageFiles.clear();
@@ -127,10 +156,115 @@ int CImageSave::SavePage(const std::u16string& path, CMappedImage& page)
         m_pageFiles.push_back(pageFile);
         return written;
     }
-    default:
-        debugLine("the office formats are not written yet (save type %d)", m_nSaveType);
+    case kSaveDocx:
+    case kSaveXls:
+    case kSaveXlsx:
+    case kSavePptx:
+    case kSaveTxt:
+    case kSaveOtherOffice:
+        ++m_nPageCounter;
+        m_officeTiffPath = m_docPath;
+        // The interleaved batch only counts its pages here; they go into the TIFF in their order at the end.
+        if (g_interleavedOffice) return 1;
+        return m_pSaveAsTIFF(image, m_docPath.c_str(), m_nPageCounter);
+    default: return 0;
+    }
+}
+
+// The pages of an office document collect in a TIFF under the document's own file name in a private folder,
+// so that no file of the user's in the save folder (a "report.tif" beside "report.docx") is overwritten or
+// deleted. The output path names the TIFF in the save folder: the file list and the mail derive the
+// document's name from it.
+void CImageSave::StartOfficeDocument(std::u16string& path)
+{
+    const size_t dot = path.rfind(u'.');
+    const std::u16string extension = path.substr(dot + 1);
+    path = officeTiffName(path);
+    m_officeDocument = withExtension(path, m_nSaveType == kSaveOtherOffice ? ocrDocumentExtension(m_nSaveType)
+                                                                           : std::u16string_view(extension));
+    m_docPath.clear();
+    m_officeFolder = makePrivateFolder();
+    if (m_officeFolder.empty())
+        debugLine("CImageSave: no folder for the OCR pass (%d)", static_cast<int>(GetLastError()));
+    else m_docPath = m_officeFolder + u"\\" + fileNameOf(path);
+    g_officeFormat = true;
+}
+
+void CImageSave::DropOfficeFolder()
+{
+    if (m_officeFolder.empty()) return;
+    if (!m_docPath.empty()) {
+        DeleteFileW(m_docPath.c_str());
+        DeleteFileW(withExtension(m_docPath, ocrDocumentExtension(m_nSaveType)).c_str());
+    }
+    RemoveDirectoryW(m_officeFolder.c_str());
+    m_officeFolder.clear();
+    m_docPath.clear();
+    m_officeTiffPath.clear();
+}
+
+BOOL CImageSave::RunOcrProgram()
+{
+    const std::u16string parameters = ocrCommandLine(m_ocrLibraryPath, m_officeTiffPath, m_nSaveType);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"open";
+    info.lpFile = m_ocrProgramPath.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info) || !info.hProcess) {
+        debugLine("CImageSave: the OCR program did not start (%d)", static_cast<int>(GetLastError()));
+        return FALSE;
+    }
+    // The main thread keeps its window answering while the OCR program works.
+    while (WaitForSingleObject(info.hProcess, 500) == WAIT_TIMEOUT) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    CloseHandle(info.hProcess);
+    return TRUE;
+}
+
+int CImageSave::EndOfficeDocument(TW_UINT16 lastMemXferCode)
+{
+    if (g_interleavedOffice) {
+        int number = 0;
+        for (size_t index : interleavedOrder(g_pageList.size()))
+            m_pSaveAsTIFF(g_pageList[index]->image(), m_officeTiffPath.c_str(), ++number);
+    }
+    if (lastMemXferCode != TWRC_SUCCESS && lastMemXferCode != TWRC_XFERDONE) {
+        DropOfficeFolder();
         return 0;
     }
+    LARGE_INTEGER size{};
+    HANDLE tiff = m_officeTiffPath.empty() ? INVALID_HANDLE_VALUE
+                                           : CreateFileW(m_officeTiffPath.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (tiff != INVALID_HANDLE_VALUE) {
+        GetFileSizeEx(tiff, &size);
+        CloseHandle(tiff);
+    }
+    if (tiff == INVALID_HANDLE_VALUE || size.QuadPart == 0) {
+        DropOfficeFolder();
+        return 0;
+    }
+    g_progressFinished = false;
+    StartProgressThread();
+    const BOOL ran = RunOcrProgram();
+    DeleteFileW(m_officeTiffPath.c_str());
+    // The OCR program names its document by its own rule; it replaces one of that name in the save folder,
+    // as the program itself would have.
+    const std::u16string written = withExtension(m_officeTiffPath, ocrDocumentExtension(m_nSaveType));
+    if (ran && !MoveFileExW(written.c_str(), m_officeDocument.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        debugLine("CImageSave: the OCR program's document did not reach the save folder (%d)",
+                  static_cast<int>(GetLastError()));
+    DropOfficeFolder();
+    g_stopProgress = true;
+    return ran;
 }
 
 int CImageSave::SavePng(const std::u16string& path, CMappedImage& page)
@@ -151,9 +285,10 @@ void CImageSave::ReorderManualDuplex()
     m_pageFiles.assign(ordered.begin(), ordered.end());
 }
 
-int CImageSave::EndSave(TW_UINT16)
+int CImageSave::EndSave(TW_UINT16 lastMemXferCode)
 {
-    if (!isDocumentType(m_nSaveType)) return isOfficeType(m_nSaveType) ? 0 : 1;
+    if (isOfficeType(m_nSaveType)) return EndOfficeDocument(lastMemXferCode);
+    if (!isDocumentType(m_nSaveType)) return 1;
     if (m_nFrontsCount != 0) ReorderManualDuplex();
     const int width = m_nDocWidth, height = m_nDocHeight, dpi = m_nDocResolution, bits = m_nDocBitsPerPixel;
     if (m_nSaveType == kSaveOfd) {

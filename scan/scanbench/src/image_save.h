@@ -1,12 +1,14 @@
 // CImageSave: turns a scan's pages into files through ImgWriter. One file per page for BMP, PNG and JPEG,
 // one growing document for TIFF, PDF and OFD, finished at the end of a batch (with the manual-duplex
-// reordering). The office formats (types 7 to 12) are recognised; their pages are not written yet.
+// reordering). The office formats (types 7 to 12) collect the pages in a TIFF of a private temporary folder
+// that the outside OCR program turns into the document, which then moves into the save folder.
 #pragma once
 
 #include <atomic>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/types.h"
 #include "imgwriter/imgwriter.h"
@@ -21,6 +23,13 @@ namespace scanbench {
 inline std::atomic<bool> g_progressFinished{false};
 // The image library was present but could not be loaded (message 104 instead of 105).
 inline bool g_ocrLibraryFailed = false;
+// The job saves an office format (types 7 to 12); cleared by the after-scan work.
+inline bool g_officeFormat = false;
+// This batch keeps its pages for the interleaved office order instead of writing them as they come.
+inline bool g_interleavedOffice = false;
+// The kept pages of an interleaved office batch, each in its own temporary file. The list has no fixed
+// room: the pages live in their files, not in memory.
+inline std::vector<std::unique_ptr<CMappedImage>> g_pageList;
 
 class CImageSave {
 public:
@@ -41,6 +50,9 @@ public:
     int PageCounter() const { return m_nPageCounter; }
     void SetFrontsCount(int fronts) { m_nFrontsCount = fronts; }
     void SetSaveTypeForCards(int type) { m_nSaveType = type; }
+    // The office pass's TIFF (in its private folder) and the document's place in the save folder.
+    const std::u16string& OfficeTiffPath() const { return m_officeTiffPath; }
+    const std::u16string& OfficeDocumentPath() const { return m_officeDocument; }
 
     // Identity-card sides (1 stored, 0 not) and their merge onto one page, saved by the kept save type
     // (the writer's answer; 0 without a side).
@@ -76,6 +88,11 @@ public:
     int m_nKeptSaveType = 0;
     int m_nCardCount = 0;
     std::unique_ptr<CMappedImage> m_cards[2];   // the sides in scanning order
+    std::u16string m_ocrLibraryPath;
+    std::u16string m_ocrProgramPath;
+    std::u16string m_officeFolder;     // the private folder of the OCR pass, in the temporary folder
+    std::u16string m_officeTiffPath;   // the TIFF the pages went to
+    std::u16string m_officeDocument;   // where the OCR program's document goes: the save folder
 
 private:
     int SavePng(const std::u16string& path, CMappedImage& page);
@@ -83,6 +100,10 @@ private:
     int StoreCard(std::unique_ptr<CMappedImage> card);
     int MergeCards(const std::u16string& path, const MergeGeometry& geometry, const char* tag);
     int SaveMergedPage(const std::u16string& path, CMappedImage& page);
+    void StartOfficeDocument(std::u16string& path);
+    int EndOfficeDocument(TW_UINT16 lastMemXferCode);
+    BOOL RunOcrProgram();
+    void DropOfficeFolder();
 };
 
 // Re-encodes a written BMP or JPEG as PNG in place through the platform's image codecs, then writes the

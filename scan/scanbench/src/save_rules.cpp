@@ -108,13 +108,27 @@ std::vector<size_t> interleavedOrder(size_t count)
     return order;
 }
 
-std::u16string officeTiffName(std::u16string_view outputPath)
+std::u16string withExtension(std::u16string_view path, std::u16string_view extension)
 {
-    const size_t dot = outputPath.rfind(u'.');
-    const size_t slash = outputPath.find_last_of(u"\\/");
+    const size_t dot = path.rfind(u'.');
+    const size_t slash = path.find_last_of(u"\\/");
     if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
-        return std::u16string(outputPath) + u".tif";
-    return std::u16string(outputPath.substr(0, dot + 1)) + u"tif";
+        return std::u16string(path) + u"." + std::u16string(extension);
+    return std::u16string(path.substr(0, dot + 1)) + std::u16string(extension);
+}
+
+std::u16string officeTiffName(std::u16string_view outputPath) { return withExtension(outputPath, u"tif"); }
+
+std::u16string_view ocrDocumentExtension(int saveType)
+{
+    switch (saveType) {
+    case kSaveDocx: return u"docx";
+    case kSaveXls: return u"xls";
+    case kSaveXlsx: return u"xlsx";
+    case kSavePptx: return u"pptx";
+    case kSaveTxt: return u"txt";
+    default: return u"PDF";
+    }
 }
 
 std::u16string ocrCommandLine(std::u16string_view library, std::u16string_view tiff, int saveType)

@@ -42,9 +42,16 @@ std::vector<std::u16string> reorderManualDuplex(std::vector<std::u16string> page
 // middle page last for an odd count.
 std::vector<size_t> interleavedOrder(size_t count);
 
+// The path with the text after its last "." replaced by `extension` (a path without one gets "." and it).
+std::u16string withExtension(std::u16string_view path, std::u16string_view extension);
+
 // The intermediate TIFF's name for an office document: the output path with the text after its last "."
 // replaced by "tif" (a path without one gets ".tif").
 std::u16string officeTiffName(std::u16string_view outputPath);
+
+// The extension of the document the OCR program writes for an office type: "docx", "xls", "xlsx", "pptx",
+// "txt", and "PDF" for any other extension (type 12).
+std::u16string_view ocrDocumentExtension(int saveType);
 
 // The OCR program's command line: "<library>  <tiff>  <type>", every blank inside the two paths written
 // as "*".

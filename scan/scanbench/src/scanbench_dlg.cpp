@@ -90,6 +90,7 @@ CScanBenchDlg::~CScanBenchDlg()
 {
     if (g_mainDialog == this) g_mainDialog = nullptr;
     if (m_duplexEvent) CloseHandle(m_duplexEvent);
+    g_pageList.clear();
 }
 
 const afx::MessageMap* CScanBenchDlg::GetThisMessageMap()
@@ -269,7 +270,9 @@ LRESULT CScanBenchDlg::DoTwainEvent(WPARAM message, LPARAM)
 
 void CScanBenchDlg::TransferImage()
 {
-    // The interleaved office mode keeps the batch's pages for the office formats, which are not written yet.
+    // Pages a batch before kept (the after-scan work did not run for it) are released with their files.
+    g_pageList.clear();
+    g_interleavedOffice = m_saveSettings.bInterleavePages && m_saveSettings.bInterleaveEnable && g_officeFormat;
     if (m_duplexEvent) CloseHandle(m_duplexEvent);
     m_duplexEvent = nullptr;
     BOOL pending = TRUE;
@@ -283,7 +286,7 @@ void CScanBenchDlg::TransferImage()
         m_ImageInfo = info;
         bool stop = false;
         switch (ShouldTransfer(info)) {
-        case kTransfer: pending = TransferNative(info); break;
+        case kTransfer: pending = g_interleavedOffice ? GetImageForOCR(info) : TransferNative(info); break;
         case kSkipImage: pending = EndXfer(); break;
         default:
             ResetXfers();
@@ -309,10 +312,8 @@ BOOL CScanBenchDlg::DropPage(CMappedImage& page)
     return FALSE;
 }
 
-BOOL CScanBenchDlg::GetImage(const TW_IMAGEINFO& info)
+bool CScanBenchDlg::ReceivePage(const TW_IMAGEINFO& info, CMappedImage& page, bool withLines)
 {
-    debugLine("GetImage11: info.ImageWidth= %d, info.ImageLength=%d", info.ImageWidth, info.ImageLength);
-    CMappedImage page;
     // A side of 0 or less (TWAIN allows a length of -1) gives no room for the page: it is refused.
     const uint64_t stride = (uint64_t(info.BitsPerPixel > 0 ? info.BitsPerPixel : 0) * uint64_t(info.ImageWidth > 0 ? info.ImageWidth : 0) + 31) / 32 * 4;
     const uint64_t size = stride * uint64_t(info.ImageLength > 0 ? info.ImageLength : 0) + kMappingHeadroom;
@@ -325,17 +326,18 @@ BOOL CScanBenchDlg::GetImage(const TW_IMAGEINFO& info)
         debugLine("the ds donot support MEMXFER");
         m_returnCode = TWRC_FAILURE;
         page.Release();
-        return FALSE;
+        return false;
     }
     const uint32_t bufferSize = std::min<uint32_t>(setup.MaxBufSize, kMaxTransferBuffer);
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bufferSize ? bufferSize : 1]);
     if (!buffer) {
         m_returnCode = TWRC_FAILURE;
         page.Release();
-        return FALSE;
+        return false;
     }
-    debugLine("GetImage11: the bAutoCrop=TRUE: clipwidth=%d, clipheight=%d,  info.BitsPerPixel=%d",
-              m_saveSettings.nClipWidth, m_saveSettings.nClipHeight, info.BitsPerPixel);
+    if (withLines)
+        debugLine("GetImage11: the bAutoCrop=TRUE: clipwidth=%d, clipheight=%d,  info.BitsPerPixel=%d",
+                  m_saveSettings.nClipWidth, m_saveSettings.nClipHeight, info.BitsPerPixel);
 
     uint64_t offset = 0;
     TW_UINT32 lastBytesPerRow = 0;
@@ -361,16 +363,30 @@ BOOL CScanBenchDlg::GetImage(const TW_IMAGEINFO& info)
         lastBytesPerRow = xfer.BytesPerRow;
     }
     m_lastMemXferCode = m_returnCode;
-    debugLine("GetImage12: info.ImageWidth= %d, info.ImageLength=%d, ImgMemXfer.BytesPerRow=%d", info.ImageWidth,
-              info.ImageLength, static_cast<int>(lastBytesPerRow));
+    if (withLines)
+        debugLine("GetImage12: info.ImageWidth= %d, info.ImageLength=%d, ImgMemXfer.BytesPerRow=%d", info.ImageWidth,
+                  info.ImageLength, static_cast<int>(lastBytesPerRow));
     uint32_t resolution = 0;
     std::memcpy(&resolution, &info.XResolution, sizeof resolution);
     page.SetImageInfo(info.ImageWidth, info.ImageLength, info.BitsPerPixel, static_cast<int>(lastBytesPerRow),
                       static_cast<int>(FIX32ToFloat(resolution)));
+    return true;
+}
 
+bool CScanBenchDlg::SaveFolderMissing()
+{
     const std::u16string folder = textOf(m_saveSettings.szSaveFolder);
-    if (folder.empty() || !PathFileExistsW(folder.c_str())) {
-        ::PostMessageW(::GetWindow(m_hWnd, GW_ENABLEDPOPUP), WM_SAVE_FOLDER_MISSING, 10, 0);
+    if (!folder.empty() && PathFileExistsW(folder.c_str())) return false;
+    ::PostMessageW(::GetWindow(m_hWnd, GW_ENABLEDPOPUP), WM_SAVE_FOLDER_MISSING, 10, 0);
+    return true;
+}
+
+BOOL CScanBenchDlg::GetImage(const TW_IMAGEINFO& info)
+{
+    debugLine("GetImage11: info.ImageWidth= %d, info.ImageLength=%d", info.ImageWidth, info.ImageLength);
+    CMappedImage page;
+    if (!ReceivePage(info, page, true)) return FALSE;
+    if (SaveFolderMissing()) {
         page.Release();
         return FALSE;
     }
@@ -407,6 +423,28 @@ BOOL CScanBenchDlg::GetImage(const TW_IMAGEINFO& info)
     BOOL more = EndXfer();
     page.Release();
     return more;
+}
+
+BOOL CScanBenchDlg::GetImageForOCR(const TW_IMAGEINFO& info)
+{
+    auto page = std::make_unique<CMappedImage>();
+    if (!ReceivePage(info, *page, false)) return FALSE;
+    if (SaveFolderMissing()) {
+        g_pageList.push_back(std::move(page));
+        return FALSE;
+    }
+    debugLine(m_saveSettings.bMergeScan ? "*** bMergeScan = TRUE in GetImage()" : "*** bMergeScan = FALSE in GetImage()");
+    switch (m_lastMemXferCode) {
+    case TWRC_FAILURE:
+    case TWRC_CANCEL: ResetXfers(); break;
+    case TWRC_XFERDONE:
+        m_imageSave.SavePage(m_outputPath, *page);
+        if (m_imageSave.PageCounter() == 1) m_fileList.push_back(m_outputPath);
+        break;
+    default: break;
+    }
+    g_pageList.push_back(std::move(page));
+    return EndXfer();
 }
 
 BOOL CScanBenchDlg::ReadSaveSettings()

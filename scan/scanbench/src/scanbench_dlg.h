@@ -50,6 +50,8 @@ public:
     LRESULT OnUpdateCaption(WPARAM = 0, LPARAM = 0);
     void TransferImage();
     BOOL GetImage(const TW_IMAGEINFO& info);
+    // One page of the interleaved office mode: kept in the page list for the order at the end.
+    BOOL GetImageForOCR(const TW_IMAGEINFO& info);
     BOOL GetSaveSettings();
     BOOL ReloadSaveSettings();
 
@@ -71,6 +73,10 @@ private:
     void ShowMessage(UINT id);
     BOOL ReadSaveSettings();
     BOOL DropPage(CMappedImage& page);
+    // The page's rows by memory transfer into its mapping; false when the page was dropped.
+    bool ReceivePage(const TW_IMAGEINFO& info, CMappedImage& page, bool withLines);
+    // Tells the source's window when the save folder is gone: true then.
+    bool SaveFolderMissing();
 
     std::string m_sourceName;
     bool m_idCardWithoutProcessing = false;

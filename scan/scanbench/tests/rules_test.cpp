@@ -59,6 +59,12 @@ TEST(SaveRules, OfficeTiffAndOcrCommandLine)
     EXPECT_EQ(ocrCommandLine(u"C:\\Program Files\\Glyphor.dll", u"C:\\Temp\\my report.tif", 7),
               u"C:\\Program*Files\\Glyphor.dll  C:\\Temp\\my*report.tif  7");
     EXPECT_EQ(ocrCommandLine(u"G.dll", u"a.tif", 12), u"G.dll  a.tif  12");
+    // The OCR program's document: the type's extension, "PDF" for any other.
+    const std::pair<int, std::u16string_view> documents[] = {
+        {kSaveDocx, u"docx"}, {kSaveXls, u"xls"}, {kSaveXlsx, u"xlsx"}, {kSavePptx, u"pptx"}, {kSaveTxt, u"txt"},
+        {kSaveOtherOffice, u"PDF"}};
+    for (auto [type, extension] : documents) EXPECT_EQ(ocrDocumentExtension(type), extension) << type;
+    EXPECT_EQ(withExtension(u"C:\\tiffs\\scan.tif", u"PDF"), u"C:\\tiffs\\scan.PDF");
 }
 
 TEST(SaveRules, OfficialPdfPath)

@@ -328,6 +328,136 @@ TEST_F(TwainJob, AfterTheScanTheFileOrFolderOpensOrTheMailGoes)
     }
 }
 
+// The md5 of a binary PNM's pixels, as md5sum prints it.
+std::string pixelsMd5(const std::string& pnm, const fs::path& scratch)
+{
+    std::ifstream in(pnm, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    size_t at = 0;
+    for (int fields = 0; fields < 4; ++fields) {   // magic, width, height, maximum
+        while (std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+        while (!std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    }
+    std::ofstream(scratch, std::ios::binary) << text.substr(at + 1);
+    return run("md5sum < '" + scratch.string() + "'").substr(0, 32);
+}
+
+// The "page <n> <size> <md5>" lines of the OCR program's listing.
+std::vector<std::string> listedPages(const std::string& listing)
+{
+    std::vector<std::string> pages;
+    std::regex line("page (\\d+) (\\d+x\\d+) ([0-9a-f]{32})");
+    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), line); it != std::sregex_iterator(); ++it)
+        pages.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+    return pages;
+}
+
+TEST_F(TwainJob, OfficeDocumentsComeFromTheOcrProgram)
+{
+    std::vector<std::string> pages, md5s;
+    for (int n = 1; n <= 7; ++n) {
+        pages.push_back(page(n, 40 + n, 30));
+        md5s.push_back(pixelsMd5(pages.back(), dir / "pixels"));
+    }
+    auto leftOcrFiles = [&] {
+        std::vector<fs::path> left;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.path().extension() == ".tif" || e.path().filename().string().starts_with("Ocr")) left.push_back(e.path());
+        return left;
+    };
+    {
+        SCOPED_TRACE("docx with blanks in both paths, beside a TIFF of the user's");
+        const fs::path scans = root / "c" / "Scans";
+        fs::create_directories(scans);
+        std::ofstream(scans / "my report.tif") << "the user's own TIFF";
+        std::string script = settings("docx") + "set szFileName my report\n";
+        for (int n = 0; n < 3; ++n) script += "page " + pages[n] + " 150\n";
+        const std::string out = job(script + "end\nclose\n", "--ocr --model 'model 1'");
+        const std::string log = sourceLog();
+        std::smatch ocr;
+        ASSERT_TRUE(std::regex_search(log, ocr, std::regex(
+            R"(ocr "C:\\Windows\\twain_32\\VEXO\\model 1\\GlyphorRun\.exe" C:\\Windows\\twain_32\\VEXO\\model\*1\\Glyphor\.dll  (C:\\\S+\\my\*report\.tif)  7\n)")))
+            << log;
+        EXPECT_EQ(ocr[1].str().find("C:\\Scans"), std::string::npos) << ocr[1];   // the TIFF is made elsewhere
+        EXPECT_EQ(files(out), (std::vector<std::string>{(scans / "my report.docx").string(), (scans / "my report.tif").string()}));
+        std::ifstream userTiff(scans / "my report.tif");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(userTiff), {}), "the user's own TIFF");
+        int code = -1;
+        const std::string listing = run("python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                        "assert z.testzip() is None; sys.stdout.write(z.read(\"pages.txt\").decode())' '" +
+                                        (scans / "my report.docx").string() + "'", &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(listedPages(listing), (std::vector<std::string>{"1 41x30 " + md5s[0], "2 42x30 " + md5s[1],
+                                                                  "3 43x30 " + md5s[2]}));
+        fs::remove(scans / "my report.tif");
+        EXPECT_EQ(leftOcrFiles(), std::vector<fs::path>{});
+    }
+    {
+        SCOPED_TRACE("seven pages interleaved, and the document opened");
+        fs::remove_all(root);
+        fs::remove(dir / "source.log");
+        std::string script = settings("txt") + "set bInterleavePages 1\nset bInterleaveEnable 1\nset bOpenFile 1\n";
+        for (const auto& p : pages) script += "page " + p + " 150\n";
+        const std::string out = job(script + "end\nclose\n", "--ocr");
+        ASSERT_EQ(files(out), std::vector<std::string>{(root / "c" / "Scans" / "scan.txt").string()}) << out;
+        std::ifstream in(root / "c" / "Scans" / "scan.txt");
+        std::vector<std::string> order;
+        for (const auto& listed : listedPages({std::istreambuf_iterator<char>(in), {}})) order.push_back(listed.substr(listed.size() - 32));
+        EXPECT_EQ(order, (std::vector<std::string>{md5s[0], md5s[6], md5s[1], md5s[5], md5s[2], md5s[4], md5s[3]}));
+        EXPECT_NE(out.find("open open C:\\Scans\\scan.txt\n"), std::string::npos) << out;
+        EXPECT_EQ(leftOcrFiles(), std::vector<fs::path>{});
+        EXPECT_TRUE(leftPageFiles().empty());
+    }
+    {
+        SCOPED_TRACE("any other extension gives a PDF");
+        fs::remove_all(root);
+        const std::string out = job(settings("rtf") + "page " + pages[0] + " 150\nend\nclose\n", "--ocr");
+        ASSERT_EQ(files(out), std::vector<std::string>{(root / "c" / "Scans" / "scan.PDF").string()}) << out;
+        int code = -1;
+        EXPECT_NE(run("pdfinfo '" + files(out)[0] + "'", &code).find("Pages:           1"), std::string::npos);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(listedPages(run("pdftotext '" + files(out)[0] + "' -")), std::vector<std::string>{"1 41x30 " + md5s[0]});
+    }
+    {
+        SCOPED_TRACE("a cancelled batch");
+        fs::remove_all(root);
+        fs::remove(dir / "source.log");
+        const std::string out = job(settings("docx") + "page " + pages[0] + " 150\npage " + pages[1] + " 150\ncancel\npage " +
+                                    pages[2] + " 150\nend\nclose\n", "--ocr");
+        EXPECT_TRUE(files(out).empty()) << out;
+        EXPECT_EQ(sourceLog().find("ocr "), std::string::npos);
+        EXPECT_EQ(leftOcrFiles(), std::vector<fs::path>{});
+    }
+}
+
+TEST_F(TwainJob, ProgressWindowShowsWhileTheOcrProgramWorks)
+{
+    // The OCR program holds for 3 s of clock time; the window is looked for from outside meanwhile.
+    const std::string rootSetting = "PRINTSUITE_ROOT=" + root.string();
+    std::ofstream(dir / "script.txt") << settings("docx") + "page " + page(1, 64, 48) + " 100\nend\nclose\n";
+    FILE* ocrJob = ::popen((rootSetting + " " + TWAINJOB_PATH + " --ocr=3000 --script " + (dir / "script.txt").string() +
+                            " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(ocrJob, nullptr);
+    const std::string uisnap = rootSetting + " " + UISNAP_PATH;
+    std::string listed;
+    for (int i = 0; i < 300 && listed.find("Img txt recog") == std::string::npos; ++i) {
+        listed = run(uisnap + " --list");
+        if (listed.find("Img txt recog") == std::string::npos) ::usleep(20000);
+    }
+    int code = -1;
+    run(uisnap + " --window '#32770' 'Img txt recog' --out " + (dir / "progress.png").string(), &code);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, ocrJob)) > 0;) out.append(buffer, n);
+    ::pclose(ocrJob);
+    EXPECT_TRUE(std::regex_search(listed, std::regex(R"(class="#32770" title="Img txt recog" visible=1)"))) << listed;
+    EXPECT_EQ(code, 0);
+    int checked = -1;
+    run("pngcheck '" + (dir / "progress.png").string() + "'", &checked);
+    EXPECT_EQ(checked, 0);
+    EXPECT_EQ(files(out).size(), 1u) << out;
+}
+
 TEST_F(TwainJob, MergeBatchesMakeOneDocument)
 {
     std::string script = settings("pdf") + "set bMergeScan 1\npage " + page(1, 100, 40) + " 100\npage " +
