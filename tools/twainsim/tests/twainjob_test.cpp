@@ -249,17 +249,20 @@ TEST_F(TwainJob, IdentityCardSidesAreMergedOnOnePage)
         return path.string();
     };
     const std::string front = card("front", "--angle 7"), back = card("back", "--angle -5 --upside-down");
+    const std::string portrait = card("portrait", "--angle 3 --portrait"), upright = card("upright", "");
     struct Case {
         const char* extension;
         int layout;
         const char* size;   // the merged page, as ImageMagick identifies it
+        std::string first, second;
     };
     // Layout 3 goes through the PDF: a 2,480 × 1,748 page at 300 dpi is 595 × 419 points as ImgWriter rounds them.
-    for (const Case& c : {Case{"bmp", 0, "2480x3508"}, Case{"pdf", 3, nullptr}}) {
-        SCOPED_TRACE(std::string(c.extension) + " layout " + std::to_string(c.layout));
+    for (const Case& c : {Case{"bmp", 0, "2480x3508", front, back}, Case{"bmp", 0, "2480x3508", portrait, upright},
+                          Case{"pdf", 3, nullptr, front, back}}) {
+        SCOPED_TRACE(std::string(c.extension) + " layout " + std::to_string(c.layout) + " " + c.first);
         fs::remove_all(root);
         std::string script = settings(c.extension) + "set szFileName card\nset bIDCardScan 1\nset nIDCardLayout " +
-                             std::to_string(c.layout) + "\npage " + front + " 300\nend 0x8126=1\npage " + back +
+                             std::to_string(c.layout) + "\npage " + c.first + " 300\nend 0x8126=1\npage " + c.second +
                              " 300\nend 0x8126=0\nclose\n";
         std::string out = job(script);
         const auto written = files(out);
@@ -267,6 +270,22 @@ TEST_F(TwainJob, IdentityCardSidesAreMergedOnOnePage)
         EXPECT_EQ(fs::path(written[0]).filename(), std::string("card.") + c.extension);
         if (c.size) {
             EXPECT_EQ(run("identify -format %wx%h " + written[0]), c.size);
+            // Each half holds one card, measured by OpenCV's Python binding: its size, its skew, and the
+            // mark and the digit bars in its lower half.
+            const std::string halves = run("/usr/bin/python3 " SCANBENCH_TESTS_DIR "/merged_cards.py " + written[0] + " 300");
+            std::regex half(R"(half (\d) ([\d.]+) ([\d.]+) ([\d.]+) (\d+) (\d+) ([-\d.]+))");
+            int measured = 0;
+            for (auto it = std::sregex_iterator(halves.begin(), halves.end(), half); it != std::sregex_iterator(); ++it, ++measured) {
+                const auto& m = *it;
+                SCOPED_TRACE(m.str());
+                EXPECT_NEAR(std::stod(m[2]), 85.6, 1.0);
+                EXPECT_NEAR(std::stod(m[3]), 54.0, 1.0);
+                EXPECT_LE(std::stod(m[4]), 0.5);
+                EXPECT_EQ(m[5], "0");
+                EXPECT_EQ(m[6], "18");
+                EXPECT_GT(std::stod(m[7]), 0.5);
+            }
+            EXPECT_EQ(measured, 2) << halves;
         } else {
             int code = -1;
             run("qpdf --check " + written[0], &code);
