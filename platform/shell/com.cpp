@@ -14,6 +14,13 @@ thread_local int t_initialised = 0;
 
 extern "C" HRESULT CoInitialize(LPVOID) { return t_initialised++ == 0 ? S_OK : S_FALSE; }
 
+extern "C" HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit)
+{
+    if (coInit & ~(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE) || !(coInit & COINIT_APARTMENTTHREADED))
+        return E_INVALIDARG;
+    return CoInitialize(reserved);
+}
+
 extern "C" void CoUninitialize()
 {
     if (t_initialised > 0) --t_initialised;

@@ -5,10 +5,13 @@
 #include <string>
 #include <system_error>
 
+#include "base/handle.h"
 #include "base/text.h"
+#include "fs/files.h"
 #include "fs/paths.h"
 #include "profile/profile.h"
 #include "staging.h"
+#include "../imgwrite/staging.h"
 
 namespace {
 
@@ -16,7 +19,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: relayctl [--prefix P] [--model M] [--lib DIR] [--ini SECTION/KEY=VALUE]... [--reg VALUE=DATA]...\n"
-                 "                stage [--recorder]\n");
+                 "                stage [--recorder] [--lld real|sim]\n"
+                 "       relayctl sti --device NAME --event HEX --path DEVICEPATH\n");
     return 2;
 }
 
@@ -34,11 +38,38 @@ bool copyInto(const std::filesystem::path& from, const std::u16string& to)
 
 }  // namespace
 
+// What the Still Image stand-in reports to the program the service starts: the launch device, the
+// "EventData" bytes (hexadecimal) and the "DevicePath".
+int writeStillImageLaunch(int argc, char** argv)
+{
+    std::string device, event, path;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        std::string arg = argv[i];
+        if (arg == "--device") device = argv[i + 1];
+        else if (arg == "--event") event = argv[i + 1];
+        else if (arg == "--path") path = argv[i + 1];
+        else return usage();
+    }
+    if (argc % 2 != 0 || device.empty()) return usage();
+    if (!ps::fs::initRoot()) return 1;
+    const WCHAR* file = u"C:\\Windows\\sti_launch.ini";
+    bool ok = WritePrivateProfileStringW(u"Launch", u"Device", ps::to_utf16(device).c_str(), file) &&
+              WritePrivateProfileStringW(u"Launch", u"EventData", ps::to_utf16(event).c_str(), file) &&
+              WritePrivateProfileStringW(u"Launch", u"DevicePath", ps::to_utf16(path).c_str(), file);
+    if (!ok) {
+        std::fprintf(stderr, "relayctl: cannot write the launch record\n");
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "sti") return writeStillImageLaunch(argc, argv);
     scanctl::Staging staging;
     staging.lib = RELAYCTL_DEFAULT_LIB;
     bool recorder = false;
+    bool simulated = false;
     bool staged = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -50,6 +81,11 @@ int main(int argc, char** argv)
         else if (arg == "--lib" && hasValue) staging.lib = argv[++i];
         else if (arg == "stage" && !staged) staged = true;
         else if (arg == "--recorder" && staged) recorder = true;
+        else if (arg == "--lld" && staged && hasValue) {
+            std::string which = argv[++i];
+            if (which != "real" && which != "sim") return usage();
+            simulated = which == "sim";
+        }
         else return usage();
     }
     if (!staged || staging.prefix.empty() || staging.model.empty()) return usage();
@@ -67,5 +103,24 @@ int main(int argc, char** argv)
     const std::filesystem::path manager = recorder || !managerBuilt ? bin / "ScanRelayRecorder.exe" : bin / "ScanRelay.exe";
     bool ok = copyInto(bin / "RelayWatch.exe", folder + u"RelayWatch.exe") && copyInto(bin / "Reg64.exe", folder + u"Reg64.exe") &&
               copyInto(manager, folder + u"ScanRelay.exe");
+    // The double of the scanner library under the library's own name.
+    if (ok && simulated) ok = copyInto(RELAYCTL_LLDSIM, folder + u"lldx64.dll.so");
+    if (ok && managerBuilt && !recorder) {
+        // The manager's resource libraries, its help file and ImgWriter (BmpToJpg) with its zip library.
+        for (const char* suffix : {"enus", "de"})
+            ok = ok && copyInto(bin / (std::string("uipak") + suffix + ".dll.so"),
+                                folder + u"uipak" + ps::to_utf16(suffix) + u".dll.so");
+        if (ok) {
+            HANDLE help = CreateFileW((folder + u"qvhelpenus.chm").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (help != INVALID_HANDLE_VALUE) CloseHandle(help);
+        }
+        std::string why;
+        const std::u16string programFolder = folder.substr(0, folder.rfind(u'\\'));
+        if (ok && !imgwrite::stageImgWriter(RELAYCTL_IMGWRITER_LIB, programFolder, staging.prefix, why)) {
+            std::fprintf(stderr, "relayctl: %s\n", why.c_str());
+            ok = false;
+        }
+    }
     return ok ? 0 : 1;
 }

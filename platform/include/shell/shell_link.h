@@ -40,9 +40,15 @@ protected:
     ~IPersistFile() = default;
 };
 
+inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+inline constexpr DWORD COINIT_DISABLE_OLE1DDE = 0x4;
+
 extern "C" {
 // Counted per thread; S_FALSE when the thread had already initialised.
 HRESULT CoInitialize(LPVOID reserved);
+// The same count; only the single-threaded apartment exists, with or without OLE1 DDE: any other
+// concurrency model is E_INVALIDARG.
+HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);
 void CoUninitialize();
 // Only the shell link class exists (REGDB_E_CLASSNOTREG for others); CO_E_NOTINITIALIZED before
 // CoInitialize on the calling thread.

@@ -46,6 +46,8 @@ public:
 
     const std::vector<std::u16string>& files() const { return m_lstScanFile; }
     void setFrontCount(int front) { frontCount_ = front; }
+    // The decoded job, given before the scan thread starts.
+    void setJob(const PushJob& job) { job_ = job; }
 
 private:
     int stock(TransferMessage* message);

@@ -33,6 +33,7 @@ int DecodeScanRelayEvent(const common::relay::EventData& event, const PushJobSta
     DecodedEvent decoded = DecodePushEvent(event, flags);
     if (decoded.failure != DecodeFailure::None) return 0;
     job = decoded.job;
+    if (start.decoded) start.decoded(job);
     context.iMultiplePushType = job.multiPageMode;
     ps::copyTruncated(context.saveFolder, std::size(context.saveFolder), folder);
     ScanParameters& scan = context.scan;

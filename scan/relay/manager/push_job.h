@@ -16,6 +16,7 @@ struct PushJobStart {
     LPCWSTR saveFolder = nullptr;              // from the per-user settings
     CTransferCallback* callback = nullptr;     // the application's page-transfer object
     std::function<void(int)> showError;        // the error window for a status
+    std::function<void(const PushJob&)> decoded;  // the job's settings, before its thread starts
 };
 
 // Nonzero when the scan thread was started. The context must outlive the thread; job receives the

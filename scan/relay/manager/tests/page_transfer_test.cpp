@@ -62,7 +62,7 @@ protected:
         PushJob decoded;
         std::u16string folder = settings.saveFolder;
         PushJobStart start{u"\\\\.\\Usbscan3", folder.c_str(), &transfer,
-                           [&](int s) { transfer.ShowErrorMsg(s); }};
+                           [&](int s) { transfer.ShowErrorMsg(s); }, {}};
         if (DecodeScanRelayEvent(event, start, {}, utility, context, decoded)) utility.WaitScanThread();
         outcome.files = transfer.files();
         return outcome;

@@ -218,7 +218,7 @@ TEST_F(ScanJob, EventStartsTheJobWithItsSettings)
     TransferContext context;
     PushJob job;
     std::vector<int> errors;
-    PushJobStart start{u"\\\\?\\usb#vid_f0e0&pid_1234", u"C:\\Scans", &recorder, [&](int s) { errors.push_back(s); }};
+    PushJobStart start{u"\\\\?\\usb#vid_f0e0&pid_1234", u"C:\\Scans", &recorder, [&](int s) { errors.push_back(s); }, {}};
     simCalls();
     ASSERT_EQ(DecodeScanRelayEvent(event, start, {}, utility, context, job), 1);
     utility.WaitScanThread();
@@ -250,13 +250,13 @@ TEST_F(ScanJob, EventRefusedBeforeTheScanner)
     auto show = [&](int s) { errors.push_back(s); };
     simCalls();
     ps::debug::clear();
-    EXPECT_EQ(DecodeScanRelayEvent(event, {u"", u"C:\\Scans", &recorder, show}, {}, utility, context, job), 0);
+    EXPECT_EQ(DecodeScanRelayEvent(event, {u"", u"C:\\Scans", &recorder, show, {}}, {}, utility, context, job), 0);
     EXPECT_NE(ps::debug::contents().find("Invalid device path."), std::string::npos);
     // A save folder deleted after it was chosen: the folder error, nothing sent to the scanner.
-    EXPECT_EQ(DecodeScanRelayEvent(event, {u"dev", u"C:\\Gone", &recorder, show}, {}, utility, context, job), 0);
+    EXPECT_EQ(DecodeScanRelayEvent(event, {u"dev", u"C:\\Gone", &recorder, show, {}}, {}, utility, context, job), 0);
     EXPECT_EQ(errors, std::vector<int>{kStatusFolderMissing});
     event.colourMode = 7;
-    EXPECT_EQ(DecodeScanRelayEvent(event, {u"dev", u"C:\\Scans", &recorder, show}, {}, utility, context, job), 0);
+    EXPECT_EQ(DecodeScanRelayEvent(event, {u"dev", u"C:\\Scans", &recorder, show, {}}, {}, utility, context, job), 0);
     EXPECT_EQ(simCalls(), "");
     EXPECT_EQ(recorder.messages, "");
 }

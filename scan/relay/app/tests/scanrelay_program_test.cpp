@@ -1,0 +1,268 @@
+// ScanRelay as a real process, staged by relayctl beside the real scanner library and a fake scanner: a
+// button press through RelayWatch, the Still Image path, registration, the settings window and the error
+// window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/handle.h"
+#include "base/text.h"
+#include "fs/folders.h"
+#include "fs/paths.h"
+#include "fs/special_folders.h"
+#include "fs/test_child.h"
+#include "fs/test_root.h"
+#include "process/process.h"
+#include "sync/wait.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char16_t* kFolder = u"C:\\Windows\\twain_32\\VEXO\\model1\\";
+// The family's ids (the maker's vendor 0xF0E0 and the listed product 0x0D01, in decimal) and its settings
+// folder below the application data.
+constexpr const char* kStage = " --ini LLD/vid=61664 --ini 'LLD/pid1(model1)=3329' --ini 'TWAIN/Setting Folder=\\VEXO\\'"
+                               " --ini 'TWAIN/Setting Path=\\VEXO\\TST\\' stage";
+
+class ScanRelayProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sink = root.host() / "debug.log";
+        ::setenv("PRINTSUITE_DEBUG_OUT", sink.c_str(), 1);
+        ::unsetenv("PRINTSUITE_DISKFREE");
+        ::unsetenv("PRINTSUITE_UI_SCRIPT");
+        ASSERT_EQ(shell(std::string(RELAYCTL_PATH) + kStage), 0);
+        // Without a monitor beside it the manager starts none, so nothing outlives a test that does not
+        // start its own.
+        fs::remove(host(std::u16string(kFolder) + u"TSTRelayWatch.exe"));
+        WCHAR pictures[MAX_PATH] = {};
+        ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, pictures), S_OK);
+        kPictures = pictures;
+        userName = fs::path(host(kPictures)).parent_path().filename().string();
+    }
+    void TearDown() override
+    {
+        if (monitor) {
+            TerminateProcess(monitor, 0);
+            WaitForSingleObject(monitor, INFINITE);
+            CloseHandle(monitor);
+        }
+        fake.reset();
+        ::unsetenv("PRINTSUITE_DEBUG_OUT");
+        ::unsetenv("PRINTSUITE_DISKFREE");
+        ::unsetenv("PRINTSUITE_UI_SCRIPT");
+    }
+
+    fs::path host(const std::u16string& path) const { return ps::fs::toHostPath(path).value_or(fs::path()); }
+    int shell(const std::string& command) const
+    {
+        return WEXITSTATUS(std::system(("PRINTSUITE_ROOT=" + root.host().string() + " " + command + " >/dev/null").c_str()));
+    }
+    void plug(const fs::path& page)
+    {
+        fake = std::make_unique<ps::fs::ReadyProgram>();
+        ASSERT_TRUE(fake->start({FAKESCANNER_PATH, "--platform", "default", "--usb", "3", "--vid", "0xF0E0", "--pid",
+                                 "0x0D01", "--page", page.string(), "--log", (root.host() / "usb.log").string()}));
+    }
+    // A colour page of w x h pixels: red on the left half, blue on the right.
+    fs::path page(int w, int h)
+    {
+        fs::path file = root.host() / "page.ppm";
+        std::ofstream out(file, std::ios::binary);
+        out << "P6\n" << w << " " << h << "\n255\n";
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) out.put(x < w / 2 ? '\xff' : '\0').put('\0').put(x < w / 2 ? '\0' : '\xff');
+        return file;
+    }
+    // Runs the manager with its arguments and waits for it; its exit code.
+    DWORD run(const std::u16string& arguments)
+    {
+        std::u16string line = u"\"" + std::u16string(kFolder) + u"TSTScanRelay.exe\" " + arguments;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+        CloseHandle(info.hThread);
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, 60'000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(info.hProcess, &code);
+        CloseHandle(info.hProcess);
+        return code;
+    }
+    void script(const std::string& steps)
+    {
+        fs::path file = root.host() / "steps.txt";
+        std::ofstream(file) << steps;
+        ::setenv("PRINTSUITE_UI_SCRIPT", file.c_str(), 1);
+    }
+    std::string log() const
+    {
+        std::ifstream in(sink);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::vector<fs::path> saved() const
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(host(kPictures)))
+            if (entry.path().filename().string().rfind("img-", 0) == 0) files.push_back(entry.path());
+        return files;
+    }
+    static std::string identify(const fs::path& file, const char* format)
+    {
+        std::string command = std::string("identify -format '") + format + "' '" + file.string() + "' 2>/dev/null";
+        FILE* in = popen(command.c_str(), "r");
+        char text[256] = {};
+        if (in) {
+            size_t n = std::fread(text, 1, sizeof text - 1, in);
+            text[n] = '\0';
+            pclose(in);
+        }
+        return text;
+    }
+    static bool eventually(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
+
+    ps::fs::ScopedTestRoot root;
+    fs::path sink;
+    std::u16string kPictures;  // the user's Pictures folder
+    std::string userName;
+    std::unique_ptr<ps::fs::ReadyProgram> fake;
+    HANDLE monitor = nullptr;
+};
+
+TEST_F(ScanRelayProgram, AButtonPressThroughTheMonitorEndsAsAFileInPictures)
+{
+    // 75 dpi colour business card (265 x 162 pixels) from the flatbed, saved as PNG.
+    plug(page(300, 200));
+    ASSERT_EQ(shell(std::string(RELAYCTL_PATH) + kStage), 0);
+    std::u16string line = u"\"" + std::u16string(kFolder) + u"TSTRelayWatch.exe\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    CloseHandle(info.hThread);
+    monitor = info.hProcess;
+    ASSERT_TRUE(eventually([&] { return log().find("MonitorThread(3)") != std::string::npos; })) << log();
+    ASSERT_EQ(shell(std::string(FAKESCANNER_PATH) + " press 3 56000206050000"), 0);
+    ASSERT_TRUE(eventually([&] { return log().find("Exit application") != std::string::npos; })) << log();
+    auto files = saved();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".png");
+    EXPECT_EQ(files[0].filename().string().size(), std::string("img-YYMMDDhhmmss-000.png").size());
+    EXPECT_EQ(identify(files[0], "%w %h %[pixel:p{10,80}] %[pixel:p{250,80}]"), "265 162 srgb(255,0,0) srgb(0,0,255)");
+    std::string text = log();
+    EXPECT_NE(text.find("-PUSH_PARAM \\\\.\\Usbscan3 026500"), std::string::npos);
+    EXPECT_NE(text.find("ShellExecute: open \"C:\\Users\\" + userName + "\\Pictures\\\": recorded"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(".png\": recorded"), std::string::npos);  // the image itself is not opened
+}
+
+TEST_F(ScanRelayProgram, StillImageLaunchDecodesLikeTheCommandLine)
+{
+    plug(page(300, 200));
+    ASSERT_EQ(shell(std::string(RELAYCTL_PATH) + " sti --device 'STI\\\\0001' --event 56000206050000 --path '\\\\.\\Usbscan3'"), 0);
+    EXPECT_EQ(run(u"/StiDevice:STI\\0001 /StiEvent:{00000000-0000-0000-0000-000000000000}"), 0u);
+    std::string text = log();
+    EXPECT_NE(text.find("CBDATA value 7"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exit application"), std::string::npos) << text;
+    auto files = saved();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(identify(files[0], "%w %h"), "265 162");
+
+    // Eight bytes without a platform flag: refused before the scanner.
+    ASSERT_EQ(shell(std::string(RELAYCTL_PATH) + " sti --device 'STI\\\\0001' --event 5600020605000000 --path '\\\\.\\Usbscan3'"), 0);
+    std::ofstream(sink, std::ios::trunc).close();
+    run(u"/STIDEVICE:STI\\0001");
+    text = log();
+    EXPECT_NE(text.find("CBDATA value 8"), std::string::npos) << text;
+    EXPECT_NE(text.find("CMD line error"), std::string::npos) << text;
+    EXPECT_EQ(text.find("LLDPath:"), std::string::npos);
+    EXPECT_EQ(saved().size(), 1u);
+}
+
+TEST_F(ScanRelayProgram, RegistrationCallsTheLibraryEntryPoints)
+{
+    fs::copy_file(VINDLESIM_PATH, host(std::u16string(kFolder) + u"TSTVindle.dll.so"));
+    run(u"-ins");
+    run(u"-UNI");
+    std::string text = log();
+    EXPECT_NE(text.find("Vindle: DllRegisterServer"), std::string::npos) << text;
+    EXPECT_NE(text.find("Scan Manager:ins out"), std::string::npos);
+    EXPECT_NE(text.find("Vindle: DllUnregisterServer"), std::string::npos);
+    EXPECT_NE(text.find("Scan Manager:uni out"), std::string::npos);
+}
+
+TEST_F(ScanRelayProgram, WithoutItsResourceLibraryNothingRuns)
+{
+    fs::remove(host(std::u16string(kFolder) + u"TSTuipakenus.dll.so"));
+    run(u"-PUSH_PARAM \\\\.\\Usbscan3 026500");
+    std::string text = log();
+    EXPECT_NE(text.find("m_hResourceHandle =0 ;GetLastError:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("LLDPath:"), std::string::npos);
+}
+
+TEST_F(ScanRelayProgram, ErrorWindowSaysWhyNoFileCame)
+{
+    // No free space: -54 before the first page, its string in the error window, which the user closes.
+    plug(page(300, 200));
+    ::setenv("PRINTSUITE_DISKFREE", "0", 1);
+    script("wait dialog 8004\n"
+           "expect 8007 \"There is not enough free disk space for the scan.\"\n"
+           "click 1\n"
+           "wait gone 8004\n");
+    EXPECT_EQ(run(u"-PUSH_PARAM \\\\.\\Usbscan3 026500"), 0u);
+    std::string text = log();
+    EXPECT_NE(text.find("ShowErrorMsg::ErrorCode:-54"), std::string::npos) << text;
+    EXPECT_TRUE(saved().empty());
+}
+
+TEST_F(ScanRelayProgram, SettingsWindowWritesItsFile)
+{
+    // "-PUSH_PARAM" with three arguments opens the window; cancelled, it still leaves the defaults.
+    script("wait dialog 8000\n"
+           "expect 8001 \"C:\\\\Users\\\\" + userName + "\\\\Pictures\"\n"
+           "click 2\n"
+           "wait gone 8000\n");
+    EXPECT_EQ(run(u"-PUSH_PARAM \\\\.\\Usbscan3"), 0u);
+    std::string text = log();
+    EXPECT_NE(text.find("Scan Manager:show window"), std::string::npos) << text;
+    fs::path settings = fs::path(host(kPictures)).parent_path() / "AppData" / "Roaming" / "VEXO" / "TST" /
+                        "scanrelay_settings.dat";
+    ASSERT_TRUE(fs::exists(settings)) << text;
+    EXPECT_EQ(fs::file_size(settings), 528u);
+
+    // A folder chosen in the browser and OK: its UTF-16 text from offset 8.
+    fs::create_directories(root.host() / "c" / "Scans");
+    script("wait dialog 8000\n"
+           "answer \"C:\\\\Scans\"\n"
+           "click 8002\n"
+           "click 8004\n"
+           "click 1\n"
+           "wait gone 8000\n");
+    EXPECT_EQ(run(u""), 0u);
+    std::ifstream in(settings, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 528u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x01\0\0\0\x01\0\0\0", 8));
+    EXPECT_EQ(bytes.substr(8, 18), std::string("C\0:\0\\\0S\0c\0a\0n\0s\0\0\0", 18));
+}
+
+}  // namespace
