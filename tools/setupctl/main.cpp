@@ -35,7 +35,7 @@ int usage(const setupctl::Routines& routines)
 }
 
 // Copies the sample package's sources, the language libraries and the built setup program (as
-// Setup\setup.exe) into the sandbox folder WINPATH, and the pnputil stand-in into System32.
+// Setup\setup.exe, with its bitmap library beside it) into the sandbox folder WINPATH, and the pnputil stand-in into System32.
 int package(const setupctl::Args& args)
 {
     std::string kind = "mf";
@@ -63,6 +63,7 @@ int package(const setupctl::Args& args)
         stdfs::copy(SETUPCTL_RES_DIR, *host / "Setup" / "Res" / "x64",
                     stdfs::copy_options::recursive | stdfs::copy_options::overwrite_existing, ec);
     if (!ec) stdfs::copy_file(SETUPCTL_SETUP_EXE, *host / "Setup" / "setup.exe", stdfs::copy_options::overwrite_existing, ec);
+    if (!ec) stdfs::copy_file(SETUPCTL_BITMAPS, *host / "Setup" / "Bmprcx32.dll.so", stdfs::copy_options::overwrite_existing, ec);
     // The built deliverables in place of the package's placeholders: the driver, its UI with the UI's
     // resource libraries built beside it, the renderer and the colour module; and the DIFx stand-in.
     if (!ec) {

@@ -12,6 +12,7 @@
 #include "module/library.h"
 #include "nls/locale.h"
 #include "ui/dialog.h"
+#include "ui/geometry.h"
 #include "ui/message_queue.h"
 #include "ui/snapshot.h"
 #include "ui/ui_script.h"
@@ -61,6 +62,19 @@ int snapDialog(const std::string& module, unsigned long id, unsigned long langua
     HMODULE handle = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!handle) return fail("cannot load the module");
     HWND dialog = CreateDialogParamW(handle, MAKEINTRESOURCEW(id), nullptr, defaultProc, 0);
+    HWND host = nullptr;
+    if (!dialog && GetLastError() == ERROR_TLW_WITH_WSCHILD) {
+        // A page template (a child dialog) is shown inside a plain frame of its own size.
+        host = CreateWindowExW(0, u"#32770", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        if (host) dialog = CreateDialogParamW(handle, MAKEINTRESOURCEW(id), host, defaultProc, 0);
+        if (dialog) {
+            RECT r{};
+            GetWindowRect(dialog, &r);
+            MoveWindow(host, 0, 0, r.right - r.left, r.bottom - r.top, FALSE);
+            ShowWindow(dialog, SW_SHOW);
+            ShowWindow(host, SW_SHOW);
+        }
+    }
     if (!dialog) return fail("cannot create the dialog");
     if (!script.empty()) {
         ShowWindow(dialog, SW_SHOW);
@@ -76,9 +90,11 @@ int snapDialog(const std::string& module, unsigned long id, unsigned long langua
         if (!IsWindow(dialog)) return fail("the script closed the dialog");
     }
     ps::ui::test::pump();
-    if (!ps::ui::snapshot(dialog, out, static_cast<int>(scale))) return fail("cannot write the PNG");
-    for (auto& line : ps::ui::describeTree(dialog, static_cast<int>(scale))) std::printf("%s\n", line.c_str());
+    HWND shown = host ? host : dialog;
+    if (!ps::ui::snapshot(shown, out, static_cast<int>(scale))) return fail("cannot write the PNG");
+    for (auto& line : ps::ui::describeTree(shown, static_cast<int>(scale))) std::printf("%s\n", line.c_str());
     DestroyWindow(dialog);
+    if (host) DestroyWindow(host);
     return 0;
 }
 

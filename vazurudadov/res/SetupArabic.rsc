@@ -136,3 +136,34 @@ string 387 "اسم الشبكة (SSID، 2.4 أو 5 غيغاهرتز):"
 string 388 "This printer supports 5 GHz wireless networks."
 string 389 "يستغرق تثبيت مكون OCR بعض الوقت؛ يرجى الانتظار."
 string 390 "تثبيت OCR"
+
+# The installer main window: frameless, 480 x 360 pixels, one page at a time over the placeholder 1100.
+dialog 138 0 0 320 222 style=WS_POPUP|WS_SYSMENU|WS_MINIMIZEBOX|DS_SETFONT exstyle=WS_EX_APPWINDOW caption="Setup" class="K9ZETA VOZ WNDCLASS_INS" font="MS Shell Dlg",8
+control Static 1100 "" 0 16 320 206 style=WS_CHILD|SS_LEFT
+control Static 1109 "" 304 2 12 12 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+end
+
+# The licence agreement (first page).
+dialog 130 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1014 "Licence agreement" 10 4 300 14 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control RichEdit20W 1112 "" 10 20 300 130 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|ES_MULTILINE|ES_READONLY|ES_AUTOVSCROLL
+control RichEdit20W 1114 "" 10 20 300 130 style=WS_CHILD|WS_BORDER|WS_VSCROLL|ES_MULTILINE|ES_READONLY|ES_AUTOVSCROLL
+control SysLink 1120 "<a>Licence agreement</a>" 10 154 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control SysLink 1119 "<a>Privacy policy</a>" 120 154 100 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1118 "I have read and accept the agreement" 10 168 200 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1016 "Accept" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1093 "Decline" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Edit 1015 "" 0 0 1 1 style=WS_CHILD|ES_AUTOHSCROLL
+end
+
+# The one-key page as far as the manual paths go: its three links.
+dialog 205 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1007 "" 10 150 300 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control SysLink 1009 "<a>more ways to install</a>" 10 164 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control SysLink 1008 "<a>User guide</a>" 10 178 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control SysLink 1042 "<a>licence agreement</a>" 10 192 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+
+# Arabic takes its backgrounds from this library, not from the bitmap library.
+bitmap 12024 "bmp/background_zh.bmp"
+bitmap 12077 "bmp/background.bmp"

@@ -1,0 +1,167 @@
+// The installer main window: a frameless window that hosts one wizard page at a time over its
+// placeholder control, keeps the state the pages share and offers them the services they call.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "afx/afxwin.h"
+#include "setup/install_engine.h"
+#include "setup/net_printer_info.h"
+#include "setup/usb_search.h"
+#include "uicontrols/picture_button.h"
+
+// Message 1051: leave the ask-Wi-Fi page for the network search.
+inline constexpr UINT WM_WIZARD_LEAVE_WIFI = 1051;
+
+// Template and control ids of the main window.
+inline constexpr UINT IDD_MAIN_MANAGE = 138;
+inline constexpr int IDC_CLOSE_BUTTON = 1109;
+
+class CDlg_Agreement;
+class CDlg_InstallForAll;
+class COnlyUsbInsatllDlg;
+class CDlg_SearchNetPrint;
+class CDlg_NetPrintInfo;
+class CDlg_InstallComplete;
+class CDlg_ShowWait;
+class GifShowDialog;
+
+class CDlg_MainManage : public CDialog {
+public:
+    // The page slots the creators fill: pages 0-8 by number, then the pages without a number.
+    enum Slot : int {
+        kOnlyUsb = 0, kInstallForAll, kAskWifi, kWificonfig, kSearchNet, kNetPrintInfo, kInstall, kInstallComplete,
+        kOneKey, kAgreement, kSelectPrinter, kWifiInput, kShowWait, kSlotCount
+    };
+
+    explicit CDlg_MainManage(std::u16string requestedLanguage, CWnd* parent = nullptr);
+    ~CDlg_MainManage() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    static const afx::MessageMap* GetThisMessageMap();
+    const afx::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+
+    // Navigation: the caller sets m_nCurPage (and m_nInstallMethod) first.
+    void ShowPage(int page);
+    void ShowOnlyUsbPage();
+    void ShowInstallForAllPage();
+    void ShowAskWifiPage();
+    void ShowWificonfigPage();
+    void ShowSearchNetPage();
+    void ShowNetPrintInfoPage();
+    void ShowInstallPage();
+    void ShowInstallCompletePage();
+    void ShowOneKeyPage();
+    void ShowAgreementPage();
+    void ShowSelectPrinterPage(int mode);
+    void ShowWifiInputPage();
+    void ShowWaitPage();
+    void ShowGifHelp(short animation, int value);
+    void CloseGifHelp();
+    void StopMonitor();
+    void OpenManualInstall();
+    int RelaunchWithLanguage(LPCWSTR language);
+    // Ends the main window as with OK: the program ends.
+    void EndWizard() { EndDialog(IDOK); }
+    // Ends the program with the exit code (the package is incomplete, a second instance, no rights).
+    void EndProgram(int exitCode);
+
+    // Services of the pages (network search, pre-install checks, user guide).
+    void SearchNetworkPrinters();
+    bool PreInstallChecks();
+    bool CheckWindowsDiskSpace();
+    void OpenUserGuide();
+    bool FindManualFile(LPWSTR path);
+    void OpenGuideFile(LPCWSTR folder, LPCWSTR name);
+
+    // The install request the install page hands to the engine.
+    ps::setup::InstallRequest BuildInstallRequest() const;
+    // The page object of a slot (null before its creator ran).
+    CDialog* page(Slot slot) const { return m_pages[slot].get(); }
+    // The install page's creator: set by the install page's module; until then a marked stand-in.
+    static std::function<std::unique_ptr<CDialog>(CDlg_MainManage*)>& installPageFactory();
+
+    // The shared wizard state.
+    int m_nCurPage = 1;
+    int m_nInstallMethod = 1;
+    WCHAR m_szLanguage[256] = {};
+    WCHAR m_szSuffix[256] = {};
+    WCHAR m_szProgramFiles[260] = {};
+    WCHAR m_szModel[200] = {};
+    WCHAR m_szPort[200] = {};
+    std::vector<ps::setup::ModelType> m_modelTypes;
+    std::vector<std::pair<std::u16string, std::u16string>> m_netModels;  // {ID, model}
+    std::vector<std::pair<std::u16string, std::u16string>> m_languages;  // {language name, display name}
+    BYTE m_bLanguageLocked = 0;
+    std::vector<ps::setup::NetPrinterInfo> m_netPrinters;
+    std::vector<ps::setup::UsbPrinterInfo> m_usbPrinters;
+    std::vector<ps::setup::NetPrinterInfo> m_wiredPrinters;
+    std::vector<ps::setup::NetPrinterInfo> m_wirelessPrinters;
+    std::vector<ps::setup::UsbPrinterInfo> m_usbInstallPrinters;
+    std::vector<ps::setup::UsbPrinterInfo> m_wifiConfigPrinters;
+    std::vector<ps::setup::NetInstallTarget> m_netInstallTargets;
+    int m_bUsbInstall = 0;
+    int m_bInstallWithoutPrinter = 0;
+    int m_bWifiToolUsed = 0;
+    int m_bPcWifiReady = 0;
+    HMODULE m_hLangRes = nullptr;
+    HMODULE m_hBitmapRes = nullptr;
+    int m_bUseBitmapRes = 0;
+    std::u16string m_strWifiSsid;
+    std::u16string m_strWifiPassword;
+    int m_nWifiMode = -1;
+    int m_nWifiSource = 0;
+    HANDLE m_hStopEvent = nullptr;
+    BYTE m_bMonitorRunning = 0;
+    BYTE m_bUsbRechecked = 0;
+
+    CDlg_Agreement* agreementPage() const;
+    CDlg_InstallForAll* installForAllPage() const;
+
+private:
+    void BuildLanguageList();
+    void ChooseLanguage(const std::u16string& requested);
+    void LoadLanguageLibrary();
+    void FillLanguageNames();
+    bool CheckPrerequisites();
+    void ReadModelTypes();
+    void ReadNetModels();
+    void ChooseSuffix();
+    // Creates the slot's page once (or anew), sets the close item, places and shows it.
+    template <class Page, class... Args>
+    Page* showChild(Slot slot, UINT closeItem, bool anew, Args&&... args);
+    void showStandIn(Slot slot, UINT templateId, const char* what);
+    void setCloseItem(UINT state);
+    void selectMoreMethodsModel(const std::u16string& model);
+    void enableMoreMethodsModels();
+
+    void OnClose();
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
+    void OnLButtonDown(UINT flags, CPoint point);
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnCloseButton();
+
+    std::array<std::unique_ptr<CDialog>, kSlotCount> m_pages;
+    std::unique_ptr<GifShowDialog> m_pGifHelp;  // deleted in the help dialog's file
+    HICON m_hIcon = nullptr;
+    HBITMAP m_hBackground = nullptr;
+    HBRUSH m_hWhiteBrush = nullptr;
+    CPicButton m_closeButton;
+    CStatic m_placeholder;
+    ULONG_PTR m_gdiplusToken = 0;
+};
+
+// The suffix of a language's resource libraries when the package names none.
+std::u16string DefaultLanguageSuffix(std::u16string_view language);
+// The 28 language names and their native display names, in table order.
+const std::vector<std::pair<std::u16string_view, std::u16string_view>>& LanguageDisplayNames();
