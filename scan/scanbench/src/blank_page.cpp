@@ -27,7 +27,8 @@ int DetectBlankPage(const BYTE* data, const IMGInFO& info, int& status)
     status = 0;
     analysisLog("DetectBlankPage<---------");
     cv::Mat page;
-    if (const int code = copyPixels(data, info, page); code != kAnalysisDone) {
+    // The page is read where it lies: the region inside the margin is all the test looks at.
+    if (const int code = viewPixels(data, info, page); code != kAnalysisDone) {
         analysisLog("DetectBlankPage:: the page is refused, code=%d", code);
         return code;
     }
@@ -39,8 +40,7 @@ int DetectBlankPage(const BYTE* data, const IMGInFO& info, int& status)
         analysisLog("DetectBlankPage:: margin=%d leaves no region", margin);
         return kNoPixels;
     }
-    const cv::Mat region = page(cv::Range(margin, page.rows - margin), cv::Range(margin, page.cols - margin)).clone();
-    page.release();
+    const cv::Mat region = page(cv::Range(margin, page.rows - margin), cv::Range(margin, page.cols - margin));
     analysisLog("DetectBlankPage:: margin=%d, region rows=%d, cols=%d", margin, region.rows, region.cols);
 
     cv::Scalar mean, deviation;

@@ -185,7 +185,8 @@ int DeskewIDCard(const BYTE* input, BYTE* output, size_t capacity, IMGInFO& info
     cv::Mat page;
     IMGInFO present = info;
     present.inputDataWidth = std::min(rowPixels, info.inputDataWidth);
-    if (const int code = copyPixels(input, present, page); code != kAnalysisDone) {
+    // Read where the page lies: every step cuts its own copy out of it.
+    if (const int code = viewPixels(input, present, page); code != kAnalysisDone) {
         analysisLog("DeskewIDCard:: the page is refused, code=%d", code);
         return code;
     }

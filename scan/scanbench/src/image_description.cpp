@@ -39,7 +39,7 @@ void logDescription(const char* name, const IMGInFO& info)
                 info.outputImgHeight, info.outputImgWidth);
 }
 
-int copyPixels(const BYTE* data, const IMGInFO& info, cv::Mat& out)
+int viewPixels(const BYTE* data, const IMGInFO& info, cv::Mat& out)
 {
     if (!data) return kNoPixels;
     if (int64_t{info.InputDataLineByte} * info.inputDataHeight != info.inputDataByteSize) return kBadByteSize;
@@ -49,14 +49,17 @@ int copyPixels(const BYTE* data, const IMGInFO& info, cv::Mat& out)
     if (info.inputDataHeight <= 0 || info.inputDataWidth <= 0 ||
         int64_t{info.inputDataWidth} * channels > info.InputDataLineByte)
         return kBadByteSize;
-    out.create(info.inputDataHeight, info.inputDataWidth, CV_8UC(channels));
-    const size_t rowBytes = static_cast<size_t>(info.inputDataWidth) * channels;
-    if (rowBytes == static_cast<size_t>(info.InputDataLineByte)) {
-        std::memcpy(out.data, data, rowBytes * info.inputDataHeight);
-    } else {
-        for (int y = 0; y < info.inputDataHeight; ++y)
-            std::memcpy(out.ptr(y), data + static_cast<size_t>(y) * info.InputDataLineByte, rowBytes);
-    }
+    // Read only: OpenCV's header has no const form, and nothing writes through it.
+    out = cv::Mat(info.inputDataHeight, info.inputDataWidth, CV_8UC(channels), const_cast<BYTE*>(data),
+                  static_cast<size_t>(info.InputDataLineByte));
+    return kAnalysisDone;
+}
+
+int copyPixels(const BYTE* data, const IMGInFO& info, cv::Mat& out)
+{
+    cv::Mat view;
+    if (const int code = viewPixels(data, info, view); code != kAnalysisDone) return code;
+    view.copyTo(out);
     return kAnalysisDone;
 }
 

@@ -46,5 +46,8 @@ void logDescription(const char* name, const IMGInFO& info);
 // (dropping the row padding): 0, or -6 without data, -5 when stride × rows is not the byte size, -4 for a
 // channel count other than 1 or 3.
 int copyPixels(const BYTE* data, const IMGInFO& info, cv::Mat& out);
+// The same checks, and a matrix header over the rows where they lie (each row its own width, the padding
+// stepped over); valid while `data` is.
+int viewPixels(const BYTE* data, const IMGInFO& info, cv::Mat& out);
 
 }  // namespace scanbench
