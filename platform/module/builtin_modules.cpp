@@ -12,6 +12,7 @@
 #include "clock/time.h"
 #include "fs/files.h"
 #include "fs/folders.h"
+#include "fs/pipes.h"
 #include "fs/special_folders.h"
 #include "memory/global_memory.h"
 #include "process/command_line.h"
@@ -45,10 +46,11 @@ const BuiltinExport kKernel32[] = {
     PS_BUILTIN_EXPORT(ResetEvent), PS_BUILTIN_EXPORT(CreateMutexW), PS_BUILTIN_EXPORT(CreateMutexA),
     PS_BUILTIN_EXPORT(OpenMutexW), PS_BUILTIN_EXPORT(OpenMutexA), PS_BUILTIN_EXPORT(ReleaseMutex),
     PS_BUILTIN_EXPORT(WaitForSingleObject), PS_BUILTIN_EXPORT(WaitForMultipleObjects),
+    PS_BUILTIN_EXPORT(WaitForMultipleObjectsEx),
     PS_BUILTIN_EXPORT(InitializeCriticalSection), PS_BUILTIN_EXPORT(InitializeCriticalSectionAndSpinCount),
     PS_BUILTIN_EXPORT(EnterCriticalSection), PS_BUILTIN_EXPORT(TryEnterCriticalSection),
     PS_BUILTIN_EXPORT(LeaveCriticalSection), PS_BUILTIN_EXPORT(DeleteCriticalSection),
-    PS_BUILTIN_EXPORT(CreateProcessW), PS_BUILTIN_EXPORT(GetExitCodeProcess), PS_BUILTIN_EXPORT(TerminateProcess),
+    PS_BUILTIN_EXPORT(CreateProcessW), PS_BUILTIN_EXPORT(CreatePipe), PS_BUILTIN_EXPORT(GetStdHandle), PS_BUILTIN_EXPORT(GetExitCodeProcess), PS_BUILTIN_EXPORT(TerminateProcess),
     PS_BUILTIN_EXPORT(RegisterApplicationRestart),
     PS_BUILTIN_EXPORT(ExitProcess), PS_BUILTIN_EXPORT(GetCommandLineW), PS_BUILTIN_EXPORT(GetCommandLineA),
     PS_BUILTIN_EXPORT(GetStartupInfoW), PS_BUILTIN_EXPORT(LoadLibraryW), PS_BUILTIN_EXPORT(LoadLibraryA),
@@ -93,6 +95,7 @@ const BuiltinModule kBuiltins[] = {
 struct Added {
     std::u16string name;
     BuiltinModule module;
+    bool removed = false;
 };
 struct Registry {
     std::mutex lock;
@@ -123,11 +126,21 @@ void addBuiltinModule(std::u16string_view fileName, const BuiltinExport* exports
         if (a.name == name) {
             a.module.exports = exports;
             a.module.count = count;
+            a.removed = false;
             return;
         }
     Added& a = r.added.emplace_back();
     a.name = std::move(name);
     a.module = BuiltinModule{a.name, exports, count};
+}
+
+void removeBuiltinModule(std::u16string_view fileName)
+{
+    std::u16string name = lowerCase(fileName);
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    for (auto& a : r.added)
+        if (a.name == name) a.removed = true;
 }
 
 const BuiltinModule* findBuiltin(std::u16string_view fileName)
@@ -139,7 +152,7 @@ const BuiltinModule* findBuiltin(std::u16string_view fileName)
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     for (const auto& a : r.added)
-        if (a.name == lower) return &a.module;
+        if (a.name == lower && !a.removed) return &a.module;
     return nullptr;
 }
 
@@ -149,7 +162,7 @@ std::vector<const BuiltinModule*> allBuiltins()
     for (const auto& module : kBuiltins) all.push_back(&module);
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    for (const auto& a : r.added) all.push_back(&a.module);
+    for (const auto& a : r.added) all.push_back(&a.module);  // removed ones too: their handles stay valid
     return all;
 }
 

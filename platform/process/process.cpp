@@ -2,6 +2,7 @@
 // their exit codes.
 #include "process/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include "base/text.h"
 #include "clock/blocking.h"
 #include "clock/time.h"
+#include "fs/io_object.h"
 #include "fs/paths.h"
 #include "launch_environment.h"
 #include "process/command_line.h"
@@ -194,8 +196,49 @@ std::string findProgram(std::u16string_view windowsName)
 
 using ps::process::Process;
 
+namespace ps::process {
+
+namespace {
+
+// Descriptors of the handles a started program gets as its standard input, output and error, each a
+// fresh copy above 2 (so no target descriptor is overwritten before it is read); -1 keeps ours.
+class StandardHandles {
+public:
+    ~StandardHandles()
+    {
+        for (int fd : fds_)
+            if (fd >= 0) ::close(fd);
+    }
+    // False with ERROR_INVALID_HANDLE when a handle is neither null nor an inheritable file or pipe.
+    bool take(const STARTUPINFOW& info)
+    {
+        const HANDLE handles[3] = {info.hStdInput, info.hStdOutput, info.hStdError};
+        for (int i = 0; i < 3; ++i) {
+            if (!handles[i]) continue;
+            auto object = lookupHandleAs<fs::IoObject>(handles[i]);
+            int fd = object ? object->inheritableDescriptor() : -1;
+            if (fd < 0) return fail(false, ERROR_INVALID_HANDLE);
+            fds_[i] = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            if (fds_[i] < 0) return fail(false, errnoToWin32(errno));
+        }
+        return true;
+    }
+    void addTo(posix_spawn_file_actions_t& actions) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (fds_[i] >= 0) posix_spawn_file_actions_adddup2(&actions, fds_[i], i);
+    }
+
+private:
+    int fds_[3] = {-1, -1, -1};
+};
+
+}  // namespace
+
+}  // namespace ps::process
+
 extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                               BOOL, DWORD flags, LPVOID environment, LPCWSTR currentDirectory,
+                               BOOL inheritHandles, DWORD flags, LPVOID environment, LPCWSTR currentDirectory,
                                LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation)
 {
     if ((!applicationName && !commandLine) || !processInformation) return ps::fail(FALSE, ERROR_INVALID_PARAMETER);
@@ -211,6 +254,11 @@ extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSE
     std::string program = applicationName ? ps::process::findProgram(ps::wview(applicationName))
                                           : ps::process::programOfCommandLine(line);
     if (program.empty()) return FALSE;
+
+    // Inherited standard handles: the program's descriptors 0, 1 and 2 (a null handle leaves ours).
+    ps::process::StandardHandles standard;
+    if (inheritHandles && startupInfo && (startupInfo->dwFlags & STARTF_USESTDHANDLES) && !standard.take(*startupInfo))
+        return FALSE;
 
     std::filesystem::path folder;
     std::error_code ec;
@@ -234,6 +282,7 @@ extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSE
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    standard.addTo(actions);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, all;

@@ -101,3 +101,10 @@ extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL
 {
     return ps::sync::wait(handles, count, waitAll != FALSE, milliseconds);
 }
+
+extern "C" DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, BOOL)
+{
+    // Nothing queues asynchronous procedure calls in this platform, so an alertable wait is a plain one
+    // (WAIT_IO_COMPLETION never comes).
+    return ps::sync::wait(handles, count, waitAll != FALSE, milliseconds);
+}

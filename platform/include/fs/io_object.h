@@ -15,6 +15,9 @@ public:
     virtual bool read(void* buffer, DWORD size, DWORD* done, const OVERLAPPED* at) = 0;
     virtual bool write(const void* buffer, DWORD size, DWORD* done, const OVERLAPPED* at) = 0;
     virtual bool flush() { return true; }
+    // The host descriptor a started program may be given as its standard input, output or error
+    // (CreateProcessW with STARTF_USESTDHANDLES), or -1 when the handle is not inheritable.
+    virtual int inheritableDescriptor() const { return -1; }
 };
 
 }  // namespace ps::fs

@@ -1,7 +1,10 @@
 // IP Helper: the network adapter list (GetAdaptersInfo), from PRINTSUITE_ADAPTERS or the host's interfaces,
-// and the IPv4 address table (GetIpAddrTable) and adapter addresses (GetAdaptersAddresses) of the
+// and the IPv4 address table (GetIpAddrTable), adapter addresses (GetAdaptersAddresses), neighbour
+// tables (GetIpNetTable2, GetIpNetTable) and address-change notification (NotifyAddrChange) of the
 // process's network namespace.
 #pragma once
+
+#include <netinet/in.h>
 
 #include <cstddef>
 #include <optional>
@@ -85,6 +88,89 @@ static_assert(offsetof(IP_ADAPTER_ADDRESSES, Next) == 8 && offsetof(IP_ADAPTER_A
 static_assert(offsetof(IP_ADAPTER_ADDRESSES, Ipv6IfIndex) == 108 && offsetof(IP_ADAPTER_ADDRESSES, FirstPrefix) == 176);
 using PIP_ADAPTER_ADDRESSES = IP_ADAPTER_ADDRESSES*;
 
+// Address families as the platform numbers them: its IPv6 value differs from the host's AF_INET6.
+using ADDRESS_FAMILY = USHORT;
+inline constexpr ADDRESS_FAMILY WIN_AF_UNSPEC = 0;
+inline constexpr ADDRESS_FAMILY WIN_AF_INET = 2;
+inline constexpr ADDRESS_FAMILY WIN_AF_INET6 = 23;
+
+// An IPv4 or IPv6 socket address; si_family holds WIN_AF_INET or WIN_AF_INET6. The two members have
+// the host's sockaddr_in and sockaddr_in6 layouts, which are the platform's apart from that number.
+union SOCKADDR_INET {
+    sockaddr_in Ipv4;
+    sockaddr_in6 Ipv6;
+    ADDRESS_FAMILY si_family;
+};
+static_assert(sizeof(SOCKADDR_INET) == 28 && alignof(SOCKADDR_INET) == 4);
+
+union NET_LUID {
+    ULONGLONG Value;
+    struct {
+        ULONGLONG Reserved : 24;
+        ULONGLONG NetLuidIndex : 24;
+        ULONGLONG IfType : 16;  // MIB_IF_TYPE_*
+    } Info;
+};
+static_assert(sizeof(NET_LUID) == 8);
+
+inline constexpr int IF_MAX_PHYS_ADDRESS_LENGTH = 32;
+
+enum NL_NEIGHBOR_STATE : int {
+    NlnsUnreachable = 0,
+    NlnsIncomplete = 1,
+    NlnsProbe = 2,
+    NlnsDelay = 3,
+    NlnsStale = 4,
+    NlnsReachable = 5,
+    NlnsPermanent = 6,
+};
+
+// One neighbour (ARP or neighbour-discovery) entry.
+struct MIB_IPNET_ROW2 {
+    SOCKADDR_INET Address;
+    ULONG InterfaceIndex;
+    NET_LUID InterfaceLuid;
+    UCHAR PhysicalAddress[IF_MAX_PHYS_ADDRESS_LENGTH];
+    ULONG PhysicalAddressLength;  // 0 while the entry is unresolved
+    NL_NEIGHBOR_STATE State;
+    UCHAR Flags;                  // bit 0: the neighbour is a router; bit 1: unreachable
+    ULONG ReachabilityTime;       // milliseconds; not kept (0)
+};
+static_assert(sizeof(MIB_IPNET_ROW2) == 88);
+static_assert(offsetof(MIB_IPNET_ROW2, InterfaceIndex) == 28 && offsetof(MIB_IPNET_ROW2, InterfaceLuid) == 32);
+static_assert(offsetof(MIB_IPNET_ROW2, PhysicalAddress) == 40 && offsetof(MIB_IPNET_ROW2, PhysicalAddressLength) == 72);
+static_assert(offsetof(MIB_IPNET_ROW2, State) == 76 && offsetof(MIB_IPNET_ROW2, Flags) == 80);
+static_assert(offsetof(MIB_IPNET_ROW2, ReachabilityTime) == 84);
+struct MIB_IPNET_TABLE2 {
+    ULONG NumEntries;
+    MIB_IPNET_ROW2 Table[1];  // NumEntries rows
+};
+static_assert(sizeof(MIB_IPNET_TABLE2) == 96 && offsetof(MIB_IPNET_TABLE2, Table) == 8);
+using PMIB_IPNET_TABLE2 = MIB_IPNET_TABLE2*;
+
+// One IPv4 neighbour entry of the older table; the address in network byte order.
+inline constexpr int MAXLEN_PHYSADDR = 8;
+inline constexpr DWORD MIB_IPNET_TYPE_OTHER = 1;
+inline constexpr DWORD MIB_IPNET_TYPE_INVALID = 2;
+inline constexpr DWORD MIB_IPNET_TYPE_DYNAMIC = 3;
+inline constexpr DWORD MIB_IPNET_TYPE_STATIC = 4;
+struct MIB_IPNETROW {
+    DWORD dwIndex;
+    DWORD dwPhysAddrLen;
+    BYTE bPhysAddr[MAXLEN_PHYSADDR];
+    DWORD dwAddr;
+    DWORD dwType;  // MIB_IPNET_TYPE_*
+};
+static_assert(sizeof(MIB_IPNETROW) == 24 && offsetof(MIB_IPNETROW, dwAddr) == 16);
+struct MIB_IPNETTABLE {
+    DWORD dwNumEntries;
+    MIB_IPNETROW table[1];  // dwNumEntries rows
+};
+static_assert(sizeof(MIB_IPNETTABLE) == 28);
+using PMIB_IPNETTABLE = MIB_IPNETTABLE*;
+
+struct OVERLAPPED;
+
 extern "C" {
 // The interfaces of the process's network namespace in index order, loopback last (as the platform
 // lists its loopback pseudo-interface). `family` AF_UNSPEC (0), AF_INET or AF_INET6 keeps the
@@ -100,6 +186,24 @@ ULONG GetIpAddrTable(PMIB_IPADDRTABLE table, ULONG* size, BOOL order);
 // size needed in *size. No adapter gives ERROR_NO_DATA; an unreadable or malformed adapter file
 // ERROR_FILE_NOT_FOUND or ERROR_INVALID_DATA. The result is the error code itself.
 ULONG GetAdaptersInfo(PIP_ADAPTER_INFO info, ULONG* size);
+
+// The neighbour entries of the process's network namespace, in the kernel's order: `family`
+// WIN_AF_INET, WIN_AF_INET6 or WIN_AF_UNSPEC (both). *table is allocated here and freed by
+// FreeMibTable. ERROR_INVALID_PARAMETER for another family or a null table; ERROR_NOT_FOUND when no
+// entry qualifies (*table null); ERROR_GEN_FAILURE when the kernel cannot be asked. The result is the
+// error code itself.
+DWORD GetIpNetTable2(ADDRESS_FAMILY family, PMIB_IPNET_TABLE2* table);
+void FreeMibTable(void* memory);
+// The IPv4 neighbour entries, in ascending order of address when `order` is set. Two-call protocol:
+// ERROR_INSUFFICIENT_BUFFER with the size needed in *size when the buffer is too small (or null);
+// ERROR_NO_DATA when the table is empty; ERROR_INVALID_PARAMETER without size.
+ULONG GetIpNetTable(PMIB_IPNETTABLE table, ULONG* size, BOOL order);
+
+// Asks to be told of the next change of the namespace's IPv4 or IPv6 addresses. Only the overlapped
+// form is offered: it answers ERROR_IO_PENDING at once and sets overlapped->hEvent when an address is
+// added or removed (once; ask again for the next). The watch ends unsignalled when the event's last
+// handle is closed. *handle is set to null. Without an overlapped structure: ERROR_NOT_SUPPORTED.
+DWORD NotifyAddrChange(HANDLE* handle, OVERLAPPED* overlapped);
 }
 
 namespace ps::iphlp {
@@ -115,5 +219,10 @@ struct Adapter {
 // pairs separated by ':' or '-'; blank lines and lines starting with '#' are skipped. nullopt when
 // any line is malformed.
 std::optional<std::vector<Adapter>> parseAdapterList(std::string_view text);
+
+// Process hook: reads PRINTSUITE_IPHLPAPI_MISSING again and rebuilds the built-in "iphlpapi.dll" by it
+// (comma-separated export names to leave out, or "iphlpapi.dll" for no module at all). The library
+// does this once when it is loaded.
+void applyMissingSetting();
 
 }  // namespace ps::iphlp

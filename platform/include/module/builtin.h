@@ -26,5 +26,8 @@ FARPROC exportEntry(F* function)
 // Adds (or replaces) a built-in module under its System32 file name, lower-case ("user32.dll").
 // The table must live as long as the process.
 void addBuiltinModule(std::u16string_view fileName, const BuiltinExport* exports, size_t count);
+// Takes an added module away again: loading it fails as for a file that is not there. Handles already
+// given out stay valid; adding the module again brings it back.
+void removeBuiltinModule(std::u16string_view fileName);
 
 }  // namespace ps::module

@@ -9,6 +9,7 @@
 #include "base/types.h"
 
 inline constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
+inline constexpr DWORD STARTF_USESTDHANDLES = 0x00000100;
 inline constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 inline constexpr DWORD CREATE_UNICODE_ENVIRONMENT = 0x00000400;
 
@@ -19,7 +20,10 @@ extern "C" {
 // It runs from the root with an argument vector, never through a shell: argv[0] is its host path and
 // the rest is CommandLineToArgvW's split. The child gets the command line byte for byte, the root,
 // the clock setting (a virtual clock continues from now) and the debug-sink setting.
-// A custom environment block is not supported (ERROR_NOT_SUPPORTED).
+// A custom environment block is not supported (ERROR_NOT_SUPPORTED). With `inheritHandles` and
+// STARTF_USESTDHANDLES, hStdInput, hStdOutput and hStdError become the program's descriptors 0, 1 and 2
+// (a null one leaves the starter's); each must be an inheritable pipe end or standard handle, else
+// ERROR_INVALID_HANDLE. No other handle is passed on.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags, LPVOID environment,
                     LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation);

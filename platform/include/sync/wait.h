@@ -18,4 +18,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // Wait-any gives WAIT_OBJECT_0 + i (or WAIT_ABANDONED_0 + i) for the lowest satisfied index i; wait-all
 // takes every object at once or none. At most MAXIMUM_WAIT_OBJECTS handles.
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+// As WaitForMultipleObjects; `alertable` is accepted, and since nothing queues asynchronous procedure
+// calls here the wait never ends with WAIT_IO_COMPLETION.
+DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, BOOL alertable);
 }
