@@ -77,6 +77,9 @@ int package(const setupctl::Args& args)
         if (!ec) stdfs::copy_file(SETUPCTL_CMS, drivers / "KRM7300CMS.dll.so", stdfs::copy_options::overwrite_existing, ec);
         if (!ec) stdfs::create_directories(*host / "Setup" / "x64", ec);
         if (!ec) stdfs::copy_file(SETUPCTL_DIFX, *host / "Setup" / "x64" / "DIFxAPI.dll.so", stdfs::copy_options::overwrite_existing, ec);
+        // The outside Wi-Fi configuration tool, as the package's wifiexe names it.
+        if (!ec && kind == "mf")
+            stdfs::copy_file(SETUPCTL_FAKEWIFITOOL, *host / "Setup" / "x64" / "WifiTool.exe", stdfs::copy_options::overwrite_existing, ec);
         // The push-scan parts of the multi-function package: the registration library, and a
         // RelayWatch that writes its command line and show command to the debug output.
         if (!ec && kind == "mf") {
