@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "encoders.h"
 #include "started.h"
 #include "module/resources.h"
 #include "ole/picture_bitmap.h"
@@ -88,6 +89,8 @@ Bitmap::Bitmap(IStream* stream, BOOL)
         status_ = ps::ole::sniffFormat(bytes) == ps::ole::PictureFormat::Unknown ? UnknownImageFormat : GenericError;
         return;
     }
+    detail::fileResolution(bytes, dpiX_, dpiY_);
+    pixelFormat_ = detail::filePixelFormat(bytes);
     picture_ = std::move(decoded);
 }
 

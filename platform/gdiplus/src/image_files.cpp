@@ -1,4 +1,4 @@
-// GDI+ bitmaps from BMP and JPEG files with their resolution, the encoder list, and saving as PNG.
+// GDI+ bitmaps from BMP and JPEG files with their resolution, the encoder list, and saving through the encoders.
 #include <png.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "fs/paths.h"
 #include "gdiplus/gdiplus.h"
 #include "ole/decoded_picture.h"
+#include "encoders.h"
 #include "started.h"
 
 namespace Gdiplus {
@@ -24,33 +25,45 @@ constexpr GUID kPngFormat = {0xB96B3CAF, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00
 constexpr BYTE kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr BYTE kPngMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+constexpr CLSID kBmpEncoder = {0x557CF400, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+constexpr CLSID kJpegEncoder = {0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+constexpr CLSID kGifEncoder = {0x557CF402, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+constexpr CLSID kTiffEncoder = {0x557CF405, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+constexpr GUID kBmpFormat = {0xB96B3CAB, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2B}};
+constexpr GUID kJpegFormat = {0xB96B3CAE, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2B}};
+constexpr GUID kGifFormat = {0xB96B3CB0, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2B}};
+constexpr GUID kTiffFormat = {0xB96B3CB1, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2B}};
+constexpr BYTE kBmpSignature[2] = {'B', 'M'};
+constexpr BYTE kJpegSignature[2] = {0xFF, 0xD8};
+constexpr BYTE kGifSignature[6] = {'G', 'I', 'F', '8', '9', 'a'};
+constexpr BYTE kTiffSignature[4] = {'I', 'I', 0x2A, 0x00};
+constexpr BYTE kMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The codec's own default JPEG quality when the caller names none.
+constexpr int kDefaultJpegQuality = 75;
+
 const ImageCodecInfo kEncoders[] = {
+    {kBmpEncoder, kBmpFormat, u"Built-in BMP Codec", nullptr, u"BMP", u"*.BMP;*.DIB;*.RLE", u"image/bmp", 0x10007, 1,
+     1, 2, kBmpSignature, kMask},
+    {kJpegEncoder, kJpegFormat, u"Built-in JPEG Codec", nullptr, u"JPEG", u"*.JPG;*.JPEG;*.JPE;*.JFIF", u"image/jpeg",
+     0x10007, 1, 1, 2, kJpegSignature, kMask},
+    {kGifEncoder, kGifFormat, u"Built-in GIF Codec", nullptr, u"GIF", u"*.GIF", u"image/gif", 0x10007, 1, 1, 6,
+     kGifSignature, kMask},
+    {kTiffEncoder, kTiffFormat, u"Built-in TIFF Codec", nullptr, u"TIFF", u"*.TIF;*.TIFF", u"image/tiff", 0x10007, 1,
+     1, 4, kTiffSignature, kMask},
     {kPngEncoder, kPngFormat, u"Built-in PNG Codec", nullptr, u"PNG", u"*.PNG", u"image/png", 0x10007, 1, 1, 8,
      kPngSignature, kPngMask},
 };
 
-// The resolution a BMP's header or a JPEG's JFIF segment records, in dots per inch; none when absent.
-bool fileResolution(const std::vector<uint8_t>& bytes, float& dpiX, float& dpiY)
+int jpegQuality(const EncoderParameters* params)
 {
-    if (bytes.size() >= 54 && bytes[0] == 'B' && bytes[1] == 'M') {
-        const auto x = static_cast<int32_t>(ps::le32(bytes.data() + 38));
-        const auto y = static_cast<int32_t>(ps::le32(bytes.data() + 42));
-        if (x <= 0 || y <= 0) return false;
-        dpiX = static_cast<float>(x * 0.0254);
-        dpiY = static_cast<float>(y * 0.0254);
-        return true;
+    if (!params) return kDefaultJpegQuality;
+    for (UINT i = 0; i < params->Count; ++i) {
+        const EncoderParameter& p = params->Parameter[i];
+        if (p.Guid == EncoderQuality && p.NumberOfValues >= 1 && p.Type == EncoderParameterValueTypeLong && p.Value)
+            return static_cast<int>(*static_cast<const ULONG*>(p.Value));
     }
-    // JFIF: SOI, then an APP0 segment "JFIF\0" with units (1 per inch, 2 per cm) and the densities.
-    if (bytes.size() >= 20 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF && bytes[3] == 0xE0 &&
-        std::memcmp(bytes.data() + 6, "JFIF", 5) == 0) {
-        const uint8_t units = bytes[13];
-        const float x = ps::be16(bytes.data() + 14), y = ps::be16(bytes.data() + 16);
-        if (units == 0 || x == 0 || y == 0) return false;
-        dpiX = units == 2 ? x * 2.54f : x;
-        dpiY = units == 2 ? y * 2.54f : y;
-        return true;
-    }
-    return false;
+    return kDefaultJpegQuality;
 }
 
 struct FileCloser {
@@ -136,19 +149,27 @@ Bitmap::Bitmap(const WCHAR* filename, BOOL)
         status_ = ps::ole::sniffFormat(bytes) == ps::ole::PictureFormat::Unknown ? UnknownImageFormat : GenericError;
         return;
     }
-    fileResolution(bytes, dpiX_, dpiY_);
+    detail::fileResolution(bytes, dpiX_, dpiY_);
+    pixelFormat_ = detail::filePixelFormat(bytes);
     picture_ = std::move(decoded);
 }
 
 Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL icm) { return new Bitmap(filename, icm); }
 
-Status Image::Save(const WCHAR* filename, const CLSID* clsid, const EncoderParameters*)
+Status Image::Save(const WCHAR* filename, const CLSID* clsid, const EncoderParameters* params)
 {
     if (!picture_ || !filename || !clsid) return InvalidParameter;
-    if (std::memcmp(clsid, &kPngEncoder, sizeof kPngEncoder) != 0) return UnknownImageFormat;
     auto host = ps::fs::toHostPath(filename);
     if (!host) return InvalidParameter;
-    return writePng(*picture_, dpiX_, dpiY_, *host) ? Ok : Win32Error;
+    const detail::EncodeJob job{picture_.get(), pixelFormat_, dpiX_, dpiY_, jpegQuality(params)};
+    bool written;
+    if (*clsid == kPngEncoder) written = writePng(*picture_, dpiX_, dpiY_, *host);
+    else if (*clsid == kBmpEncoder) written = detail::writeBmp(job, *host);
+    else if (*clsid == kJpegEncoder) written = detail::writeJpeg(job, *host);
+    else if (*clsid == kGifEncoder) written = detail::writeGif(job, *host);
+    else if (*clsid == kTiffEncoder) written = detail::writeTiff(job, *host);
+    else return UnknownImageFormat;
+    return written ? Ok : Win32Error;
 }
 
 Status GetImageEncodersSize(UINT* count, UINT* size)

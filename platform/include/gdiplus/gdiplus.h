@@ -2,6 +2,7 @@
 // optional gamma.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "base/types.h"
@@ -81,7 +82,27 @@ struct ImageCodecInfo {
 };
 static_assert(sizeof(ImageCodecInfo) == 104);
 
-struct EncoderParameters;
+// Pixel formats as the bitmap's source recorded them (a BMP's bit count); decoded pixels are ARGB.
+using PixelFormat = INT;
+inline constexpr PixelFormat PixelFormat1bppIndexed = 0x00030101;
+inline constexpr PixelFormat PixelFormat8bppIndexed = 0x00030803;
+inline constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;
+inline constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;
+
+// Encoder parameters: only the JPEG quality (one long, 0 to 100) is read.
+inline constexpr GUID EncoderQuality = {0x1D5BE4B5, 0xFA4A, 0x452D, {0x9C, 0xDD, 0x5D, 0xB3, 0x51, 0x05, 0xE7, 0xEB}};
+enum EncoderParameterValueType { EncoderParameterValueTypeLong = 4 };
+struct EncoderParameter {
+    GUID Guid;
+    ULONG NumberOfValues;
+    ULONG Type;
+    void* Value;
+};
+struct EncoderParameters {
+    UINT Count;
+    EncoderParameter Parameter[1];
+};
+static_assert(sizeof(EncoderParameter) == 32 && offsetof(EncoderParameter, Value) == 24);
 
 class Image {
 public:
@@ -94,9 +115,13 @@ public:
     REAL GetHorizontalResolution() const { return dpiX_; }
     REAL GetVerticalResolution() const { return dpiY_; }
     Status GetLastStatus() const { return status_; }
+    PixelFormat GetPixelFormat() const { return pixelFormat_; }
     const ps::ole::DecodedPicture* pixels() const { return picture_.get(); }
-    // Writes the image with the encoder `clsid` names (PNG here: 8-bit RGB, or RGBA when a pixel is not
-    // opaque, with a pHYs chunk from the resolution).
+    // Writes the image with the encoder `clsid` names, with the resolution: "image/png" 8-bit RGB (RGBA
+    // when a pixel is not opaque); "image/bmp" 1, 8 (greys) or 24 bits by the pixel format; "image/jpeg"
+    // (libjpeg) three components whatever the format, at EncoderQuality (75 by default);
+    // "image/gif" (giflib) a fixed palette of a 6 x 6 x 6 colour cube and 40 greys; "image/tiff"
+    // (libtiff) LZW RGB, or min-is-black grey for the indexed formats.
     Status Save(const WCHAR* filename, const CLSID* clsid, const EncoderParameters* params = nullptr);
 
 protected:
@@ -105,12 +130,14 @@ protected:
     Status status_ = Ok;
     REAL dpiX_ = 96.0f;
     REAL dpiY_ = 96.0f;
+    PixelFormat pixelFormat_ = PixelFormat32bppARGB;
 };
 
 class Bitmap : public Image {
 public:
-    // PNG, BMP, GIF or JPEG bytes from the stream's position to its end. Failure shows in
-    // GetLastStatus (UnknownImageFormat for bytes of no known format).
+    // PNG, BMP, GIF or JPEG bytes from the stream's position to its end, with a BMP's resolution and
+    // pixel format (a bottom-up or top-down one). Failure shows in GetLastStatus (UnknownImageFormat for
+    // bytes of no known format).
     explicit Bitmap(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     // A bitmap resource (RT_BITMAP) of the module.
     Bitmap(HINSTANCE module, const WCHAR* bitmapName);

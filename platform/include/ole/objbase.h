@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "base/errors.h"
 #include "base/records.h"
@@ -71,18 +72,40 @@ inline constexpr HRESULT STG_E_INVALIDFUNCTION = static_cast<HRESULT>(0x80030001
 inline constexpr HRESULT STG_E_MEDIUMFULL = static_cast<HRESULT>(0x80030070);
 inline constexpr HRESULT STG_E_INVALIDPOINTER = static_cast<HRESULT>(0x80030009);
 
-// The stream calls the loaders use; the rest of the platform's interface is left out.
+inline constexpr DWORD STGTY_STREAM = 2;
+inline constexpr DWORD STATFLAG_DEFAULT = 0;
+inline constexpr DWORD STATFLAG_NONAME = 1;
+
+struct STATSTG {
+    WCHAR* pwcsName;  // null: the streams here have no name
+    DWORD type;
+    ULARGE_INTEGER cbSize;
+    FILETIME mtime;
+    FILETIME ctime;
+    FILETIME atime;
+    DWORD grfMode;
+    DWORD grfLocksSupported;
+    CLSID clsid;
+    DWORD grfStateBits;
+    DWORD reserved;
+};
+static_assert(sizeof(STATSTG) == 80 && offsetof(STATSTG, cbSize) == 16 && offsetof(STATSTG, clsid) == 56);
+
+// The stream calls the loaders and the scan jobs use; the rest of the platform's interface is left out.
 struct IStream : IUnknown {
     virtual HRESULT Read(void* buffer, ULONG bytes, ULONG* read) = 0;
     virtual HRESULT Write(const void* buffer, ULONG bytes, ULONG* written) = 0;
     virtual HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) = 0;
     virtual HRESULT SetSize(ULARGE_INTEGER size) = 0;
+    // The size and type; STATFLAG_DEFAULT and STATFLAG_NONAME alike leave the name null.
+    virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
 };
 using LPSTREAM = IStream*;
 
 extern "C" {
 // A stream over a global memory block (a new movable one when `global` is null), positioned at 0, its
-// size the block's. With deleteOnRelease the last Release frees the block. E_INVALIDARG for a handle
+// size the block's. A write past the end grows the block geometrically, so the stream's size (Stat, the
+// end Seek goes to) can be less than the block's. With deleteOnRelease the last Release frees the block. E_INVALIDARG for a handle
 // that is not a live block, E_POINTER for a null out pointer.
 HRESULT CreateStreamOnHGlobal(HGLOBAL global, BOOL deleteOnRelease, LPSTREAM* stream);
 HRESULT GetHGlobalFromStream(LPSTREAM stream, HGLOBAL* global);

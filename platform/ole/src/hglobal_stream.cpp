@@ -10,14 +10,14 @@ namespace {
 
 class HGlobalStream final : public ps::com::Object<IStream, IID_IStream> {
 public:
-    HGlobalStream(HGLOBAL block, bool owns) : block_(block), owns_(owns) {}
+    HGlobalStream(HGLOBAL block, bool owns) : block_(block), owns_(owns), size_(GlobalSize(block)) {}
 
 
     HRESULT Read(void* buffer, ULONG bytes, ULONG* read) override
     {
         if (!buffer && bytes)
             return STG_E_INVALIDPOINTER;
-        uint64_t size = GlobalSize(block_);
+        const uint64_t size = size_;
         ULONG n = position_ >= size ? 0 : static_cast<ULONG>(std::min<uint64_t>(bytes, size - position_));
         if (n) {
             auto* base = static_cast<const BYTE*>(GlobalLock(block_));
@@ -37,10 +37,13 @@ public:
         if (!buffer && bytes)
             return STG_E_INVALIDPOINTER;
         uint64_t end = position_ + bytes;
+        if (end > kLimit)
+            return STG_E_MEDIUMFULL;
         if (end > GlobalSize(block_)) {
-            ULARGE_INTEGER size;
-            size.QuadPart = end;
-            if (FAILED(SetSize(size)))
+            // Doubling keeps a stream written band by band at amortised constant cost per byte.
+            const uint64_t capacity = std::min<uint64_t>(kLimit, std::max<uint64_t>(end, GlobalSize(block_) * 2));
+            if (!GlobalReAlloc(block_, static_cast<SIZE_T>(capacity), GMEM_MOVEABLE) &&
+                !GlobalReAlloc(block_, static_cast<SIZE_T>(end), GMEM_MOVEABLE))
                 return STG_E_MEDIUMFULL;
         }
         if (bytes) {
@@ -51,6 +54,7 @@ public:
             GlobalUnlock(block_);
         }
         position_ = end;
+        size_ = std::max(size_, end);
         if (written)
             *written = bytes;
         return S_OK;
@@ -62,7 +66,7 @@ public:
         switch (origin) {
         case STREAM_SEEK_SET: base = 0; break;
         case STREAM_SEEK_CUR: base = static_cast<int64_t>(position_); break;
-        case STREAM_SEEK_END: base = static_cast<int64_t>(GlobalSize(block_)); break;
+        case STREAM_SEEK_END: base = static_cast<int64_t>(size_); break;
         default: return STG_E_INVALIDFUNCTION;
         }
         int64_t to = base + move.QuadPart;
@@ -76,9 +80,22 @@ public:
 
     HRESULT SetSize(ULARGE_INTEGER size) override
     {
-        if (size.QuadPart > 0xFFFFFFFFu)
+        if (size.QuadPart > kLimit)
             return STG_E_MEDIUMFULL;
-        return GlobalReAlloc(block_, static_cast<SIZE_T>(size.QuadPart), GMEM_MOVEABLE) ? S_OK : STG_E_MEDIUMFULL;
+        if (!GlobalReAlloc(block_, static_cast<SIZE_T>(size.QuadPart), GMEM_MOVEABLE))
+            return STG_E_MEDIUMFULL;
+        size_ = size.QuadPart;
+        return S_OK;
+    }
+
+    HRESULT Stat(STATSTG* stat, DWORD) override
+    {
+        if (!stat)
+            return STG_E_INVALIDPOINTER;
+        *stat = STATSTG{};
+        stat->type = STGTY_STREAM;
+        stat->cbSize.QuadPart = size_;
+        return S_OK;
     }
 
     HGLOBAL block() const { return block_; }
@@ -90,8 +107,11 @@ private:
             GlobalFree(block_);
     }
 
+    static constexpr uint64_t kLimit = 0xFFFFFFFFu;
+
     HGLOBAL block_;
     bool owns_;
+    uint64_t size_;
     uint64_t position_ = 0;
 };
 

@@ -81,6 +81,45 @@ TEST(HGlobalStream, ReadsSeeksAndFreesTheBlockOnlyWhenAsked)
     EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, nullptr), E_POINTER);
 }
 
+TEST(HGlobalStream, WritesGrowTheBlockAheadAndTheStreamKeepsItsOwnSize)
+{
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    HGLOBAL block = nullptr;
+    ASSERT_EQ(GetHGlobalFromStream(stream, &block), S_OK);
+    std::vector<uint8_t> band(1000, 7);
+    size_t reallocations = 0, capacity = GlobalSize(block);
+    for (int i = 0; i < 1000; ++i) {
+        ULONG written = 0;
+        ASSERT_EQ(stream->Write(band.data(), static_cast<ULONG>(band.size()), &written), S_OK);
+        ASSERT_EQ(GetHGlobalFromStream(stream, &block), S_OK);
+        if (GlobalSize(block) != capacity) ++reallocations;
+        capacity = GlobalSize(block);
+    }
+    EXPECT_LE(reallocations, 12u);  // doubling: about log2(1000) times for 1000 bands
+    STATSTG stat{};
+    ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.type, STGTY_STREAM);
+    EXPECT_EQ(stat.cbSize.QuadPart, 1'000'000u);
+    EXPECT_EQ(stat.pwcsName, nullptr);
+    EXPECT_GE(GlobalSize(block), 1'000'000u);
+    LARGE_INTEGER none{};
+    ULARGE_INTEGER at{};
+    EXPECT_EQ(stream->Seek(none, STREAM_SEEK_END, &at), S_OK);
+    EXPECT_EQ(at.QuadPart, 1'000'000u);  // the stream's end, not the block's
+    uint8_t byte = 0;
+    ULONG read = 1;
+    EXPECT_EQ(stream->Read(&byte, 1, &read), S_FALSE);
+    EXPECT_EQ(read, 0u);
+    ULARGE_INTEGER size{};
+    size.QuadPart = 10;
+    EXPECT_EQ(stream->SetSize(size), S_OK);
+    ASSERT_EQ(stream->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+    EXPECT_EQ(stat.cbSize.QuadPart, 10u);
+    EXPECT_EQ(stream->Stat(nullptr, STATFLAG_NONAME), STG_E_INVALIDPOINTER);
+    stream->Release();
+}
+
 TEST(OleLoadPicture, BmpIsSizedInHimetricAndDrawsItsPixels)
 {
     HGLOBAL block = movableCopy(tinyBmp());

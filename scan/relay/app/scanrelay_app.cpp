@@ -29,6 +29,7 @@
 #include "scan_utility.h"
 #include "scanner.h"
 #include "settings_dlg.h"
+#include "temp_folder.h"
 #include "shell/shell_link.h"
 #include "sync/mutex.h"
 #include "ui/common_controls.h"
@@ -256,6 +257,7 @@ int CScanManagerApp::ExitInstance()
     comStarted_ = false;
     if (m_hMutex) CloseHandle(m_hMutex);
     m_hMutex = nullptr;
+    RemoveProcessTempFolder();
     if (m_hResourceHandle) FreeLibrary(m_hResourceHandle);
     m_hResourceHandle = nullptr;
     return CWinApp::ExitInstance();

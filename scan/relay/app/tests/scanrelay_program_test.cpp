@@ -175,6 +175,40 @@ TEST_F(ScanRelayProgram, AButtonPressThroughTheMonitorEndsAsAFileInPictures)
     EXPECT_EQ(text.find(".png\": recorded"), std::string::npos);  // the image itself is not opened
 }
 
+TEST_F(ScanRelayProgram, EachSaveTypeWritesAFileTheOutsideToolsRead)
+{
+    // 75 dpi business cards (265 x 162) from the flatbed: a grey JPEG through ImgWriter's BmpToJpg at
+    // quality 90, a colour TIFF through libtiff and a colour one-page PDF.
+    plug(page(300, 200));
+    struct Case {
+        const char16_t* characters;
+        const char* extension;
+        std::string command;  // {} stands for the file
+        const char* expected;
+    } cases[] = {
+        {u"016100", ".jpg", "identify -format '%m %Q %[colorspace] %wx%h' {}", "JPEG 90 Gray 265x162"},  // grey: BmpToJpg
+        {u"026000", ".tif", "tiffinfo {} | grep -c 'LZW\\|RGB color\\|Page 1\\|Width: 265 Image Length: 162'", "4\n"},
+        {u"026200", ".pdf", "qpdf --check {} 2>&1 | grep -c ERROR; pdfimages -list {} | tail -1 | awk '{print $4, $5, $6, $9}'",
+         "0\n265 162 rgb jpeg\n"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& f : saved()) fs::remove(f);
+        EXPECT_EQ(run(u"-PUSH_PARAM \\\\.\\Usbscan3 " + std::u16string(c.characters)), 0u);
+        auto files = saved();
+        ASSERT_EQ(files.size(), 1u) << ps::to_utf8(c.characters) << "\n" << log();
+        EXPECT_EQ(files[0].extension(), c.extension);
+        std::string command = c.command;
+        for (size_t at; (at = command.find("{}")) != std::string::npos;) command.replace(at, 2, "'" + files[0].string() + "'");
+        FILE* in = popen(command.c_str(), "r");
+        char text[256] = {};
+        size_t n = std::fread(text, 1, sizeof text - 1, in);
+        text[n] = '\0';
+        pclose(in);
+        EXPECT_STREQ(text, c.expected) << ps::to_utf8(c.characters);
+    }
+    EXPECT_NE(log().find("save PDF!!!!!!!!!!!!!!!!!!!!1"), std::string::npos);
+}
+
 TEST_F(ScanRelayProgram, StillImageLaunchDecodesLikeTheCommandLine)
 {
     plug(page(300, 200));

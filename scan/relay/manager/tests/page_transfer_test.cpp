@@ -114,12 +114,13 @@ TEST_F(PageTransfer, FailuresShowTheirStringOnce)
     EXPECT_EQ(full.errors, (std::vector<std::pair<int, int>>{{kStatusDiskFull, 8019}}));
     EXPECT_TRUE(full.files.empty());
     EXPECT_TRUE(full.opened.empty());
-    // A page the saver cannot write (PDF pages are not written yet) ends the job with the general error.
-    Outcome pdf = press(u"026200", 265, 162, {u"C:\\Scans", 0, 1});
-    EXPECT_EQ(pdf.errors, (std::vector<std::pair<int, int>>{{-1, 8017}}));
-    EXPECT_TRUE(pdf.files.empty());
+    // A page the saver cannot write (a grey JPEG, with no ImgWriter beside this program for its
+    // BmpToJpg) ends the job with the general error.
+    Outcome grey = press(u"016100", 265, 162, {u"C:\\Scans", 0, 1});
+    EXPECT_EQ(grey.errors, (std::vector<std::pair<int, int>>{{-1, 8017}}));
+    EXPECT_TRUE(grey.files.empty());
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(u"C:\\Scans\\*.pdf", &data);
+    HANDLE find = FindFirstFileW(u"C:\\Scans\\*.jpg", &data);
     EXPECT_EQ(find, INVALID_HANDLE_VALUE);  // no empty page left behind
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }

@@ -46,9 +46,9 @@ public:
     }
     size_t pageSize(size_t i)
     {
-        HGLOBAL global = nullptr;
-        GetHGlobalFromStream(pages.at(i), &global);
-        return GlobalSize(global);
+        STATSTG stat{};
+        pages.at(i)->Stat(&stat, STATFLAG_NONAME);
+        return static_cast<size_t>(stat.cbSize.QuadPart);
     }
 
     std::string messages;
