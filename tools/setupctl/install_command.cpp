@@ -1,4 +1,5 @@
-// setupctl install: the install engine on its own thread with a message sink that prints each code;
+// setupctl install: the install engine on its own thread with a message sink that prints each code, or
+// hosted by the installation page;
 // setupctl state: the sandbox state an installation leaves, sorted and stable for comparison.
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,9 @@
 #include "sync/thread.h"
 #include "sync/wait.h"
 #include "uicontrols/heading_text.h"
+#include "ui/geometry.h"
+#include "ui/message_loop.h"
+#include "ui/window.h"
 
 namespace setupctl {
 
@@ -43,7 +47,7 @@ int installUsage()
 {
     std::fprintf(stderr,
                  "usage: setupctl [--program WINPATH] install --method 1|2|4 --model KEY [--port USBnnn] [--usb MODEL,PORT]...\n"
-                 "         [--target QUEUE,ADDRESS,PORT,KEY]... [--without-printer] [--language NAME] [--suffix TEXT]\n");
+                 "         [--target QUEUE,ADDRESS,PORT,KEY]... [--without-printer] [--language NAME] [--suffix TEXT] [--page]\n");
     return 2;
 }
 
@@ -70,6 +74,45 @@ std::string readable(const std::string& line)
     return out;
 }
 
+void printCode(WPARAM code, LPARAM value)
+{
+    if (code == 1) std::printf("%u %lu %ld\n", ps::setup::WM_INSTALL_NOTIFY, static_cast<unsigned long>(code), static_cast<long>(value));
+    else std::printf("%u %lu\n", ps::setup::WM_INSTALL_NOTIFY, static_cast<unsigned long>(code));
+    std::fflush(stdout);
+}
+
+// The engine hosted by the installation page on a window of its own, as the main window hosts it: each
+// code is printed as the page's queue takes it, and the run ends when the page hands over to the finish.
+int runOnPage(ps::setup::InstallRequest request)
+{
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = DefWindowProcW;
+    cls.lpszClassName = u"setupctl";
+    cls.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassW(&cls);
+    HWND host = CreateWindowExW(0, u"setupctl", GetHeadingText(), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    bool finished = false;
+    ps::setup::CDlg_Install page(std::move(request), host, [&finished] { finished = true; });
+    if (!host || !page.CreatePage()) {
+        std::fprintf(stderr, "setupctl: install: the page cannot be made (error %u)\n", GetLastError());
+        return 1;
+    }
+    RECT r{};
+    GetWindowRect(page.m_hWnd, &r);
+    SetWindowPos(host, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    ShowWindow(page.m_hWnd, SW_SHOW);
+    ShowWindow(host, SW_SHOW);
+    MSG msg;
+    while (!finished && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == ps::setup::WM_INSTALL_NOTIFY && msg.hwnd == page.m_hWnd) printCode(msg.wParam, msg.lParam);
+        if (page.PreTranslateMessage(&msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    DestroyWindow(host);
+    return 0;
+}
+
 }  // namespace
 
 int install(const Args& args, const std::string& program)
@@ -77,12 +120,15 @@ int install(const Args& args, const std::string& program)
     ps::setup::InstallRequest request;
     request.m_szSuffix = u"enus";
     std::string language = "English";
+    bool onPage = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto next = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
         const std::string* value = nullptr;
         if (a == "--without-printer") {
             request.m_bInstallWithoutPrinter = 1;
+        } else if (a == "--page") {
+            onPage = true;
         } else if (a == "--method" && (value = next())) {
             request.m_nInstallMethod = std::atoi(value->c_str());
         } else if (a == "--model" && (value = next())) {
@@ -123,12 +169,11 @@ int install(const Args& args, const std::string& program)
     request.m_szProgramFiles = ps::setup::specialFolder(CSIDL_PROGRAM_FILES);
     request.m_modelTypes = ps::setup::packageModelTypes();
 
+    if (onPage) return runOnPage(std::move(request));
     std::mutex printing;
     ps::setup::CDlg_Install page(std::move(request), [&](WPARAM code, LPARAM value) {
         std::lock_guard guard(printing);
-        if (code == 1) std::printf("%u %lu %ld\n", ps::setup::WM_INSTALL_NOTIFY, static_cast<unsigned long>(code), static_cast<long>(value));
-        else std::printf("%u %lu\n", ps::setup::WM_INSTALL_NOTIFY, static_cast<unsigned long>(code));
-        std::fflush(stdout);
+        printCode(code, value);
     });
     // The page's two threads: the hardware-wizard closer and the engine; both are joined at the end.
     HANDLE closer = CreateThread(nullptr, 0, &ps::setup::CDlg_Install::CloseHardwareWizardThread, &page, 0, nullptr);

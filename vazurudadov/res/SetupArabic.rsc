@@ -167,3 +167,28 @@ end
 # Arabic takes its backgrounds from this library, not from the bitmap library.
 bitmap 12024 "bmp/background_zh.bmp"
 bitmap 12077 "bmp/background.bmp"
+
+# The installation page: three steps (four with the Wi-Fi step) as marks joined by connectors, their
+# labels, the stage text and the progress bar. The Wi-Fi step's mark, connector and label sit where
+# the page's Wi-Fi layout wants them; the other controls move from here to make room.
+dialog 133 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1124 "" 18 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1134 "" 62 40 80 16 style=WS_CHILD|WS_VISIBLE
+control Static 1125 "" 104 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1135 "" 122 40 80 16 style=WS_CHILD|WS_VISIBLE
+control Static 1126 "" 142 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1136 "" 184 40 80 16 style=WS_CHILD|WS_VISIBLE
+control Static 1127 "" 290 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1140 "" 0 60 56 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1139 "" 99 60 56 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1141 "" 122 60 56 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1142 "" 258 60 62 20 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1044 "" 10 92 304 20 style=WS_CHILD|WS_VISIBLE
+control msctls_progress32 1028 "" 10 124 304 10 style=WS_CHILD|WS_VISIBLE
+control Button 1045 "温馨提示：" 10 146 304 40 style=WS_CHILD|WS_VISIBLE|BS_GROUPBOX
+end
+data "JPG" 12078 "pictures/step_done.jpg"
+data "JPG" 12079 "pictures/step_ahead.jpg"
+data "GIF" 12080 "pictures/step_running.gif"
+data "JPG" 12083 "pictures/link_passed.jpg"
+data "JPG" 12084 "pictures/link_ahead.jpg"

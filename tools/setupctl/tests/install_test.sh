@@ -6,10 +6,11 @@
 # USB installs against a fakeprinter: plug and play makes the queue on the driver-package generation,
 # the engine's own queue on the legacy one; a model without a present device gets its re-install flag.
 # The page's second thread closes two "Found New Hardware Wizard" windows for a multi-function
-# package and none for a printer-only one.
-# Arguments: setupctl winroot printsample prndecode fakeprinter winmsg golden-folder part (net, mf or usb).
+# package and none for a printer-only one. The installation page hosts the same network install.
+# Arguments: setupctl winroot printsample prndecode fakeprinter winmsg golden-folder part (net, mf or usb)
+# uisnap.
 set -euo pipefail
-setupctl=$1 winroot=$2 printsample=$3 prndecode=$4 fake=$5 winmsg=$6 golden=$7 part=$8
+setupctl=$1 winroot=$2 printsample=$3 prndecode=$4 fake=$5 winmsg=$6 golden=$7 part=$8 uisnap=$9
 work=$(mktemp -d)
 listener=
 fakepid=
@@ -81,6 +82,23 @@ listener=
 mkdir -p "$work/png"
 "$prndecode" --png "$work/png" "$work/job.prn" > /dev/null
 expect "the job decodes to one page" "page-001.png" "$(ls "$work/png")"
+
+# The same install hosted by the installation page (dialog 133 of the English library): the page's
+# queue hears the same codes, and the state is the same.
+export PRINTSUITE_ROOT="$work/page"
+mkdir -p "$PRINTSUITE_ROOT"
+"$setupctl" package --kind printer 'D:\pkg' >/dev/null
+codes=$(PRINTSUITE_DEBUG_OUT="$work/page.log" "$setupctl" install --page --method 2 --model "$model" --target "Net Q,127.0.0.1,,$model" | tr '\n' ' ')
+expect "posted codes through the page" "1539 11 1539 1 5 1539 1 10 1539 1 15 1539 1 25 1539 1 40 1539 12 1539 13 1539 2 " "$codes"
+expect "the page's stage handler took the mutex three times" "3" "$(tr -d '\0' < "$work/page.log" | grep -ao '\[\]CDlg_Install::HandleMsg: Release Mutex' | wc -l)"
+"$setupctl" state > "$work/page-state.txt"
+# The page's template as the language library holds it, drawn inside a stand-in main window.
+"$uisnap" --module 'D:\pkg\Setup\Res\x64\SetupEnglish.dll' --dialog 133 --out "$work/page.png" > "$work/page-tree.txt"
+expect "dialog 133's controls" "1124 1134 1125 1135 1126 1136 1127 1140 1139 1141 1142 1044 1028 1045" \
+    "$(sed -n 's/^    [^ ]* id=\([0-9]*\) .*/\1/p' "$work/page-tree.txt" | paste -sd ' ')"
+expect "the page picture's size" "480x309" "$(identify -format '%wx%h' "$work/page.png")"
+if diff -u "$golden/install_net.txt" "$work/page-state.txt"; then echo "ok   state after the install on the page"; else
+    echo "FAIL state after the install on the page"; failures=$((failures + 1)); fi
 
 # A package without its printer INF: the warning, exit 1, nothing changed.
 export PRINTSUITE_ROOT="$work/noinf"

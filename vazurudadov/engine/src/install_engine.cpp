@@ -59,20 +59,22 @@ bool IsDriverPackageSystem()
     return !((code >= 7 && code <= 10) || (code >= 12 && code <= 14));
 }
 
-CDlg_Install::CDlg_Install(InstallRequest request, Notify notify, HWND window)
-    : m_request(std::move(request)), m_notify(std::move(notify)), m_hWnd(window),
+CDlg_Install::CDlg_Install(InstallRequest request, Notify notify)
+    : CDialog(IDD), m_request(std::move(request)), m_notify(std::move(notify)), m_hMutex(CreateMutexW(nullptr, FALSE, u"DoInstall"))
+{
+}
+
+CDlg_Install::CDlg_Install(InstallRequest request, HWND parent, std::function<void()> showInstallCompletePage)
+    : CDialog(IDD), m_request(std::move(request)), m_hParent(parent), m_showInstallCompletePage(std::move(showInstallCompletePage)),
       m_hMutex(CreateMutexW(nullptr, FALSE, u"DoInstall"))
 {
 }
 
-CDlg_Install::~CDlg_Install()
-{
-    if (m_hMutex) CloseHandle(m_hMutex);
-}
-
 void CDlg_Install::post(WPARAM code, LPARAM value)
 {
+    // Posted, never sent: the page's handler may wait for the mutex this thread holds.
     if (m_notify) m_notify(code, value);
+    else if (m_hNotifyWnd) ::PostMessageW(m_hNotifyWnd, WM_INSTALL_NOTIFY, code, value);
 }
 
 DWORD CDlg_Install::InstallThread(LPVOID page)

@@ -8,8 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "afx/controls.h"
+#include "afx/dialog.h"
 #include "base/types.h"
 #include "setup/usb_search.h"
+#include "uicontrols/picture_ex.h"
+#include "uicontrols/static_trans.h"
 
 namespace ps::setup {
 
@@ -57,16 +61,36 @@ std::vector<ModelType> packageModelTypes();
 // True for the driver-package generation: every Windows version code but 7-10 and 12-14.
 bool IsDriverPackageSystem();
 
-// The engine half of the installation page: its copy of the install request, the install mutex
-// "DoInstall" (created, not owned) and the way codes reach the page.
-class CDlg_Install {
+// The page's progress value: timer 1 adds 3 below 20, 2 below 60 and 1 below 95; an engine value
+// only moves it forward.
+class InstallProgress {
+public:
+    int value() const { return m_value; }
+    void tick();
+    bool engineValue(int percent);  // true when the bar moved
+
+private:
+    int m_value = 0;
+};
+
+// The installation page (dialog 133). It runs the engine and the new-hardware wizard closer on threads
+// of their own, follows the engine's WM_INSTALL_NOTIFY codes with its step pictures and stage text,
+// and hands over to the main window's finish page once the engine has ended. In the notify form there
+// is no window: the engine's codes go to a sink instead.
+class CDlg_Install : public CDialog {
 public:
     using Notify = std::function<void(WPARAM, LPARAM)>;
+    static constexpr UINT IDD = 133;
 
-    CDlg_Install(InstallRequest request, Notify notify, HWND window = nullptr);
-    ~CDlg_Install();
-    CDlg_Install(const CDlg_Install&) = delete;
-    CDlg_Install& operator=(const CDlg_Install&) = delete;
+    // The engine without a page: each code goes to `notify`.
+    CDlg_Install(InstallRequest request, Notify notify);
+    // The page of the main window `parent`, which learns of the end through `showInstallCompletePage`.
+    CDlg_Install(InstallRequest request, HWND parent, std::function<void()> showInstallCompletePage);
+    ~CDlg_Install() override;
+
+    // Makes the page from dialog 133 of the current resource module as a child of the parent (hidden
+    // until the parent places it); the engine starts as it opens.
+    BOOL CreatePage();
 
     // Thread procedure: 1 at once for a null page, else DoInstall on it and 0.
     static DWORD InstallThread(LPVOID page);
@@ -96,31 +120,51 @@ public:
     void InstallNetworkFax();
     void WriteInstalledPrinterInfo();
 
+    // WM_INSTALL_NOTIFY: 1 progress, 2 the end, 11-13 the stages; other codes are ignored.
+    LRESULT HandleMsg(WPARAM code, LPARAM value);
+
     InstallRequest& request() { return m_request; }
     HANDLE installMutex() const { return m_hMutex; }
     HWND window() const { return m_hWnd; }
+    int progressValue() const { return m_progressValue.value(); }
+
+    static const afx::MessageMap* GetThisMessageMap();
+    const afx::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
+    void OnTimer(UINT_PTR id);
 
 private:
     void post(WPARAM code, LPARAM value);
     void deviceFlagPass(bool set);
+    void LayoutStepPictures();
+    void ShowStage(WPARAM code);
+    void UsePictureModule() const;
+    void UseLanguageModule() const;
 
     InstallRequest m_request;
     Notify m_notify;
-    HWND m_hWnd;
+    HWND m_hParent = nullptr;
+    std::function<void()> m_showInstallCompletePage;
     HANDLE m_hMutex;
+
+    HWND m_hNotifyWnd = nullptr;  // the page's window as the engine thread posts to it, set before it starts
+    HANDLE m_hThread = nullptr;
+    HANDLE m_hCloseThread = nullptr;
+    UINT_PTR m_nTimer = 0;
+    InstallProgress m_progressValue;
+    CBrush m_brush;
+    CProgressCtrl m_progress;
+    CButton m_note;
+    CStaticTrans m_stage;
+    CPictureEx m_stepFirst, m_stepWifi, m_stepSecond, m_stepThird;
+    CPictureEx m_linkFirst, m_linkWifi, m_linkSecond;
+    CStatic m_labelWifi, m_labelFirst, m_labelSecond, m_labelThird;
 };
 
-// The page's progress value: timer 1 adds 3 below 20, 2 below 60 and 1 below 95; an engine value
-// only moves it forward.
-class InstallProgress {
-public:
-    int value() const { return m_value; }
-    void tick();
-    bool engineValue(int percent);  // true when the bar moved
-
-private:
-    int m_value = 0;
-};
 // The new-hardware wizard's title for a UI language name.
 std::u16string hardwareWizardTitle(std::u16string_view languageName);
 
