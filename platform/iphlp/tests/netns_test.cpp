@@ -20,27 +20,13 @@
 #include "iphlp/sensapi.h"
 #include "sync/event.h"
 #include "sync/wait.h"
+#include "netns_guard.h"
 
 namespace {
 
-// True inside a namespace that in-netns.sh made: asked for, and holding nothing but its loopback
-// interface (a host's namespace has others).
-bool inPrivateNamespace()
-{
-    const char* asked = std::getenv("PRINTSUITE_NETNS_TEST");
-    if (!asked || std::string(asked) != "1") return false;
-    struct if_nameindex* names = ::if_nameindex();
-    if (!names) return false;
-    bool onlyLoopback = names[0].if_name && std::string(names[0].if_name) == "lo" && !names[1].if_name;
-    ::if_freenameindex(names);
-    return onlyLoopback;
-}
+using netns_test::inPrivateNamespace;
 
-void ip(const std::string& arguments)
-{
-    std::string command = "ip " + arguments + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+void ip(const std::string& arguments) { ASSERT_TRUE(netns_test::ip(arguments)) << "ip " << arguments; }
 
 class Namespace : public ::testing::Test {
 protected:
