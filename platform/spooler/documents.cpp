@@ -54,15 +54,18 @@ SYSTEMTIME utcNow()
                       static_cast<WORD>(t.tm_sec),         static_cast<WORD>(ms)};
 }
 
-// The delivery of a job: the document's output file when it names one, else the queue's port.
-std::unique_ptr<ps::spool::PortSink> openDelivery(const std::u16string& portName, const WCHAR* outputFile, DWORD jobId)
+// The delivery of a job: the document's output when it names one (a port by its name, else a file),
+// else the queue's port.
+std::unique_ptr<ps::spool::PortSink> openDelivery(const std::u16string& portName, const WCHAR* output, DWORD jobId)
 {
     auto toFile = [](std::u16string_view windowsPath) -> std::unique_ptr<ps::spool::PortSink> {
         auto host = ps::fs::toHostPath(windowsPath);
         return host ? ps::spool::openFileSink(*host) : nullptr;
     };
-    if (outputFile && *outputFile) return toFile(ps::wview(outputFile));
-    auto port = ps::spool::findPort(portName);
+    const bool named = output && *output;
+    const std::u16string_view target = named ? ps::wview(output) : std::u16string_view(portName);
+    auto port = ps::spool::findPort(target);
+    if (!port && named) return toFile(target);
     if (!port) return ps::fail<std::unique_ptr<ps::spool::PortSink>>(nullptr, ERROR_UNKNOWN_PORT);
     switch (port->kind) {
     case PortKind::File: return ps::spool::openFileSink(ps::spool::jobsFolder() / (std::to_string(jobId) + ".prn"));

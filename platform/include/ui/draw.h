@@ -45,6 +45,8 @@ extern "C" {
 DWORD GetSysColor(int index);
 // A stock brush of the colour that is never deleted (DeleteObject on it does nothing harmful).
 HBRUSH GetSysColorBrush(int index);
+// Changes colours of the scheme for the whole process; unknown indices are passed over.
+BOOL SetSysColors(int count, const int* indices, const COLORREF* colors);
 }
 
 // ---- DrawTextW

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/records.h"
 #include "base/types.h"
 
 namespace ps::ui::script {
@@ -45,13 +46,17 @@ enum class Action {
     Scroll,       // scroll ID POS: a trackbar's thumb dragged to POS
     DoubleClick,  // dblclick ID INDEX: a double click on a list's item
     Draw,         // draw ID WINPATH: the owner-drawn control drawn into a white bitmap, written as PNG
+    Drag,         // drag ID X Y: a press on ID's centre, the pointer moved with the button held to the
+                  // screen point (X, Y), released there
+    Desktop,      // desktop R G B: the desktop's colour, what the screen shows outside every window
 };
 
 struct Step {
     Action action = Action::Close;
     int line = 0;             // in the script, for the failure line
     int id = 0;               // control or template id
-    long long number = 0;     // index, row, tick state, milliseconds, check state or answer id
+    long long number = 0;     // index, row, tick state, milliseconds, check state, answer id or colour
+    POINT point{};            // drag's screen point
     bool hasText = false;     // select by text; an answer that is a path or `cancel`
     std::u16string text;      // class, typed text, expected text, key name, path
     std::optional<std::u16string> title;  // wait CLASS "TITLE"

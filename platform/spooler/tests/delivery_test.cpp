@@ -53,7 +53,7 @@ class Delivery : public SpoolFixture {};
 
 }  // namespace
 
-TEST_F(Delivery, FileQueueWritesTheOutputNameOrTheJobsPrnFile)
+TEST_F(Delivery, FileQueueWritesTheOutputNameTheNamedPortOrTheJobsPrnFile)
 {
     HANDLE printer = open(u"Office Laser");
     std::string bytes = document();
@@ -63,6 +63,11 @@ TEST_F(Delivery, FileQueueWritesTheOutputNameOrTheJobsPrnFile)
     ASSERT_NE(job, 0u);
     auto prn = *ps::fs::toHostPath(u"C:\\Windows\\System32\\spool\\PRINTERS\\" + ps::to_utf16(std::to_string(job)) + u".prn");
     EXPECT_EQ(readHostFile(prn), "abc");
+    // An output that names a port goes to that port.
+    job = print(printer, "def", u"FILE:");
+    ASSERT_NE(job, 0u);
+    prn = *ps::fs::toHostPath(u"C:\\Windows\\System32\\spool\\PRINTERS\\" + ps::to_utf16(std::to_string(job)) + u".prn");
+    EXPECT_EQ(readHostFile(prn), "def");
     // An output name that leaves the root is refused before any job exists.
     std::u16string name = u"x", escape = u"C:\\..\\..\\etc\\passwd";
     DOC_INFO_1W doc{name.data(), escape.data(), nullptr};

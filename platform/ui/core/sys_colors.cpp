@@ -1,4 +1,4 @@
-// The system colours of the default scheme and their stock brushes.
+// The system colours, the default scheme until SetSysColors changes one, and their stock brushes.
 #include <array>
 #include <mutex>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<COLORREF, 31> kColors = {
+constexpr std::array<COLORREF, 31> kDefaultColors = {
     RGB(200, 200, 200),  // scroll bar
     RGB(0, 0, 0),        // desktop
     RGB(153, 180, 209),  // active caption
@@ -41,20 +41,50 @@ constexpr std::array<COLORREF, 31> kColors = {
     RGB(240, 240, 240),  // menu bar
 };
 
+struct Scheme {
+    std::mutex lock;
+    std::array<COLORREF, kDefaultColors.size()> colors = kDefaultColors;
+    std::array<HBRUSH, kDefaultColors.size()> brushes{};
+};
+
+Scheme& scheme()
+{
+    static Scheme s;
+    return s;
+}
+
+bool known(int index) { return index >= 0 && index < static_cast<int>(kDefaultColors.size()); }
+
 }  // namespace
 
 extern "C" DWORD GetSysColor(int index)
 {
-    return index >= 0 && index < static_cast<int>(kColors.size()) ? kColors[static_cast<size_t>(index)] : 0;
+    if (!known(index)) return 0;
+    std::lock_guard guard(scheme().lock);
+    return scheme().colors[static_cast<size_t>(index)];
 }
 
 extern "C" HBRUSH GetSysColorBrush(int index)
 {
-    if (index < 0 || index >= static_cast<int>(kColors.size())) return nullptr;
-    static std::mutex lock;
-    static std::array<HBRUSH, kColors.size()> brushes{};
-    std::lock_guard guard(lock);
-    auto& brush = brushes[static_cast<size_t>(index)];
-    if (!brush) brush = CreateSolidBrush(kColors[static_cast<size_t>(index)]);
+    if (!known(index)) return nullptr;
+    Scheme& s = scheme();
+    std::lock_guard guard(s.lock);
+    auto& brush = s.brushes[static_cast<size_t>(index)];
+    if (!brush) brush = CreateSolidBrush(s.colors[static_cast<size_t>(index)]);
     return brush;
+}
+
+extern "C" BOOL SetSysColors(int count, const int* indices, const COLORREF* colors)
+{
+    if (count < 0 || (count > 0 && (!indices || !colors))) return FALSE;
+    Scheme& s = scheme();
+    std::lock_guard guard(s.lock);
+    for (int i = 0; i < count; ++i) {
+        if (!known(indices[i])) continue;
+        const auto at = static_cast<size_t>(indices[i]);
+        s.colors[at] = colors[i];
+        // Brushes handed out stay valid: the changed colour gets a new one.
+        s.brushes[at] = nullptr;
+    }
+    return TRUE;
 }

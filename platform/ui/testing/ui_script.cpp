@@ -23,6 +23,7 @@
 #include "ui/common_dialogs.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/draw.h"
 #include "ui/geometry.h"
 #include "ui/propsheet.h"
 #include "ui/images.h"
@@ -327,6 +328,19 @@ void act(const Step& step, HWND target)
         break;
     }
     case Action::Close: test::close(target); break;
+    case Action::Drag: {
+        // A static that does not notify is transparent to the pointer: its parent takes the press.
+        HWND c = control();
+        const bool transparent = className(c) == u"Static" && !(GetWindowLongPtrW(c, GWL_STYLE) & SS_NOTIFY);
+        HWND pressed = transparent ? GetParent(c) : c;
+        RECT r{};
+        GetWindowRect(c, &r);
+        POINT from{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, to = step.point;
+        ScreenToClient(pressed, &from);
+        ScreenToClient(pressed, &to);
+        test::drag(pressed, from, to);
+        break;
+    }
     case Action::State:
         std::printf("%s\n", stateLine(step.id, control()).c_str());
         std::fflush(stdout);
@@ -546,6 +560,13 @@ bool tryNext()
             return false;
         }
         return take(index);
+    case Action::Desktop: {
+        if (!take(index)) return false;
+        const int desktop = COLOR_DESKTOP;
+        const COLORREF colour = static_cast<COLORREF>(step.number);
+        SetSysColors(1, &desktop, &colour);
+        return true;
+    }
     case Action::Answer:
         if (!take(index)) return false;
         // A path or `cancel` answers the next file or folder dialog; a button id the next message box.

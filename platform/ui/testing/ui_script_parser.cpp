@@ -132,6 +132,16 @@ Step step(const std::vector<Word>& w)
         s.action = Action::Draw;
         s.id = controlId(w[1]);
         s.text = ps::to_utf16(w[2].text);
+    } else if (verb == "drag") {
+        expectCount(w, 4, 4, "drag ID X Y");
+        s.action = Action::Drag;
+        s.id = controlId(w[1]);
+        s.point = POINT{static_cast<LONG>(number(w[2], -0x7FFF, 0x7FFF, "the x")), static_cast<LONG>(number(w[3], -0x7FFF, 0x7FFF, "the y"))};
+    } else if (verb == "desktop") {
+        expectCount(w, 4, 4, "desktop R G B");
+        s.action = Action::Desktop;
+        // A colour reference: red in the low byte.
+        s.number = number(w[1], 0, 255, "red") | number(w[2], 0, 255, "green") << 8 | number(w[3], 0, 255, "blue") << 16;
     } else if (verb == "key") {
         expectCount(w, 2, 2, "key NAME");
         s.action = Action::Key;

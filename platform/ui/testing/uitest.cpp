@@ -86,6 +86,9 @@ POINT center(HWND hwnd)
 // the window, after it says what is under the pointer and what the cursor looks like.
 void mouse(HWND hwnd, UINT message, POINT client, WPARAM keys)
 {
+    // The left button's state, as GetKeyState reports it while a drag goes on.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) noteKey(VK_LBUTTON, true);
+    if (message == WM_LBUTTONUP) noteKey(VK_LBUTTON, false);
     POINT screenPoint = client;
     ClientToScreen(hwnd, &screenPoint);
     SetCursorPos(screenPoint.x, screenPoint.y);

@@ -114,12 +114,14 @@ TEST(UiScriptReader, StepsThatReadControlsAndTurnPages)
     EXPECT_EQ(error, "p.txt:1: usage: set ID \"text\"");
 }
 
-TEST(UiScriptReader, StepsThatSpinScrollDoubleClickAndDraw)
+TEST(UiScriptReader, StepsThatSpinScrollDoubleClickDrawDragAndColourTheDesktop)
 {
     std::string error;
-    auto steps = script::parse("spin 1020 up\nspin 1020 down\nscroll 1355 -3\ndblclick 1009 2\ndraw 1067 C:\\p.png\n", "d.txt", &error);
+    auto steps = script::parse("spin 1020 up\nspin 1020 down\nscroll 1355 -3\ndblclick 1009 2\ndraw 1067 C:\\p.png\n"
+                               "drag 1569 -5 1079\ndesktop 1 2 255\n",
+                               "d.txt", &error);
     ASSERT_TRUE(steps) << error;
-    ASSERT_EQ(steps->size(), 5u);
+    ASSERT_EQ(steps->size(), 7u);
     const auto& s = *steps;
     EXPECT_EQ(s[0].action, script::Action::Spin);
     EXPECT_EQ(s[0].number, 1);
@@ -131,6 +133,12 @@ TEST(UiScriptReader, StepsThatSpinScrollDoubleClickAndDraw)
     EXPECT_EQ(s[4].action, script::Action::Draw);
     EXPECT_EQ(s[4].id, 1067);
     EXPECT_EQ(s[4].text, u"C:\\p.png");
+    EXPECT_EQ(s[5].action, script::Action::Drag);
+    EXPECT_EQ(s[5].id, 1569);
+    EXPECT_EQ(s[5].point.x, -5);
+    EXPECT_EQ(s[5].point.y, 1079);
+    EXPECT_EQ(s[6].action, script::Action::Desktop);
+    EXPECT_EQ(s[6].number, 0xFF0201);  // a colour reference, red in the low byte
     struct Case {
         const char* text;
         const char* error;
@@ -139,7 +147,9 @@ TEST(UiScriptReader, StepsThatSpinScrollDoubleClickAndDraw)
                           Case{"spin 1020 \"up\"\n", "d.txt:1: usage: spin ID up|down"},
                           Case{"dblclick 1009 -1\n", "d.txt:1: the index is out of range"},
                           Case{"scroll 1355\n", "d.txt:1: usage: scroll ID POS"},
-                          Case{"draw 1067\n", "d.txt:1: usage: draw ID WINPATH"}}) {
+                          Case{"draw 1067\n", "d.txt:1: usage: draw ID WINPATH"},
+                          Case{"drag 1569 10\n", "d.txt:1: usage: drag ID X Y"},
+                          Case{"desktop 0 0 256\n", "d.txt:1: blue is out of range"}}) {
         EXPECT_FALSE(script::parse(c.text, "d.txt", &error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
