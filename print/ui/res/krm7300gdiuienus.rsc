@@ -355,6 +355,20 @@ string 6537 "Density level"
 string 6508 "Balance..."
 string 6700 "Pick a colour for red"
 string 6701 "Test chart..."
+string 6702 "Test chart"
+string 6703 "Colour on the screen"
+string 6704 "Drag the eyedropper to any point of the screen:"
+string 6705 "Red:"
+string 6706 "Green:"
+string 6707 "Blue:"
+string 6708 "Printed chart"
+string 6709 "1. Print the test chart."
+string 6710 "2. Find the patch nearest to the colour on the screen."
+string 6711 "3. Type its number:"
+string 6712 "(0-120)"
+string 6713 "(0-255)"
+string 6714 "Pick the colour printed for red."
+string 6765 "Print chart"
 string 6526 "Contrast"
 string 6527 "Saturation"
 string 6525 "Brightness"
@@ -473,6 +487,34 @@ control Static 1508 "" 7 108 50 9
 control ComboBox 1015 "" 60 106 110 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_VSCROLL|CBS_DROPDOWNLIST
 control Button 1 "" 52 128 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
 control Button 2 "" 100 128 45 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end
+dialog 1137 0 0 250 176 style=WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME caption="Test chart"
+control Static 1532 "" 7 6 236 9
+control Static 1560 "" 7 20 130 18
+control Static 1569 "" 140 16 56 18 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1567 "" 204 16 38 24 style=WS_CHILD|WS_VISIBLE|SS_OWNERDRAW
+control Static 1533 "" 7 48 40 9
+control Edit 1534 "" 50 46 30 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control msctls_updown32 1535 "" 80 46 10 12 style=WS_CHILD|WS_VISIBLE|UDS_ALIGNRIGHT|UDS_ARROWKEYS
+control Static 1536 "" 7 64 40 9
+control Edit 1537 "" 50 62 30 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control msctls_updown32 1538 "" 80 62 10 12 style=WS_CHILD|WS_VISIBLE|UDS_ALIGNRIGHT|UDS_ARROWKEYS
+control Static 1539 "" 7 80 40 9
+control Edit 1540 "" 50 78 30 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL
+control msctls_updown32 1541 "" 80 78 10 12 style=WS_CHILD|WS_VISIBLE|UDS_ALIGNRIGHT|UDS_ARROWKEYS
+control Static 1554 "" 96 64 60 9
+control Static 1542 "" 7 98 236 9
+control Static 1545 "" 7 110 150 9
+control Button 1571 "" 170 108 72 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1548 "" 7 124 236 9
+control Static 1561 "" 7 138 100 9
+control Edit 1572 "" 110 136 30 12 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_BORDER|ES_AUTOHSCROLL|ES_NUMBER
+control Static 1551 "" 146 138 50 9
+control Static 1557 "" 1 1 1 1 style=WS_CHILD
+control Button 10 "" 7 156 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1 "" 86 156 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_DEFPUSHBUTTON
+control Button 2 "" 140 156 50 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 9 "" 194 156 48 14 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 # The watermark page.
 string 1118 "Watermark"

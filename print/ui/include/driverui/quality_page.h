@@ -88,4 +88,28 @@ DetailDlgState* GetDetailDlgState();
 INT_PTR Dlg1070Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR Dlg1073Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---- The test chart dialog (1137)
+
+inline constexpr int kChartPatches = 121;   // 11 rows of 11, numbered row by row from 0
+
+// The calling thread's test chart record (cell 16); it outlives the dialog and is filled again at
+// every opening.
+class TestChartDlgState : public PageState {
+public:
+    IntEdit colourEdits[3];         // 1534 red, 1537 green, 1540 blue: 0..255
+    IntSpin colourSpins[3];         // 1535, 1538, 1541
+    IntEdit patchEdit;              // 1572
+    HCURSOR pickingCursor = nullptr;
+    HCURSOR savedCursor = nullptr;  // the cursor before the eyedropper was taken
+    HWND dialog = nullptr;
+    QualityDlgParam* param = nullptr;
+    int picking = 0;                // 1 while the eyedropper is held
+};
+
+TestChartDlgState* GetTestChartDlgState();
+INT_PTR TestChartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Prints the chart on the dialog's queue with a copy of the settings; prints nothing when no printer DC
+// can be made.
+void PrintTestChart(HWND dialog);
+
 }  // namespace driverui

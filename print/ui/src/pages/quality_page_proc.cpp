@@ -95,6 +95,7 @@ void QualityPageCommand(HWND page, QualityPageState* state, UiContext* ctx, int 
         break;
     case kBalanceButton: RunQualityDialog(page, ctx, kBalanceTemplate, Dlg1070Proc); break;
     case kDetailButton: RunQualityDialog(page, ctx, kDetailTemplate, Dlg1073Proc); break;
+    case kTestChartButton: RunQualityDialog(page, ctx, kTestChartTemplate, TestChartDlgProc); break;
     default: break;
     }
 }
