@@ -354,7 +354,8 @@ bool COfdWriter::SaveAsOfd(const std::list<std::u16string>& jpegPaths, const std
         written = zipped && CopyFileW(archive.c_str(), out.c_str(), FALSE);
         DeleteFolder(*holder);
     }
-    for (const std::u16string& path : fullPaths_) deleteFile(path);
+    if (written || !options_.keepPagesOnFailure)
+        for (const std::u16string& path : fullPaths_) deleteFile(path);
     return written;
 }
 

@@ -152,6 +152,7 @@ void CScanManagerApp::runJob(const common::relay::EventData& event, const std::u
     PushJobStart start{devicePath.c_str(), pageSettings.saveFolder.c_str(), &transfer,
                        [&](int status) { transfer.ShowErrorMsg(status); },
                        [&](const PushJob& decoded) { transfer.setJob(decoded); }};
+    transfer.duplexFronts = [&] { return utility.frontCount(); };
     if (DecodeScanRelayEvent(event, start, flags_, utility, context, job)) {
         utility.WaitScanThread();
         OutputDebugStringW(u"Exit application");

@@ -7,6 +7,8 @@
 #include "fs/folders.h"
 #include "fs/special_folders.h"
 #include "memory/global_memory.h"
+#include "document_merge.h"
+#include "temp_folder.h"
 #include "page_saver.h"
 #include "scanner.h"
 
@@ -108,23 +110,24 @@ int CPageTransfer::endOfPage(TransferMessage* message)
         status = kStatusFolderMissing;
     } else {
         status = GetFilePathForScanRelay(
-            name, {settings_.saveFolder.c_str(), type, job_.source, frontCount_, pages_ <= 1}, flags_, names_);
+            name, {settings_.saveFolder.c_str(), type, job_.source, fronts(), pages_ <= 1}, flags_, names_);
     }
     if (status != 1) {
         OutputDebugStringW(u"GetFilePathForScanRelay fail");
         message->status = status;
         return stock(message);
     }
-    if (job_.multiPageMode && (type == PageFileType::Pdf || type == PageFileType::Ofd)) {
+    if (merged()) {
         // The document is merged from temporary JPEG pages at the end of the job.
         DeleteFileW(name.c_str());
-        WCHAR folder[MAX_PATH] = {}, temporary[MAX_PATH] = {};
-        if (!GetTempPathW(MAX_PATH, folder)) {
+        WCHAR temporary[MAX_PATH] = {};
+        const std::u16string folder = ProcessTempFolder();
+        if (folder.empty()) {
             OutputDebugStringW(ps::format(u"GetTempPath error %d", static_cast<int>(GetLastError())).c_str());
             message->status = kStatusNotPossible;
             return stock(message);
         }
-        if (!GetTempFileNameW(folder, u"Jpg", 0, temporary)) {
+        if (!GetTempFileNameW(folder.c_str(), u"Jpg", 0, temporary)) {
             OutputDebugStringW(ps::format(u"GetTempFileName error %d", static_cast<int>(GetLastError())).c_str());
             message->status = kStatusNotPossible;
             return stock(message);
@@ -142,6 +145,11 @@ int CPageTransfer::endOfPage(TransferMessage* message)
     return 0;
 }
 
+bool CPageTransfer::merged() const
+{
+    return job_.saveType == PageFileType::Ofd || (job_.multiPageMode && job_.saveType == PageFileType::Pdf);
+}
+
 int CPageTransfer::endOfJob(TransferMessage* message)
 {
     if (cancelled() && m_lstScanFile.empty()) {
@@ -149,6 +157,19 @@ int CPageTransfer::endOfJob(TransferMessage* message)
         return stock(message);
     }
     OutputDebugStringW(u"TRANSFER_MSG_END_OF_TRANSFER");
+    if (merged()) {
+        if (m_lstScanFile.empty()) {
+            OutputDebugStringW(u"Exit utilty");
+            return stock(message);
+        }
+        const MergeJob merge{settings_.saveFolder, job_, fronts()};
+        const int result = job_.saveType == PageFileType::Pdf ? CreatePdfFromJpg(m_lstScanFile, merge, flags_, names_)
+                                                               : CreateOfdFromJpg(m_lstScanFile, merge, flags_, names_);
+        if (result != 0) {
+            if (errorWindow) errorWindow(result, 8019);
+            return 0;
+        }
+    }
     if (!m_lstScanFile.empty()) {
         OutputDebugStringW(u"Open Image\r\n");
         if (settings_.autoOpenImage && m_lstScanFile.size() == 1) {

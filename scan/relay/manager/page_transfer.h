@@ -43,6 +43,9 @@ public:
     std::function<void(int status, int stringId)> errorWindow;
     std::function<void(const std::u16string&)> openImage;
     std::function<void(const std::u16string&)> openFolder;
+    // The scan job's manual-duplex front count (pages before the turn), asked when a page is named and at
+    // the end of the job.
+    std::function<int()> duplexFronts;
 
     const std::vector<std::u16string>& files() const { return m_lstScanFile; }
     void setFrontCount(int front) { frontCount_ = front; }
@@ -54,6 +57,9 @@ private:
     int endOfPage(TransferMessage* message);
     int endOfJob(TransferMessage* message);
     bool cancelled() const { return progressCancelled && progressCancelled(); }
+    int fronts() const { return duplexFronts ? duplexFronts() : frontCount_; }
+    // PDF and OFD documents of several pages, and every OFD, are merged from temporary JPEG pages.
+    bool merged() const;
 
     RelayFlags flags_;
     PageTransferSettings settings_;

@@ -17,6 +17,8 @@ struct OfdWriterOptions {
         ProgramFolder,        // ScanRelay: only the running program's folder
     };
     ZipSearch zipSearch = ZipSearch::ModuleFolderThenX32;
+    // ScanRelay: a document that was not written leaves its page JPEGs in place, so the pages survive.
+    bool keepPagesOnFailure = false;
 };
 
 class COfdWriter {
@@ -30,8 +32,8 @@ public:
     bool IsZlibLoaded() const;
 
     // Writes the document of the JPEGs (in page order; page i is widths[i] x heights[i] pixels at dpi) to
-    // `outPath` and deletes the JPEGs. True only when the document was written. With no zip library nothing
-    // is written and the JPEGs stay, for the caller to delete.
+    // `outPath` and deletes the JPEGs (with keepPagesOnFailure, only when it was written). True only when
+    // the document was written. With no zip library nothing is written and the JPEGs stay, for the caller.
     bool SaveAsOfd(const std::list<std::u16string>& jpegPaths, const std::vector<int>& widths,
                    const std::vector<int>& heights, int dpi, const WCHAR* outPath);
 

@@ -178,7 +178,7 @@ TEST_F(ScanRelayProgram, AButtonPressThroughTheMonitorEndsAsAFileInPictures)
 TEST_F(ScanRelayProgram, EachSaveTypeWritesAFileTheOutsideToolsRead)
 {
     // 75 dpi business cards (265 x 162) from the flatbed: a grey JPEG through ImgWriter's BmpToJpg at
-    // quality 90, a colour TIFF through libtiff and a colour one-page PDF.
+    // quality 90, a colour TIFF through libtiff, a colour one-page PDF and an OFD document.
     plug(page(300, 200));
     struct Case {
         const char16_t* characters;
@@ -190,6 +190,8 @@ TEST_F(ScanRelayProgram, EachSaveTypeWritesAFileTheOutsideToolsRead)
         {u"026000", ".tif", "tiffinfo {} | grep -c 'LZW\\|RGB color\\|Page 1\\|Width: 265 Image Length: 162'", "4\n"},
         {u"026200", ".pdf", "qpdf --check {} 2>&1 | grep -c ERROR; pdfimages -list {} | tail -1 | awk '{print $4, $5, $6, $9}'",
          "0\n265 162 rgb jpeg\n"},
+        // A single OFD page takes the document road: a temporary JPEG zipped by the staged zip library.
+        {u"026400", ".ofd", "unzip -t {} | tail -1", "No errors detected in compressed data of {}.\n"},
     };
     for (const auto& c : cases) {
         for (const auto& f : saved()) fs::remove(f);
@@ -204,7 +206,9 @@ TEST_F(ScanRelayProgram, EachSaveTypeWritesAFileTheOutsideToolsRead)
         size_t n = std::fread(text, 1, sizeof text - 1, in);
         text[n] = '\0';
         pclose(in);
-        EXPECT_STREQ(text, c.expected) << ps::to_utf8(c.characters);
+        std::string expected = c.expected;
+        if (size_t at = expected.find("{}"); at != std::string::npos) expected.replace(at, 2, files[0].string());
+        EXPECT_EQ(text, expected) << ps::to_utf8(c.characters);
     }
     EXPECT_NE(log().find("save PDF!!!!!!!!!!!!!!!!!!!!1"), std::string::npos);
 }

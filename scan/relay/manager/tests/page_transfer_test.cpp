@@ -17,6 +17,8 @@
 #include "lldsim_support.h"
 #include "page_transfer.h"
 #include "push_job.h"
+#include "fs/paths.h"
+#include "temp_folder.h"
 
 namespace scanrelay {
 namespace {
@@ -92,6 +94,30 @@ TEST_F(PageTransfer, PngPagesLandInTheFolderAndItOpens)
     EXPECT_TRUE(o.errors.empty());
     EXPECT_EQ(o.opened, std::vector<std::u16string>{u"folder C:\\Scans\\"});
     EXPECT_NE(ps::debug::contents().find("now m_lstScanFile count:2"), std::string::npos);
+}
+
+TEST_F(PageTransfer, MultiPagePdfIsMergedFromTemporaryPages)
+{
+    // Two sheets from the feeder as one PDF: the pages go through temporary JPEGs, merged at the end.
+    Outcome o = press(u"026210", 265, 162, {u"C:\\Scans", 0, 1}, {0, 2});
+    ASSERT_EQ(o.files.size(), 1u);
+    EXPECT_EQ(o.files[0].substr(o.files[0].size() - 8), u"-000.pdf");
+    EXPECT_TRUE(o.errors.empty());
+    std::string info;
+    FILE* in = popen(("pdfinfo '" + ps::fs::toHostPath(o.files[0])->string() + "' 2>&1").c_str(), "r");
+    char chunk[512];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) info.append(chunk, n);
+    pclose(in);
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       254 x 155 pts"), std::string::npos) << info;  // 265 x 162 at 75 dpi
+    std::string log = ps::debug::contents();
+    EXPECT_NE(log.find("-------CreatePdfFromJpg------------start"), std::string::npos);
+    // No temporary page stays behind.
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((ProcessTempFolder() + u"Jpg*").c_str(), &data);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
 TEST_F(PageTransfer, SingleImageOpensWhenAsked)
