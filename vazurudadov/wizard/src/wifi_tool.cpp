@@ -136,4 +136,18 @@ WPARAM RunWifiTool(WifiToolCall call, const std::function<bool()>& searchPassRun
     return kWifiToolResultRead;
 }
 
+UINT WifiStatusMessage(int status)
+{
+    switch (status) {
+    case 0: return 0;
+    case 1: return 258;
+    case 3: return 250;  // no printer on USB
+    case 4: return 251;  // the PC is on no Wi-Fi network
+    case 5: return 252;  // the printer is busy
+    case 6: return 260;
+    case 7: return 354;  // the result could not be read
+    default: return IsSupport5G() ? 388 : 249;  // configuration failed
+    }
+}
+
 }  // namespace ps::setup

@@ -284,6 +284,18 @@ TEST_F(WifiTool, AToolThatNeverEndsFailsAfterTheTimeLimitOnTheClock)
     WaitForSingleObject(tool_.process, 5'000);
 }
 
+TEST_F(WifiTool, StatusesShowTheirMessagesAndTheFailureTextFollowsThe5GhzSwitch)
+{
+    const int statuses[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, -1};
+    const UINT with5G[] = {0, 258, 388, 250, 251, 252, 260, 354, 388, 388};
+    const UINT without5G[] = {0, 258, 249, 250, 251, 252, 260, 354, 249, 249};
+    for (size_t i = 0; i < std::size(statuses); ++i)
+        EXPECT_EQ(ps::setup::WifiStatusMessage(statuses[i]), with5G[i]) << statuses[i];
+    ASSERT_TRUE(ps::setup::loadSetupCfgBytes("<SERTUP_INFO><CALLWIFI><WIFISUPPORT>2.4G</WIFISUPPORT></CALLWIFI></SERTUP_INFO>"));
+    for (size_t i = 0; i < std::size(statuses); ++i)
+        EXPECT_EQ(ps::setup::WifiStatusMessage(statuses[i]), without5G[i]) << statuses[i];
+}
+
 TEST(WifiResultRecord, AddressesEndAtTheirNulOrTheirFieldLessOne)
 {
     std::array<uint8_t, ps::setup::kWifiResultSize> bytes{};

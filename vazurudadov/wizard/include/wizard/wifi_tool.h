@@ -56,4 +56,9 @@ inline constexpr DWORD kSearchPassPollMs = 300;
 WPARAM RunWifiTool(WifiToolCall call, const std::function<bool()>& searchPassRunning, WifiToolProcess& tool,
                    WifiResult& result);
 
+// The string resource the progress page shows for a tool status: 0 for success (nothing shown); 258,
+// 249 or 388 (the package supports 5 GHz networks), 250, 251, 252, 260 and 354 for statuses 1-7; any
+// other status as 2.
+UINT WifiStatusMessage(int status);
+
 }  // namespace ps::setup
