@@ -225,7 +225,7 @@ void PrintTestChart(HWND dialog)
     HPEN framePen = CreatePen(PS_SOLID, 4, RGB(0, 0, 0));
     HGDIOBJ oldPen = SelectObject(dc, framePen);
     // 15 points when the short side is 21 cm. A quality that is no resolution takes the DC's.
-    const int dpi = ctx->settings.dmPublic.dmPrintQuality > 0 ? ctx->settings.dmPublic.dmPrintQuality : GetDeviceCaps(dc, LOGPIXELSX);
+    const int dpi = ctx->settings.dmPublic.dmPrintQuality > 0 ? ctx->settings.dmPublic.dmPrintQuality : GetDeviceCaps(dc, LOGPIXELSY);
     const int tenths = dpi > 0 ? static_cast<int>(150.0 * shortSide / (dpi / 2.54 * 21)) : 150;
     HFONT font = CreateWatermarkFont(dc, u"\u5B8B\u4F53", tenths, 0, 0);
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;

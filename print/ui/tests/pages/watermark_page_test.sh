@@ -97,10 +97,19 @@ grep -q 'S5010' "$root/debug.txt" || fail "no question for a user watermark's na
 grep -q ' Confidential binary 832 0 id=1 kind=1' "$root/cfg.txt" || fail "the built-in watermark replaced: $(cat "$root/cfg.txt")"
 [ "$(grep -c ' mine binary 832 0 id=[0-9]* kind=2' "$root/cfg.txt")" = 1 ] || fail "the user watermark taken over: $(cat "$root/cfg.txt")"
 committed WatermarkData.PageWMFileName '"C:\\edge.bmp"' "the bitmap watermark chosen"
+# A connection to a shared queue makes no bitmap watermarks: New bitmap says nothing and opens nothing
+# (the next step would find no list in an editor).
+"$spoolctl" add-printer --connection SRV "Shared Q" "$driver" FILE: >/dev/null
+printf "${watermark}click 1186\nstate 1145\nclick 2\n" >"$root/script.txt"
+: >"$root/debug.txt"
+"$spoolctl" docprops '\\SRV\Shared Q' --prompt --in "$root/plain.bin" --script "$root/script.txt" --out "$root/out.bin" >"$root/out.txt" ||
+    fail "connection queue: $(cat "$root/out.txt")"
+grep -q '"id":1145,' "$root/out.txt" || fail "connection queue: the page left: $(cat "$root/out.txt")"
+! grep -q MessageBox "$root/debug.txt" || fail "connection queue: $(grep MessageBox "$root/debug.txt")"
 # Sixteen stored watermarks (seven so far, nine more): neither editor opens.
 steps=""
 for n in 3 4 5 6 7 8 9 10 11; do steps="${steps}${new}set 1218 \"w$n\"\nclick 1\nwait dialog 645\n"; done
 run fresh "${watermark}${steps}click 1185\nclick 1186\nclick 2\n"
 [ "$("$cfgdump" | grep -c ' binary 832 ')" = 16 ] || fail "sixteen watermarks: $("$cfgdump" | grep -c ' binary 832 ')"
 [ "$(grep -c 'MessageBox(0x30) S2000: S2057' "$root/debug.txt")" = 2 ] || fail "store full: $(grep MessageBox "$root/debug.txt")"
-echo "watermark page: list, buttons, Default, poster printing, the hidden scale and both editors as expected"
+echo "watermark page: list, buttons, Default, poster printing, the hidden scale, both editors and a connection queue as expected"
