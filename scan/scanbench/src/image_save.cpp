@@ -13,6 +13,7 @@
 #include "process/shell.h"
 #include "profile/profile.h"
 #include "progress_window.h"
+#include "clock/time.h"
 #include "common/family_ini.h"
 #include "sync/wait.h"
 #include "ui/message_queue.h"
@@ -264,6 +265,10 @@ int CImageSave::EndOfficeDocument(TW_UINT16 lastMemXferCode)
                   static_cast<int>(GetLastError()));
     DropOfficeFolder();
     g_stopProgress = true;
+    // Without a document the after-scan work, which waits for the window to close, does not run: the
+    // wait is here, so that the program never ends under a window that is still being drawn.
+    if (!ran)
+        while (!g_progressFinished) Sleep(10);
     return ran;
 }
 

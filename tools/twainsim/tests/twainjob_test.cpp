@@ -447,6 +447,15 @@ TEST_F(TwainJob, OfficeDocumentsComeFromTheOcrProgram)
         EXPECT_EQ(sourceLog().find("ocr "), std::string::npos);
         EXPECT_EQ(leftOcrFiles(), std::vector<fs::path>{});
     }
+    {
+        SCOPED_TRACE("no OCR program beside ScanBench: no document, nothing opened, nothing left");
+        fs::remove_all(root);
+        const std::string out = job(settings("docx") + "set bOpenFile 1\npage " + pages[0] + " 150\nend\nclose\n");
+        EXPECT_TRUE(files(out).empty()) << out;
+        EXPECT_EQ(out.find("open "), std::string::npos) << out;
+        EXPECT_EQ(leftOcrFiles(), std::vector<fs::path>{});
+        EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+    }
 }
 
 TEST_F(TwainJob, ProgressWindowShowsWhileTheOcrProgramWorks)
