@@ -119,6 +119,7 @@ int main(int argc, char** argv)
     setupctl::addConfigRoutines(routines);
     setupctl::addSystemRoutines(routines);
     setupctl::addNetRoutines(routines);
+    setupctl::addWizardRoutines(routines);
 
     setupctl::Args args(argv + 1, argv + argc);
     std::string program = "D:\\pkg\\Setup\\setup.exe";

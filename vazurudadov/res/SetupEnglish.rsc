@@ -188,3 +188,88 @@ data "JPG" 12079 "pictures/step_ahead.jpg"
 data "GIF" 12080 "pictures/step_running.gif"
 data "JPG" 12083 "pictures/link_passed.jpg"
 data "JPG" 12084 "pictures/link_ahead.jpg"
+# Page 1: more installation methods (language, model, connection).
+dialog 129 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1039 "Language:" 10 6 70 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control ComboBox 1000 "" 90 4 150 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST|WS_VSCROLL
+control Static 1040 "Printer model:" 10 24 70 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control ComboBox 1010 "" 90 22 150 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST|WS_VSCROLL
+control Static 1041 "Connection:" 10 42 70 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Button 1011 "USB printer" 40 58 200 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1014 "USB printer (network)" 40 58 200 10 style=WS_CHILD|BS_AUTORADIOBUTTON
+control Button 1012 "Wired network printer" 40 90 200 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Button 1013 "Wireless network printer" 40 122 200 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Static 1034 "" 52 70 250 16 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1033 "" 52 102 250 16 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1032 "" 52 134 250 16 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1036 "" 10 58 24 24 style=WS_CHILD|WS_VISIBLE|SS_BITMAP
+control Static 1037 "" 10 90 24 24 style=WS_CHILD|WS_VISIBLE|SS_BITMAP
+control Static 1038 "" 10 122 24 24 style=WS_CHILD|WS_VISIBLE|SS_BITMAP
+control Static 1044 "" 10 154 16 16 style=WS_CHILD|SS_BITMAP
+control Static 1043 "Note" 30 154 200 10 style=WS_CHILD|SS_LEFT
+control Button 1003 "" 0 0 1 1 style=WS_CHILD|BS_AUTOCHECKBOX
+control SysLink 1042 "" 0 0 1 1 style=WS_CHILD
+control SysLink 1092 "<a>Back to one-key install</a>" 10 190 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1005 "Install" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# Page 0: one USB printer of a USB-only model was found.
+dialog 102 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1001 "Language:" 10 6 70 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control ComboBox 1000 "" 90 4 150 80 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST|WS_VSCROLL
+control SysLink 1092 "<a>Back to one-key install</a>" 10 190 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1005 "Install" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# Page 4: the network search, a wait with a progress bar.
+dialog 131 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1018 "" 20 80 280 20 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control msctls_progress32 1017 "" 40 110 240 10 style=WS_CHILD|WS_VISIBLE
+end
+
+# Page 5: the printers found, or an address or host name typed.
+dialog 132 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Button 1029 "Printers found" 10 4 200 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control SysListView32 1026 "" 10 16 300 90 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|LVS_REPORT|LVS_SINGLESEL
+control Button 1053 "Install by host name" 10 110 200 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1030 "Give an IP address or host name" 10 128 200 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Edit 1054 "" 20 142 180 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL
+control Button 1022 "Refresh" 10 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1019 "Back" 118 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1020 "Next" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1021 "Exit" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# The refresh dialog: a text while the search runs.
+dialog 143 0 0 200 40 style=WS_POPUP|WS_BORDER|DS_CENTER|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1000 "Searching for printers, please wait..." 10 14 180 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+end
+
+# The wait page: an animation and a text (the bar stays hidden).
+dialog 157 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1137 "" 130 50 60 60 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1104 "" 20 120 280 12 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control msctls_progress32 1105 "" 40 140 240 10 style=WS_CHILD|WS_VISIBLE
+end
+
+# The animated connection help, over the dimmed wizard.
+dialog 214 0 0 320 222 style=WS_POPUP|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1000 "" 20 20 280 182 style=WS_CHILD|WS_VISIBLE|SS_WHITEFRAME
+control Static 1115 "How to connect the printer" 30 28 240 14 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1086 "" 110 48 100 90 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1116 "" 30 146 260 40 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Button 1022 "" 282 24 14 14 style=WS_CHILD|WS_VISIBLE|BS_OWNERDRAW
+end
+
+# Page 7: the end of the installation.
+dialog 134 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1043 "" 10 4 300 12 style=WS_CHILD|SS_LEFT
+control Static 1113 "" 10 20 48 48 style=WS_CHILD|WS_VISIBLE|SS_BITMAP
+control Static 1110 "" 66 20 244 30 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1111 "" 66 54 244 20 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1112 "" 66 80 244 20 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1117 "" 10 160 300 20 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Button 1107 "Print a test page" 118 184 80 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1115 "Install OCR" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1093 "Finish" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+end

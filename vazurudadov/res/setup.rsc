@@ -153,3 +153,8 @@ control Button 1093 "Decline" 184 184 60 16 style=WS_CHILD|WS_TABSTOP|BS_OWNERDR
 control Edit 1015 "" 0 0 1 1 style=WS_CHILD|ES_AUTOHSCROLL
 end
 
+
+# The refresh dialog: a text while the search runs.
+dialog 143 0 0 200 40 style=WS_POPUP|WS_BORDER|DS_CENTER|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1000 "正在搜索可用的打印机，请稍候..." 10 14 180 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+end

@@ -16,15 +16,14 @@ bool typesIntoEdit(WPARAM key) { return key == 0x20 || key == 0x6D || key == 0x5
 
 }  // namespace
 
-bool IsSwallowedKey(const MSG& msg, std::span<const WPARAM> extra, bool editFocused)
+bool IsSwallowedKey(const MSG& msg, std::span<const WPARAM> keys, bool editFocused)
 {
     if (msg.lParam == 0x2000) return true;
     if (!isKeyMessage(msg.message)) return false;
     const WPARAM key = msg.wParam;
     if (editFocused && typesIntoEdit(key)) return false;
     if (msg.message == WM_KEYDOWN && (key == 0x0D || key == 0x1B || key == 0x20)) return true;
-    if (key == 0x73 || key == 0x20 || key == 0x6D || key == 0x2D || key == 3) return true;
-    return std::find(extra.begin(), extra.end(), key) != extra.end();
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 bool EditHasFocus()

@@ -29,6 +29,8 @@
 #include "clock/time.h"
 #include "spool/winspool.h"
 #include "sync/event.h"
+#include "sync/thread.h"
+#include "sync/wait.h"
 #include "ui/draw.h"
 #include "ui/images.h"
 #include "ui/menu.h"
@@ -36,6 +38,10 @@
 #include "uicontrols/heading_text.h"
 #include "wizard/agreement_page.h"
 #include "wizard/gif_show_dialog.h"
+#include "wizard/finish_page.h"
+#include "wizard/fresh_dialog.h"
+#include "wizard/method_pages.h"
+#include "wizard/network_pages.h"
 #include "wizard/one_key_stub.h"
 #include "wizard/setup_app.h"
 #include "wizard/strings.h"
@@ -101,12 +107,6 @@ std::u16string ChooseSuffixFor(std::u16string_view language)
 {
     std::u16string suffix = cfgTextByKey(cfg::kSuffixName, language);
     return suffix.empty() ? DefaultLanguageSuffix(language) : suffix;
-}
-
-std::function<std::unique_ptr<CDialog>(CDlg_MainManage*)>& CDlg_MainManage::installPageFactory()
-{
-    static std::function<std::unique_ptr<CDialog>(CDlg_MainManage*)> factory;
-    return factory;
 }
 
 CDlg_MainManage::CDlg_MainManage(std::u16string requestedLanguage, CWnd* parent)
@@ -332,7 +332,7 @@ BOOL CDlg_MainManage::PreTranslateMessage(MSG* msg)
         m_nCurPage = 4;
         ShowSearchNetPage();
     }
-    if (wizard::IsSwallowedKey(*msg, {}, wizard::EditHasFocus())) return TRUE;
+    if (wizard::IsSwallowedKey(*msg, wizard::kSetupKeys, wizard::EditHasFocus())) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 
@@ -495,35 +495,19 @@ BOOL CDlg_MainManage::OnEraseBkgnd(CDC* dc)
 
 void CDlg_MainManage::OnCloseButton() { SendMessage(WM_CLOSE, 0, 0); }
 
-void CDlg_MainManage::ShowOnlyUsbPage() { showStandIn(kOnlyUsb, 102, "USB-only page"); }
+void CDlg_MainManage::ShowOnlyUsbPage() { showChild<COnlyUsbInsatllDlg>(kOnlyUsb, UINT(-1), false); }
 
-void CDlg_MainManage::ShowInstallForAllPage()
-{
-    setCloseItem(MF_ENABLED);
-    showStandIn(kInstallForAll, 129, "more-methods page");
-}
+void CDlg_MainManage::ShowInstallForAllPage() { showChild<CDlg_InstallForAll>(kInstallForAll, MF_ENABLED, false); }
 
-CDlg_InstallForAll* CDlg_MainManage::installForAllPage() const { return nullptr; }
+CDlg_InstallForAll* CDlg_MainManage::installForAllPage() const { return static_cast<CDlg_InstallForAll*>(page(kInstallForAll)); }
 
-void CDlg_MainManage::ShowSearchNetPage()
-{
-    setCloseItem(MF_GRAYED);
-    showStandIn(kSearchNet, 131, "search page");
-}
+void CDlg_MainManage::ShowSearchNetPage() { showChild<CDlg_SearchNetPrint>(kSearchNet, MF_GRAYED, false); }
 
-void CDlg_MainManage::ShowNetPrintInfoPage()
-{
-    setCloseItem(MF_ENABLED);
-    showStandIn(kNetPrintInfo, 132, "address page");
-}
+void CDlg_MainManage::ShowNetPrintInfoPage() { showChild<CDlg_NetPrintInfo>(kNetPrintInfo, MF_ENABLED, false); }
 
-void CDlg_MainManage::ShowInstallCompletePage()
-{
-    setCloseItem(MF_ENABLED);
-    showStandIn(kInstallComplete, 134, "finish page");
-}
+void CDlg_MainManage::ShowInstallCompletePage() { showChild<CDlg_InstallComplete>(kInstallComplete, MF_ENABLED, false); }
 
-void CDlg_MainManage::ShowWaitPage() { showStandIn(kShowWait, 157, "wait page"); }
+void CDlg_MainManage::ShowWaitPage() { showChild<CDlg_ShowWait>(kShowWait, UINT(-1), false); }
 
 ps::setup::InstallRequest CDlg_MainManage::BuildInstallRequest() const
 {
@@ -549,20 +533,18 @@ ps::setup::InstallRequest CDlg_MainManage::BuildInstallRequest() const
 void CDlg_MainManage::ShowInstallPage()
 {
     setCloseItem(MF_GRAYED);
-    if (auto& factory = installPageFactory()) {
-        if (!m_pages[kInstall]) m_pages[kInstall] = factory(this);
-        if (m_pages[kInstall] && m_pages[kInstall]->m_hWnd) PlaceChildDialog(m_hWnd, m_pages[kInstall]->m_hWnd);
-        return;
+    if (!m_pages[kInstall]) {
+        for (const auto& target : m_netInstallTargets)
+            ps::debug::write("install target: " + ps::to_utf8(target.queueName) + "|" + ps::to_utf8(target.address) + "|" +
+                             ps::to_utf8(target.portName) + "|" + ps::to_utf8(target.modelKey) + "\n");
+        auto created = std::make_unique<ps::setup::CDlg_Install>(BuildInstallRequest(), m_hWnd, [this] {
+            m_nCurPage = 7;
+            ShowInstallCompletePage();
+        });
+        if (!created->CreatePage()) return;
+        m_pages[kInstall] = std::move(created);
     }
-    // STAND-IN until the installation progress page comes: the engine runs here, on the UI thread,
-    // without a page, and the wizard moves on to the finish page.
-    ps::debug::write("install page not built yet: the engine runs without it\n");
-    {
-        ps::setup::CDlg_Install engine(BuildInstallRequest(), [](WPARAM, LPARAM) {});
-        engine.DoInstall();
-    }
-    m_nCurPage = 7;
-    ShowInstallCompletePage();
+    PlaceChildDialog(m_hWnd, m_pages[kInstall]->m_hWnd);
 }
 
 void CDlg_MainManage::OpenManualInstall()
@@ -619,6 +601,12 @@ BOOL CDlg_MainManage::OnDeviceChange(UINT eventType, DWORD_PTR)
     return TRUE;
 }
 
-void CDlg_MainManage::selectMoreMethodsModel(const std::u16string&) {}
+void CDlg_MainManage::selectMoreMethodsModel(const std::u16string& model)
+{
+    if (CDlg_InstallForAll* more = installForAllPage()) more->SelectModel(model.c_str());
+}
 
-void CDlg_MainManage::enableMoreMethodsModels() {}
+void CDlg_MainManage::enableMoreMethodsModels()
+{
+    if (CDlg_InstallForAll* more = installForAllPage()) more->models().EnableWindow(TRUE);
+}

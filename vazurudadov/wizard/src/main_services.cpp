@@ -57,6 +57,12 @@ void removeLaterDuplicates(std::vector<NetPrinterInfo>& list, bool logged)
 
 namespace wizard {
 
+std::u16string PcWirelessNetworkName()
+{
+    // STAND-IN until the PC's Wi-Fi connection is read through the WLAN library: no wireless network.
+    return {};
+}
+
 ReachabilityProbe*& networkProbeSeam()
 {
     static ReachabilityProbe* probe = nullptr;

@@ -9,7 +9,7 @@ CSetupPage::~CSetupPage()
 
 BOOL CSetupPage::PreTranslateMessage(MSG* msg)
 {
-    if (wizard::IsSwallowedKey(*msg, m_extraKeys, wizard::EditHasFocus())) return TRUE;
+    if (wizard::IsSwallowedKey(*msg, m_keys, wizard::EditHasFocus())) return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 

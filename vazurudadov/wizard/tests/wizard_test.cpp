@@ -74,7 +74,7 @@ TEST(SetupKeyFilter, Table)
         WPARAM key;
         LPARAM lParam;
         bool editFocused;
-        int page;  // 0 shared filter, 1 more-methods page, 2 USB-only page
+        int page;  // 0 shared filter, 1 more-methods page, 2 USB-only page, 3 address page
         bool swallowed;
     } cases[] = {
         {WM_KEYDOWN, 0x0D, kPlain, false, 0, true},   // Enter
@@ -105,16 +105,22 @@ TEST(SetupKeyFilter, Table)
         {WM_KEYDOWN, 0x50, kPlain, false, 2, false},
         {WM_CHAR, 0x50, kPlain, false, 1, false},
         {WM_MOUSEMOVE, 0x20, kPlain, false, 0, false},
+        {WM_KEYDOWN, 0x27, kPlain, true, 3, true},    // arrows, even in the address edit
+        {WM_SYSKEYDOWN, 0x73, 0x203E0001, false, 3, false},  // the address page has no F4 in its list
+        {WM_KEYDOWN, 0x2D, kPlain, false, 3, false},
+        {WM_KEYDOWN, 0x20, kPlain, true, 3, false},
+        {WM_KEYDOWN, 0x0D, kPlain, true, 3, true},
     };
     for (const auto& c : cases) {
         MSG msg{};
         msg.message = c.message;
         msg.wParam = c.key;
         msg.lParam = c.lParam;
-        std::span<const WPARAM> extra;
-        if (c.page == 1) extra = wizard::kMoreMethodsKeys;
-        if (c.page == 2) extra = wizard::kUsbOnlyKeys;
-        EXPECT_EQ(wizard::IsSwallowedKey(msg, extra, c.editFocused), c.swallowed)
+        std::span<const WPARAM> keys = wizard::kSetupKeys;
+        if (c.page == 1) keys = wizard::kMoreMethodsKeys;
+        if (c.page == 2) keys = wizard::kUsbOnlyKeys;
+        if (c.page == 3) keys = wizard::kAddressPageKeys;
+        EXPECT_EQ(wizard::IsSwallowedKey(msg, keys, c.editFocused), c.swallowed)
             << "message " << c.message << " key " << c.key << " edit " << c.editFocused << " page " << c.page;
     }
 }

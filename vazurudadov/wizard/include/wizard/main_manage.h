@@ -85,8 +85,6 @@ public:
     ps::setup::InstallRequest BuildInstallRequest() const;
     // The page object of a slot (null before its creator ran).
     CDialog* page(Slot slot) const { return m_pages[slot].get(); }
-    // The install page's creator: set by the install page's module; until then a marked stand-in.
-    static std::function<std::unique_ptr<CDialog>(CDlg_MainManage*)>& installPageFactory();
 
     // The shared wizard state.
     int m_nCurPage = 1;
@@ -102,8 +100,9 @@ public:
     BYTE m_bLanguageLocked = 0;
     std::vector<ps::setup::NetPrinterInfo> m_netPrinters;
     std::vector<ps::setup::UsbPrinterInfo> m_usbPrinters;
-    std::vector<ps::setup::NetPrinterInfo> m_wiredPrinters;
-    std::vector<ps::setup::NetPrinterInfo> m_wirelessPrinters;
+    std::vector<ps::setup::NetPrinterInfo> m_NetIPInfo;   // found wired printers (maker's MAC)
+    std::vector<ps::setup::NetPrinterInfo> m_WifiIPInfo;  // found wireless printers
+    std::vector<ps::setup::UsbPrinterInfo> usbPrintWifi_Vec;
     std::vector<ps::setup::UsbPrinterInfo> m_usbInstallPrinters;
     std::vector<ps::setup::UsbPrinterInfo> m_wifiConfigPrinters;
     std::vector<ps::setup::NetInstallTarget> m_netInstallTargets;
@@ -152,13 +151,15 @@ private:
     void OnCloseButton();
 
     std::array<std::unique_ptr<CDialog>, kSlotCount> m_pages;
-    std::unique_ptr<GifShowDialog> m_pGifHelp;  // deleted in the help dialog's file
+    std::unique_ptr<GifShowDialog> m_pGifHelp;
+    bool m_bGifHelpClosed = false;
     HICON m_hIcon = nullptr;
     HBITMAP m_hBackground = nullptr;
     HBRUSH m_hWhiteBrush = nullptr;
     CPicButton m_closeButton;
     CStatic m_placeholder;
     ULONG_PTR m_gdiplusToken = 0;
+
 };
 
 // The suffix of a language's resource libraries when the package names none.

@@ -10,8 +10,8 @@ class CDlg_MainManage;
 
 class CSetupPage : public CDialog {
 public:
-    CSetupPage(UINT templateId, CDlg_MainManage* main, std::span<const WPARAM> extraKeys = {})
-        : CDialog(templateId, nullptr), m_pMain(main), m_nTemplate(templateId), m_extraKeys(extraKeys)
+    CSetupPage(UINT templateId, CDlg_MainManage* main, std::span<const WPARAM> keys = wizard::kSetupKeys)
+        : CDialog(templateId, nullptr), m_pMain(main), m_nTemplate(templateId), m_keys(keys)
     {
     }
     ~CSetupPage() override;
@@ -30,6 +30,6 @@ protected:
     UINT m_nTemplate;
 
 private:
-    std::span<const WPARAM> m_extraKeys;
+    std::span<const WPARAM> m_keys;
     HBRUSH m_hWhiteBrush = nullptr;
 };
