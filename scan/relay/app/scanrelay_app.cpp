@@ -21,8 +21,10 @@
 #include "process/command_line.h"
 #include "process/shell.h"
 #include "push_event.h"
+#include "progress_windows.h"
 #include "push_job.h"
 #include "registration.h"
+#include "relay_transfer.h"
 #include "relay_settings.h"
 #include "resource_ids.h"
 #include "restart_registration.h"
@@ -145,14 +147,26 @@ void CScanManagerApp::runJob(const common::relay::EventData& event, const std::u
     utility.scanner().InitDevmonInterfaces(ScanLibraryPath(moduleFolder_, prefix_).c_str());
     ScanRelaySettings settings = UpdateScanRelaySettings(common::relay::ScanRelaySettingsPath(iniPath_.c_str()).c_str());
     PageTransferSettings pageSettings{settings.saveFolder, settings.autoOpenImage, settings.openFolder};
-    CPageTransfer transfer(flags_, pageSettings, PushJob{});
-    wire(transfer);
+    CPageTransfer pages(flags_, pageSettings, PushJob{});
+    wire(pages);
+    pages.duplexFronts = [&] { return utility.frontCount(); };
+
+    CProgressDlg::Options progress;
+    std::u16string language(common::relay::ManagerLanguageName());
+    progress.title = common::relay::ReadIniText(language.c_str(), u"Push UI Title", iniPath_.c_str());
+    // These scanners stop at once when cancelled; the others at the next band.
+    if (flags_.qt4410 || flags_.ambit || flags_.platformN) progress.stopScanner = [&] { utility.scanner().Stop(); };
+    CRelayTransfer transfer(pages, progress);
+    utility.SetProgressGone([&] { return transfer.Cancelled(); });
+    utility.SetDuplexClose([] { HideManualDuplexDlg(); });
+
     TransferContext context;
     PushJob job;
     PushJobStart start{devicePath.c_str(), pageSettings.saveFolder.c_str(), &transfer,
-                       [&](int status) { transfer.ShowErrorMsg(status); },
-                       [&](const PushJob& decoded) { transfer.setJob(decoded); }};
-    transfer.duplexFronts = [&] { return utility.frontCount(); };
+                       [&](int status) { pages.ShowErrorMsg(status); },
+                       [&](const PushJob& decoded) {
+                           pages.setJob(decoded);
+                       }};
     if (DecodeScanRelayEvent(event, start, flags_, utility, context, job)) {
         utility.WaitScanThread();
         OutputDebugStringW(u"Exit application");

@@ -272,6 +272,23 @@ TEST_F(ScanRelayProgram, ErrorWindowSaysWhyNoFileCame)
     EXPECT_TRUE(saved().empty());
 }
 
+TEST_F(ScanRelayProgram, CancelInTheProgressWindowStopsTheJobQuietly)
+{
+    // A5-sized colour page at 300 dpi, cancelled as soon as the progress window is up: the job ends with 202 and no
+    // file, and no error window is shown.
+    plug(page(1240, 1754));
+    script("wait dialog 8002\n"
+           "click 2\n"
+           "wait gone 8002\n");
+    EXPECT_EQ(run(u"-PUSH_PARAM \\\\.\\Usbscan3 220500"), 0u);
+    std::string text = log();
+    EXPECT_NE(text.find("CProgressDlg: OnCancle()"), std::string::npos) << text;
+    EXPECT_NE(text.find("End Progress Dialog"), std::string::npos);
+    EXPECT_EQ(text.find("ShowErrorMsg::ErrorCode"), std::string::npos) << text;
+    EXPECT_TRUE(saved().empty());
+    EXPECT_NE(text.find("is cancel"), std::string::npos) << text;
+}
+
 TEST_F(ScanRelayProgram, SettingsWindowWritesItsFile)
 {
     // "-PUSH_PARAM" with three arguments opens the window; cancelled, it still leaves the defaults.
