@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/debug_channel.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "fs/atomic_file.h"
@@ -20,6 +21,8 @@
 #include "host_name.h"
 
 namespace {
+
+constexpr ps::debug::Channel kChannel("file");
 
 using ps::fs::detail::hostOf;
 using ps::fs::detail::setMissingError;
@@ -119,6 +122,16 @@ extern "C" BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
     bool copied = copyContents(*from, *to);
     ps::fs::noteChange(*to);
     return copied ? TRUE : FALSE;
+}
+
+extern "C" BOOL CopyFileExW(LPCWSTR existing, LPCWSTR target, LPPROGRESS_ROUTINE progress, LPVOID, LPBOOL cancel, DWORD flags)
+{
+    if (progress) {
+        kChannel.fixme("CopyFileExW: progress routines are not called");
+        return ps::fail(FALSE, ERROR_CALL_NOT_IMPLEMENTED);
+    }
+    if (cancel && *cancel) return ps::fail(FALSE, ERROR_REQUEST_ABORTED);
+    return CopyFileW(existing, target, (flags & COPY_FILE_FAIL_IF_EXISTS) ? TRUE : FALSE);
 }
 
 extern "C" BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags)

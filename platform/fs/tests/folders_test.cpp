@@ -85,6 +85,26 @@ TEST_F(Folders, CopyAndMoveHonourTheirExistingTargetRules)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(Folders, CopyFileExTakesItsFlagsAndItsCancelFlag)
+{
+    put("a.txt", "alpha");
+    put("b.txt", "beta");
+    SetLastError(0);
+    EXPECT_FALSE(CopyFileExW(u"C:\\a.txt", u"C:\\b.txt", nullptr, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    BOOL cancel = TRUE;
+    SetLastError(0);
+    EXPECT_FALSE(CopyFileExW(u"C:\\a.txt", u"C:\\b.txt", nullptr, nullptr, &cancel, COPY_FILE_RESTARTABLE));
+    EXPECT_EQ(GetLastError(), ERROR_REQUEST_ABORTED);
+    EXPECT_EQ(contents("b.txt"), "beta");
+    cancel = FALSE;
+    EXPECT_TRUE(CopyFileExW(u"C:\\a.txt", u"C:\\b.txt", nullptr, nullptr, &cancel, COPY_FILE_RESTARTABLE));
+    EXPECT_EQ(contents("b.txt"), "alpha");
+    SetLastError(0);
+    EXPECT_FALSE(CopyFileExW(u"C:\\none.txt", u"C:\\c.txt", nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(Folders, CopyKeepsEveryByteAndTruncatesALongerTarget)
 {
     std::string large((3u << 20) + 17, '\0');

@@ -8,9 +8,22 @@ inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
 inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 
+inline constexpr DWORD COPY_FILE_FAIL_IF_EXISTS = 0x1;
+inline constexpr DWORD COPY_FILE_RESTARTABLE = 0x2;
+
+// The progress routine of CopyFileExW: sizes and offsets in bytes; PROGRESS_CONTINUE goes on.
+using LPPROGRESS_ROUTINE = DWORD (*)(LARGE_INTEGER totalSize, LARGE_INTEGER transferred, LARGE_INTEGER streamSize,
+                                     LARGE_INTEGER streamTransferred, DWORD streamNumber, DWORD reason, HANDLE source,
+                                     HANDLE target, LPVOID data);
+
 extern "C" {
 BOOL DeleteFileW(LPCWSTR name);
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
+// CopyFileW with flags: COPY_FILE_FAIL_IF_EXISTS as failIfExists; COPY_FILE_RESTARTABLE is accepted (a
+// copy here is whole or nothing, so a restart always starts over). A cancel flag already set fails with
+// ERROR_REQUEST_ABORTED. No caller asks for progress: a progress routine fails with
+// ERROR_CALL_NOT_IMPLEMENTED and a fixme line.
+BOOL CopyFileExW(LPCWSTR existing, LPCWSTR target, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel, DWORD flags);
 BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags);
 BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);
 BOOL CreateDirectoryW(LPCWSTR name, LPSECURITY_ATTRIBUTES security);

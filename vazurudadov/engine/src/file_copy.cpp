@@ -69,6 +69,15 @@ bool copyToName(std::u16string_view source, std::u16string_view target)
     return copyFileWithRetry(*found, asLoaderFile ? std::u16string(target) + u".so" : std::u16string(target));
 }
 
+bool copyToNameRestartable(std::u16string_view source, std::u16string_view target)
+{
+    auto found = findPackageFile(source);
+    if (!found) return false;
+    bool asLoaderFile = found->size() > 3 && found->ends_with(u".so") && !std::u16string_view(source).ends_with(u".so");
+    std::u16string to = asLoaderFile ? std::u16string(target) + u".so" : std::u16string(target);
+    return CopyFileExW(found->c_str(), to.c_str(), nullptr, nullptr, nullptr, COPY_FILE_RESTARTABLE) != FALSE;
+}
+
 std::vector<CopyListEntry> copyListEntries(std::u16string_view style, std::u16string_view group)
 {
     std::u16string drive = windowsFolder().substr(0, 3);

@@ -233,7 +233,7 @@ void CDlg_Install::InstallFlashControl()
     if (modulePath.empty()) modulePath = registeredModulePath();
     if (modulePath.empty()) modulePath = joinPath(systemFolder(), fileNamePart(file));
     const std::u16string source = joinPath(packageFolder(), file);
-    if (copyToName(source, modulePath)) {
+    if (copyToNameRestartable(source, modulePath)) {
         // The file just written is the one registered.
         SetFileAttributesW(existingForm(modulePath).c_str(), FILE_ATTRIBUTE_NORMAL);
         if (HMODULE module = LoadLibraryW(modulePath.c_str())) {

@@ -29,6 +29,9 @@ bool copyFileWithRetry(std::u16string_view source, std::u16string_view target);
 bool copyIntoFolder(std::u16string_view source, std::u16string_view targetFolder);
 // The same to an explicit target name (+ ".so" when the source was found as its loader file).
 bool copyToName(std::u16string_view source, std::u16string_view target);
+// The same through CopyFileExW, restartable and without the retry: the control's copy over the one the
+// system has registered.
+bool copyToNameRestartable(std::u16string_view source, std::u16string_view target);
 
 // One entry of a copy list: a folder below the Windows folder's drive and the package files (relative
 // to the package folder, "%Systembit%" replaced) that go into it.
