@@ -58,7 +58,7 @@ TEST_F(PackageRoot, StartMenuLinksOfTheTable)
         {group + loadResText(209), "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\krm7300_English.chm", "", u8(loadResText(210))},
         {group + loadResText(211), "C:\\Windows\\System32\\VEXO\\krm7300\\Uninstall\\setup.exe", "-uninstall",
          u8(loadResText(212))},
-        {group + loadResText(173), "C:\\Program Files\\VEXO\\krm7300\\WifiTool.exe", " \"USB\" \"English\"", ""},
+        {group + loadResText(173), "C:\\Program Files\\VEXO\\krm7300\\Setup\\x64\\WifiTool.exe", " \"USB\" \"English\"", ""},
         {group + u"\\VEXO Push Scan.lnk", "C:\\Program Files\\VEXO\\krm7300\\ScanRelay.exe", "", u8(loadResText(241))},
         {group + u"\\VEXO Scan.lnk", "C:\\Program Files\\VEXO\\krm7300\\ScanBench.exe", "\"VEXO KRM7300DW\"", "VEXO Scan"},
     };
@@ -102,7 +102,8 @@ TEST_F(PackageRoot, EmptyWifiToolKeepsTheLaterLinks)
 {
     std::ifstream in(std::filesystem::path(SETUP_PKG_DIR) / "mf" / "Setup" / "SetupCFG.xml");
     std::string xml{std::istreambuf_iterator<char>(in), {}};
-    xml.replace(xml.find("<wifiexe>WifiTool.exe</wifiexe>"), 31, "<wifiexe></wifiexe>");
+    const std::string wifiTool = "<wifiexe>Setup\\%Systembit%\\WifiTool.exe</wifiexe>";
+    xml.replace(xml.find(wifiTool), wifiTool.size(), "<wifiexe></wifiexe>");
     // A second entry of type 4 for the model as well.
     xml.replace(xml.find("</MODEL>"), 8, "<Model_Info type=\"4\">VEXO KRM7300DW</Model_Info></MODEL>");
     ASSERT_TRUE(loadSetupCfgBytes(xml));
