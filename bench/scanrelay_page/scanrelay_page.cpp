@@ -48,6 +48,7 @@ struct Page {
     // A fresh page: the library double and the reader back at the first line, the call log emptied.
     void reset()
     {
+        simEntry<void (*)(int32_t, int32_t)>("LldSim_SetPage")(kWidth * kResolution / 1200, kHeight * kResolution / 1200);
         scan = {.colourMode = 2, .resolutionX = kResolution, .resolutionY = kResolution, .width = kWidth, .height = kHeight};
         scanner.SetScanParameterEx(scan);
         simEntry<const char* (*)()>("LldSim_Log")();
