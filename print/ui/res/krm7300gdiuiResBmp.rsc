@@ -1,6 +1,3 @@
-# The picture library of the driver's pages: the watermark previews' page pictures (our own drawing);
-# make_pictures adds the generated pictures of pictures/pictures.txt.
-bitmap 4032 "portrait.bmp"
-bitmap 4031 "landscape.bmp"
-# The test chart's eyedropper cursor (hot spot at the tip).
+# The picture library of the driver's pages: the test chart's eyedropper cursor (our own drawing, hot
+# spot at the tip); make_pictures adds the generated pictures of pictures/pictures.txt.
 cursor 2004 "eyedropper.cur"

@@ -2,10 +2,11 @@
 // itself. Each is a 24-bit BMP: white, a one-pixel black outline inset by 4 pixels, a grey fill of
 // RGB(160, 160, 160) inside it (where the pages' density steps show), and over rows 6 to 13 a white
 // band in which the resource id is written as 16 cells of 4 × 4 pixels from (8, 8) to the right, black
-// for 1, most significant bit first.
+// for 1, most significant bit first. A picture marked "magenta" has magenta in place of the white
+// around its outline: the colour that transparent drawing leaves out.
 //
 //   make_pictures LIST OUTDIR SCRIPT [BASE]
-// LIST holds one picture a line, "ID" or "ID WxH" (80 × 24 when no size is given), "#" comments;
+// LIST holds one picture a line, "ID [WxH] [magenta]" (80 × 24 when no size is given), "#" comments;
 // OUTDIR receives <ID>.bmp for each, SCRIPT the resource script: the lines of the script BASE (its
 // file names made absolute) and then "bitmap ID \"OUTDIR/ID.bmp\"" for each picture.
 #include <cstdint>
@@ -27,6 +28,7 @@ struct Picture {
     unsigned id;
     int width = 80;
     int height = 24;
+    bool magenta = false;
 };
 
 void put16(std::string& out, unsigned v)
@@ -41,11 +43,16 @@ void put32(std::string& out, std::uint32_t v)
     put16(out, v >> 16);
 }
 
+bool outside(const Picture& p, int x, int y)
+{
+    return x < kInset || x > p.width - 1 - kInset || y < kInset || y > p.height - 1 - kInset;
+}
+
 // The grey level of pixel (x, y), top-down.
 std::uint8_t pixel(const Picture& p, int x, int y)
 {
     const int left = kInset, top = kInset, right = p.width - 1 - kInset, bottom = p.height - 1 - kInset;
-    if (x < left || x > right || y < top || y > bottom) return 255;
+    if (outside(p, x, y)) return 255;
     if (x == left || x == right || y == top || y == bottom) return 0;
     if (y >= kBandTop && y <= kBandBottom) {
         const int cell = (x - kCellsLeft) / kCell;
@@ -76,7 +83,10 @@ std::string bmp(const Picture& p)
     put32(out, 0);
     for (int row = p.height - 1; row >= 0; --row) {
         std::string line;
-        for (int x = 0; x < p.width; ++x) line.append(3, static_cast<char>(pixel(p, x, row)));
+        for (int x = 0; x < p.width; ++x) {
+            if (p.magenta && outside(p, x, row)) line.append("\xFF\x00\xFF", 3);  // blue, green, red
+            else line.append(3, static_cast<char>(pixel(p, x, row)));
+        }
         line.resize(stride, '\0');
         out += line;
     }
@@ -95,12 +105,13 @@ bool readList(const char* path, std::vector<Picture>& pictures)
         std::istringstream words(line);
         Picture p{};
         if (!(words >> p.id)) continue;
-        std::string size;
-        if (words >> size) {
+        for (std::string word; words >> word;) {
             char x = 0;
-            std::istringstream dims(size);
-            if (!(dims >> p.width >> x >> p.height) || x != 'x') {
-                std::fprintf(stderr, "%s:%d: size must read WxH\n", path, number);
+            std::istringstream dims(word);
+            if (word == "magenta") {
+                p.magenta = true;
+            } else if (!(dims >> p.width >> x >> p.height) || x != 'x') {
+                std::fprintf(stderr, "%s:%d: expected WxH or magenta\n", path, number);
                 return false;
             }
         }

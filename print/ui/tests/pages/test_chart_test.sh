@@ -30,7 +30,11 @@ ls "$root/root/c/Windows/System32/spool/PRINTERS/"*.prn >/dev/null 2>&1 || fail 
 
 # The eyedropper takes the screen's colour under the pointer; OK repairs what was typed (300 red, patch
 # 130) and stores the colour, the patch and the patch's colour; Cancel after Defaults stores nothing.
-run plain "${chart}desktop 0 0 255\ndrag 1569 1900 1060\nstate 1534\nstate 1537\nstate 1540\nclick 2\nwait dialog 1069\nclick 2\n"
+run plain "${chart}desktop 0 0 255\ndrag 1569 1900 1060\nstate 1534\nstate 1537\nstate 1540\ndraw 1569 C:\\\\eye.png\nclick 2\nwait dialog 1069\nclick 2\n"
+# The eyedropper's picture with its magenta left out.
+[ "$(picture_id "$PRINTSUITE_ROOT/c/eye.png")" = 1095 ] || fail "picture 1095 reads $(picture_id "$PRINTSUITE_ROOT/c/eye.png")"
+corner=$(convert "$PRINTSUITE_ROOT/c/eye.png" -format '%[pixel:p{1,1}]' info:)
+[ "$corner" = "srgb(255,255,255)" ] || fail "the eyedropper's magenta drawn: $corner"
 want 1534 '"text":"0"' "picked red"
 want 1537 '"text":"0"' "picked green"
 want 1540 '"text":"255"' "picked blue"
