@@ -74,6 +74,15 @@ std::string readable(const std::string& line)
     return out;
 }
 
+// A file below a user's profile folder without the user's name.
+std::string withoutUserName(const std::string& file)
+{
+    const std::string users = "C:/Users/";
+    if (file.rfind(users, 0) != 0) return file;
+    size_t end = file.find('/', users.size());
+    return end == std::string::npos ? file : users + "<user>" + file.substr(end);
+}
+
 void printCode(WPARAM code, LPARAM value)
 {
     if (code == 1) std::printf("%u %lu %ld\n", ps::setup::WM_INSTALL_NOTIFY, static_cast<unsigned long>(code), static_cast<long>(value));
@@ -226,7 +235,7 @@ int state()
     std::error_code ec;
     if (root)
         for (auto it = std::filesystem::recursive_directory_iterator(*root, ec); !ec && it != std::filesystem::end(it); it.increment(ec))
-            if (it->is_regular_file()) files.push_back("C:/" + std::filesystem::relative(it->path(), *root).generic_string());
+            if (it->is_regular_file()) files.push_back(withoutUserName("C:/" + std::filesystem::relative(it->path(), *root).generic_string()));
     std::sort(files.begin(), files.end());
     for (const auto& f : files) std::printf("file %s\n", f.c_str());
     return 0;

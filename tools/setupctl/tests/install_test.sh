@@ -5,7 +5,8 @@
 # and the start check of a package without its printer INF.
 # USB installs against a fakeprinter: plug and play makes the queue on the driver-package generation,
 # the engine's own queue on the legacy one; a model without a present device gets its re-install flag.
-# The page's second thread closes two "Found New Hardware Wizard" windows for a multi-function
+# The state after the network, the multi-function and the driver-package USB install equals its golden
+# dump. The page's second thread closes two "Found New Hardware Wizard" windows for a multi-function
 # package and none for a printer-only one. The installation page hosts the same network install.
 # Arguments: setupctl winroot printsample prndecode fakeprinter winmsg golden-folder part (net, mf or usb)
 # uisnap.
@@ -155,6 +156,9 @@ expect "one scan link per device name" "VEXO Scan VEXO KRM7300DW.lnk" "$(find "$
 link=$(find "$PRINTSUITE_ROOT"/c/Users -path '*/Desktop/*.lnk' | head -1)
 expect "the link read by lnkinfo" 'C:\Program Files\VEXO\krm7300\ScanBench.exe|"VEXO KRM7300DW"' \
     "$(lnkinfo "$link" | sed -n 's/^\s*Local path\s*: //p; s/^\s*Command line arguments\s*: //p' | paste -sd '|')"
+"$setupctl" state > "$work/mf-state.txt"
+if diff -u "$golden/install_mf.txt" "$work/mf-state.txt"; then echo "ok   state after the multi-function install"; else
+    echo "FAIL state after the multi-function install"; failures=$((failures + 1)); fi
 
 fi
 
@@ -182,6 +186,9 @@ usb usb19 USB002 "$hwid\7&1&0&USB002"
 codes=$("$setupctl" install --method 1 --model "$model" --usb "$model,USB002" --port USB002 | tr '\n' ' ')
 expect "USB codes on the driver-package generation" "1539 11 1539 1 5 1539 1 10 1539 1 15 1539 1 25 1539 12 1539 13 1539 2 " "$codes"
 expect "plug and play's queue" "USB002" "$(queueport)"
+"$setupctl" state > "$work/usb19-state.txt"
+if diff -u "$golden/install_usb19.txt" "$work/usb19-state.txt"; then echo "ok   state after the USB install"; else
+    echo "FAIL state after the USB install"; failures=$((failures + 1)); fi
 stopfake
 
 usb usb9 USB002 "$hwid\7&1&0&USB002"
