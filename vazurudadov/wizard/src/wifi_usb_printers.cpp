@@ -2,8 +2,36 @@
 #include "wizard/wifi_usb_printers.h"
 
 #include "base/debug.h"
+#include "setup/cfg_paths.h"
+#include "setup/setup_cfg.h"
 
 namespace ps::setup {
+
+std::u16string PrinterApPrefix() { return cfgText(cfg::kPublisher).empty() ? u"Tavrin-AP-" : u"VEXO-AP-"; }
+
+PcNetState EvaluatePcNetState(bool networkAlive, const PcWifiConnection& connection, int& pcWifiReady)
+{
+    PcNetState state;
+    state.netAlive = networkAlive ? 1 : 0;
+    OutputDebugStringA(networkAlive ? "PC connect to Net." : "PC does not connect to Net.");
+    pcWifiReady = 0;
+    if (connection.ssid.empty()) {
+        OutputDebugStringA("PC does not connect to wifi");
+    } else if (connection.profileXml.empty()) {
+        OutputDebugStringA("PC current wifi not have profileXML");
+    } else if (connection.keyProtected) {
+        OutputDebugStringA("PC current wifi password has been protected");
+    } else {
+        state.onWifi = 1;
+        pcWifiReady = 1;
+        OutputDebugStringA("PC connect to wifi.");
+        if (connection.ssid.find(PrinterApPrefix()) != std::u16string::npos) {
+            state.onPrinterAp = 1;
+            OutputDebugStringA("PC connect to Printer's wifi.");
+        }
+    }
+    return state;
+}
 
 std::vector<UsbPrinterInfo> WifiConfigurableUsbPrinters(const std::vector<UsbPrinterInfo>& usbPrinters,
                                                         const std::vector<ModelType>& modelTypes,

@@ -7,6 +7,7 @@
 
 #include "base/debug.h"
 #include "base/text.h"
+#include "setup/setup_cfg.h"
 #include "wizard/wifi_usb_printers.h"
 
 namespace {
@@ -19,6 +20,45 @@ std::vector<std::string> portsOf(const std::vector<UsbPrinterInfo>& printers)
     std::vector<std::string> out;
     for (const auto& p : printers) out.push_back(ps::to_utf8(p.port));
     return out;
+}
+
+TEST(PcNetState, TheConnectionAndThePublisherDecideWifiAndTheAccessPoint)
+{
+    struct Case {
+        const char* name;
+        bool alive;
+        ps::setup::PcWifiConnection connection;
+        const char* publisher;
+        BYTE netAlive, onWifi, onPrinterAp;
+        int ready;
+    };
+    const Case cases[] = {
+        {"wired only", true, {}, "", 1, 0, 0, 0},
+        {"no network", false, {}, "", 0, 0, 0, 0},
+        {"home Wi-Fi", true, {u"home", u"<WLANProfile/>", false}, "", 1, 1, 0, 1},
+        {"no profile", true, {u"home", u"", false}, "", 1, 0, 0, 0},
+        {"protected key", true, {u"home", u"<WLANProfile/>", true}, "", 1, 0, 0, 0},
+        {"soft AP, no publisher", true, {u"x-Tavrin-AP-12", u"<p/>", false}, "", 1, 1, 1, 1},
+        {"other maker's prefix, no publisher", true, {u"VEXO-AP-12", u"<p/>", false}, "", 1, 1, 0, 1},
+        {"soft AP, publisher", true, {u"VEXO-AP-12", u"<p/>", false}, "VEXO", 1, 1, 1, 1},
+        {"old prefix, publisher", true, {u"Tavrin-AP-12", u"<p/>", false}, "VEXO", 1, 1, 0, 1},
+        {"prefix in other letter case", true, {u"vexo-ap-12", u"<p/>", false}, "VEXO", 1, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::string xml = std::string("<SERTUP_INFO><manufacturer><Publisher>") + c.publisher +
+                          "</Publisher></manufacturer></SERTUP_INFO>";
+        ASSERT_TRUE(ps::setup::loadSetupCfgBytes(xml));
+        int ready = 7;
+        ps::debug::clear();
+        ps::setup::PcNetState s = ps::setup::EvaluatePcNetState(c.alive, c.connection, ready);
+        EXPECT_EQ(s.netAlive, c.netAlive) << c.name;
+        EXPECT_EQ(s.onWifi, c.onWifi) << c.name;
+        EXPECT_EQ(s.onPrinterAp, c.onPrinterAp) << c.name;
+        EXPECT_EQ(ready, c.ready) << c.name;
+        EXPECT_EQ(ps::debug::contents().find("PC connect to Printer's wifi.") != std::string::npos, c.onPrinterAp == 1)
+            << c.name;
+    }
+    ps::setup::unloadSetupCfg();
 }
 
 TEST(WifiUsbPrinters, PcStateAndModelTypeDecideTheList)

@@ -3,6 +3,7 @@
 // answer on the wireless network. The page holds its list mutex around both.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "base/types.h"
@@ -18,6 +19,22 @@ struct PcNetState {
     BYTE onWifi = 0;       // on a Wi-Fi network whose key can be used
     BYTE onPrinterAp = 0;  // on the printer's own soft access point
 };
+
+// What the PC's current Wi-Fi connection shows, as the WLAN library reads it.
+struct PcWifiConnection {
+    std::u16string ssid;        // empty when the PC is on no Wi-Fi network
+    std::u16string profileXml;  // the connection's profile; empty when none could be read
+    bool keyProtected = false;  // the profile's key material is stored protected
+};
+
+// The printer's soft access point's SSID prefix: "Tavrin-AP-" when the package names no Publisher,
+// else "VEXO-AP-".
+std::u16string PrinterApPrefix();
+
+// CheckPcNetState's decision from IsNetworkAlive's answer and the connection: the PC is on Wi-Fi (and
+// `pcWifiReady` 1) only with an SSID, a profile and a key that is not protected; on the printer's access
+// point when that SSID holds the prefix (letter case counts). Writes the Part's debug texts.
+PcNetState EvaluatePcNetState(bool networkAlive, const PcWifiConnection& connection, int& pcWifiReady);
 
 // The USB printers whose model (exact name) is of type "3" or "4" in `modelTypes`, listed only while
 // the PC has a network or Wi-Fi; none at all on the printer's access point. `usbWifiModel` is set when
