@@ -248,6 +248,17 @@ TEST_F(ScanRelayProgram, RegistrationCallsTheLibraryEntryPoints)
     EXPECT_NE(text.find("Scan Manager:uni out"), std::string::npos);
 }
 
+TEST_F(ScanRelayProgram, RestartRegistrationOnlyOnVersionSixZero)
+{
+    for (const auto& [version, registered] : {std::pair{"6.1.7601", false}, std::pair{"6.0.6002", true}}) {
+        ::setenv("PRINTSUITE_WINDOWS_VERSION", version, 1);
+        std::ofstream(sink, std::ios::trunc).close();
+        run(u"-UNI");
+        EXPECT_EQ(log().find("RegisterApplicationRestart: /RESTART 0") != std::string::npos, registered) << version;
+    }
+    ::unsetenv("PRINTSUITE_WINDOWS_VERSION");
+}
+
 TEST_F(ScanRelayProgram, WithoutItsResourceLibraryNothingRuns)
 {
     fs::remove(host(std::u16string(kFolder) + u"TSTuipakenus.dll.so"));
