@@ -3,11 +3,12 @@
 # with the id-echo pack: the printer's settings read when the page opens, written at Apply with their
 # printer-data mirrors, a busy queue, the sub-dialogs, the access rules and the About page. Each
 # concern compares the fake printer's conversations by command word or as hex.
-# Arguments: spoolctl sheethost DriverUi winroot recdrv fakeprinter aclctl.
+# Arguments: spoolctl sheethost DriverUi winroot recdrv fakeprinter aclctl winmsg.
 set -eu
-spoolctl=$1 sheethost=$2 driverui=$3 winroot=$4 recdrv=$5 fake=$6 aclctl=$7
+spoolctl=$1 sheethost=$2 driverui=$3 winroot=$4 recdrv=$5 fake=$6 aclctl=$7 winmsg=$8
 root=$(mktemp -d)
 pid=""
+monitor=""
 stop_fake() {
     if [ -n "$pid" ]; then
         kill "$pid" 2>/dev/null || true
@@ -15,7 +16,14 @@ stop_fake() {
         pid=""
     fi
 }
-trap 'stop_fake; rm -rf "$root"' EXIT
+stop_monitor() {
+    if [ -n "$monitor" ]; then
+        kill "$monitor" 2>/dev/null || true
+        wait "$monitor" 2>/dev/null || true
+        monitor=""
+    fi
+}
+trap 'stop_fake; stop_monitor; rm -rf "$root"' EXIT
 export PRINTSUITE_ROOT="$root/root" PRINTSUITE_DEBUG_OUT="$root/debug.txt"
 # The sheet runs on the real clock: the fake printer answers from another process, which a virtual
 # clock would not wait for. Each idle test costs its 500 ms.
@@ -162,6 +170,39 @@ has 'id=1493 text="-0.3"' "-0.2 stepped down"
 [ "$(words)" = "${reads}ffac ffad " ] || fail "adjustments: $(words)"
 [ "$(body 8)" = "00acffac00ff00000000000000000000003200320032003200fdfffdfffdfffdff0203000000000000000003" ] ||
     fail "adjustments frame: $(body 8)"
+
+# The status button with a status monitor running: the block with selector 0x0001, the box, then the
+# monitor is told (message 1044) and given the queue's name in a 520-byte WM_COPYDATA.
+"$winmsg" serve KRM7300StatusMonitor "" --for 60000 >"$root/monitor.out" 2>&1 &
+monitor=$!
+i=0
+while ! "$winmsg" find KRM7300StatusMonitor >/dev/null 2>&1; do
+    i=$((i + 1)); [ $i -lt 400 ] || fail "the status monitor stand-in never appeared"; sleep 0.02
+done
+sheet 'wait dialog 651\nwait gone 1139\nclick 1417\nwait dialog 1078\nclick 1387\nclick 2\nwait dialog 651\nclick 2\n'
+[ "$(words)" = "${reads}ffac " ] || fail "status button: $(words)"
+[ "$(body 8 | cut -c1-12)" = "00acffac0001" ] || fail "status button block: $(body 8)"
+[ "$(boxes 'S6539: S6540')" = 1 ] || fail "status button box: $(grep MessageBox "$root/debug.txt")"
+"$winmsg" post KRM7300StatusMonitor 16 >/dev/null
+wait "$monitor" || true
+monitor=""
+grep -q ' msg=1044 ' "$root/monitor.out" || fail "no message 1044: $(cat "$root/monitor.out")"
+name=$(printf '%s' "$queue" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -d ' \n')
+grep ' msg=74 ' "$root/monitor.out" | grep -q " cbdata=520 data=${name}0000" ||
+    fail "no WM_COPYDATA with the queue's name: $(cat "$root/monitor.out")"
+
+# ---- The trays dialog shows bytes 1, 2, 7 and 8 of the tray block read; OK sends the four choices in
+# those bytes (every other byte 0) and reads the block back.
+"$aclctl" "$queue" SetTrayBlock --send 00030900000000111900000000 | grep -qx "result=1" || fail "aclctl SetTrayBlock"
+settle
+sheet 'wait dialog 651\nwait gone 1139\nclick 1387\nwait dialog 1075\nprint 1009\nprint 1010\nprint 1011\nprint 1012\nselect 1009 17\nselect 1012 0\nclick 1\nwait dialog 651\nclick 2\n'
+has 'id=1009 text="S110"' "tray byte 1 = 3"
+has 'id=1010 text="S6888"' "tray byte 2 = 9"
+has 'id=1011 text="S122"' "tray byte 7 = 17"
+has 'id=1012 text="S6890"' "tray byte 8 = 25"
+[ "$(words)" = "${reads}ff9b ff9c " ] || fail "trays: $(words)"
+[ "$(body 8 | cut -c1-12)" = "00acff9b00ff" ] || fail "SetTrayBlock header: $(body 8)"
+[ "$(body 8 | rev | cut -c1-26 | rev)" = "00ff0900000000110100000000" ] || fail "SetTrayBlock bytes: $(body 8)"
 
 # ---- The altitude dialog shows the level read (10); level 5 is sent and read back.
 sheet 'wait dialog 651\nwait gone 1139\nclick 6866\nwait dialog 6867\nprint 6869\nselect 6869 8\nclick 1\nwait dialog 651\nclick 2\n'
