@@ -117,7 +117,7 @@ std::u16string lowerCase(std::u16string_view name)
 
 }  // namespace
 
-void addBuiltinModule(std::u16string_view fileName, const BuiltinExport* exports, size_t count)
+void addBuiltinModule(std::u16string_view fileName, const BuiltinExport* exports, size_t count, BuiltinPresence present)
 {
     std::u16string name = lowerCase(fileName);
     Registry& r = registry();
@@ -127,11 +127,12 @@ void addBuiltinModule(std::u16string_view fileName, const BuiltinExport* exports
             a.module.exports = exports;
             a.module.count = count;
             a.removed = false;
+            a.module.present = present;
             return;
         }
     Added& a = r.added.emplace_back();
     a.name = std::move(name);
-    a.module = BuiltinModule{a.name, exports, count};
+    a.module = BuiltinModule{a.name, exports, count, present};
 }
 
 void removeBuiltinModule(std::u16string_view fileName)

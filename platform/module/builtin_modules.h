@@ -13,6 +13,7 @@ struct BuiltinModule {
     std::u16string_view fileName;  // lower-case, as System32 holds it
     const BuiltinExport* exports;
     size_t count;
+    BuiltinPresence present = nullptr;  // null: always there with every export
 };
 
 // The built-in module a file name (with or without ".dll") stands for, or null.

@@ -173,7 +173,10 @@ void callDllMain(Module& module, DWORD reason)
 HMODULE load(std::u16string_view name, bool dataFile)
 {
     if (name.empty()) return fail<HMODULE>(nullptr, ERROR_INVALID_PARAMETER);
-    if (const BuiltinModule* builtin = findBuiltin(lastComponent(name))) return handleOf(builtin);
+    if (const BuiltinModule* builtin = findBuiltin(lastComponent(name))) {
+        if (builtin->present && !builtin->present(nullptr)) return fail<HMODULE>(nullptr, ERROR_MOD_NOT_FOUND);
+        return handleOf(builtin);
+    }
 
     auto& l = loader();
     std::lock_guard guard(l.lock);
@@ -333,7 +336,8 @@ extern "C" FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
     if (!name) return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
     bool byOrdinal = reinterpret_cast<ULONG_PTR>(name) < 0x10000;
     if (const BuiltinModule* builtin = builtinOf(handle)) {
-        if (byOrdinal || hiddenExport(builtin->fileName, name)) return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
+        if (byOrdinal || hiddenExport(builtin->fileName, name) || (builtin->present && !builtin->present(name)))
+            return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
         for (size_t i = 0; i < builtin->count; ++i)
             if (std::strcmp(builtin->exports[i].name, name) == 0) return builtin->exports[i].function;
         return ps::fail<FARPROC>(nullptr, ERROR_PROC_NOT_FOUND);
