@@ -1,6 +1,7 @@
-// ShellExecuteW/ExW: program files start like CreateProcessW; a batch script opens in the command
-// interpreter of the system folder ("cmd.exe /c SCRIPT"); opening any other target (a URL, a document,
-// a folder) is recorded in the debug sink and answered as done, since nothing here can show it.
+// ShellExecuteW/ExW: program files, and bare program names found where CreateProcessW looks
+// ("rundll32"), start like CreateProcessW; a batch script opens in the command interpreter of the
+// system folder ("cmd.exe /c SCRIPT"); opening any other target (a URL, a document, a folder) is
+// recorded in the debug sink with its show command and answered as done, since nothing here can show it.
 #include "process/shell.h"
 
 #include <string>
@@ -28,6 +29,8 @@ bool hasExtension(std::u16string_view file, std::u16string_view extension)
 
 bool isProgramFile(std::u16string_view file) { return hasExtension(file, u".exe"); }
 bool isBatchFile(std::u16string_view file) { return hasExtension(file, u".bat"); }
+// A name without folder or extension, as a program is named on the command line ("rundll32").
+bool isBareName(std::u16string_view file) { return file.find_first_of(u"\\/:.") == std::u16string_view::npos; }
 
 std::u16string lowerVerb(LPCWSTR verb)
 {
@@ -61,9 +64,12 @@ INT_PTR execute(LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR director
         target = std::u16string(ps::wview(system)) + u"\\cmd.exe";
         parameters = batchArguments.c_str();
     }
-    if (!isProgramFile(target) && isViewVerb(verb)) {
+    if (isBareName(target)) {
+        // A program by name: started when one is found, else "file not found" as for any missing file.
+        if (ps::process::findProgram(target).empty()) return ps::fail(SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
+    } else if (!isProgramFile(target) && isViewVerb(verb)) {
         // Recorded as done: callers open web pages, files and folders and carry on as after a viewer.
-        ps::debug::write(sinkLine + "recorded, nothing started\n");
+        ps::debug::write(sinkLine + "recorded, nothing started (show " + std::to_string(show) + ")\n");
         return kStarted;
     }
     if (!isOpenVerb(verb)) {

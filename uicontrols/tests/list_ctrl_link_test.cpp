@@ -84,7 +84,7 @@ TEST_F(LinkList, ActivatingALinkCellOpensItOnceAndMarksItVisited)
     EXPECT_EQ(font, static_cast<HFONT>(list_.m_LinkFont));
 
     clickCell(1);
-    EXPECT_EQ(ps::debug::contents(), "ShellExecute: open \"http://192.0.2.1/\": recorded, nothing started\n");
+    EXPECT_EQ(ps::debug::contents(), "ShellExecute: open \"http://192.0.2.1/\": recorded, nothing started (show 1)\n");
     EXPECT_TRUE(list_.GetLinkItem(0, 1)->m_bVisited);
     ASSERT_TRUE(list_.GetCellLook(0, 1, &colour, &font));
     EXPECT_EQ(colour, 0x800080u);

@@ -38,10 +38,12 @@ static_assert(offsetof(SHELLEXECUTEINFOW, nShow) == 48);
 static_assert(offsetof(SHELLEXECUTEINFOW, hProcess) == 104);
 
 extern "C" {
-// A program file (".exe") starts with `"file" parameters` as its command line; verb null or "open".
+// A program file (".exe"), or a bare name without folder or extension that CreateProcessW finds
+// ("rundll32": the program's folder, the current folder, System32, the Windows folder), starts with
+// `"file" parameters` as its command line; verb null or "open"; a bare name not found gives SE_ERR_FNF.
 // Documents, folders and URLs opened (verb null, "open" or "explore") are written to the debug sink
-// as `ShellExecute: open "<target>": recorded, nothing started` and answered as a success (a value
-// above 32, hInstApp likewise) without starting anything; other verbs fail with SE_ERR_NOASSOC.
+// as `ShellExecute: open "<target>": recorded, nothing started (show <nShow>)` and answered as a
+// success (42, hInstApp likewise) without starting anything; other verbs fail with SE_ERR_NOASSOC.
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, INT show);
 // SEE_MASK_NOCLOSEPROCESS hands back the process handle in hProcess.
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);

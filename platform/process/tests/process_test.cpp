@@ -153,9 +153,9 @@ TEST_F(StartedProgram, ShellExecuteStartsProgramFilesAndRecordsOtherTargets)
         const char* line;
     };
     const Viewed viewed[] = {
-        {u"open", u"C:\\readme.txt", "ShellExecute: open \"C:\\readme.txt\": recorded, nothing started\n"},
-        {nullptr, u"http://192.0.2.1/", "ShellExecute: open \"http://192.0.2.1/\": recorded, nothing started\n"},
-        {u"explore", u"C:\\Scans", "ShellExecute: explore \"C:\\Scans\": recorded, nothing started\n"},
+        {u"open", u"C:\\readme.txt", "ShellExecute: open \"C:\\readme.txt\": recorded, nothing started (show 1)\n"},
+        {nullptr, u"http://192.0.2.1/", "ShellExecute: open \"http://192.0.2.1/\": recorded, nothing started (show 1)\n"},
+        {u"explore", u"C:\\Scans", "ShellExecute: explore \"C:\\Scans\": recorded, nothing started (show 1)\n"},
     };
     for (const Viewed& v : viewed) {
         ps::debug::clear();
@@ -173,4 +173,34 @@ TEST_F(StartedProgram, ShellExecuteStartsProgramFilesAndRecordsOtherTargets)
     EXPECT_EQ(result, SE_ERR_NOASSOC);
     result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, u"C:\\none.exe", nullptr, nullptr, 1));
     EXPECT_EQ(result, SE_ERR_FNF);
+}
+
+TEST_F(StartedProgram, ShellExecuteStartsABareProgramNameFromSystem32)
+{
+    auto system32 = ps::fs::toHostPath(u"C:\\Windows\\System32");
+    ASSERT_TRUE(system32);
+    std::filesystem::create_directories(*system32);
+    std::filesystem::copy_file(ECHOARGS_PATH, *system32 / "rundll32.exe");
+    ps::debug::clear();
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"open";
+    info.lpFile = u"rundll32";
+    info.lpParameters = u"printui.dll PrintUIEntry /n \"Q 1\" /k";
+    info.nShow = 1;
+    ASSERT_TRUE(ShellExecuteExW(&info)) << GetLastError();
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(info.hInstApp), 42);
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_EQ(code, 5u);  // echoargs: its argument count
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(ps::debug::contents().find("recorded"), std::string::npos);
+
+    SetLastError(0);
+    auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", u"nosuchprogram", nullptr, nullptr, 1));
+    EXPECT_EQ(result, SE_ERR_FNF);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
