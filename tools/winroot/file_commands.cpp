@@ -1,8 +1,8 @@
 // winroot's file-area sub-commands: init, path, reg, ini, and the file-area steps of the demo.
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,14 +67,17 @@ int runInit(const Args&)
 {
     if (!ps::fs::initRoot()) return reportError(GetLastError());
     ps::registry::writeMachineDefaults();
-    // The system's command interpreter, which the shell starts for batch scripts.
+    // The system's own programs that the suite starts by name: the command interpreter, which the shell
+    // starts for batch scripts, and rundll32.
     if (auto system32 = ps::fs::toHostPath(u"C:\\Windows\\System32")) {
         std::error_code ec;
         std::filesystem::create_directories(*system32, ec);
-        if (!ec) std::filesystem::copy_file(WINROOT_CMD_EXE, *system32 / "cmd.exe", std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "winroot: init: cmd.exe: %s\n", ec.message().c_str());
-            return 1;
+        for (auto [from, name] : {std::pair{WINROOT_CMD_EXE, "cmd.exe"}, std::pair{RUNDLL32_PATH, "rundll32.exe"}}) {
+            if (!ec) std::filesystem::copy_file(from, *system32 / name, std::filesystem::copy_options::overwrite_existing, ec);
+            if (ec) {
+                std::fprintf(stderr, "winroot: init: %s: %s\n", name, ec.message().c_str());
+                return 1;
+            }
         }
     }
     std::printf("%s\n", ps::fs::root().c_str());
