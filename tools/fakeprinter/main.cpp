@@ -12,8 +12,14 @@
 #include "device/device_table.h"
 #include "device/setupapi.h"
 #include "fake_printer.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/window.h"
 
 namespace {
+
+// Every top-level window learns that the device tree changed, as the system tells them.
+void announceChange() { PostMessageW(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0); }
 
 int usage()
 {
@@ -78,6 +84,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fakeprinter: cannot register the device interface\n");
         return 1;
     }
+    if (!hwid.empty()) announceChange();
     const GUID& cls = ipp ? GUID_DEVINTERFACE_IPPUSB : GUID_DEVINTERFACE_USBPRINT;
     if (!queue.empty()) {
         std::string error;
@@ -109,6 +116,6 @@ int main(int argc, char** argv)
         }
     }
     ps::device::removeInterface(cls, path);
-    if (!hwid.empty()) ps::device::removeNode(ps::to_utf16(hwid));
+    if (!hwid.empty() && ps::device::removeNode(ps::to_utf16(hwid))) announceChange();
     return status;
 }

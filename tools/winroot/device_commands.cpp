@@ -8,6 +8,9 @@
 #include "commands.h"
 #include "device/device_table.h"
 #include "device/setupapi.h"
+#include "ui/message_queue.h"
+#include "ui/messages.h"
+#include "ui/window.h"
 
 namespace winroot {
 
@@ -22,6 +25,9 @@ int usage()
     std::fputs(kUsage, stderr);
     return 2;
 }
+
+// Every top-level window learns that the device tree changed, as the system tells them.
+void announceChange() { PostMessageW(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0); }
 
 int add(const Args& args)
 {
@@ -52,6 +58,7 @@ int add(const Args& args)
         std::fprintf(stderr, "dev add: %s: error %u\n", args[1].c_str(), GetLastError());
         return 1;
     }
+    announceChange();
     return 0;
 }
 
@@ -74,7 +81,10 @@ int devCommand(const Args& args)
     if (args.size() == 1 && args[0] == "list") return list();
     if (args.size() >= 2 && args[0] == "add") return add(args);
     if (args.size() == 2 && args[0] == "del") {
-        if (ps::device::removeNode(ps::to_utf16(args[1]))) return 0;
+        if (ps::device::removeNode(ps::to_utf16(args[1]))) {
+            announceChange();
+            return 0;
+        }
         std::fprintf(stderr, "dev del: %s: no such device node\n", args[1].c_str());
         return 1;
     }

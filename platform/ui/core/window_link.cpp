@@ -290,7 +290,7 @@ private:
         auto wParam = static_cast<WPARAM>(request.wParam);
         auto lParam = static_cast<LPARAM>(request.lParam);
         if ((op == Operation::Post || op == Operation::Send) &&
-            (!crossesByValue(request.message) || (request.message == WM_COPYDATA && op != Operation::Send))) {
+            (!crossesByValue(request.message, lParam) || (request.message == WM_COPYDATA && op != Operation::Send))) {
             ps::debug::write(ps::format("winlink: message %u cannot cross between processes\n", request.message));
             return buildReply(ERROR_INVALID_PARAMETER, 0, {});
         }
@@ -442,8 +442,10 @@ std::function<std::string(HWND)>& snapshotHook()
     return *hook;
 }
 
-bool crossesByValue(UINT message)
+bool crossesByValue(UINT message, LPARAM lParam)
 {
+    // A device change crosses only as the system broadcasts a changed device tree: no record behind lParam.
+    if (message == WM_DEVICECHANGE) return lParam == 0;
     return message == WM_NULL || message == WM_CLOSE || message == WM_SYSCOMMAND || message == WM_COMMAND ||
            message == WM_COPYDATA || message == WM_POWERBROADCAST || message >= WM_USER;
 }
@@ -494,7 +496,7 @@ std::optional<WindowRecord> describe(HWND hwnd)
 
 bool post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!crossesByValue(message) || message == WM_COPYDATA) {
+    if (!crossesByValue(message, lParam) || message == WM_COPYDATA) {
         ps::debug::write(ps::format("winlink: message %u cannot cross between processes\n", message));
         return fail(false, ERROR_INVALID_PARAMETER);
     }
@@ -506,7 +508,7 @@ bool post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 std::optional<LRESULT> send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs)
 {
-    if (!crossesByValue(message)) {
+    if (!crossesByValue(message, lParam)) {
         ps::debug::write(ps::format("winlink: message %u cannot cross between processes\n", message));
         return fail<std::optional<LRESULT>>(std::nullopt, ERROR_INVALID_PARAMETER);
     }

@@ -67,6 +67,6 @@ std::string snapshot(HWND hwnd);
 std::function<std::string(HWND)>& snapshotHook();
 
 // Whether a message may cross between processes by value (or, for WM_COPYDATA, copied).
-bool crossesByValue(UINT message);
+bool crossesByValue(UINT message, LPARAM lParam);
 
 }  // namespace ps::ui::detail::link
