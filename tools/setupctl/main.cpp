@@ -120,6 +120,7 @@ int main(int argc, char** argv)
     setupctl::addSystemRoutines(routines);
     setupctl::addNetRoutines(routines);
     setupctl::addWizardRoutines(routines);
+    setupctl::addWifiRoutines(routines);
 
     setupctl::Args args(argv + 1, argv + argc);
     std::string program = "D:\\pkg\\Setup\\setup.exe";

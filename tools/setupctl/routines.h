@@ -35,6 +35,7 @@ void addConfigRoutines(Routines& routines);
 void addSystemRoutines(Routines& routines);
 void addNetRoutines(Routines& routines);
 void addWizardRoutines(Routines& routines);
+void addWifiRoutines(Routines& routines);
 
 // The install engine with a printing message sink, and the sandbox state dump.
 int install(const Args& args, const std::string& program);

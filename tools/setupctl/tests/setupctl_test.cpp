@@ -193,3 +193,30 @@ TEST_F(Setupctl, ServicesAndTheReboot)
     EXPECT_EQ(out, "result=1\n");
     EXPECT_NE(debugOutput().find("ExitWindowsEx(0x6)"), std::string::npos);
 }
+
+// The computer's Wi-Fi network, band and profile key from a WLAN settings file; the key stays out of
+// the debug output.
+TEST_F(Setupctl, ComputerWifiFromTheWlanSettings)
+{
+    std::ofstream(dir / "wlan.json") << R"({"interfaces": [{"guid": "{11111111-2222-3333-4444-555555555555}", "state": 1,
+        "networks": [{"ssid": "486f6d65", "profile": "Home", "connected": true}],
+        "bss": [{"ssid": "486f6d65", "frequency": 5180000}],
+        "connection": {"mode": 0, "profile": "Home", "ssid": "486f6d65"}}],
+      "profiles": {"Home": "<WLANProfile><protected>false</protected><keyMaterial>pa&amp;ss</keyMaterial></WLANProfile>",
+                   "Locked": "<WLANProfile><protected>true</protected><keyMaterial>01000000</keyMaterial></WLANProfile>"}})";
+    extraEnv = "PRINTSUITE_WLAN=" + (dir / "wlan.json").string() + " ";
+    std::string out;
+    ASSERT_EQ(setupctl("CurrentConnect", &out), 0) << out;
+    EXPECT_EQ(out, "result=Home\nname=Home\nfrequency=5.0\nwirelessAdapter=1\n");
+    ASSERT_EQ(setupctl("GetWifiProfileXml Home", &out), 0) << out;
+    EXPECT_EQ(out, "result=<WLANProfile><protected>false</protected><keyMaterial>pa&ss</keyMaterial></WLANProfile>\n");
+    ASSERT_EQ(setupctl("GetWifiKey Home", &out), 0) << out;
+    EXPECT_EQ(out, "result=0\nkey=pa&ss\n");
+    ASSERT_EQ(setupctl("GetWifiKey Locked", &out), 0) << out;
+    EXPECT_EQ(out, "result=1\nkey=\n");
+    EXPECT_EQ(debugOutput().find("pa&ss"), std::string::npos);
+
+    extraEnv = "PRINTSUITE_WLAN=" + (dir / "none.json").string() + " ";
+    ASSERT_EQ(setupctl("CurrentConnect", &out), 0) << out;
+    EXPECT_EQ(out, "result=\nname=\nfrequency=0.0\nwirelessAdapter=0\n");
+}
