@@ -41,6 +41,7 @@ extern "C" {
 // A program file (".exe"), or a bare name without folder or extension that CreateProcessW finds
 // ("rundll32": the program's folder, the current folder, System32, the Windows folder), starts with
 // `"file" parameters` as its command line; verb null or "open"; a bare name not found gives SE_ERR_FNF.
+// A batch script (".bat") opened runs as "cmd.exe /c SCRIPT" from the system folder.
 // Documents, folders and URLs opened (verb null, "open" or "explore") are written to the debug sink
 // as `ShellExecute: open "<target>": recorded, nothing started (show <nShow>)` and answered as a
 // success (42, hInstApp likewise) without starting anything; other verbs fail with SE_ERR_NOASSOC.
