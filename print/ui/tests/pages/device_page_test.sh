@@ -111,13 +111,22 @@ printf '[Version]\r\nDriverVer=01/01/2020,9.9.9.9\r\n[Tavrin]\r\nOther Driver=x.
 printf '\357\273\277[Version]\r\nDriverVer=06/21/2024,3.1.0.5\r\n[Tavrin]\r\n%s=krm.inf\r\n' "$driver" |
     iconv -f UTF-8 -t UTF-16LE >"$inf/oem7.inf"
 start_fake
-sheet 'wait dialog 651\nwait gone 1139\nprint 1393\nprint 1503\nprint 1394\nprint 1395\nexpect-check 1462 1\nexpect-check 1415 0\nprint 1448\nclick 2\n'
+"$winroot" reg set "HKLM\\Software\\$driver" SupportUrl REG_SZ "http://127.0.0.1/support"
+sheet 'wait dialog 651\nwait gone 1139\nprint 1393\nprint 1503\nprint 1394\nprint 1395\nexpect-check 1462 1\nexpect-check 1415 0\nprint 1448\npage 1077\nprint 1248\nprint 1448\nclick 1255\nkey F1\nclick 2\n'
 has 'id=1393 text="S285"' "sleep time 30"
 has 'id=1503 text="S416"' "five-level 3"
 has 'id=1394 text="S128"' "off time 8"
 has 'id=1395 text="S173"' "condition 1"
 has 'id=1448 text="3.1.0.5"' "driver version"
 [ "$(words)" = "$reads" ] || fail "reads: $(words)"
+
+# ---- The About page: driver name and version, the maker's page, and help on a control from the
+# page's own help file (the same sheet run).
+has "id=1248 text=\"$driver\"" "About: driver name"
+[ "$(grep -c 'id=1448 text="3.1.0.5"' "$root/out.txt")" = 2 ] || fail "About: version: $(cat "$root/out.txt")"
+grep -qF 'ShellExecute: open "http://127.0.0.1/support"' "$root/debug.txt" || fail "web page: $(cat "$root/debug.txt")"
+grep 'HtmlHelpW' "$root/debug.txt" | grep -F '\3\krm7300gdiuizhcn.chm' | grep -q 'data=0x1451' ||
+    fail "About help: $(grep HtmlHelpW "$root/debug.txt")"
 
 # ---- Apply after a new sleep time (60) and off time (4), as an administrator. The sleep time is read
 # again at the choice and mirrored; Apply sends the four settings, then the off time.
@@ -141,48 +150,61 @@ PRINTSUITE_TOKEN=admin sheet 'wait dialog 651\nwait gone 1139\nselect 1393 4\ncl
 
 # ---- A queue working offline: no progress dialog and no conversation; the lists keep their first
 # entries (the third for the density) and the boxes stay clear. A choice and Apply each say the printer
-# is busy, and nothing is sent.
+# is busy, and nothing is sent. (One sheet run for the page and the altitude dialog.)
 start_fake
 attributes=$("$spoolctl" status "$queue" | sed -n 's/.*attributes=\(0x[0-9A-Fa-f]*\).*/\1/p')
 "$spoolctl" status "$queue" 0x440 >/dev/null
-sheet 'wait dialog 651\nprint 1393\nprint 1394\nprint 1395\nprint 1503\nexpect-check 1462 0\nexpect-check 1415 0\nselect 1393 2\nclick 12321\nclick 2\n'
+sheet 'wait dialog 651\nprint 1393\nprint 1394\nprint 1395\nprint 1503\nexpect-check 1462 0\nexpect-check 1415 0\nselect 1393 2\nclick 12321\nclick 6866\nwait dialog 6867\nprint 6869\nclick 1\nwait dialog 651\nclick 2\n'
 has 'id=1393 text="S288"' "unread sleep time"
 has 'id=1394 text="S114"' "unread off time"
 has 'id=1395 text="S140"' "unread condition"
 has 'id=1503 text="S415"' "unread density"
 [ "$(boxes 'S2060: S5079')" = 2 ] || fail "busy boxes: $(grep MessageBox "$root/debug.txt")"
-[ -z "$(words)" ] || fail "offline conversations: $(words)"
 # The altitude dialog of an unread level shows 7; offline its OK says so and sends nothing.
-sheet 'wait dialog 651\nclick 6866\nwait dialog 6867\nprint 6869\nclick 1\nwait dialog 651\nclick 2\n'
 has 'id=6869 text="S6853"' "unread level"
 [ "$(boxes 'S2000: S6426')" = 1 ] || fail "busy altitude: $(grep MessageBox "$root/debug.txt")"
-[ -z "$(words)" ] || fail "offline altitude conversations: $(words)"
+[ -z "$(words)" ] || fail "offline conversations: $(words)"
 "$spoolctl" status "$queue" "${attributes:-0}" >/dev/null
 
-# ---- The adjustments dialog: 7.5 is cut to 5.0 when left, -0.2 stays; the upper arrow at 5.0 does
-# nothing and the lower arrow of the second takes -0.2 to -0.3. OK sends both in tenths with the two
-# lists' values and the density read, then reads the block back.
-sheet 'wait dialog 651\nwait gone 1139\nclick 1417\nwait dialog 1078\nset 1491 "7.5"\nleave 1491\nprint 1491\nset 1493 "-0.2"\nleave 1493\nprint 1493\nspin 1495 up\nprint 1491\nclick 1494\nprint 1493\nselect 1014 1\nselect 1016 2\nclick 1\nwait dialog 651\nclick 2\n'
-has 'id=1491 text="5.0"' "7.5 cut to 5.0"
-has 'id=1493 text="-0.2"' "-0.2 kept"
-has 'id=1493 text="-0.3"' "-0.2 stepped down"
-[ "$(grep -c 'id=1491 text="5.0"' "$root/out.txt")" = 2 ] || fail "the upper arrow at 5.0: $(cat "$root/out.txt")"
-[ "$(words)" = "${reads}ffac ffad " ] || fail "adjustments: $(words)"
-[ "$(body 8)" = "00acffac00ff00000000000000000000003200320032003200fdfffdfffdfffdff0203000000000000000003" ] ||
-    fail "adjustments frame: $(body 8)"
-
-# The status button with a status monitor running: the block with selector 0x0001, the box, then the
-# monitor is told (message 1044) and given the queue's name in a 520-byte WM_COPYDATA.
+# ---- The sub-dialogs, in one sheet run with a status monitor stand-in running.
 "$winmsg" serve KRM7300StatusMonitor "" --for 60000 >"$root/monitor.out" 2>&1 &
 monitor=$!
 i=0
 while ! "$winmsg" find KRM7300StatusMonitor >/dev/null 2>&1; do
     i=$((i + 1)); [ $i -lt 400 ] || fail "the status monitor stand-in never appeared"; sleep 0.02
 done
-sheet 'wait dialog 651\nwait gone 1139\nclick 1417\nwait dialog 1078\nclick 1387\nclick 2\nwait dialog 651\nclick 2\n'
-[ "$(words)" = "${reads}ffac " ] || fail "status button: $(words)"
-[ "$(body 8 | cut -c1-12)" = "00acffac0001" ] || fail "status button block: $(body 8)"
+"$aclctl" "$queue" SetTrayBlock --send 00030900000000111900000000 | grep -qx "result=1" || fail "aclctl SetTrayBlock"
+settle
+# The adjustments dialog: 7.5 is cut to 5.0 when left, -0.2 stays; the upper arrow at 5.0 does nothing
+# and the lower arrow of the second takes -0.2 to -0.3. OK sends both in tenths with the two lists'
+# values and the density read, then reads the block back (conversations 8 and 9).
+adjust='click 1417\nwait dialog 1078\nset 1491 "7.5"\nleave 1491\nprint 1491\nset 1493 "-0.2"\nleave 1493\nprint 1493\nspin 1495 up\nprint 1491\nclick 1494\nprint 1493\nselect 1014 1\nselect 1016 2\nclick 1\nwait dialog 651\n'
+# The status button: the block with selector 0x0001 (10), the box, then the monitor is told (message
+# 1044) and given the queue's name in a 520-byte WM_COPYDATA.
+status='click 1417\nwait dialog 1078\nclick 1387\nclick 2\nwait dialog 651\n'
+# The trays dialog shows bytes 1, 2, 7 and 8 of the tray block read; OK sends the four choices in those
+# bytes, every other byte 0 (11), and reads the block back (12).
+trays='click 1387\nwait dialog 1075\nprint 1009\nprint 1010\nprint 1011\nprint 1012\nselect 1009 17\nselect 1012 0\nclick 1\nwait dialog 651\n'
+# The altitude dialog shows the level read (10); level 5 is sent (13) and read back (14).
+altitude='click 6866\nwait dialog 6867\nprint 6869\nselect 6869 8\nclick 1\nwait dialog 651\n'
+sheet "wait dialog 651\\nwait gone 1139\\n$adjust$status$trays${altitude}click 2\\n"
+[ "$(words)" = "${reads}ffac ffad ffac ff9b ff9c fe11 fe12 " ] || fail "sub-dialogs: $(words)"
+has 'id=1491 text="5.0"' "7.5 cut to 5.0"
+has 'id=1493 text="-0.2"' "-0.2 kept"
+has 'id=1493 text="-0.3"' "-0.2 stepped down"
+[ "$(grep -c 'id=1491 text="5.0"' "$root/out.txt")" = 2 ] || fail "the upper arrow at 5.0: $(cat "$root/out.txt")"
+[ "$(body 8)" = "00acffac00ff00000000000000000000003200320032003200fdfffdfffdfffdff0203000000000000000003" ] ||
+    fail "adjustments frame: $(body 8)"
+[ "$(body 10 | cut -c1-12)" = "00acffac0001" ] || fail "status button block: $(body 10)"
 [ "$(boxes 'S6539: S6540')" = 1 ] || fail "status button box: $(grep MessageBox "$root/debug.txt")"
+has 'id=1009 text="S110"' "tray byte 1 = 3"
+has 'id=1010 text="S6888"' "tray byte 2 = 9"
+has 'id=1011 text="S122"' "tray byte 7 = 17"
+has 'id=1012 text="S6890"' "tray byte 8 = 25"
+[ "$(body 11 | cut -c1-12)" = "00acff9b00ff" ] || fail "SetTrayBlock header: $(body 11)"
+[ "$(body 11 | rev | cut -c1-26 | rev)" = "00ff0900000000110100000000" ] || fail "SetTrayBlock bytes: $(body 11)"
+has 'id=6869 text="S6856"' "level 10"
+[ "$(body 13 | cut -c17-20)" = "fffe" ] || fail "SetLevel 5: $(body 13)"
 "$winmsg" post KRM7300StatusMonitor 16 >/dev/null
 wait "$monitor" || true
 monitor=""
@@ -190,25 +212,6 @@ grep -q ' msg=1044 ' "$root/monitor.out" || fail "no message 1044: $(cat "$root/
 name=$(printf '%s' "$queue" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 -v | tr -d ' \n')
 grep ' msg=74 ' "$root/monitor.out" | grep -q " cbdata=520 data=${name}0000" ||
     fail "no WM_COPYDATA with the queue's name: $(cat "$root/monitor.out")"
-
-# ---- The trays dialog shows bytes 1, 2, 7 and 8 of the tray block read; OK sends the four choices in
-# those bytes (every other byte 0) and reads the block back.
-"$aclctl" "$queue" SetTrayBlock --send 00030900000000111900000000 | grep -qx "result=1" || fail "aclctl SetTrayBlock"
-settle
-sheet 'wait dialog 651\nwait gone 1139\nclick 1387\nwait dialog 1075\nprint 1009\nprint 1010\nprint 1011\nprint 1012\nselect 1009 17\nselect 1012 0\nclick 1\nwait dialog 651\nclick 2\n'
-has 'id=1009 text="S110"' "tray byte 1 = 3"
-has 'id=1010 text="S6888"' "tray byte 2 = 9"
-has 'id=1011 text="S122"' "tray byte 7 = 17"
-has 'id=1012 text="S6890"' "tray byte 8 = 25"
-[ "$(words)" = "${reads}ff9b ff9c " ] || fail "trays: $(words)"
-[ "$(body 8 | cut -c1-12)" = "00acff9b00ff" ] || fail "SetTrayBlock header: $(body 8)"
-[ "$(body 8 | rev | cut -c1-26 | rev)" = "00ff0900000000110100000000" ] || fail "SetTrayBlock bytes: $(body 8)"
-
-# ---- The altitude dialog shows the level read (10); level 5 is sent and read back.
-sheet 'wait dialog 651\nwait gone 1139\nclick 6866\nwait dialog 6867\nprint 6869\nselect 6869 8\nclick 1\nwait dialog 651\nclick 2\n'
-has 'id=6869 text="S6856"' "level 10"
-[ "$(words)" = "${reads}fe11 fe12 " ] || fail "altitude: $(words)"
-[ "$(body 8 | cut -c17-20)" = "fffe" ] || fail "SetLevel 5: $(body 8)"
 
 # ---- Access: without an enabled Administrators group the auto power-off lists start disabled and
 # Apply sends the sleep time but no auto power-off value.
@@ -235,15 +238,5 @@ done
 # Ports of other monitors are listed with their monitor.
 "$spoolctl" add-port monitor "WSD Port Monitor" WSD-0001 >/dev/null
 "$spoolctl" ports | grep -q 'WSD-0001.*WSD Port Monitor' || fail "ports: $("$spoolctl" ports)"
-
-# ---- The About page: driver name and version, the maker's page, and help on a control from the
-# page's own help file.
-"$winroot" reg set "HKLM\\Software\\$driver" SupportUrl REG_SZ "http://127.0.0.1/support"
-sheet 'wait dialog 651\nwait gone 1139\npage 1077\nprint 1248\nprint 1448\nclick 1255\nkey F1\nclick 2\n'
-has "id=1248 text=\"$driver\"" "About: driver name"
-has 'id=1448 text="3.1.0.5"' "About: version"
-grep -qF 'ShellExecute: open "http://127.0.0.1/support"' "$root/debug.txt" || fail "web page: $(cat "$root/debug.txt")"
-grep 'HtmlHelpW' "$root/debug.txt" | grep -F '\3\krm7300gdiuizhcn.chm' | grep -q 'data=0x1451' ||
-    fail "About help: $(grep HtmlHelpW "$root/debug.txt")"
 
 echo "device sheet: reading, apply, mirrors, busy queue, dialogs, access and About as expected"
