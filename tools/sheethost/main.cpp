@@ -98,22 +98,47 @@ void printResult(const ps::compstui::SheetHost& host, LONG answer)
 }
 
 // Each page of the shown sheet made current in turn and written as DIR/page-N.png, once the sheet's
-// modal loop first goes idle; the first page is current again afterwards.
+// modal loop first goes idle; the first page is current again afterwards. A dialog a page runs while the
+// sheet starts (the device page's progress dialog) goes idle first: the step is then asked for again from
+// a timer, outside the step that was passed over, until the sheet's own loop goes idle.
+struct SnapRequest {
+    std::filesystem::path folder;
+    size_t pages = 0;
+    bool* failed = nullptr;
+};
+SnapRequest g_snap;
+
+void snapStep(HWND sheet);
+
+void askAgain(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    ps::ui::test::onDialog(u"#32770", snapStep);
+}
+
+void snapStep(HWND sheet)
+{
+    if (!SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)) {
+        SetTimer(nullptr, 0, 0, askAgain);
+        return;
+    }
+    for (size_t i = 0; i < g_snap.pages; ++i) {
+        SendMessageW(sheet, PSM_SETCURSEL, i, 0);
+        std::filesystem::path png = g_snap.folder / ("page-" + std::to_string(i + 1) + ".png");
+        if (ps::ui::snapshot(sheet, png)) {
+            std::printf("snap: %s\n", png.c_str());
+        } else {
+            std::fprintf(stderr, "sheethost: cannot write %s (error %u)\n", png.c_str(), GetLastError());
+            *g_snap.failed = true;
+        }
+    }
+    SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
+}
+
 void snapPagesWhenShown(const std::filesystem::path& folder, size_t pages, bool& failed)
 {
-    ps::ui::test::onDialog(u"#32770", [folder, pages, &failed](HWND sheet) {
-        for (size_t i = 0; i < pages; ++i) {
-            SendMessageW(sheet, PSM_SETCURSEL, i, 0);
-            std::filesystem::path png = folder / ("page-" + std::to_string(i + 1) + ".png");
-            if (ps::ui::snapshot(sheet, png)) {
-                std::printf("snap: %s\n", png.c_str());
-            } else {
-                std::fprintf(stderr, "sheethost: cannot write %s (error %u)\n", png.c_str(), GetLastError());
-                failed = true;
-            }
-        }
-        SendMessageW(sheet, PSM_SETCURSEL, 0, 0);
-    });
+    g_snap = SnapRequest{folder, pages, &failed};
+    ps::ui::test::onDialog(u"#32770", snapStep);
 }
 
 bool writeRecord(const std::string& file, const std::vector<BYTE>& record)

@@ -83,12 +83,13 @@ settle() {
 }
 
 # sheet SCRIPT-TEXT: the device sheet driven by the script; output in $root/out.txt, the conversations
-# it held in $root/conv.log.
+# it held in $root/conv.log; with $snap set, its pages pictured there.
+snap=""
 sheet() {
     printf "$1" >"$root/script.txt"
     : >"$root/debug.txt"
     : >"$root/conv.log"
-    "$sheethost" --device --run --script "$root/script.txt" "$queue" >"$root/out.txt" 2>&1 ||
+    "$sheethost" --device --run ${snap:+--snap "$snap"} --script "$root/script.txt" "$queue" >"$root/out.txt" 2>&1 ||
         fail "sheethost: $(cat "$root/out.txt")"
     settle
 }
@@ -112,7 +113,15 @@ printf '\357\273\277[Version]\r\nDriverVer=06/21/2024,3.1.0.5\r\n[Tavrin]\r\n%s=
     iconv -f UTF-8 -t UTF-16LE >"$inf/oem7.inf"
 start_fake
 "$winroot" reg set "HKLM\\Software\\$driver" SupportUrl REG_SZ "http://127.0.0.1/support"
+snap="$root/snaps"
 sheet 'wait dialog 651\nwait gone 1139\nprint 1393\nprint 1503\nprint 1394\nprint 1395\nexpect-check 1462 1\nexpect-check 1415 0\nprint 1448\npage 1077\nprint 1248\nprint 1448\nclick 1255\nkey F1\nclick 2\n'
+snap=""
+# The pictures show the sheet's two pages, not the progress dialog that ran before the sheet showed.
+for n in 1 2; do
+    pngcheck -q "$root/snaps/page-$n.png" || fail "page-$n.png"
+done
+size=$(identify -format '%wx%h' "$root/snaps/page-1.png")
+[ "$size" = "$(identify -format '%wx%h' "$root/snaps/page-2.png")" ] || fail "page 1 pictured at $size: not the sheet"
 has 'id=1393 text="S285"' "sleep time 30"
 has 'id=1503 text="S416"' "five-level 3"
 has 'id=1394 text="S128"' "off time 8"
