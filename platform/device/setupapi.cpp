@@ -27,6 +27,7 @@ public:
     std::vector<std::u16string> paths;  // interface sets only
     std::vector<std::u16string> nodes;  // the node of each interface, or each node of a device set
     std::vector<DWORD> installFlags;    // what the last class-installer call left on each device
+    std::vector<GUID> classes;          // each node's class when the set was taken (device sets)
 };
 
 std::shared_ptr<DeviceSet> setOf(HDEVINFO set) { return ps::lookupHandleAs<DeviceSet>(set); }
@@ -63,6 +64,7 @@ extern "C" HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, LPCWSTR enumerat
             if (!(flags & DIGCF_ALLCLASSES) && !sameGuid(node.classGuid, *classGuid)) continue;
             if (enumerator && !ps::device::enumeratorSelects(selector, node.instanceId)) continue;
             set->nodes.push_back(node.instanceId);
+            set->classes.push_back(node.classGuid);
         }
         if (classGuid) set->classGuid = *classGuid;
     }
@@ -111,9 +113,16 @@ extern "C" BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD index, SP_DEVINFO_DATA
     if (!devices) return ps::fail(FALSE, ERROR_INVALID_HANDLE);
     if (!device || device->cbSize != sizeof(SP_DEVINFO_DATA)) return ps::fail(FALSE, ERROR_INVALID_USER_BUFFER);
     if (index >= devices->nodes.size()) return ps::fail(FALSE, ERROR_NO_MORE_ITEMS);
-    auto node = ps::device::findNode(devices->nodes[index]);
-    if (!node) return ps::fail(FALSE, ERROR_NO_SUCH_DEVINST);
-    device->ClassGuid = node->classGuid;
+    GUID classGuid{};
+    if (devices->interfaces) {
+        auto node = ps::device::findNode(devices->nodes[index]);
+        if (!node) return ps::fail(FALSE, ERROR_NO_SUCH_DEVINST);
+        classGuid = node->classGuid;
+    } else {
+        // A device set keeps its members as taken, also those removed since.
+        classGuid = devices->classes[index];
+    }
+    device->ClassGuid = classGuid;
     device->DevInst = index + 1;
     device->Reserved = index;
     return TRUE;

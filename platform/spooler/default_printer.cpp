@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/case_map.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "registry/registry.h"
@@ -29,6 +30,20 @@ std::u16string deviceValue()
 }
 
 }  // namespace
+
+namespace ps::spool {
+
+void forgetDefaultPrinter(std::u16string_view queueName)
+{
+    std::u16string current = deviceValue();
+    if (current.empty() || !ps::equalNoCase(current, queueName)) return;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kWindowsKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, u"Device");
+    RegCloseKey(key);
+}
+
+}  // namespace ps::spool
 
 extern "C" BOOL GetDefaultPrinterW(LPWSTR buffer, LPDWORD size)
 {

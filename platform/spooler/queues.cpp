@@ -203,7 +203,9 @@ extern "C" BOOL DeletePrinter(HANDLE printer)
     // The UI module hears of the deletion while the queue and its driver can still be found.
     ps::spool::raisePrinterEvent(h->name, PRINTER_EVENT_DELETE);
     std::lock_guard guard(h->lock);
-    return ps::spool::removePrinter(h->name) ? TRUE : FALSE;
+    if (!ps::spool::removePrinter(h->name)) return FALSE;
+    ps::spool::forgetDefaultPrinter(h->name);
+    return TRUE;
 }
 
 extern "C" BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)

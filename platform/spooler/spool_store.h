@@ -15,6 +15,8 @@ namespace ps::spool {
 // deleting queues, drivers, ports and monitors) fail with ERROR_SPOOLER_UNAVAILABLE; handles opened
 // before keep working.
 bool spoolerStopped();
+// A deleted queue stops being the user's default printer (the default is then unset).
+void forgetDefaultPrinter(std::u16string_view queueName);
 
 struct PrinterRecord {
     std::u16string name;

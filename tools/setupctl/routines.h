@@ -36,9 +36,12 @@ void addSystemRoutines(Routines& routines);
 void addNetRoutines(Routines& routines);
 void addWizardRoutines(Routines& routines);
 void addWifiRoutines(Routines& routines);
+void addUninstallRoutines(Routines& routines);
 
 // The install engine with a printing message sink, and the sandbox state dump.
 int install(const Args& args, const std::string& program);
 int state();
+// The uninstall engine with the selection page's request and a printing message sink.
+int uninstall(const Args& args, const std::string& program);
 
 }  // namespace setupctl
