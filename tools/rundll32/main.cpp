@@ -1,6 +1,6 @@
 // rundll32.exe: the system's library-entry runner, as far as setup calls it: the printer
-// user-interface's PrintUIEntry with "/n NAME /k" prints the queue's test page. Every other request
-// is written to the debug output and ends with exit code 1.
+// user-interface's PrintUIEntry with "/n NAME /k" prints the queue's test page, with "/dl /n NAME"
+// deletes the queue. Every other request is written to the debug output and ends with exit code 1.
 #include <string>
 #include <vector>
 
@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "gdi/gdi.h"
+#include "spool/winspool.h"
 #include "process/command_line.h"
 
 namespace {
@@ -52,6 +53,23 @@ int printTestPage(const std::u16string& queue)
     return 0;
 }
 
+// The queue deleted as its owner would, with full access.
+int deleteQueue(const std::u16string& queue)
+{
+    const std::string name = ps::to_utf8(queue);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE printer = nullptr;
+    std::u16string opened = queue;
+    if (!OpenPrinterW(opened.data(), &printer, &defaults))
+        return refuse("PrintUIEntry /dl: no printer \"" + name + "\" (error " + std::to_string(GetLastError()) + ")");
+    const bool deleted = DeletePrinter(printer);
+    const DWORD error = GetLastError();
+    ClosePrinter(printer);
+    if (!deleted) return refuse("PrintUIEntry /dl: \"" + name + "\" not deleted (error " + std::to_string(error) + ")");
+    ps::debug::write("rundll32: PrintUIEntry /dl: deleted \"" + name + "\"\n");
+    return 0;
+}
+
 }  // namespace
 
 int main()
@@ -65,17 +83,19 @@ int main()
     else if (args.size() > 2 && ps::equalNoCase(args[1], u"printui.dll") && args[2] == u"PrintUIEntry") at = 3;
     else return refuse(request);
     std::u16string queue;
-    bool testPage = false, named = false;
+    bool testPage = false, named = false, remove = false;
     for (; at < args.size(); ++at) {
         if (ps::equalNoCase(args[at], u"/n") && at + 1 < args.size() && !named) {
             queue = args[++at];
             named = true;
         } else if (ps::equalNoCase(args[at], u"/k")) {
             testPage = true;
+        } else if (ps::equalNoCase(args[at], u"/dl")) {
+            remove = true;
         } else {
             return refuse(request);
         }
     }
-    if (!testPage || !named || queue.empty()) return refuse(request);
-    return printTestPage(queue);
+    if (testPage == remove || !named || queue.empty()) return refuse(request);
+    return remove ? deleteQueue(queue) : printTestPage(queue);
 }

@@ -31,9 +31,14 @@ grep -qF 'rundll32: PrintUIEntry /k: test page of "Office Laser" printed as job'
 "$winroot" run 'C:\Windows\System32\rundll32.exe' 'printui.dll,PrintUIEntry /n "Nowhere" /k'
 [ $? = 1 ] || fail "an unknown queue does not end with 1"
 grep -qF 'rundll32: PrintUIEntry /k: no printer "Nowhere"' "$root/debug.txt" || fail "no line for the unknown queue"
-for request in 'printui.dll,PrintUIEntry /dl /n "Office Laser"' 'shell32.dll,Control_RunDLL' 'printui.dll,PrintUIEntry /n "Office Laser"' ''; do
+for request in 'printui.dll,PrintUIEntry /dl /k /n "Office Laser"' 'shell32.dll,Control_RunDLL' 'printui.dll,PrintUIEntry /n "Office Laser"' ''; do
     "$winroot" run 'C:\Windows\System32\rundll32.exe' "$request"
     [ $? = 1 ] || fail "\"$request\" does not end with 1"
     grep -qxF "rundll32: not supported here: $request" "$root/debug.txt" || fail "no line for \"$request\""
 done
-echo "rundll32: test pages and refusals as expected"
+# "/dl" deletes the queue; a second time there is none.
+"$winroot" run 'C:\Windows\System32\rundll32.exe' 'printui.dll,PrintUIEntry /dl /n "Office Laser"' || fail "/dl: exit $?"
+grep -qF 'rundll32: PrintUIEntry /dl: deleted "Office Laser"' "$root/debug.txt" || fail "no line for the deleted queue"
+"$winroot" run 'C:\Windows\System32\rundll32.exe' 'printui.dll,PrintUIEntry /dl /n "Office Laser"'
+[ $? = 1 ] || fail "deleting an unknown queue does not end with 1"
+echo "rundll32: test pages, deletion and refusals as expected"

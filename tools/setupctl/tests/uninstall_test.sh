@@ -99,6 +99,14 @@ expect "the nodes are marked for re-install" "0x00000020 0x00000020" "$("$winroo
 uninstall --one Lab >/dev/null
 expect "the last queue of the model takes its nodes" 'USBPRINT\VEXOKRM7300ADN\7&2&0&USB002' "$(nodes)"
 expect "a queue the package does not list is refused" "1" "$("$setupctl" --program "$uninstaller" uninstall --one Nowhere >/dev/null 2>&1; echo $?)"
+# A package queue on a WSD port goes through the printer UI's removal first.
+"$spoolctl" add-port monitor "WSD Port Monitor" WSD-1 >/dev/null
+"$spoolctl" add-printer "Wsd Q" "$dw" WSD-1 >/dev/null
+PRINTSUITE_DEBUG_OUT="$work/wsd.log" uninstall --all >/dev/null
+# The printer UI's line comes before the last queue's "DeletePrinter" line (Wsd Q is listed last).
+expect "the printer UI deletes the WSD queue before DeletePrinter" 'rundll32: PrintUIEntry /dl: deleted "Wsd Q" DeletePrinter.....' \
+    "$(tr -d '\0' < "$work/wsd.log" | grep -a -o 'rundll32: PrintUIEntry /dl: deleted "[^"]*"\|DeletePrinter\.\.\.\.\.' | tail -2 | paste -sd ' ')"
+expect "no queue is left" "" "$(queues)"
 fi
 
 if [ "$part" = safety ]; then
