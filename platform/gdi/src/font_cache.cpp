@@ -54,6 +54,7 @@ constexpr std::pair<const char16_t*, const char*> kAliases[] = {
 
 struct Fonts {
     std::mutex lock;
+    std::mutex library_lock;   // faces are made and dropped one at a time on the shared library
     FcConfig* config = nullptr;
     FT_Library library = nullptr;
     std::map<std::tuple<std::string, int, long, long, long>, std::weak_ptr<RealizedFont>> realized;
@@ -77,6 +78,22 @@ Fonts& fonts()
 }
 
 std::atomic<ULONG> nextUniq{1};
+
+bool newFace(const std::string& file, int index, FT_Face* face)
+{
+    Fonts& f = fonts();
+    std::lock_guard g(f.library_lock);
+    if (FT_New_Face(f.library, file.c_str(), index, face) == 0) return true;
+    *face = nullptr;
+    return false;
+}
+
+void doneFace(FT_Face face)
+{
+    Fonts& f = fonts();
+    std::lock_guard g(f.library_lock);
+    FT_Done_Face(face);
+}
 
 std::string familyFor(const std::u16string& name)
 {
@@ -146,10 +163,8 @@ std::vector<std::u16string> fontFamilies()
 RealizedFont::RealizedFont(const std::string& file, int index, double emPx, double xScale, double escapement)
     : file_(file), index_(index), emPx_(emPx), xScale_(xScale), escapement_(escapement), uniq_(nextUniq++)
 {
-    if (FT_New_Face(fonts().library, file.c_str(), index, &face_) != 0) {
-        face_ = nullptr;
+    if (!newFace(file, index, &face_))
         return;
-    }
     FT_Set_Char_Size(face_, static_cast<FT_F26Dot6>(std::lround(emPx * xScale * 64)),
                      static_cast<FT_F26Dot6>(std::lround(emPx * 64)), 72, 72);
     if (escapement != 0) {
@@ -185,17 +200,20 @@ RealizedFont::~RealizedFont()
     if (cairoFace_)
         cairo_font_face_destroy(cairoFace_);  // its FreeType face goes with it (see cairoFace)
     if (face_)
-        FT_Done_Face(face_);
+        doneFace(face_);
 }
 
 UINT RealizedFont::glyphIndex(char32_t ch) const
 {
+    std::lock_guard g(lock_);
     return face_ ? FT_Get_Char_Index(face_, ch) : 0;
 }
 
 GlyphEntry& RealizedFont::glyph(UINT index)
 {
     static GlyphEntry none;
+    // A loaded entry never changes again, so the reference stays good after the lock is gone.
+    std::lock_guard g(lock_);
     if (index >= glyphs_.size())
         index = 0;
     if (glyphs_.empty())
@@ -242,6 +260,7 @@ GlyphEntry& RealizedFont::glyph(UINT index)
 
 Path RealizedFont::outline(UINT index, PointD origin)
 {
+    std::lock_guard g(lock_);
     Path path;
     if (!face_ || FT_Load_Glyph(face_, index, FT_LOAD_NO_BITMAP) != 0 ||
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
@@ -290,13 +309,14 @@ cairo_font_face_t* RealizedFont::cairoFace()
     // cairo sizes and transforms the face it is given, so it gets a face of its own. cairo may keep
     // its font face cached after we let go of it: the FreeType face lives exactly as long.
     static cairo_user_data_key_t key;
-    if (!cairoFace_ && FT_New_Face(fonts().library, file_.c_str(), index_, &cairoFace_ft_) == 0) {
+    std::lock_guard g(lock_);
+    if (!cairoFace_ && newFace(file_, index_, &cairoFace_ft_)) {
         cairoFace_ = cairo_ft_font_face_create_for_ft_face(cairoFace_ft_, 0);
         if (cairo_font_face_set_user_data(cairoFace_, &key, cairoFace_ft_,
-                                          [](void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }) !=
+                                          [](void* face) { doneFace(static_cast<FT_Face>(face)); }) !=
             CAIRO_STATUS_SUCCESS) {
             cairo_font_face_destroy(cairoFace_);
-            FT_Done_Face(cairoFace_ft_);
+            doneFace(cairoFace_ft_);
             cairoFace_ = nullptr;
         }
         cairoFace_ft_ = nullptr;
@@ -319,12 +339,12 @@ std::shared_ptr<RealizedFont> realizeFont(const LOGFONTW& lf, double logToDevY, 
         // The cell rule: height × unitsPerEm / (usWinAscent + usWinDescent) of the face itself.
         em = heightDev;
         FT_Face face = nullptr;
-        if (FT_New_Face(fonts().library, file.c_str(), index, &face) == 0) {
+        if (newFace(file, index, &face)) {
             auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
             double cell = os2 ? os2->usWinAscent + os2->usWinDescent : face->ascender - face->descender;
             if (cell > 0)
                 em = heightDev * face->units_per_EM / cell;
-            FT_Done_Face(face);
+            doneFace(face);
         }
     } else {
         em = 12.0 * dpiY / 72.0;

@@ -1,8 +1,11 @@
 // Fonts: the face fontconfig picks for a logical font, realised at a device size with FreeType, with
-// metrics, glyph advances, mono glyph bitmaps and outlines cached per realisation.
+// metrics, glyph advances, mono glyph bitmaps and outlines cached per realisation. A realisation is
+// shared by every DC of the process that selects the same font: its face is used by one thread at a
+// time, as FreeType requires.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,7 @@ private:
     double emPx_, xScale_, escapement_;
     ULONG uniq_;
     bool fixedPitch_ = false;
+    mutable std::mutex lock_;   // the face, the glyph cache and the cairo face
     FT_Face face_ = nullptr;
     FT_Face cairoFace_ft_ = nullptr;
     cairo_font_face_t* cairoFace_ = nullptr;
