@@ -240,7 +240,8 @@ void CDlg_NetPrintInfo::FillList()
     const CDlg_InstallForAll* more = main.installForAllPage();
     const bool wireless = more && more->choice() == 3;
     ps::debug::write(wireless ? "enter into m_WifiIPInfo\n" : "enter into m_NetIPInfo\n");
-    const std::vector<NetPrinterInfo> shown = wireless ? main.m_WifiIPInfo : main.m_NetIPInfo;
+    m_shown = wireless ? main.m_WifiIPInfo : main.m_NetIPInfo;
+    const std::vector<NetPrinterInfo>& shown = m_shown;
     ReleaseMutex(listMutex);
     ps::debug::write("[]CDlg_NetPrintInfo::FillList: Release Mutex\n");
     CloseHandle(listMutex);
@@ -347,7 +348,10 @@ void CDlg_NetPrintInfo::OnNext()
             NetInstallTarget target;
             target.queueName = m_list.GetItemText(i, 0).str();
             const size_t series = target.queueName.find(u"Series");
-            target.modelKey = target.queueName.substr(0, series) + u"Series";
+            if (series != std::u16string::npos || static_cast<size_t>(i) >= m_shown.size())
+                target.modelKey = target.queueName.substr(0, series) + u"Series";
+            else
+                target.modelKey = m_shown[static_cast<size_t>(i)].modelKey;  // a queue name without "Series"
             ps::debug::write("NetPrintInfo.printerModel\n" + ps::to_utf8(target.modelKey) + "\n");
             target.address = m_list.GetItemText(i, m_nHostName ? 2 : 1).str();
             if (mode == u"1") {

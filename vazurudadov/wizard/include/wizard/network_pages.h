@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include "setup/net_printer_info.h"
 
 #include "uicontrols/list_ctrl_link.h"
 #include "uicontrols/skin_button.h"
@@ -62,6 +65,7 @@ private:
     CxSkinButton m_refresh, m_next, m_back, m_exit;  // 1022, 1020, 1019, 1021
     BOOL m_bReady = FALSE;
     int m_nHostName = 0;                        // 1053
+    std::vector<ps::setup::NetPrinterInfo> m_shown;  // the records behind the list's rows
 };
 
 namespace wizard {
