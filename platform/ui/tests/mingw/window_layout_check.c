@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <dbt.h>
 #include <htmlhelp.h>
 #include <prsht.h>
 #include <richedit.h>

@@ -6,6 +6,7 @@
 
 #include "base/message_box.h"
 #include "base/records.h"
+#include "gdi/gdi.h"
 #include "ui/common_controls.h"
 #include "ui/common_dialogs.h"
 #include "ui/controls.h"
