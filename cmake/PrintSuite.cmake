@@ -39,6 +39,9 @@ endfunction()
 function(ps_platform_library area)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(platform_${area} SHARED ${ARG_SOURCES})
+  # Once loaded, never unloaded: a module that pulled it in may be freed, but the process keeps its
+  # windows, handles and the objects they own until it ends.
+  target_link_options(platform_${area} PRIVATE LINKER:-z,nodelete)
   target_include_directories(platform_${area} PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
   target_link_libraries(platform_${area} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   add_library(platform::${area} ALIAS platform_${area})
