@@ -56,6 +56,10 @@ function(ps_module target)
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME "${ARG_WINNAME}" SUFFIX ".so"
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # C++ names stay inside even where the compiler gives them default visibility (templates of the
+  # standard library, which declares its namespace visible; type descriptions a sanitizer emits).
+  target_link_options(${target} PRIVATE LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/module_exports.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/module_exports.map)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   # clang links its sanitizer runtimes into programs only: a sanitized module leaves the runtime's
   # symbols to the program that loads it (the fuzz tree loads HueMatch that way).
