@@ -1,14 +1,15 @@
 // The abstract scanner behind every handle of the exports. The slot order is the contract every
-// platform class keeps.
+// platform class keeps. It is the type the public header leaves opaque (ScanLink_HANDLE), so the
+// exports have exactly the function types callers bind them with.
 #pragma once
 
 #include <cstdint>
 
 #include "scanlink/scanlink.h"
 
-class IScanner {
+struct ScanLinkScanner {
 public:
-    virtual ~IScanner() = default;                                                      // 0
+    virtual ~ScanLinkScanner() = default;                                               // 0
     virtual int32_t Open(const char* name) = 0;                                         // 1
     virtual int32_t Close() = 0;                                                        // 2
     virtual int32_t LockScanner() = 0;                                                  // 3
@@ -32,3 +33,5 @@ public:
     virtual int32_t GetCurTransferSize(int32_t* done, int32_t* total) = 0;                // 18
     virtual int32_t IsDocumentInFeeder() = 0;                                             // 19
 };
+
+using IScanner = ScanLinkScanner;
