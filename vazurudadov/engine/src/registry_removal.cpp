@@ -11,33 +11,13 @@
 #include "setup/removal.h"
 #include "setup/results.h"
 #include "setup/setup_cfg.h"
+#include "registry_keys.h"
 
 namespace ps::setup {
 
 namespace {
 
 constexpr char16_t kPrinterClass[] = u"System\\CurrentControlSet\\Control\\Class\\{4D36E979-E325-11CE-BFC1-08002BE10318}";
-
-// Closes a key at the end of its scope.
-struct Key {
-    HKEY handle = nullptr;
-    ~Key()
-    {
-        if (handle) RegCloseKey(handle);
-    }
-};
-
-std::vector<std::u16string> subkeyNames(HKEY key)
-{
-    std::vector<std::u16string> names;
-    WCHAR name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD size = 256;
-        if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(name, size);
-    }
-    return names;
-}
 
 // The subkeys of an HKLM key whose "DriverDesc" is one of the names.
 std::vector<std::u16string> keysDescribedAs(HKEY parent, const std::vector<std::u16string>& descriptions)

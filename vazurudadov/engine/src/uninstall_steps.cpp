@@ -27,6 +27,7 @@
 #include "sync/wait.h"
 #include "ui/window.h"
 #include "difx_library.h"
+#include "registry_keys.h"
 
 namespace ps::setup {
 
@@ -36,26 +37,6 @@ constexpr char16_t kRunKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\R
 constexpr char16_t kV3Drivers[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3";
 constexpr char16_t kPrinters[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
 constexpr char16_t kShellFolders[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-struct Key {
-    HKEY handle = nullptr;
-    ~Key()
-    {
-        if (handle) RegCloseKey(handle);
-    }
-};
-
-std::vector<std::u16string> subkeyNames(HKEY key)
-{
-    std::vector<std::u16string> names;
-    WCHAR name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD size = 256;
-        if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(name, size);
-    }
-    return names;
-}
 
 DWORD subkeyCount(HKEY parent, const std::u16string& name)
 {
