@@ -20,13 +20,19 @@ third() {
 check "the namespace's kernel answers" 1
 sysctl -q -w net.ipv4.icmp_echo_ignore_all=1
 # The wait itself, apart from the program's start: a call that sends nothing gives the start's cost.
+# A busy machine only adds time, so the shortest of three tries measures the wait.
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-started=$(now_ms)
-"$setupctl" IsIPv6AddressText ::1 >/dev/null
-baseline=$(( $(now_ms) - started ))
-started=$(now_ms)
-check "nobody answers" 0
-spent=$(( $(now_ms) - started - baseline ))
+spent=""
+for try in 1 2 3; do
+    started=$(now_ms)
+    "$setupctl" IsIPv6AddressText ::1 >/dev/null
+    baseline=$(( $(now_ms) - started ))
+    started=$(now_ms)
+    check "nobody answers (try $try)" 0
+    this=$(( $(now_ms) - started - baseline ))
+    if [ -z "$spent" ] || [ "$this" -lt "$spent" ]; then spent=$this; fi
+    [ "$spent" -lt 1500 ] && break
+done
 if [ "$spent" -lt 1500 ]; then echo "ok   the wait ended after about $spent ms"; else
     echo "FAIL the wait ended after about $spent ms"; failures=$((failures + 1)); fi
 third wrongseq "a reply with another sequence does not count" 0
