@@ -37,6 +37,24 @@ uint8_t grey(const ps::ole::DecodedPicture& picture, int x, int y)
     return static_cast<uint8_t>((c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000);
 }
 
+// One row of the picture into `row` (zeroed by the caller) at 1 bit per pixel (grey 128 and up set,
+// first pixel in the high bit), 8 (grey) or 24, colour in blue-green-red order or red-green-blue.
+void packRow(const ps::ole::DecodedPicture& picture, int y, int bits, bool bgr, uint8_t* row)
+{
+    for (int x = 0; x < picture.width; ++x) {
+        if (bits == 1) {
+            if (grey(picture, x, y) >= 128) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        } else if (bits == 8) {
+            row[x] = grey(picture, x, y);
+        } else {
+            Rgb c = pixel(picture, x, y);
+            row[3 * x] = bgr ? c.b : c.r;
+            row[3 * x + 1] = c.g;
+            row[3 * x + 2] = bgr ? c.r : c.b;
+        }
+    }
+}
+
 uint32_t pixelsPerMetre(float dpi) { return static_cast<uint32_t>(std::lround(dpi / 0.0254)); }
 
 struct FileCloser {
@@ -108,21 +126,7 @@ bool writeBmp(const EncodeJob& job, const std::filesystem::path& host)
         const auto level = static_cast<uint8_t>(i * 255 / (entries - 1));
         std::memset(h + 54 + 4 * i, level, 3);
     }
-    for (int y = 0; y < picture.height; ++y) {
-        uint8_t* row = h + offset + stride * (picture.height - 1 - y);
-        for (int x = 0; x < picture.width; ++x) {
-            if (bits == 1) {
-                if (grey(picture, x, y) >= 128) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            } else if (bits == 8) {
-                row[x] = grey(picture, x, y);
-            } else {
-                Rgb c = pixel(picture, x, y);
-                row[3 * x] = c.b;
-                row[3 * x + 1] = c.g;
-                row[3 * x + 2] = c.r;
-            }
-        }
-    }
+    for (int y = 0; y < picture.height; ++y) packRow(picture, y, bits, true, h + offset + stride * (picture.height - 1 - y));
     std::ofstream out(host, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return static_cast<bool>(out.flush());
@@ -264,18 +268,7 @@ bool writeTiff(const EncodeJob& job, const std::filesystem::path& host)
     bool ok = true;
     for (int y = 0; ok && y < picture.height; ++y) {
         std::fill(row.begin(), row.end(), 0);
-        for (int x = 0; x < picture.width; ++x) {
-            if (bilevel) {
-                if (grey(picture, x, y) >= 128) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            } else if (greyPage) {
-                row[x] = grey(picture, x, y);
-            } else {
-                Rgb c = pixel(picture, x, y);
-                row[3 * x] = c.r;
-                row[3 * x + 1] = c.g;
-                row[3 * x + 2] = c.b;
-            }
-        }
+        packRow(picture, y, bilevel ? 1 : greyPage ? 8 : 24, false, row.data());
         ok = TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(y), 0) == 1;
     }
     TIFFClose(tiff);
