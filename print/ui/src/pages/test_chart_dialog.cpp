@@ -65,6 +65,20 @@ COLORREF editedColour(const TestChartDlgState* state)
     return RGB(byte(0), byte(1), byte(2));
 }
 
+// A rectangle filled with the colour, outline included (a one-pixel pen and a brush of the colour).
+void colourRectangle(HDC dc, COLORREF colour, const RECT& r)
+{
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
 void repaintSwatch(HWND dialog)
 {
     if (HWND swatch = GetDlgItem(dialog, kSwatch)) InvalidateRect(swatch, nullptr, TRUE);
@@ -119,16 +133,7 @@ void TestChartDrawItem(const TestChartDlgState* state, UiContext* ctx, const DRA
 {
     if (!item) return;
     if (item->CtlID == kSwatch) {
-        const COLORREF colour = editedColour(state);
-        HPEN pen = CreatePen(PS_SOLID, 1, colour);
-        HBRUSH brush = CreateSolidBrush(colour);
-        HGDIOBJ oldPen = SelectObject(item->hDC, pen);
-        HGDIOBJ oldBrush = SelectObject(item->hDC, brush);
-        Rectangle(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right, item->rcItem.bottom);
-        SelectObject(item->hDC, oldPen);
-        SelectObject(item->hDC, oldBrush);
-        DeleteObject(pen);
-        DeleteObject(brush);
+        colourRectangle(item->hDC, editedColour(state), item->rcItem);
     } else if (item->CtlID == kEyedropper) {
         auto* picture = static_cast<HBITMAP>(LoadImageW(reinterpret_cast<HINSTANCE>(ctx->bitmapLibrary),
                                                         MAKEINTRESOURCEW(kEyedropperPicture), IMAGE_BITMAP, 0, 0, 0));
@@ -168,7 +173,7 @@ XPSDEVMODE chartSettings(const XPSDEVMODE& settings)
     return chart;
 }
 
-void drawChart(HDC dc, int width, int height, HPEN framePen)
+void drawChart(HDC dc, int width, int height)
 {
     const double shortSide = std::min(width, height), longSide = std::max(width, height);
     const double f = shortSide * 0.8 * 0.0625;
@@ -183,15 +188,7 @@ void drawChart(HDC dc, int width, int height, HPEN framePen)
             const COLORREF colour = chartColour(row, column);
             ChartColourTable[number] = colour;
             const int left = static_cast<int>(column * 1.5 * f + x0);
-            HPEN pen = CreatePen(PS_SOLID, 1, colour);
-            HBRUSH brush = CreateSolidBrush(colour);
-            SelectObject(dc, pen);
-            HGDIOBJ oldBrush = SelectObject(dc, brush);
-            Rectangle(dc, left, top, left + static_cast<int>(f), bottom);
-            SelectObject(dc, framePen);
-            SelectObject(dc, oldBrush);
-            DeleteObject(pen);
-            DeleteObject(brush);
+            colourRectangle(dc, colour, RECT{left, top, left + static_cast<int>(f), bottom});
             const std::u16string text = ps::to_utf16(std::to_string(number));
             ExtTextOutW(dc, left, bottom, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
         }
@@ -232,7 +229,7 @@ void PrintTestChart(HWND dialog)
     DOCINFOW doc{sizeof(DOCINFOW), u" ", queue ? queue->pPortName : nullptr, u"RAW", 0};
     if (StartDocW(dc, &doc) > 0) {
         if (StartPage(dc) > 0) {
-            drawChart(dc, width, height, framePen);
+            drawChart(dc, width, height);
             EndPage(dc);
         }
         EndDoc(dc);
@@ -296,10 +293,7 @@ void OnColourSpin(TestChartDlgState* state, const NMUPDOWN* change)
 {
     const int id = static_cast<int>(change->hdr.idFrom);
     for (int i = 0; i < 3; ++i)
-        if (state->colourSpins[i].id == id) {
-            state->colourSpins[i].Step(change->iDelta < 0);
-            readUnsigned(state->colourEdits[i]);
-        }
+        if (state->colourSpins[i].id == id) state->colourSpins[i].Step(change->iDelta < 0);
 }
 
 POINT screenPoint(HWND dialog, LPARAM lParam)
