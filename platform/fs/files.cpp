@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -14,6 +19,7 @@
 #include "fs/atomic_file.h"
 #include "fs/change_counter.h"
 #include "fs/device_open.h"
+#include "fs/paths.h"
 #include "host_name.h"
 
 namespace ps::fs::detail {
@@ -139,6 +145,55 @@ std::atomic<ps::fs::DeviceOpener> deviceOpener{nullptr};
 
 void ps::fs::setDeviceOpener(DeviceOpener opener) { deviceOpener.store(opener); }
 
+namespace {
+
+struct CreateFault {
+    std::u16string folder;
+    DWORD error = 0;
+};
+
+std::mutex gCreateFaultLock;
+CreateFault gCreateFault;
+
+// The fault in force: the hook's, else the setting's ("<error>:<Windows folder>"); none when malformed.
+std::optional<CreateFault> currentCreateFault()
+{
+    {
+        std::lock_guard lock(gCreateFaultLock);
+        if (!gCreateFault.folder.empty()) return gCreateFault;
+    }
+    const char* setting = std::getenv("PRINTSUITE_CREATE_FAULT");
+    if (!setting || !*setting) return std::nullopt;
+    char* end = nullptr;
+    unsigned long error = std::strtoul(setting, &end, 10);
+    if (end == setting || *end != ':' || end[1] == 0 || error == 0 || error > 0xFFFF) return std::nullopt;
+    return CreateFault{ps::to_utf16(end + 1), static_cast<DWORD>(error)};
+}
+
+// The error a write open of `host` meets on the faulty medium, 0 when it is elsewhere.
+DWORD createFaultFor(const std::filesystem::path& host)
+{
+    auto fault = currentCreateFault();
+    if (!fault) return 0;
+    auto folder = ps::fs::toHostPath(fault->folder);
+    if (!folder) return 0;
+    std::filesystem::path inside = host.parent_path().lexically_normal();
+    std::filesystem::path top = folder->lexically_normal();
+    if (!top.has_filename()) top = top.parent_path();
+    auto [a, b] = std::mismatch(top.begin(), top.end(), inside.begin(), inside.end());
+    return a == top.end() ? fault->error : 0;
+}
+
+}  // namespace
+
+namespace ps::fs {
+void setCreateFault(std::u16string_view windowsFolder, DWORD error)
+{
+    std::lock_guard lock(gCreateFaultLock);
+    gCreateFault = CreateFault{std::u16string(windowsFolder), error};
+}
+}  // namespace ps::fs
+
 extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
                               DWORD flagsAndAttributes, HANDLE)
 {
@@ -187,6 +242,8 @@ extern "C" HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTR
         ps::fs::detail::setMissingError(*host);
         return INVALID_HANDLE_VALUE;
     }
+    if (!existed || write || (flags & O_TRUNC))
+        if (DWORD error = createFaultFor(*host)) return ps::fail(INVALID_HANDLE_VALUE, error);
 
     // O_TRUNC through a read-only descriptor is undefined on the host, so a truncating open always
     // asks for writing; the handle still allows only what the caller asked for.

@@ -169,6 +169,48 @@ TEST_F(FileHandles, ReadOnlyFileRefusesWritingEvenToTheSuperuser)
     EXPECT_TRUE(DeleteFileW(u"C:\\locked.ini"));
 }
 
+TEST_F(FileHandles, CreateFaultActsLikeAReadOnlyMediumInsideItsFolderOnly)
+{
+    stdfs::create_directories(host("Media/Sub"));
+    stdfs::create_directories(host("MediaOther"));
+    put("Media/old.txt", "kept");
+    struct Case {
+        const char16_t* name;
+        DWORD access;
+        DWORD disposition;
+        DWORD lastError;  // 0: the open succeeds
+    } cases[] = {
+        {u"C:\\media\\new.txt", GENERIC_WRITE, CREATE_NEW, ERROR_WRITE_PROTECT},
+        {u"C:\\Media\\Sub\\new.txt", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, ERROR_WRITE_PROTECT},
+        {u"C:\\Media\\old.txt", GENERIC_WRITE, OPEN_EXISTING, ERROR_WRITE_PROTECT},
+        {u"C:\\Media\\old.txt", GENERIC_READ, TRUNCATE_EXISTING, ERROR_INVALID_PARAMETER},
+        {u"C:\\Media\\old.txt", GENERIC_READ, OPEN_EXISTING, 0},
+        {u"C:\\MediaOther\\new.txt", GENERIC_WRITE, CREATE_NEW, 0},
+        {u"C:\\new.txt", GENERIC_WRITE, CREATE_NEW, 0},
+    };
+    // The hook in this process, then the setting, which a started program sees.
+    for (bool viaSetting : {false, true}) {
+        if (viaSetting) ::setenv("PRINTSUITE_CREATE_FAULT", "19:C:\\Media\\", 1);
+        else ps::fs::setCreateFault(u"C:\\Media", ERROR_WRITE_PROTECT);
+        for (const auto& c : cases) {
+            SetLastError(0xdead);
+            HANDLE h = CreateFileW(c.name, c.access, 0, nullptr, c.disposition, 0, nullptr);
+            EXPECT_EQ(h == INVALID_HANDLE_VALUE, c.lastError != 0) << ps::to_utf8(c.name) << " " << viaSetting;
+            if (c.lastError) EXPECT_EQ(GetLastError(), c.lastError) << ps::to_utf8(c.name);
+            else if (CloseHandle(h), c.disposition == CREATE_NEW) DeleteFileW(c.name);
+        }
+        ps::fs::setCreateFault(u"", 0);
+        ::unsetenv("PRINTSUITE_CREATE_FAULT");
+    }
+    EXPECT_EQ(contents("Media/old.txt"), "kept");
+    EXPECT_FALSE(stdfs::exists(host("Media/new.txt")));
+    EXPECT_FALSE(stdfs::exists(host("Media/Sub/new.txt")));
+    // Cleared, the folder takes new files again.
+    HANDLE h = CreateFileW(u"C:\\Media\\new.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+}
+
 TEST_F(FileHandles, FolderOpensOnlyWithBackupSemantics)
 {
     SetLastError(0);

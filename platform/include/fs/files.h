@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "base/handle.h"
 #include "base/records.h"
@@ -92,4 +93,11 @@ namespace ps::fs {
 // The host descriptor behind a file handle, owned by the handle: -1 with ERROR_INVALID_HANDLE for anything
 // else. For writers that must not allocate once they run, such as the crash record of a fault handler.
 int hostDescriptor(HANDLE file);
+
+// Test hook for a read-only medium: while set, CreateFileW fails with `error` (ERROR_WRITE_PROTECT, say)
+// for every open inside `windowsFolder` or below it that would create, write or truncate a file; reads
+// still succeed. Tests need it because they run as the superuser, whom no permission bit stops. The
+// setting PRINTSUITE_CREATE_FAULT="<error>:<Windows folder>" does the same in a started program; the
+// hook, when set, wins. An empty folder clears the hook.
+void setCreateFault(std::u16string_view windowsFolder, DWORD error);
 }  // namespace ps::fs

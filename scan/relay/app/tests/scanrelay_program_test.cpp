@@ -44,6 +44,7 @@ protected:
         ::setenv("PRINTSUITE_DEBUG_OUT", sink.c_str(), 1);
         ::unsetenv("PRINTSUITE_DISKFREE");
         ::unsetenv("PRINTSUITE_UI_SCRIPT");
+        ::unsetenv("PRINTSUITE_CREATE_FAULT");
         ASSERT_EQ(shell(std::string(RELAYCTL_PATH) + kStage), 0);
         // Without a monitor beside it the manager starts none, so nothing outlives a test that does not
         // start its own.
@@ -64,6 +65,7 @@ protected:
         ::unsetenv("PRINTSUITE_DEBUG_OUT");
         ::unsetenv("PRINTSUITE_DISKFREE");
         ::unsetenv("PRINTSUITE_UI_SCRIPT");
+        ::unsetenv("PRINTSUITE_CREATE_FAULT");
     }
 
     fs::path host(const std::u16string& path) const { return ps::fs::toHostPath(path).value_or(fs::path()); }
@@ -329,6 +331,60 @@ TEST_F(ScanRelayProgram, SettingsWindowWritesItsFile)
     ASSERT_EQ(bytes.size(), 528u);
     EXPECT_EQ(bytes.substr(0, 8), std::string("\x01\0\0\0\x01\0\0\0", 8));
     EXPECT_EQ(bytes.substr(8, 18), std::string("C\0:\0\\\0S\0c\0a\0n\0s\0\0\0", 18));
+}
+
+TEST_F(ScanRelayProgram, ReadOnlySaveFolderEndsTheJobWithItsMessage)
+{
+    // Pictures on a write-protected medium: the write test fails, the job ends with -55 and the error window
+    // names the folder as unwritable; nothing is saved.
+    plug(page(300, 200));
+    ::setenv("PRINTSUITE_CREATE_FAULT", ("19:" + ps::to_utf8(kPictures)).c_str(), 1);
+    script("wait dialog 8004\n"
+           "expect 8007 \"Files cannot be written to this folder. Please choose another folder.\"\n"
+           "click 1\n"
+           "wait gone 8004\n");
+    EXPECT_EQ(run(u"-PUSH_PARAM \\\\.\\Usbscan3 026500"), 0u);
+    std::string text = log();
+    EXPECT_NE(text.find("Could not open file (error 19)"), std::string::npos) << text;
+    EXPECT_NE(text.find("ShowErrorMsg::ErrorCode:-55"), std::string::npos) << text;
+    ::unsetenv("PRINTSUITE_CREATE_FAULT");
+    EXPECT_TRUE(saved().empty());
+    EXPECT_TRUE(fs::is_empty(host(kPictures)));
+}
+
+TEST_F(ScanRelayProgram, SettingsWindowRefusesFoldersItCannotUse)
+{
+    // Each refused folder shows its string in the error window and keeps the settings window open; the file
+    // keeps the defaults written when the window opened.
+    std::string longName(197, 'a');  // "C:\" and 197 characters: 200
+    fs::create_directories(root.host() / "c" / longName);
+    fs::create_directories(root.host() / "c" / "Medium");
+    ::setenv("PRINTSUITE_CREATE_FAULT", "19:C:\\Medium", 1);
+    struct Case {
+        std::string folder;  // as the script writes it
+        const char* message;
+    } cases[] = {
+        {"", "Please choose a folder for the scanned files."},
+        {"\\\\\\\\server\\\\share", "The folder does not exist or cannot be used. Please choose another folder."},
+        {"C:\\\\Missing", "The folder does not exist or cannot be used. Please choose another folder."},
+        {"C:\\\\" + longName, "The folder path is too long. Please choose a shorter path."},
+        {"C:\\\\Medium", "Files cannot be written to this folder. Please choose another folder."},
+    };
+    std::string steps = "wait dialog 8000\n";
+    for (const auto& c : cases)
+        steps += "set 8001 \"" + c.folder + "\"\nclick 1\nwait dialog 8004\nexpect 8007 \"" + c.message +
+                 "\"\nclick 1\nwait gone 8004\n";
+    steps += "click 2\nwait gone 8000\n";
+    script(steps);
+    EXPECT_EQ(run(u"-PUSH_PARAM \\\\.\\Usbscan3"), 0u) << log();
+    ::unsetenv("PRINTSUITE_CREATE_FAULT");
+    fs::path settings = fs::path(host(kPictures)).parent_path() / "AppData" / "Roaming" / "VEXO" / "TST" /
+                        "scanrelay_settings.dat";
+    std::ifstream in(settings, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 528u);
+    EXPECT_EQ(ps::to_utf8(std::u16string(reinterpret_cast<const char16_t*>(bytes.data() + 8))), ps::to_utf8(kPictures));
+    EXPECT_TRUE(fs::is_empty(root.host() / "c" / "Medium"));
 }
 
 }  // namespace
