@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "stream_bmp.h"
 
 namespace Gdiplus::detail {
 
@@ -145,28 +146,36 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-// The libjpeg calls, apart so that nothing of this frame changes between setjmp and a longjmp.
-bool encodeJpeg(jpeg_compress_struct* info, const EncodeJob* job, std::vector<JSAMPLE>* row)
+// The libjpeg calls, apart so that nothing of this frame changes between setjmp and a longjmp. A BMP left
+// in its stream goes row by row from the stream to libjpeg as blue-green-red, which libjpeg converts as
+// it converts red-green-blue: the same file as from the decoded pixels, without decoding the page first.
+bool encodeJpeg(jpeg_compress_struct* info, const EncodeJob* job, int width, int height, std::vector<JSAMPLE>* row)
 {
     if (setjmp(reinterpret_cast<JpegError*>(info->err)->jump)) return false;
-    const auto& picture = *job->picture;
     // Every page is written with three components, grey ones included.
-    info->image_width = static_cast<JDIMENSION>(picture.width);
-    info->image_height = static_cast<JDIMENSION>(picture.height);
+    info->image_width = static_cast<JDIMENSION>(width);
+    info->image_height = static_cast<JDIMENSION>(height);
     info->input_components = 3;
-    info->in_color_space = JCS_RGB;
+    info->in_color_space = job->bmp ? JCS_EXT_BGR : JCS_RGB;
     jpeg_set_defaults(info);
     jpeg_set_quality(info, std::clamp(job->quality, 0, 100), TRUE);
     info->density_unit = 1;
     info->X_density = static_cast<UINT16>(std::clamp<long>(std::lround(job->dpiX), 1, 65535));
     info->Y_density = static_cast<UINT16>(std::clamp<long>(std::lround(job->dpiY), 1, 65535));
     jpeg_start_compress(info, TRUE);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            Rgb c = pixel(picture, x, y);
-            (*row)[3 * x] = c.r;
-            (*row)[3 * x + 1] = c.g;
-            (*row)[3 * x + 2] = c.b;
+    for (int y = 0; y < height; ++y) {
+        if (job->bmp) {
+            if (!job->bmp->readRow(y, row->data())) {
+                jpeg_abort_compress(info);
+                return false;
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                Rgb c = pixel(*job->picture, x, y);
+                (*row)[3 * x] = c.r;
+                (*row)[3 * x + 1] = c.g;
+                (*row)[3 * x + 2] = c.b;
+            }
         }
         JSAMPROW rows[1] = {row->data()};
         jpeg_write_scanlines(info, rows, 1);
@@ -179,9 +188,9 @@ bool encodeJpeg(jpeg_compress_struct* info, const EncodeJob* job, std::vector<JS
 
 bool writeJpeg(const EncodeJob& job, const std::filesystem::path& host)
 {
-    if (job.picture->width <= 0 || job.picture->height <= 0 || job.picture->width > 65500 ||
-        job.picture->height > 65500)
-        return false;
+    const int width = job.bmp ? job.bmp->width() : job.picture->width;
+    const int height = job.bmp ? job.bmp->height() : job.picture->height;
+    if (width <= 0 || height <= 0 || width > 65500 || height > 65500) return false;
     std::unique_ptr<FILE, FileCloser> file(std::fopen(host.c_str(), "wb"));
     if (!file) return false;
     jpeg_compress_struct info{};
@@ -190,8 +199,8 @@ bool writeJpeg(const EncodeJob& job, const std::filesystem::path& host)
     error.manager.error_exit = jpegFail;
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file.get());
-    std::vector<JSAMPLE> row(static_cast<size_t>(job.picture->width) * 3);
-    const bool written = encodeJpeg(&info, &job, &row);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
+    const bool written = encodeJpeg(&info, &job, width, height, &row);
     jpeg_destroy_compress(&info);
     return written && std::fflush(file.get()) == 0;
 }

@@ -1,4 +1,5 @@
-// The image encoders behind Image::Save, each writing decoded ARGB pixels to a host file.
+// The image encoders behind Image::Save, each writing decoded ARGB pixels to a host file (the JPEG one
+// also a 24-bit BMP's rows straight from its stream).
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,14 @@
 
 namespace Gdiplus::detail {
 
+class StreamBmp;
+
 struct EncodeJob {
-    const ps::ole::DecodedPicture* picture;
+    const ps::ole::DecodedPicture* picture;  // null when the JPEG encoder takes the rows from `bmp`
     PixelFormat format;  // the source's, which the BMP, JPEG and TIFF encoders keep where they can
     float dpiX, dpiY;
     int quality;         // JPEG only
+    const StreamBmp* bmp = nullptr;  // a 24-bit BMP left in its stream (JPEG only)
 };
 
 bool writeBmp(const EncodeJob& job, const std::filesystem::path& host);

@@ -10,6 +10,7 @@
 #include "bitmap.h"
 #include "encoders.h"
 #include "started.h"
+#include "stream_bmp.h"
 #include "module/resources.h"
 #include "ole/picture_bitmap.h"
 
@@ -68,10 +69,29 @@ Status ImageAttributes::ClearGamma(ColorAdjustType)
     return Ok;
 }
 
+Image::Image() = default;
 Image::~Image() = default;
 
-UINT Image::GetWidth() { return picture_ ? static_cast<UINT>(picture_->width) : 0; }
-UINT Image::GetHeight() { return picture_ ? static_cast<UINT>(picture_->height) : 0; }
+UINT Image::GetWidth()
+{
+    if (streamBmp_) return static_cast<UINT>(streamBmp_->width());
+    return picture_ ? static_cast<UINT>(picture_->width) : 0;
+}
+
+UINT Image::GetHeight()
+{
+    if (streamBmp_) return static_cast<UINT>(streamBmp_->height());
+    return picture_ ? static_cast<UINT>(picture_->height) : 0;
+}
+
+const ps::ole::DecodedPicture* Image::pixels() const
+{
+    if (!picture_ && streamBmp_) {
+        auto decoded = std::make_unique<ps::ole::DecodedPicture>(ps::ole::decodeBmp(streamBmp_->readFile()));
+        if (decoded->ok()) picture_ = std::move(decoded);
+    }
+    return picture_.get();
+}
 
 Bitmap::Bitmap(IStream* stream, BOOL)
 {
@@ -81,6 +101,12 @@ Bitmap::Bitmap(IStream* stream, BOOL)
     }
     if (!stream) {
         status_ = InvalidParameter;
+        return;
+    }
+    if (auto bmp = detail::StreamBmp::open(stream)) {
+        detail::fileResolution(bmp->headers(), dpiX_, dpiY_);
+        pixelFormat_ = PixelFormat24bppRGB;
+        streamBmp_ = std::move(bmp);
         return;
     }
     std::vector<uint8_t> bytes = ps::ole::readToEnd(stream);

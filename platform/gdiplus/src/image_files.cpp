@@ -158,17 +158,25 @@ Bitmap* Bitmap::FromFile(const WCHAR* filename, BOOL icm) { return new Bitmap(fi
 
 Status Image::Save(const WCHAR* filename, const CLSID* clsid, const EncoderParameters* params)
 {
-    if (!picture_ || !filename || !clsid) return InvalidParameter;
+    if ((!picture_ && !streamBmp_) || !filename || !clsid) return InvalidParameter;
     auto host = ps::fs::toHostPath(filename);
     if (!host) return InvalidParameter;
-    const detail::EncodeJob job{picture_.get(), pixelFormat_, dpiX_, dpiY_, jpegQuality(params)};
+    if (*clsid != kPngEncoder && *clsid != kBmpEncoder && *clsid != kJpegEncoder && *clsid != kGifEncoder &&
+        *clsid != kTiffEncoder)
+        return UnknownImageFormat;
+    detail::EncodeJob job{nullptr, pixelFormat_, dpiX_, dpiY_, jpegQuality(params)};
+    if (*clsid == kJpegEncoder && streamBmp_) {
+        job.bmp = streamBmp_.get();
+        return detail::writeJpeg(job, *host) ? Ok : Win32Error;
+    }
+    job.picture = pixels();
+    if (!job.picture) return GenericError;
     bool written;
-    if (*clsid == kPngEncoder) written = writePng(*picture_, dpiX_, dpiY_, *host);
+    if (*clsid == kPngEncoder) written = writePng(*job.picture, dpiX_, dpiY_, *host);
     else if (*clsid == kBmpEncoder) written = detail::writeBmp(job, *host);
     else if (*clsid == kJpegEncoder) written = detail::writeJpeg(job, *host);
     else if (*clsid == kGifEncoder) written = detail::writeGif(job, *host);
-    else if (*clsid == kTiffEncoder) written = detail::writeTiff(job, *host);
-    else return UnknownImageFormat;
+    else written = detail::writeTiff(job, *host);
     return written ? Ok : Win32Error;
 }
 

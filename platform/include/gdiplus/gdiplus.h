@@ -15,6 +15,10 @@ struct DecodedPicture;
 
 namespace Gdiplus {
 
+namespace detail {
+class StreamBmp;
+}
+
 using REAL = float;
 
 enum Status {
@@ -116,7 +120,8 @@ public:
     REAL GetVerticalResolution() const { return dpiY_; }
     Status GetLastStatus() const { return status_; }
     PixelFormat GetPixelFormat() const { return pixelFormat_; }
-    const ps::ole::DecodedPicture* pixels() const { return picture_.get(); }
+    // The decoded pixels; a bitmap left in its stream is decoded here, on first use.
+    const ps::ole::DecodedPicture* pixels() const;
     // Writes the image with the encoder `clsid` names, with the resolution: "image/png" 8-bit RGB (RGBA
     // when a pixel is not opaque); "image/bmp" 1, 8 (greys) or 24 bits by the pixel format; "image/jpeg"
     // (libjpeg) three components whatever the format, at EncoderQuality (75 by default);
@@ -125,8 +130,9 @@ public:
     Status Save(const WCHAR* filename, const CLSID* clsid, const EncoderParameters* params = nullptr);
 
 protected:
-    Image() = default;
-    std::unique_ptr<ps::ole::DecodedPicture> picture_;
+    Image();
+    mutable std::unique_ptr<ps::ole::DecodedPicture> picture_;
+    std::unique_ptr<detail::StreamBmp> streamBmp_;  // a 24-bit BMP read from its stream as needed
     Status status_ = Ok;
     REAL dpiX_ = 96.0f;
     REAL dpiY_ = 96.0f;
@@ -137,7 +143,9 @@ class Bitmap : public Image {
 public:
     // PNG, BMP, GIF or JPEG bytes from the stream's position to its end, with a BMP's resolution and
     // pixel format (a bottom-up or top-down one). Failure shows in GetLastStatus (UnknownImageFormat for
-    // bytes of no known format).
+    // bytes of no known format). An uncompressed 24-bit BMP stays in the stream, which the bitmap keeps
+    // referenced and which must not change while the bitmap lives, as on the platform: the JPEG encoder
+    // takes its rows from there, and the pixels are decoded only when something else needs them.
     explicit Bitmap(IStream* stream, BOOL useEmbeddedColorManagement = FALSE);
     // A bitmap resource (RT_BITMAP) of the module.
     Bitmap(HINSTANCE module, const WCHAR* bitmapName);

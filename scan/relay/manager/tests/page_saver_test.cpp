@@ -214,6 +214,33 @@ TEST_F(PageSaver, CodecPagesReadBackWithImageMagick)
     EXPECT_EQ(run("identify -format '%z %[type]' " + host(u"C:\\Scans\\g.bmp")), "8 Grayscale");
 }
 
+TEST_F(PageSaver, ColourJpegFromThePageStreamEqualsTheOneFromDecodedPixels)
+{
+    // The codec takes a colour page's rows from the stream as they lie. Its file must be the one the
+    // decoded pixels give: an odd width pads the rows, and the same page as a bottom-up file (the BMP
+    // codec's) goes both ways, from a file (decoded whole) and from a stream.
+    IStream* page = bmpPage(24, 41, 23, 300, [](int x, int y) {
+        return static_cast<uint32_t>((x * 6) << 16 | (y * 11) << 8 | ((x + y) * 5 & 0xFF));
+    });
+    ASSERT_EQ(SaveScanPage(page, u"C:\\Scans\\s.jpg", PageFileType::Jpeg, 2, PageFileType::Jpeg), 0);
+    ASSERT_EQ(SaveScanPage(page, u"C:\\Scans\\s.bmp", PageFileType::Bmp, 2, PageFileType::Bmp), 0);
+    CLSID jpeg{};
+    ASSERT_TRUE(FindEncoder(u"image/jpeg", jpeg));
+    Gdiplus::Bitmap decoded(u"C:\\Scans\\s.bmp");
+    ASSERT_EQ(decoded.Save(u"C:\\Scans\\d.jpg", &jpeg), Gdiplus::Ok);
+    const std::string fromPixels = bytesOf(u"C:\\Scans\\d.jpg");
+    ASSERT_GT(fromPixels.size(), 100u);
+    EXPECT_EQ(bytesOf(u"C:\\Scans\\s.jpg"), fromPixels);
+    const std::string bottomUp = bytesOf(u"C:\\Scans\\s.bmp");
+    ASSERT_GT(ps::le32(reinterpret_cast<const BYTE*>(bottomUp.data()) + 22), 0u);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    stream->Write(bottomUp.data(), static_cast<ULONG>(bottomUp.size()), nullptr);
+    EXPECT_EQ(SaveScanPage(stream, u"C:\\Scans\\b.jpg", PageFileType::Jpeg, 2, PageFileType::Jpeg), 0);
+    stream->Release();
+    EXPECT_EQ(bytesOf(u"C:\\Scans\\b.jpg"), fromPixels);
+}
+
 TEST_F(PageSaver, OnePagePdfFollowsItsLayoutByteForByte)
 {
     // 300 dpi A4 colour: cx 595, cy 841, content length 32, 11 cross-reference entries, JPEG quality 65.
