@@ -17,6 +17,33 @@ namespace {
 constexpr int kFlatbedWidth = 10205;
 constexpr int kFlatbedHeight = 14031;
 
+// Red and blue exchanged along a row of 24-bit pixels, in place. The loop is the plain one; built for
+// SSSE3 the compiler does it with byte shuffles, sixteen bytes at a time.
+inline void exchangeRedBlueLoop(BYTE* row, size_t pixels)
+{
+    for (size_t x = 0; x < pixels; ++x) {
+        const BYTE red = row[3 * x];
+        row[3 * x] = row[3 * x + 2];
+        row[3 * x + 2] = red;
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) void exchangeRedBlueShuffled(BYTE* row, size_t pixels)
+{
+    exchangeRedBlueLoop(row, pixels);
+}
+#endif
+
+void exchangeRedBlue(BYTE* row, size_t pixels)
+{
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) return exchangeRedBlueShuffled(row, pixels);
+#endif
+    exchangeRedBlueLoop(row, pixels);
+}
+
 template <typename F>
 bool bind(HMODULE library, const char* name, F& fn)
 {
@@ -214,26 +241,29 @@ int CScanner::ReadBand(BYTE* band, size_t bandSize, DWORD& bytes, int& percent)
         g = {};
         return kStatusNotPossible;
     }
-    std::vector<BYTE> line(static_cast<size_t>(std::max(g.deliveredBytes, 0)));
+    // A line that fits its row is read straight into the band; only a longer one (the library delivering
+    // more pixels than the page keeps) goes through a line buffer and is cut to the row.
+    const size_t delivered = static_cast<size_t>(std::max(g.deliveredBytes, 0));
+    std::vector<BYTE> line(delivered > stride ? delivered : 0);
     for (size_t row = 0; row < rows; ++row) {
+        BYTE* out = band + row * stride;
+        BYTE* into = line.empty() ? out : line.data();
         int32_t got = 0;
-        int status = read_(handle_, line.data(), static_cast<int32_t>(line.size()), &got);
+        int status = read_(handle_, into, static_cast<int32_t>(delivered), &got);
         if (status != 0) {
             started_ = false;
             abort_(handle_);
             g = {};
             return status;
         }
-        BYTE* out = band + row * stride;
-        size_t take = std::min({static_cast<size_t>(std::max(got, 0)), line.size(), stride});
-        std::memcpy(out, line.data(), take);
+        size_t take = std::min({static_cast<size_t>(std::max(got, 0)), delivered, stride});
+        if (into != out) std::memcpy(out, into, take);
         std::memset(out + take, 0, stride - take);
+        // The row while it is still in the cache.
+        if (g.bits == 24) exchangeRedBlue(out, static_cast<size_t>(g.pixels));
     }
     bytes = static_cast<DWORD>(rows * stride);
     g.linesRead += static_cast<int>(rows);
-    if (g.bits == 24)
-        for (size_t row = 0; row < rows; ++row)
-            for (int x = 0; x < g.pixels; ++x) std::swap(band[row * stride + 3 * x], band[row * stride + 3 * x + 2]);
     percent = static_cast<int>(int64_t(g.linesRead) * 100 / g.pageLines);
     return 0;
 }
