@@ -1,4 +1,4 @@
-// One 600 dpi A4 colour page (4,960 x 7,015) from the library double, in memory. The band reader fills the
+// One 600 dpi A4 colour page (4,960 x 7,016) from the library double, in memory. The band reader fills the
 // page stream (one library call per line, bands appended to a stream over global memory) against the same
 // per-line calls copying into a std::vector that doubles: target at most 1.5. The page saved as a colour
 // JPEG through the codec (SaveScanPage type 4) against libjpeg compressing the same rows from memory at the
@@ -26,7 +26,7 @@ namespace {
 constexpr const char16_t* kSimFolder = u"C:\\Windows\\twain_32\\VEXO\\SIM\\";
 constexpr const char16_t* kSimLibrary = u"C:\\Windows\\twain_32\\VEXO\\SIM\\SIMlldx64.dll";
 constexpr int kResolution = 600;
-constexpr int kWidth = 9921, kHeight = 14031;  // A4 in 1/1200 inch
+constexpr int kWidth = 9921, kHeight = 14032;  // A4 in 1/1200 inch: 4,960 x 7,016 pixels at 600 dpi
 
 template <typename F>
 F simEntry(const char* name)
@@ -92,6 +92,7 @@ void BM_BandReader(benchmark::State& state)
 void BM_PlainLines(benchmark::State& state)
 {
     using Read = int32_t (*)(void*, unsigned char*, int32_t, int32_t*);
+    page();  // loads the library double
     auto readLine = simEntry<Read>("ScanLink_ReadScanData");
     const int lines = page().scanner.pageLines();
     const int lineBytes = page().scanner.pixelsPerLine() * 3;
@@ -120,12 +121,24 @@ void BM_SaveJpeg(benchmark::State& state)
     stream->Release();
 }
 
-// libjpeg alone: the page's rows (top-down RGB) from memory at quality 75 into memory.
+// libjpeg alone: the same page's rows, top-down red-green-blue in memory, at the codec's quality (75)
+// into memory.
 void BM_PlainJpeg(benchmark::State& state)
 {
+    page().reset();
+    IStream* stream = page().read();
     const int width = page().scanner.pixelsPerLine(), height = page().scanner.pageLines();
+    const size_t stride = static_cast<size_t>(page().scanner.stride());
+    std::vector<unsigned char> bmp(54 + stride * height);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    stream->Read(bmp.data(), static_cast<ULONG>(bmp.size()), nullptr);
+    stream->Release();
     std::vector<unsigned char> rows(static_cast<size_t>(width) * 3 * height);
-    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>(i * 7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                rows[(static_cast<size_t>(y) * width + x) * 3 + c] = bmp[54 + y * stride + 3 * x + 2 - c];
     for (auto _ : state) {
         jpeg_compress_struct info{};
         jpeg_error_mgr error{};
