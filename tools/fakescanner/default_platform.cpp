@@ -79,6 +79,8 @@ std::optional<DefaultScript> parseDefaultScript(const std::string& text, std::st
             script.newPage = true;
         } else if (verb == "duplexwait" && w.size() == 1) {
             script.duplexWait = true;
+        } else if (verb == "turn" && w.size() == 2 && decimal(w[1], a) && a > 0) {
+            script.turnAfter = static_cast<uint32_t>(a);
         } else if (verb == "packet" && (w.size() == 4 || w.size() == 5) && decimal(w[1], a) && decimal(w[2], b) && decimal(w[3], c)) {
             DefaultScript::Packet packet{static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c), {}};
             if (w.size() == 5 && !hexBytes(w[4], packet.bytes)) return "HEX must be pairs of hex digits";
@@ -425,8 +427,38 @@ struct DefaultPlatform::Session {
                 abortJob(s.abort->second);
                 return;
             }
+            if (s.turnAfter && sent == *s.turnAfter && i < p.pages_.size()) {
+                send(block(asp::e_StartMannalDuplexWait));
+                if (!awaitTurn()) return;
+                send(block(asp::e_EndMannalDuplexWait));
+            }
         }
         send(block(asp::e_EndJob));
+    }
+
+    // Waits for the button while still taking a cancel from the host; false when the job ended instead.
+    bool awaitTurn()
+    {
+        std::unique_lock lock(p.turnLock_);
+        p.awaitingTurn_ = true;
+        p.pressed_ = false;
+        while (!p.pressed_) {
+            lock.unlock();
+            pump();
+            bool hostGone = false;
+            {
+                std::lock_guard input(mutex);
+                hostGone = gone;
+            }
+            lock.lock();
+            if (cancelled || hostGone) break;
+            p.turned_.wait_for(lock, std::chrono::milliseconds(50), [&] { return p.pressed_; });
+        }
+        p.awaitingTurn_ = false;
+        const bool turned = p.pressed_;
+        lock.unlock();
+        if (!turned && cancelled) abortJob(0);
+        return turned;
     }
 
     void run()
@@ -461,6 +493,15 @@ struct DefaultPlatform::Session {
 DefaultPlatform::DefaultPlatform(DefaultOptions options, DefaultScript script, std::vector<Page> pages)
     : options_(std::move(options)), script_(std::move(script)), pages_(std::move(pages))
 {
+}
+
+bool DefaultPlatform::takePress()
+{
+    std::lock_guard lock(turnLock_);
+    if (!awaitingTurn_) return false;
+    pressed_ = true;
+    turned_.notify_all();
+    return true;
 }
 
 void DefaultPlatform::play(Link& link)

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ struct DefaultOptions {
 //   abort AFTER_PAGE REASON    after that many pages, e_AbortScanJob with REASON
 //   newpage                    every sheet opens with e_NewScanPage instead of e_StartSheet
 //   duplexwait                 e_StartMannalDuplexWait and e_EndMannalDuplexWait between sheets
+//   turn AFTER_PAGE            after that many pages e_StartMannalDuplexWait, then nothing until the button
+//                              is pressed ("fakescanner press": the user turned the stack), then
+//                              e_EndMannalDuplexWait and the remaining pages
 //   packet TYPE PARAM1 STATUS HEX   a packet (its length word the HEX bytes') after the first e_StartPage
 //   badmagic                   a packet with the magic's bytes reversed after e_StartJob
 //   residual HEX               bytes waiting for the host when it connects
@@ -43,6 +48,7 @@ struct DefaultScript {
     std::optional<std::pair<uint32_t, uint32_t>> abort;  // after page, reason
     bool newPage = false;
     bool duplexWait = false;
+    std::optional<uint32_t> turnAfter;
     struct Packet {
         uint32_t type, param1, status;
         std::vector<uint8_t> bytes;
@@ -70,9 +76,14 @@ class DefaultPlatform : public Platform {
 public:
     DefaultPlatform(DefaultOptions options, DefaultScript script, std::vector<Page> pages);
     void play(Link& link) override;
+    bool takePress() override;
 
 private:
     struct Session;
+    std::mutex turnLock_;
+    std::condition_variable turned_;
+    bool awaitingTurn_ = false;  // a manual-duplex job waits for the stack to be turned
+    bool pressed_ = false;
     DefaultOptions options_;
     DefaultScript script_;
     std::vector<Page> pages_;

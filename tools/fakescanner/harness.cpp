@@ -233,6 +233,7 @@ public:
     // The button: one interrupt transfer to every open connection; how many took it.
     int press(const std::vector<uint8_t>& bytes)
     {
+        if (platform_.takePress()) return 1;
         std::lock_guard links(linksLock_);
         int sent = 0;
         for (Link* link : links_) sent += link->sendEvent(bytes) ? 1 : 0;

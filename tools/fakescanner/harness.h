@@ -82,6 +82,9 @@ class Platform {
 public:
     virtual ~Platform() = default;
     virtual void play(Link& link) = 0;
+    // A press of the device's button that the platform takes itself instead of reporting it to the host
+    // (a job waiting for the user); false: the press goes to the host.
+    virtual bool takePress() { return false; }
     // The device goes away when a connection asks for it ("unplug").
     bool unplugRequested() const { return unplug_; }
 

@@ -121,6 +121,7 @@ int CScanUtility::myScanCallBack(void* receiver, int32_t event, int32_t, unsigne
     case eScnrNotify_startpage: utility->eventState_ = kEventPageStarted; break;
     case eScnrNotify_startMannalDuplexWait:
         OutputDebugStringW(u"myScanCallBack: eScnrNotify_startMannalDuplexWait");
+        utility->duplexTurned_ = false;
         utility->eventState_ = kEventDuplexWaitStarted;
         break;
     case eScnrNotify_endMannalDuplexWait:
@@ -129,6 +130,7 @@ int CScanUtility::myScanCallBack(void* receiver, int32_t event, int32_t, unsigne
         OutputDebugStringW(event == eScnrNotify_endMannalDuplexWait ? u"myScanCallBack: eScnrNotify_endMannalDuplexWait"
                            : event == eScnrNotify_endjob            ? u"myScanCallBack: eScnrNotify_endjob"
                                                                     : u"myScanCallBack: eScnrNotify_abort");
+        if (event == eScnrNotify_endMannalDuplexWait) utility->duplexTurned_ = true;
         utility->eventState_ = event == eScnrNotify_endMannalDuplexWait ? kEventDuplexWaitEnded : kEventJobEnded;
         if (utility->duplexClose_) utility->duplexClose_();
         break;
@@ -322,7 +324,9 @@ bool CScanUtility::manualDuplex(TransferContext* context, int pages, int& status
         send(context->scan.callback, TRANSFER_MSG_SHOW_DUPLEX);
         send(context->scan.callback, TRANSFER_MSG_STATUS, 0, 0, 0);
         OutputDebugStringW(u"End ManualDuplex Dlg");
-        if (eventState_ == kEventDuplexWaitEnded) {
+        // The backs may already have begun: a page start after the turn still means the next page.
+        const int state = eventState_;
+        if (state == kEventDuplexWaitEnded || (state == kEventPageStarted && duplexTurned_)) {
             frontCount_ = pages;
             OutputDebugStringW(u"next page.");
             return true;

@@ -73,6 +73,9 @@ private:
     std::atomic<bool> terminate_{false};
     std::atomic<bool> running_{false};
     std::atomic<int> eventState_{0};
+    // The device ended its manual-duplex wait since it began: the backs' page-start events follow at once
+    // and overwrite the event state before the prompt has closed.
+    std::atomic<bool> duplexTurned_{false};
     int frontCount_ = 0;
     std::function<bool()> progressGone_;
     std::function<void()> duplexClose_;

@@ -73,11 +73,19 @@ protected:
     {
         return WEXITSTATUS(std::system(("PRINTSUITE_ROOT=" + root.host().string() + " " + command + " >/dev/null").c_str()));
     }
-    void plug(const fs::path& page)
+    void plug(const fs::path& page) { plug(std::vector<fs::path>{page}); }
+    // The fake with its pages in the order it sends them and, when given, its script.
+    void plug(const std::vector<fs::path>& pages, const std::string& steps = "")
     {
+        std::vector<std::string> arguments = {FAKESCANNER_PATH, "--platform", "default", "--usb", "3", "--vid", "0xF0E0",
+                                              "--pid", "0x0D01", "--log", (root.host() / "usb.log").string()};
+        for (const auto& page : pages) arguments.insert(arguments.end(), {"--page", page.string()});
+        if (!steps.empty()) {
+            std::ofstream(root.host() / "fake.txt") << steps;
+            arguments.insert(arguments.end(), {"--script", (root.host() / "fake.txt").string()});
+        }
         fake = std::make_unique<ps::fs::ReadyProgram>();
-        ASSERT_TRUE(fake->start({FAKESCANNER_PATH, "--platform", "default", "--usb", "3", "--vid", "0xF0E0", "--pid",
-                                 "0x0D01", "--page", page.string(), "--log", (root.host() / "usb.log").string()}));
+        ASSERT_TRUE(fake->start(arguments));
     }
     // A colour page of w x h pixels: red on the left half, blue on the right.
     fs::path page(int w, int h)
@@ -89,8 +97,8 @@ protected:
             for (int x = 0; x < w; ++x) out.put(x < w / 2 ? '\xff' : '\0').put('\0').put(x < w / 2 ? '\0' : '\xff');
         return file;
     }
-    // Runs the manager with its arguments and waits for it; its exit code.
-    DWORD run(const std::u16string& arguments)
+    // Starts the manager with its arguments; its process handle.
+    HANDLE start(const std::u16string& arguments)
     {
         std::u16string line = u"\"" + std::u16string(kFolder) + u"TSTScanRelay.exe\" " + arguments;
         STARTUPINFOW startup{};
@@ -98,10 +106,25 @@ protected:
         PROCESS_INFORMATION info{};
         EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
         CloseHandle(info.hThread);
-        EXPECT_EQ(WaitForSingleObject(info.hProcess, 60'000), WAIT_OBJECT_0);
+        return info.hProcess;
+    }
+    // Waits for a started manager; its exit code.
+    DWORD finish(HANDLE process)
+    {
+        EXPECT_EQ(WaitForSingleObject(process, 60'000), WAIT_OBJECT_0);
         DWORD code = 0;
-        GetExitCodeProcess(info.hProcess, &code);
-        CloseHandle(info.hProcess);
+        GetExitCodeProcess(process, &code);
+        CloseHandle(process);
+        return code;
+    }
+    // Runs the manager with its arguments and waits for it; its exit code.
+    DWORD run(const std::u16string& arguments)
+    {
+        HANDLE process = start(arguments);
+        EXPECT_EQ(WaitForSingleObject(process, 60'000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(process, &code);
+        CloseHandle(process);
         return code;
     }
     void script(const std::string& steps)
@@ -385,6 +408,45 @@ TEST_F(ScanRelayProgram, SettingsWindowRefusesFoldersItCannotUse)
     ASSERT_EQ(bytes.size(), 528u);
     EXPECT_EQ(ps::to_utf8(std::u16string(reinterpret_cast<const char16_t*>(bytes.data() + 8))), ps::to_utf8(kPictures));
     EXPECT_TRUE(fs::is_empty(root.host() / "c" / "Medium"));
+}
+
+TEST_F(ScanRelayProgram, ManualDuplexJobMergesFrontsAndTurnedBacksInReadingOrder)
+{
+    // A model whose pages travel as JPEG files (the library's manual-duplex turn is known only there): two
+    // fronts from the feeder, the pause while the user turns the stack (the prompt is up until the button
+    // is pressed), then the backs, last sheet first. The PDF reads F1 B1 F2 B2.
+    ASSERT_EQ(shell(std::string(RELAYCTL_PATH) + " --ini TWAIN/IsAmbit=TRUE" + kStage), 0);
+    fs::remove(host(std::u16string(kFolder) + u"TSTRelayWatch.exe"));
+    std::vector<fs::path> pages;
+    for (const char* colour : {"f1:red", "f2:blue", "b2:white", "b1:lime"}) {
+        std::string name(colour, 2);
+        pages.push_back(root.host() / (name + ".jpg"));
+        ASSERT_EQ(shell("convert -size 354x216 xc:" + std::string(colour + 3) + " -type TrueColor '" + pages.back().string() + "'"), 0);
+    }
+    plug(pages, "turn 2\n");
+    script("wait dialog 10449\n"
+           "wait gone 10449\n");
+    HANDLE relay = start(u"-PUSH_PARAM \\\\.\\Usbscan3 026210");
+    const std::string prompt = "iStatus == ScanLink_STATUS_startMannalDuplexWait";
+    ASSERT_TRUE(eventually([&] { return log().find(prompt) != std::string::npos; })) << log();
+    ASSERT_EQ(shell(std::string(FAKESCANNER_PATH) + " press 3 00"), 0);
+    EXPECT_EQ(finish(relay), 0u);
+    std::string text = log();
+    EXPECT_NE(text.find("myScanCallBack: eScnrNotify_endMannalDuplexWait"), std::string::npos) << text;
+    EXPECT_EQ(text.find(prompt), text.rfind(prompt));  // the prompt came once
+    auto files = saved();
+    ASSERT_EQ(files.size(), 1u) << text;
+    EXPECT_EQ(files[0].extension(), ".pdf");
+    fs::path extracted = root.host() / "extracted";
+    fs::create_directories(extracted);
+    ASSERT_EQ(shell("pdfimages -j '" + files[0].string() + "' '" + (extracted / "p").string() + "'"), 0);
+    std::string colours;
+    for (int i = 0; i < 4; ++i) {
+        fs::path page = extracted / ("p-00" + std::to_string(i) + ".jpg");
+        colours += identify(page, "%[fx:round(mean.r)]%[fx:round(mean.g)]%[fx:round(mean.b)] ");
+    }
+    EXPECT_EQ(colours, "100 010 001 111 ") << text;  // red, green, blue, white
+    EXPECT_FALSE(fs::exists(extracted / "p-004.jpg"));
 }
 
 }  // namespace

@@ -127,23 +127,28 @@ TEST_F(ScanJob, FlowsByNextSheetAnswers)
         int multi;
         std::initializer_list<int32_t> answers;
         const char* messages;
-        bool duplexEnds;  // the scanner ends the manual-duplex wait when the prompt shows
+        std::initializer_list<int32_t> events;  // the scanner's events while the manual-duplex prompt shows
         int front;
     } cases[] = {
-        {"two sheets", {}, 0, {0, 2}, "5 0(100,0) 1 5 0(100,0) 1 2(0) 3 ", false, 0},
-        {"manual duplex turned", {}, 1, {24, 2}, "5 0(100,0) 1 6 0(0,0) 5 0(100,0) 1 2(0) 3 ", true, 1},
-        {"manual duplex ended by the job", {}, 1, {24}, "5 0(100,0) 1 6 0(0,0) 2(0) 3 ", false, 0},
-        {"platform N single page asks nothing", {.platformN = true}, 0, {0}, "5 0(100,0) 1 2(0) 3 ", false, 0},
+        {"two sheets", {}, 0, {0, 2}, "5 0(100,0) 1 5 0(100,0) 1 2(0) 3 ", {}, 0},
+        {"manual duplex turned", {}, 1, {24, 2}, "5 0(100,0) 1 6 0(0,0) 5 0(100,0) 1 2(0) 3 ", {8}, 1},
+        // The device starts the backs as soon as the stack is turned, before the prompt has closed.
+        {"manual duplex turned, backs begun", {}, 1, {24, 2}, "5 0(100,0) 1 6 0(0,0) 5 0(100,0) 1 2(0) 3 ", {8, 3}, 1},
+        {"manual duplex ended by the job", {}, 1, {24}, "5 0(100,0) 1 6 0(0,0) 2(0) 3 ", {9}, 0},
+        {"manual duplex ended by the job after a turn", {}, 1, {24}, "5 0(100,0) 1 6 0(0,0) 2(0) 3 ", {8, 9}, 0},
+        {"platform N single page asks nothing", {.platformN = true}, 0, {0}, "5 0(100,0) 1 2(0) 3 ", {}, 0},
         {"platform C multi polls past 13", {.platformC = true}, 1, {13, 0, 5}, "5 0(100,0) 1 5 0(100,0) 1 0(0,5) 2(5) 3 ",
-         false, 0},
+         {}, 0},
     };
     for (const auto& c : cases) {
         Recorder recorder;
         TransferContext ctx = context(recorder, c.multi);
         CScanUtility utility(c.flags);
-        // The scanner ends the wait (8) or the whole job (9) while the prompt shows.
-        int scannerEvent = c.duplexEnds ? 8 : 9;
-        recorder.onDuplex = [&] { CScanUtility::myScanCallBack(&utility, scannerEvent, 0, nullptr); };
+        // The wait began (7) before the prompt; the scanner ends it (8), starts a page (3) or ends the job (9).
+        recorder.onDuplex = [&] {
+            CScanUtility::myScanCallBack(&utility, 7, 0, nullptr);
+            for (int32_t event : c.events) CScanUtility::myScanCallBack(&utility, event, 0, nullptr);
+        };
         ASSERT_EQ(utility.scanner().InitDevmonInterfaces(kSimLibrary), 0);
         simNextAnswers(c.answers);
         run(utility, ctx);
