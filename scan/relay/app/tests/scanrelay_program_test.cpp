@@ -3,6 +3,7 @@
 // window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "base/errors.h"
 #include "base/handle.h"
 #include "base/text.h"
+#include "clock/time.h"
 #include "fs/folders.h"
 #include "fs/paths.h"
 #include "fs/special_folders.h"
@@ -109,9 +111,9 @@ protected:
         return info.hProcess;
     }
     // Waits for a started manager; its exit code.
-    DWORD finish(HANDLE process)
+    DWORD finish(HANDLE process, DWORD timeout = 60'000)
     {
-        EXPECT_EQ(WaitForSingleObject(process, 60'000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(process, timeout), WAIT_OBJECT_0);
         DWORD code = 0;
         GetExitCodeProcess(process, &code);
         CloseHandle(process);
@@ -447,6 +449,29 @@ TEST_F(ScanRelayProgram, ManualDuplexJobMergesFrontsAndTurnedBacksInReadingOrder
     }
     EXPECT_EQ(colours, "100 010 001 111 ") << text;  // red, green, blue, white
     EXPECT_FALSE(fs::exists(extracted / "p-004.jpg"));
+}
+
+TEST_F(ScanRelayProgram, TwoManagersInTheSameSecondLoseNoPage)
+{
+    // Two scanners pressed at once: two managers (over the library double) save into one folder within one
+    // second of their clocks, so both want "-000"; the one that comes second takes the next number.
+    ASSERT_EQ(shell(std::string(RELAYCTL_PATH) + kStage + " --lld sim"), 0);
+    fs::remove(host(std::u16string(kFolder) + u"TSTRelayWatch.exe"));
+    // Started programs take this process's clock. The waits have no time-out: on the self-advancing clock a
+    // time-out would fall due at once.
+    ASSERT_TRUE(ps::clock::applySetting("virtual:2026-03-03T14:05:09"));
+    HANDLE first = start(u"-PUSH_PARAM \\\\.\\Usbscan3 026500");
+    HANDLE second = start(u"-PUSH_PARAM \\\\.\\Usbscan4 026500");
+    EXPECT_EQ(finish(first, INFINITE), 0u);
+    EXPECT_EQ(finish(second, INFINITE), 0u);
+    ps::clock::useReal();
+    std::vector<std::string> names;
+    for (const auto& file : saved()) {
+        names.push_back(file.filename().string());
+        EXPECT_EQ(identify(file, "%m %w %h"), "PNG 64 162") << file;  // each page whole, none overwritten
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"img-260303140509-000.png", "img-260303140509-001.png"})) << log();
 }
 
 }  // namespace
