@@ -10,6 +10,7 @@
 #include "base/endian.h"
 #include "base/text.h"
 #include "module/resources.h"
+#include "module/version_block.h"
 #include "ui/dialog.h"
 #include "ui/dialog_template.h"
 #include "ui/script_text.h"
@@ -202,6 +203,11 @@ public:
             if (keyword == "end") return endDialog(tokens);
             throw Failure{"only control lines and end belong in a dialog"};
         }
+        if (version_) {
+            if (keyword == "value") return versionValue(tokens);
+            if (keyword == "end") return endVersion(tokens);
+            throw Failure{"only value lines and end belong in a version"};
+        }
         if (keyword == "language") {
             expectCount(tokens, 2);
             language_ = static_cast<WORD>(number(tokens[1], 0, 0xFFFF, "language"));
@@ -228,6 +234,8 @@ public:
             add(24, resourceId(tokens[1], "manifest id"), readFile(tokens[2]));
         } else if (keyword == "dialog") {
             beginDialog(tokens);
+        } else if (keyword == "version") {
+            beginVersion(tokens);
         } else {
             throw Failure{"unknown statement " + keyword};
         }
@@ -236,6 +244,7 @@ public:
     std::vector<PackEntry> finish()
     {
         if (dialog_) throw Failure{"dialog without end"};
+        if (version_) throw Failure{"version without end"};
         for (auto& [key, block] : strings_) {
             std::string data;
             for (auto& s : block) {
@@ -387,6 +396,69 @@ private:
         dialog_.reset();
     }
 
+    // version ID fileversion=A,B,C,D [productversion=A,B,C,D] [filetype=app|dll], then value lines
+    // ("NAME" "TEXT") of the string table in the current language, then end.
+    void beginVersion(const std::vector<Token>& tokens)
+    {
+        if (tokens.size() < 3) throw Failure{"version takes ID fileversion=A,B,C,D and options"};
+        versionId_ = resourceId(tokens[1], "version id");
+        auto opts = options(tokens, 2, {"fileversion", "productversion", "filetype"});
+        if (!opts.count("fileversion")) throw Failure{"version needs fileversion="};
+        module::VersionResource v;
+        v.fixed.dwSignature = VS_FFI_SIGNATURE;
+        v.fixed.dwStrucVersion = VS_FFI_STRUCVERSION;
+        auto [fileMS, fileLS] = fourPartVersion(plainText(opts["fileversion"]));
+        auto [productMS, productLS] = opts.count("productversion") ? fourPartVersion(plainText(opts["productversion"]))
+                                                                   : std::pair{fileMS, fileLS};
+        v.fixed.dwFileVersionMS = fileMS;
+        v.fixed.dwFileVersionLS = fileLS;
+        v.fixed.dwProductVersionMS = productMS;
+        v.fixed.dwProductVersionLS = productLS;
+        v.fixed.dwFileFlagsMask = VS_FFI_FILEFLAGSMASK;
+        v.fixed.dwFileOS = VOS_NT_WINDOWS32;
+        std::string type = opts.count("filetype") ? plainText(opts["filetype"]) : "dll";
+        if (type != "app" && type != "dll") throw Failure{"filetype is app or dll"};
+        v.fixed.dwFileType = type == "app" ? VFT_APP : VFT_DLL;
+        v.language = language_;
+        version_ = std::move(v);
+    }
+
+    // "A,B,C,D", each part 0 to 65535: the most and least significant DWORDs.
+    static std::pair<DWORD, DWORD> fourPartVersion(const std::string& text)
+    {
+        DWORD parts[4] = {};
+        size_t start = 0;
+        for (int i = 0; i < 4; ++i) {
+            size_t comma = text.find(',', start);
+            if ((comma == std::string::npos) != (i == 3)) throw Failure{"a version has four parts A,B,C,D"};
+            parts[i] = static_cast<DWORD>(number(std::string_view(text).substr(start, comma - start), 0, 0xFFFF, "version part"));
+            start = comma + 1;
+        }
+        return {parts[0] << 16 | parts[1], parts[2] << 16 | parts[3]};
+    }
+
+    void versionValue(const std::vector<Token>& tokens)
+    {
+        expectCount(tokens, 3);
+        std::u16string name = ps::to_utf16(quoted(tokens[1], "the value name"));
+        std::u16string text = ps::to_utf16(quoted(tokens[2], "the value text"));
+        if (name.empty() || name.find(u'\0') != std::u16string::npos || name.find(u'\\') != std::u16string::npos)
+            throw Failure{"a value name is not empty and holds no NUL or backslash"};
+        if (text.find(u'\0') != std::u16string::npos) throw Failure{"a value text holds no NUL"};
+        for (auto& [existing, unused] : version_->strings)
+            if (ps::equalNoCase(existing, name)) throw Failure{"value " + quoted(tokens[1], "") + " given twice"};
+        version_->strings.emplace_back(std::move(name), std::move(text));
+    }
+
+    void endVersion(const std::vector<Token>& tokens)
+    {
+        if (tokens.size() != 1) throw Failure{"end takes no values"};
+        auto bytes = module::writeVersionResource(*version_);
+        if (!bytes) throw Failure{"version is larger than 64 KiB"};
+        add(16, versionId_, std::move(*bytes));
+        version_.reset();
+    }
+
     std::filesystem::path folder_;
     const FileReader& read_;
     WORD language_ = 0x0409;
@@ -394,6 +466,8 @@ private:
     std::vector<PackEntry> entries_;
     std::optional<ui::DialogTemplate> dialog_;
     ResourceId dialogId_;
+    std::optional<module::VersionResource> version_;
+    ResourceId versionId_;
     WORD imageIds_[2] = {0, 0};  // cursor and icon image ordinals handed out so far
 };
 

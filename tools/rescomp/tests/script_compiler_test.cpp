@@ -186,6 +186,15 @@ TEST(ResourceScript, ErrorsNameTheFileAndLine)
         {"frobnicate 1", "s.rsc:1: unknown statement frobnicate"},
         {"data \"A\0B\" 300 \"x.bin\""sv, "s.rsc:1: type holds a character a resource name cannot"},
         {"data 300 \"\\u{FFFF}AB\" \"x.bin\"", "s.rsc:1: data id holds a character a resource name cannot"},
+        {"version 1 fileversion=1,2,3,4", "s.rsc:1: version without end"},
+        {"version 1 productversion=1,2,3,4\nend", "s.rsc:1: version needs fileversion="},
+        {"version 1 fileversion=1,2,3\nend", "s.rsc:1: a version has four parts A,B,C,D"},
+        {"version 1 fileversion=1,2,3,65536\nend", "s.rsc:1: version part out of range"},
+        {"version 1 fileversion=1,2,3,4 filetype=exe\nend", "s.rsc:1: filetype is app or dll"},
+        {"version 1 fileversion=1,2,3,4\nstring 1 \"a\"\nend", "s.rsc:2: only value lines and end belong in a version"},
+        {"version 1 fileversion=1,2,3,4\nvalue \"A\\\\B\" \"x\"\nend", "s.rsc:2: a value name is not empty and holds no NUL or backslash"},
+        {"version 1 fileversion=1,2,3,4\nvalue \"Name\" \"x\"\nvalue \"NAME\" \"y\"\nend", "s.rsc:3: value NAME given twice"},
+        {"value \"Name\" \"x\"", "s.rsc:1: unknown statement value"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -1,14 +1,18 @@
 // The package copy: common and uninstaller files, TWAIN and program files, the runtime installer, the
 // ActiveX control, and the install folder with the package folders, the printer INF and its companions.
+#include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/debug.h"
+#include "base/endian.h"
 #include "base/message_box.h"
 #include "base/text.h"
 #include "fs/files.h"
 #include "fs/folders.h"
 #include "module/library.h"
+#include "module/version.h"
 #include "process/process.h"
 #include "ui/window.h"
 #include "process/shell.h"
@@ -54,6 +58,26 @@ std::u16string registeredModulePath()
     RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path), &size);
     RegCloseKey(handle);
     return std::u16string(ps::wview(path));
+}
+
+// The file's product version text in its first translation, or empty when it cannot be read.
+std::u16string productVersionText(const std::u16string& path)
+{
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    if (size == 0) return {};
+    std::vector<char> block(size);
+    if (!GetFileVersionInfoW(path.c_str(), handle, size, block.data())) return {};
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length) || length < 4) return {};
+    char name[64];
+    std::snprintf(name, sizeof name, "\\StringFileInfo\\%04x%04x\\ProductVersion", ps::le16(value),
+                  ps::le16(static_cast<const char*>(value) + 2));
+    std::u16string query = ps::to_utf16(name);
+    if (!VerQueryValueW(block.data(), query.c_str(), &value, &length) || length == 0) return {};
+    std::u16string_view text(static_cast<const char16_t*>(value), length);
+    return std::u16string(text.substr(0, text.find(u'\0')));
 }
 
 }  // namespace
@@ -211,8 +235,7 @@ int GetFlashControlState(std::u16string& modulePath)
 {
     std::u16string path = registeredModulePath();
     if (path.empty() || !fileExists(path)) return 2;
-    // The modules of this system carry no version resource yet: every version reads as unreadable.
-    std::u16string text;
+    std::u16string text = productVersionText(path);
     if (text.empty()) return 2;
     int major = 0;
     for (char16_t c : text.substr(0, text.find(u','))) {

@@ -9,10 +9,13 @@
 #include <regex>
 #include <sstream>
 
+#include "base/case_map.h"
 #include "base/debug.h"
 #include "base/text.h"
 #include "clock/time.h"
 #include "device/newdev.h"
+#include "module/library.h"
+#include "module/version.h"
 #include "registry/registry.h"
 #include "setup/install_engine.h"
 #include "setup/tcpip_ports.h"
@@ -325,6 +328,132 @@ TEST_F(InstallEngine, EarlierEwsPackagesLeaveTheStore)
     EXPECT_FALSE(std::filesystem::exists(host(ps::wview(published))));
     EXPECT_NE(ps::debug::contents().find("CM_Reenumerate_DevNode 1"), std::string::npos);
     EXPECT_EQ(GetTickCount64() - start, 2000u);
+}
+
+}  // namespace
+
+namespace {
+
+// The browser control: the package's version 10 replaces a registered version 8 at its path and
+// registers that file, a registered version 10 is kept, and an unreadable version is installed over.
+class FlashControl : public setup_test::PackageRoot {
+protected:
+    void SetUp() override
+    {
+        PackageRoot::SetUp();
+        std::filesystem::copy_file(FLASH_PATH, host(u"D:\\pkg\\Setup\\Flash\\flash.ocx.so"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // A control file placed at `windowsPath` and registered by its own DllRegisterServer.
+    void registerControl(const char* fixture, const std::u16string& windowsPath)
+    {
+        auto file = host(windowsPath + u".so");
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::copy_file(fixture, file);
+        HMODULE module = LoadLibraryW(windowsPath.c_str());
+        ASSERT_NE(module, nullptr) << GetLastError();
+        auto registerServer = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+        ASSERT_NE(registerServer, nullptr);
+        EXPECT_EQ(registerServer(), 0);
+        FreeLibrary(module);
+    }
+
+    static constexpr const char16_t* kServerKey = u"CLSID\\{D27CDB6E-AE6D-11CF-96B8-444553540000}\\InprocServer32";
+
+    std::u16string registeredPath()
+    {
+        WCHAR path[260] = {};
+        DWORD size = sizeof path - sizeof(WCHAR);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kServerKey, 0, KEY_READ, &key) != 0) return {};
+        RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(path), &size);
+        RegCloseKey(key);
+        return std::u16string(ps::wview(path));
+    }
+
+    void setRegisteredPath(const std::u16string& path)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, kServerKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), static_cast<DWORD>((path.size() + 1) * 2));
+        RegCloseKey(key);
+    }
+
+    std::u16string productVersion(const std::u16string& windowsPath)
+    {
+        DWORD handle = 0, size = GetFileVersionInfoSizeW(windowsPath.c_str(), &handle);
+        std::vector<char> block(size);
+        LPVOID value = nullptr;
+        UINT length = 0;
+        if (!size || !GetFileVersionInfoW(windowsPath.c_str(), handle, size, block.data()) ||
+            !VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\ProductVersion", &value, &length))
+            return {};
+        return std::u16string(static_cast<const char16_t*>(value));
+    }
+
+    void install()
+    {
+        InstallRequest r;
+        r.m_szLanguage = u"English";
+        CDlg_Install page(r, nullptr);
+        ps::debug::clear();
+        page.InstallFlashControl();
+    }
+};
+
+TEST_F(FlashControl, VersionEightIsReplacedWhereItIsRegistered)
+{
+    const std::u16string registered = u"C:\\Windows\\System32\\Macromed\\Flash\\Flash8.ocx";
+    registerControl(FLASH8_PATH, registered);
+    std::u16string modulePath;
+    EXPECT_EQ(GetFlashControlState(modulePath), 3);
+    EXPECT_TRUE(ps::equalNoCase(modulePath, registered)) << ps::to_utf8(modulePath);
+    EXPECT_EQ(productVersion(registered), u"8,0,22,0");
+
+    install();
+    EXPECT_EQ(productVersion(registered), u"10,0,45,2");
+    EXPECT_NE(ps::debug::contents().find("flash control: DllRegisterServer " + ps::to_utf8(registered)), std::string::npos)
+        << ps::debug::contents();
+    EXPECT_TRUE(ps::equalNoCase(registeredPath(), registered));
+    EXPECT_FALSE(std::filesystem::exists(host(u"C:\\Windows\\System32\\flash.ocx.so")));
+    EXPECT_EQ(GetFlashControlState(modulePath), 0);
+}
+
+TEST_F(FlashControl, VersionTenIsKept)
+{
+    const std::u16string registered = u"C:\\Windows\\System32\\Macromed\\Flash\\Flash10.ocx";
+    registerControl(FLASH_PATH, registered);
+    auto written = std::filesystem::last_write_time(host(registered + u".so"));
+    std::u16string modulePath;
+    EXPECT_EQ(GetFlashControlState(modulePath), 0);
+    EXPECT_TRUE(modulePath.empty());
+
+    install();
+    EXPECT_EQ(ps::debug::contents().find("DllRegisterServer"), std::string::npos) << ps::debug::contents();
+    EXPECT_EQ(std::filesystem::last_write_time(host(registered + u".so")), written);
+    EXPECT_FALSE(std::filesystem::exists(host(u"C:\\Windows\\System32\\flash.ocx.so")));
+}
+
+TEST_F(FlashControl, UnreadableOrMissingVersionsAreInstalledOver)
+{
+    std::u16string modulePath;
+    // Not registered: the system folder under the file's own name.
+    install();
+    EXPECT_TRUE(ps::equalNoCase(registeredPath(), u"C:\\Windows\\System32\\flash.ocx")) << ps::to_utf8(registeredPath());
+    EXPECT_EQ(productVersion(u"C:\\Windows\\System32\\flash.ocx"), u"10,0,45,2");
+
+    // Registered at a file that is no module, or at none: the version cannot be read.
+    const std::u16string broken = u"C:\\Windows\\System32\\Macromed\\Flash\\Broken.ocx";
+    std::filesystem::create_directories(host(u"C:\\Windows\\System32\\Macromed\\Flash"));
+    std::ofstream(host(broken + u".so")) << "not a module";
+    setRegisteredPath(broken);
+    EXPECT_EQ(GetFlashControlState(modulePath), 2);
+    EXPECT_TRUE(modulePath.empty());
+    install();
+    EXPECT_EQ(productVersion(broken), u"10,0,45,2");
+    std::filesystem::remove(host(broken + u".so"));
+    EXPECT_EQ(GetFlashControlState(modulePath), 2);
 }
 
 }  // namespace
