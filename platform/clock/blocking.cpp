@@ -50,6 +50,7 @@ bool jumpIfAllBlocked(State& s)
     ULONGLONG now = s.virtualTicks;
     std::optional<ULONGLONG> earliest;
     for (const Waiter* w : s.blocked) {
+        if (w->external && *w->external && (*w->external)()) return false;  // another process acts first
         if (w->ready && *w->ready && (*w->ready)()) return false;      // runnable: it just has not run yet
         if (!w->deadline) continue;
         if (*w->deadline <= now) return false;                          // due: it just has not run yet
@@ -76,6 +77,7 @@ bool blockUntil(std::unique_lock<std::mutex>& lock, DWORD timeoutMs, const WaitS
 
     detail::Waiter self;
     self.ready = spec.ready ? &spec.ready : nullptr;
+    self.external = spec.externalNow ? &spec.externalNow : nullptr;
     if (timeoutMs != INFINITE) self.deadline = detail::ticksNow(s) + timeoutMs;
     bool listed = false;
     bool satisfied = false;

@@ -16,6 +16,7 @@ namespace ps::clock::detail {
 struct Waiter {
     std::optional<ULONGLONG> deadline;           // in ticks; none for INFINITE
     const std::function<bool()>* ready = nullptr;  // null: only the deadline wakes it
+    const std::function<bool()>* external = nullptr;  // true while it waits on another process
 };
 
 struct State {

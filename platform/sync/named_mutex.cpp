@@ -116,6 +116,9 @@ public:
 
     bool signaled(DWORD tid) const override { return owner_ == tid; }
 
+    // Owned by a thread of this process: that thread lets go of it first, on this process's clock.
+    bool awaitsOtherProcess(DWORD) const override { return owner_ == 0; }
+
     bool take(DWORD tid, bool& abandoned) override
     {
         if (owner_ == tid) {
@@ -152,6 +155,7 @@ public:
             owner_ = 0;
             noteReleased(this);
             pthread_mutex_unlock(&record_->mutex);
+            clock::notifyAll();  // waiters of this process take it without waiting for their next look
         }
         return true;
     }
@@ -163,6 +167,7 @@ public:
         owner_ = 0;
         count_ = 0;
         pthread_mutex_unlock(&record_->mutex);
+        clock::notifyAll();
     }
 
 private:

@@ -56,11 +56,11 @@ DWORD wait(const HANDLE* handles, DWORD count, bool all, DWORD timeout)
 {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) return fail(WAIT_FAILED, ERROR_INVALID_PARAMETER);
     Objects objects;
-    bool external = false, shared = false;
+    bool local = true, shared = false;
     for (DWORD i = 0; i < count; ++i) {
         auto object = lookupHandleAs<Waitable>(handles[i]);
         if (!object) return fail(WAIT_FAILED, ERROR_INVALID_HANDLE);
-        external |= object->kind() != Waitable::Kind::Local;
+        local &= object->kind() == Waitable::Kind::Local;
         shared |= object->kind() == Waitable::Kind::Shared;
         objects.push_back(std::move(object));
     }
@@ -72,17 +72,23 @@ DWORD wait(const HANDLE* handles, DWORD count, bool all, DWORD timeout)
         if (taken) result = *taken;
         return taken.has_value();
     };
-    if (!external) {
-        spec.ready = [&] {
-            for (auto& object : objects) {
-                bool on = object->signaled(tid);
-                if (on && !all) return true;
-                if (!on && all) return false;
-            }
-            return all;
+    spec.ready = [&] {
+        for (auto& object : objects) {
+            bool on = object->signaled(tid);
+            if (on && !all) return true;
+            if (!on && all) return false;
+        }
+        return all;
+    };
+    // Whether the wait is on the clock can change while it lasts: a named mutex that a thread here
+    // lets go of may be taken by another process next.
+    if (!local) {
+        spec.externalNow = [&] {
+            for (auto& object : objects)
+                if (object->awaitsOtherProcess(tid)) return true;
+            return false;
         };
     }
-    spec.external = external;
     spec.poll = shared;
     std::unique_lock lock(clock::stateLock());
     return clock::blockUntil(lock, timeout, spec) ? result : WAIT_TIMEOUT;

@@ -26,6 +26,11 @@ struct WaitSpec {
     bool external = false;
     // The state can change without a notification (another process's mutex): check every few ms.
     bool poll = false;
+    // For a wait whose other side may be here or in another process as things stand (a named mutex
+    // that a thread of this process owns now, another process later): true while only another
+    // process can satisfy it. Called with the lock whenever auto mode looks for a jump; while it is
+    // true the waiter does not count as blocked on the clock.
+    std::function<bool()> externalNow;
 };
 
 // Blocks with `lock` (on stateLock()) held until spec.attempt() returns true (true) or `timeoutMs`

@@ -20,6 +20,15 @@ public:
     // only what this process knows (false when unsure).
     virtual bool signaled(DWORD tid) const = 0;
 
+    // Whether, as things stand, only another process can satisfy a wait by `tid`: a process has to
+    // end, or a named mutex is not owned here (free, or owned elsewhere). The auto clock never jumps
+    // past such a wait; a wait for a thread of this process is on the clock like any other.
+    virtual bool awaitsOtherProcess(DWORD tid) const
+    {
+        (void)tid;
+        return kind() != Kind::Local;
+    }
+
     // Takes what a satisfied wait takes (resets an auto event, owns a mutex). A Local or Process
     // object is taken only after signaled() said yes; a Shared one may refuse (false). `abandoned`
     // is set when the object was a mutex whose owner died.

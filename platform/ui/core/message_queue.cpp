@@ -375,11 +375,11 @@ extern "C" DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles,
 {
     if (count > MAXIMUM_WAIT_OBJECTS - 1 || (count && !handles)) return ps::fail(WAIT_FAILED, ERROR_INVALID_PARAMETER);
     std::vector<std::shared_ptr<ps::sync::Waitable>> objects;
-    bool external = false;
+    bool local = true;
     for (DWORD i = 0; i < count; ++i) {
         auto object = ps::lookupHandleAs<ps::sync::Waitable>(handles[i]);
         if (!object) return ps::fail(WAIT_FAILED, ERROR_INVALID_HANDLE);
-        external |= object->kind() != ps::sync::Waitable::Kind::Local;
+        local &= object->kind() == ps::sync::Waitable::Kind::Local;
         objects.push_back(std::move(object));
     }
     bool waitAll = (flags & MWMO_WAITALL) != 0;
@@ -433,14 +433,18 @@ extern "C" DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles,
         DWORD wait = until ? static_cast<DWORD>(*until - now) : INFINITE;
         ps::clock::WaitSpec spec;
         spec.attempt = attempt;
-        if (!external) {
-            spec.ready = [&] {
+        spec.ready = [&] {
+            for (auto& o : objects)
+                if (o->signaled(tid)) return true;
+            return input();
+        };
+        if (!local) {
+            spec.externalNow = [&] {
                 for (auto& o : objects)
-                    if (o->signaled(tid)) return true;
-                return input();
+                    if (o->awaitsOtherProcess(tid)) return true;
+                return false;
             };
         }
-        spec.external = external;
         if (ps::clock::blockUntil(lock, wait, spec)) return result;
     }
 }
