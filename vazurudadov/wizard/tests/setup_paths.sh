@@ -1,9 +1,8 @@
 #!/bin/sh
 # setup.exe on the sample multi-function package, one path a run: a typed host name, a printer found by
 # SLP on loopback, a USB printer (fakeprinter), and the driver alone; each to the finish page and its
-# Finish. Runs that install keep the real clock: the install page waits on the install's named mutex,
-# which the virtual clock counts as a wait on another process, so it would not move time on while the
-# install thread sleeps on it.
+# Finish. Runs that wait for no other program are on the virtual clock, so the search page's six
+# seconds and the install's pauses cost no real time.
 set -u
 setupctl=$1
 winroot=$2
@@ -54,7 +53,7 @@ to_methods='wait dialog 130\nclick 1118\nclick 1016\nwait dialog 205\nclick 1009
 # A typed host name: exactly one target, with the address as typed and the model's first queue name.
 fresh typed
 export PRINTSUITE_NET=bcast4=127.0.0.1,group6=::1,slp-port=9,snmp-port=9
-realclock=1 run typed "${to_methods}select 1010 1\nclick 1012\nclick 1005\nwait dialog 131\nwait dialog 132\nclick 1030\ntype 1054 \"printer-01\"\nexpect 1054 \"printer-01\"\nclick 1020\nwait dialog 134\nexpect 1110 \"Congratulations, the VEXO KRM7300DW 0001 printer driver is installed.\"\nclick 1093\n"
+run typed "${to_methods}select 1010 1\nclick 1012\nclick 1005\nwait dialog 131\nwait dialog 132\nclick 1030\ntype 1054 \"printer-01\"\nexpect 1054 \"printer-01\"\nclick 1020\nwait dialog 134\nexpect 1110 \"Congratulations, the VEXO KRM7300DW 0001 printer driver is installed.\"\nclick 1093\n"
 [ $rc -eq 0 ] || fail "typed path: exit $rc $(cat "$root/typed.out")"
 [ "$(sink typed | grep -c '^install target: ')" -eq 1 ] || fail "not exactly one install target: $(sink typed | grep 'install target')"
 sink typed | grep -q '^install target: VEXO KRM7300DW 0001|printer-01||VEXO KRM7300DW$' || fail "the typed target"
@@ -98,7 +97,7 @@ sink usb | grep -q '^USB002$' || fail "the finish page did not look at USB002: $
 for pid in $pids; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
 pids=
 fresh alone
-realclock=1 run alone "${to_methods}select 1010 1\nanswer IDNO\nclick 1005\nwait dialog 129\nanswer IDYES\nclick 1005\nwait dialog 134\nexpect 1110 \"Congratulations, the VEXO KRM7300 printer driver is installed.\"\nexpect 1111 \"Install the driver without connecting a printer.\"\nstate 1107\nclick 1093\n"
+run alone "${to_methods}select 1010 1\nanswer IDNO\nclick 1005\nwait dialog 129\nanswer IDYES\nclick 1005\nwait dialog 134\nexpect 1110 \"Congratulations, the VEXO KRM7300 printer driver is installed.\"\nexpect 1111 \"Install the driver without connecting a printer.\"\nstate 1107\nclick 1093\n"
 [ $rc -eq 0 ] || fail "driver alone: exit $rc $(cat "$root/alone.out")"
 grep -q '"id":1107,.*"visible":false' "$root/alone.out" || fail "the test-page button shows: $(cat "$root/alone.out")"
 [ "$(sink alone | grep -c 'Install the driver only?')" -eq 2 ] || fail "question 197 not asked twice"
