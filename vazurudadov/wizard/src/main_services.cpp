@@ -22,6 +22,7 @@
 #include "wizard/main_manage.h"
 #include "wizard/services.h"
 #include "wizard/strings.h"
+#include "wizard/wifi.h"
 
 using namespace ps::setup;
 
@@ -56,12 +57,6 @@ void removeLaterDuplicates(std::vector<NetPrinterInfo>& list, bool logged)
 }  // namespace
 
 namespace wizard {
-
-std::u16string PcWirelessNetworkName()
-{
-    // STAND-IN until the PC's Wi-Fi connection is read through the WLAN library: no wireless network.
-    return {};
-}
 
 ReachabilityProbe*& networkProbeSeam()
 {
@@ -125,6 +120,13 @@ void CDlg_MainManage::SearchNetworkPrinters()
         found[i].model = MakeUniquePrinterName(base, static_cast<int>(i));
     }
     m_netPrinters = std::move(found);
+}
+
+bool CDlg_MainManage::PcOnWirelessNetwork()
+{
+    std::u16string network;
+    VazuRudadov::CurrentConnect(network, m_fWifiFrequency);
+    return !network.empty();
 }
 
 bool CDlg_MainManage::PreInstallChecks()

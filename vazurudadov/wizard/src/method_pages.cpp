@@ -151,7 +151,7 @@ BOOL CDlg_InstallForAll::OnInitDialog()
     }
     m_models.SetCurSel(0);
     m_nModelIndex = 0;
-    m_pMain->m_bPcWifiReady = wizard::PcWirelessNetworkName().empty() ? 0 : 1;
+    m_pMain->m_bPcWifiReady = m_pMain->PcOnWirelessNetwork() ? 1 : 0;
     ApplyRowRule();
 
     const DLGITEMTEXT texts[] = {
@@ -237,7 +237,7 @@ void CDlg_InstallForAll::OnInstall()
     std::replace(dashed.begin(), dashed.end(), u' ', u'-');
     for (const auto& printer : found)
         if (printer.model == main.m_szModel || printer.model == dashed) copyText(main.m_szModel, printer.model);
-    main.m_bPcWifiReady = wizard::PcWirelessNetworkName().empty() ? 0 : 1;
+    main.m_bPcWifiReady = main.PcOnWirelessNetwork() ? 1 : 0;
 
     switch (m_nChoice) {
     case 0: {

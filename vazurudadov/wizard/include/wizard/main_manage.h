@@ -81,6 +81,9 @@ public:
     bool FindManualFile(LPWSTR path);
     void OpenGuideFile(LPCWSTR folder, LPCWSTR name);
 
+    // Whether the PC is on a wireless network now; reads its band into m_fWifiFrequency.
+    bool PcOnWirelessNetwork();
+
     // The install request the install page hands to the engine.
     ps::setup::InstallRequest BuildInstallRequest() const;
     // The page object of a slot (null before its creator ran).
@@ -110,6 +113,7 @@ public:
     int m_bInstallWithoutPrinter = 0;
     int m_bWifiToolUsed = 0;
     int m_bPcWifiReady = 0;
+    float m_fWifiFrequency = 0;  // band of the PC's wireless network: 2.4, 5.0, or 0 when not found
     HMODULE m_hLangRes = nullptr;
     HMODULE m_hBitmapRes = nullptr;
     int m_bUseBitmapRes = 0;

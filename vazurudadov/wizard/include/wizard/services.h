@@ -15,9 +15,6 @@ int CheckDiskSpace(std::u16string_view path, std::u16string& drive);
 // The local address and the ping that the network search asks; null: the machine's own.
 ps::setup::ReachabilityProbe*& networkProbeSeam();
 
-// The name of the wireless network the PC is connected to; empty when it is on none.
-std::u16string PcWirelessNetworkName();
-
 }  // namespace wizard
 
 // The suffix of the language's resource libraries: the package's SUFFIX entry, else the built-in table.
