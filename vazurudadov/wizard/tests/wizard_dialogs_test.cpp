@@ -1,0 +1,140 @@
+// The main window's small dialogs and services on the auto clock, in process: the refresh dialog's
+// pause, the wait page's counter, the free-space threshold and the OCR package's size threshold.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "../../engine/tests/setup_fixture.h"
+#include "base/debug.h"
+#include "clock/time.h"
+#include "smcommon/bitmap_dialog.h"
+#include "ui/common_controls.h"
+#include "ui/uitest.h"
+#include "wizard/finish_page.h"
+#include "wizard/fresh_dialog.h"
+#include "wizard/main_manage.h"
+#include "wizard/services.h"
+#include "wizard/setup_app.h"
+
+namespace {
+
+constexpr ps::clock::FileTime kStart = 133'631'183'700'000'000ULL;  // 2024-06-17 17:19:30 UTC
+
+// The installer main window made and shown (headless) on the sample package, on the auto clock.
+class LiveMainWindow : public setup_test::PackageRoot {
+protected:
+    void SetUp() override
+    {
+        setup_test::PackageRoot::SetUp();
+        const auto res = host(u"D:\\pkg\\Setup\\Res\\x64");
+        std::filesystem::create_directories(res);
+        std::filesystem::copy(SETUP_RES_DIR, res, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(SETUP_BITMAPS, host(u"D:\\pkg\\Setup\\Bmprcx32.dll.so"));
+        ::setenv("PRINTSUITE_TOKEN", "admin", 1);
+        RegisterDialogClassAs(wizard::kMainWindowClass);  // as start-up does: template 138 names it
+        ps::clock::useVirtual(kStart, ps::clock::Mode::Auto);
+        ps::debug::clear();
+        main = std::make_unique<CDlg_MainManage>(u"English");
+        ASSERT_TRUE(main->Create(IDD_MAIN_MANAGE));
+    }
+    void TearDown() override
+    {
+        if (main && main->m_hWnd) main->DestroyWindow();
+        main.reset();
+        ps::clock::useReal();
+        ::unsetenv("PRINTSUITE_TOKEN");
+        ::unsetenv("PRINTSUITE_DISKFREE");
+        AfxSetResourceHandle(AfxGetInstanceHandle());
+        setup_test::PackageRoot::TearDown();
+    }
+    bool logged(const char* text) const { return ps::debug::contents().find(text) != std::string::npos; }
+
+    std::unique_ptr<CDlg_MainManage> main;
+};
+
+TEST_F(LiveMainWindow, RefreshAfterSeveralFoundPrintersPausesThreeSecondsWithoutASearch)
+{
+    main->m_nInstallMethod = 4;
+    CDlg_Fresh fresh(main.get());
+    const ULONGLONG before = GetTickCount64();
+    EXPECT_EQ(fresh.DoModal(), IDOK);
+    EXPECT_EQ(GetTickCount64() - before, 3'000u);
+    EXPECT_TRUE(logged("Sleep 3 s"));
+    EXPECT_FALSE(logged("Nettype")) << "the refresh searched";
+}
+
+TEST_F(LiveMainWindow, WaitPageCounterWrapsAtOneHundredAndTen)
+{
+    main->ShowWaitPage();
+    auto* wait = static_cast<CDlg_ShowWait*>(main->page(CDlg_MainManage::kShowWait));
+    ASSERT_NE(wait, nullptr);
+    HWND bar = ::GetDlgItem(wait->m_hWnd, 1105);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(bar));
+    struct Case {
+        int seconds;  // since the page was made, one tick a second
+        LRESULT position;
+    } cases[] = {{1, 10}, {10, 100}, {11, 0}, {12, 10}, {21, 100}, {22, 0}};
+    int elapsed = 0;
+    for (const Case& c : cases) {
+        ps::ui::test::advance(static_cast<ULONGLONG>(c.seconds - elapsed) * 1000);
+        elapsed = c.seconds;
+        EXPECT_EQ(::SendMessageW(bar, PBM_GETPOS, 0, 0), c.position) << c.seconds << " s";
+    }
+    EXPECT_FALSE(::IsWindowVisible(bar));
+}
+
+TEST_F(LiveMainWindow, TwoHundredMegabytesFreeOnTheWindowsDriveAreEnough)
+{
+    struct Case {
+        const char* free;
+        int result;
+    } cases[] = {{"209715200", 0}, {"209715201", 0}, {"209715199", 3}, {"0", 3}};
+    for (const Case& c : cases) {
+        ::setenv("PRINTSUITE_DISKFREE", c.free, 1);
+        std::u16string drive;
+        EXPECT_EQ(wizard::CheckDiskSpace(u"C:\\Windows", drive), c.result) << c.free;
+        EXPECT_EQ(drive, u"C:");
+        ps::debug::clear();
+        EXPECT_EQ(main->CheckWindowsDiskSpace(), c.result == 0) << c.free;
+        EXPECT_EQ(logged("MessageBox"), c.result != 0) << c.free;
+    }
+    std::u16string drive;
+    EXPECT_EQ(wizard::CheckDiskSpace(u"", drive), 3);
+}
+
+// The OCR button on the finish page of a driver-only install: the package beside the program is
+// opened only from 847,000,000 bytes on; a smaller one falls back to the download tool.
+TEST_F(LiveMainWindow, OcrPackageOpenedFromItsSizeThresholdOn)
+{
+    struct Case {
+        ULONGLONG size;
+        bool opened;
+    } cases[] = {{847'000'000, true}, {846'999'999, false}};
+    for (const Case& c : cases) {
+        // The package name follows the program's folder directly, as the package gives it.
+        const auto package = host(u"D:\\pkg\\SetupVEXO_OCR_Setup.exe");
+        std::filesystem::remove(package);
+        std::ofstream(package).close();
+        std::filesystem::resize_file(package, c.size);  // sparse: no disk space taken
+
+        CDlg_MainManage finish(u"English");
+        ASSERT_TRUE(finish.Create(IDD_MAIN_MANAGE));
+        finish.m_bInstallWithoutPrinter = 1;
+        finish.m_nCurPage = 7;
+        finish.ShowInstallCompletePage();
+        CDialog* page = finish.page(CDlg_MainManage::kInstallComplete);
+        ASSERT_NE(page, nullptr);
+        ps::debug::clear();
+        ::SendMessageW(page->m_hWnd, WM_COMMAND, MAKEWPARAM(1115, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(page->m_hWnd, 1115)));
+        EXPECT_EQ(logged("OCR File size exception!"), !c.opened) << c.size;
+        EXPECT_EQ(logged("RUN Curl_DownLoadOCR.exe"), !c.opened) << c.size;
+        EXPECT_TRUE(logged("\\SetupVEXO_OCR_Setup.exe")) << c.size;
+        if (finish.m_hWnd) finish.DestroyWindow();
+    }
+}
+
+}  // namespace
