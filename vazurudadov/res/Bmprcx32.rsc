@@ -11,8 +11,13 @@ bitmap 144 "bmp/row_wired.bmp"
 bitmap 146 "bmp/row_wireless.bmp"
 bitmap 12010 "bmp/note.bmp"
 
-# The animations of the wait page and the connection help, and the help's close button.
+# The installation page's step marks and connectors, and the animations of the wait page and the
+# connection help, and the help's close button.
+data "JPG" 12078 "pictures/step_done.jpg"
+data "JPG" 12079 "pictures/step_ahead.jpg"
 data "GIF" 12080 "pictures/step_running.gif"
+data "JPG" 12083 "pictures/link_passed.jpg"
+data "JPG" 12084 "pictures/link_ahead.jpg"
 data "GIF" 12038 "../../print/SM/res/gif/state.gif"
 data "GIF" 12039 "../../print/SM/res/gif/state.gif"
 data "GIF" 12040 "../../print/SM/res/gif/state.gif"

@@ -227,6 +227,31 @@ TEST_F(InstallPage, TheWifiStepMovesTheOthersAndOtherKindsHideIt)
     }
 }
 
+// With the bitmap library in use every step mark and connector finds its picture there.
+TEST_F(InstallPage, TheStepPicturesComeFromTheBitmapLibrary)
+{
+    std::filesystem::copy_file(SETUP_BITMAPS, host(u"D:\\pkg\\Setup\\Bmprcx32.dll.so"));
+    HMODULE bitmaps = LoadLibraryExW(u"D:\\pkg\\Setup\\Bmprcx32.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(bitmaps, nullptr) << GetLastError();
+    bool finished = false;
+    InstallRequest r = request(4, u"VEXO KRM7300ADN");
+    r.m_bInstallWithoutPrinter = 1;
+    r.m_hBitmapRes = bitmaps;
+    r.m_bUseBitmapRes = 1;
+    {
+        CDlg_Install page(std::move(r), m_main, [&] { finished = true; });
+        HeldMutex held;
+        ASSERT_TRUE(page.CreatePage());
+        for (int id : {1124, 1125, 1126, 1127, 1134, 1135, 1136})
+            EXPECT_GT(picture(page.m_hWnd, id)->GetSize().cx, 0) << "control " << id;
+        held.release();
+        ASSERT_TRUE(runToFinish(finished));
+        EXPECT_GT(picture(page.m_hWnd, 1127)->GetSize().cx, 0);
+        EXPECT_EQ(AfxGetResourceHandle(), m_language);
+    }
+    FreeLibrary(bitmaps);
+}
+
 // A multi-function package kind with no new-hardware wizard on screen: the closer makes all its 50
 // passes of 150 ms, and the finish page waits for it although the engine ends earlier.
 TEST_F(InstallPage, TheFinishPageWaitsForBothThreads)
