@@ -5,8 +5,8 @@
 # and the start check of a package without its printer INF.
 # USB installs against a fakeprinter: plug and play makes the queue on the driver-package generation,
 # the engine's own queue on the legacy one; a model without a present device gets its re-install flag.
-# The state after the network, the multi-function and the driver-package USB install equals its golden
-# dump. The page's second thread closes two "Found New Hardware Wizard" windows for a multi-function
+# The state after the network installs (SLP and Nettype "1"), the multi-function one and both USB installs
+# equals its golden dump. The page's second thread closes two "Found New Hardware Wizard" windows for a multi-function
 # package and none for a printer-only one. The installation page hosts the same network install.
 # Arguments: setupctl winroot printsample prndecode fakeprinter winmsg golden-folder part (net, mf or usb)
 # uisnap.
@@ -117,6 +117,18 @@ expect "the warning" "1" "$(tr -d '\0' < "$work/noinf.log" | grep -c 'MessageBox
 if diff -q "$work/before.txt" "$work/after.txt" >/dev/null; then echo "ok   nothing installed"; else
     echo "FAIL nothing installed"; failures=$((failures + 1)); fi
 
+# Nettype "1" on the legacy generation: the standard TCP/IP port named by the target, made through the
+# monitor's DeletePort and AddPort records, carries the queue.
+export PRINTSUITE_ROOT="$work/nettype1"
+mkdir -p "$PRINTSUITE_ROOT"
+"$setupctl" package --kind printer 'D:\pkg' >/dev/null
+sed -i 's|</SERTUP_INFO>|<NETPLATFORM><Nettype>1</Nettype></NETPLATFORM></SERTUP_INFO>|' "$PRINTSUITE_ROOT/d/pkg/Setup/SetupCFG.xml"
+codes=$(PRINTSUITE_WINDOWS_VERSION=6.0 "$setupctl" install --method 2 --model "$model" --target "Net Q,127.0.0.1,IP_127.0.0.1,$model" | tr '\n' ' ')
+expect "Nettype 1 codes" "1539 11 1539 1 5 1539 1 10 1539 1 15 1539 1 25 1539 1 40 1539 12 1539 13 1539 2 " "$codes"
+"$setupctl" state > "$work/nettype1-state.txt"
+if diff -u "$golden/install_nettype1.txt" "$work/nettype1-state.txt"; then echo "ok   state after the Nettype 1 install"; else
+    echo "FAIL state after the Nettype 1 install"; failures=$((failures + 1)); fi
+
 fi
 
 if [ "$part" = mf ]; then
@@ -196,6 +208,10 @@ codes=$(PRINTSUITE_WINDOWS_VERSION=6.0 "$setupctl" install --method 1 --model "$
 expect "USB codes on the legacy generation" "1539 11 1539 1 5 1539 1 10 1539 1 15 1539 1 25 1539 1 40 1539 1 50 1539 12 1539 13 1539 2 " "$codes"
 expect "the legacy queue" "USB002" "$(queueport)"
 stopfake
+# The engine's queue and plug and play's are the same queue: the state is that of the other generation.
+"$setupctl" state > "$work/usb9-state.txt"
+if diff -u "$golden/install_usb19.txt" "$work/usb9-state.txt"; then echo "ok   state after the legacy USB install"; else
+    echo "FAIL state after the legacy USB install"; failures=$((failures + 1)); fi
 
 usb usbabc USB001 "$hwid\7&1&0&USB001"
 PRINTSUITE_WINDOWS_VERSION=6.0 "$setupctl" install --method 1 --model "$model" --usb "$model,abc" --port abc > /dev/null
