@@ -1,5 +1,7 @@
 #include "wizard/one_key_stub.h"
 
+#include "base/handle.h"
+#include "sync/mutex.h"
 #include "ui/common_controls.h"
 #include "uicontrols/dialog_text.h"
 #include "wizard/main_manage.h"
@@ -13,7 +15,15 @@ constexpr int IDC_LICENCE = 1042;
 
 }  // namespace
 
-CDlg_InstallOneKey::CDlg_InstallOneKey(CDlg_MainManage* main) : CSetupPage(IDD_ONE_KEY, main) {}
+CDlg_InstallOneKey::CDlg_InstallOneKey(CDlg_MainManage* main) : CSetupPage(IDD_ONE_KEY, main)
+{
+    m_hListMutex = CreateMutexW(nullptr, FALSE, u"PrinterList");
+}
+
+CDlg_InstallOneKey::~CDlg_InstallOneKey()
+{
+    if (m_hListMutex) CloseHandle(m_hListMutex);
+}
 
 const afx::MessageMap* CDlg_InstallOneKey::GetThisMessageMap()
 {
