@@ -27,3 +27,9 @@ bitmap 12026 "bmp/close.bmp"
 bitmap 12027 "bmp/close_hover.bmp"
 bitmap 12033 "bmp/row_usb.bmp"
 bitmap 12034 "bmp/row_wireless.bmp"
+
+# The select and Wi-Fi input pages' pictures: the play icon and the explanation for the Chinese UI and
+# for the others.
+data "JPG" 12064 "pictures/play_small.jpg"
+data "JPG" 12066 "pictures/host_name_zh.jpg"
+data "JPG" 12076 "pictures/host_name.jpg"

@@ -294,3 +294,69 @@ control Button 1093 "Finish" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 bitmap 12033 "bmp/row_usb.bmp"
 bitmap 12034 "bmp/row_wireless.bmp"
+
+# The select-printer page: network printers to install, or one USB printer to give the PC's Wi-Fi.
+dialog 156 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1068 "اختر الطابعة المراد تثبيتها" 10 4 240 14 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1096 "" 270 2 40 27 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Button 1109 "إعداد Wi-Fi للطابعة عبر USB ثم التثبيت" 10 22 250 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1108 "طابعات الشبكة السلكية" 10 82 250 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control SysListView32 1052 "" 20 34 290 44 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|WS_GROUP|LVS_REPORT|LVS_SINGLESEL
+control SysListView32 1063 "" 20 94 290 50 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|LVS_REPORT|LVS_SINGLESEL
+control Button 1081 "التثبيت باسم المضيف" 20 148 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 1097 "" 172 147 12 12 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1111 "ملاحظة: إذا لم تكن طابعتك في القائمة، فتحقق من اتصالها ومن وجودها على الشبكة نفسها مع هذا الكمبيوتر" 10 162 300 18 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Button 1093 "تحديث" 10 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 2 "رجوع" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1 "موافق" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# Page 2: configure the printer's Wi-Fi with the package's tool, or go on with the network search.
+dialog 154 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1046 "يجب أن تتصل الطابعة بشبكة لاسلكية. هل تريد إعداد شبكتها اللاسلكية الآن؟" 10 30 300 30 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Button 1047 "نعم، إعداد الشبكة اللاسلكية للطابعة" 30 76 260 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1048 "لا، الطابعة متصلة بالشبكة اللاسلكية بالفعل" 30 100 260 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Button 1019 "السابق" 118 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_OWNERDRAW
+control Button 1020 "التالي" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1021 "خروج" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# Page 3: the printer's Wi-Fi is set up by the tool, then the printer is looked for on the network.
+dialog 155 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1124 "" 18 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1134 "" 40 46 60 4 style=WS_CHILD|WS_VISIBLE
+control Static 1125 "" 104 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1135 "" 126 46 60 4 style=WS_CHILD|WS_VISIBLE
+control Static 1126 "" 190 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1136 "" 212 46 60 4 style=WS_CHILD|WS_VISIBLE
+control Static 1127 "" 276 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1140 "إعداد Wi-Fi" 0 60 52 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1139 "التحضير" 86 60 52 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1141 "نسخ الملفات" 172 60 52 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1142 "Installing the drivers..." 254 60 60 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1044 "جارٍ إعداد شبكة Wi-Fi للطابعة، يرجى الانتظار..." 10 92 304 20 style=WS_CHILD|WS_VISIBLE
+control msctls_progress32 1028 "" 10 124 304 10 style=WS_CHILD|WS_VISIBLE
+control Static 1045 "Note:" 10 146 40 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1043 "أبقِ الطابعة قيد التشغيل أثناء الإعداد." 50 146 260 30 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+end
+
+# The Wi-Fi input page: the network the printer is to join, its encryption and password.
+dialog 203 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1060 "أدخل اسم الشبكة اللاسلكية التي ستتصل بها الطابعة، واختر التشفير وأدخل كلمة المرور." 10 4 250 28 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1096 "" 270 2 40 27 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1061 "اسم الشبكة (SSID):" 10 42 110 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Edit 1062 "" 124 40 150 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL
+control Static 1077 "Encryption:" 10 66 110 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control ComboBox 1078 "" 124 64 150 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST|WS_VSCROLL
+control Static 1079 "Password:" 10 90 110 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Edit 1080 "" 124 88 150 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL|ES_PASSWORD
+control Button 1086 "Show the password" 124 106 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1087 "طباعة معلومات الشبكة اللاسلكية" 10 184 100 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 2 "رجوع" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1 "موافق" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# Arabic has no bitmap library: the select and Wi-Fi input pages' pictures are here.
+data "JPG" 12064 "pictures/play_small.jpg"
+data "JPG" 12066 "pictures/host_name_zh.jpg"
+data "JPG" 12076 "pictures/host_name.jpg"

@@ -273,3 +273,64 @@ control Button 1107 "Print a test page" 118 184 80 16 style=WS_CHILD|WS_VISIBLE|
 control Button 1115 "Install OCR" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 control Button 1093 "Finish" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
+
+# The select-printer page: network printers to install, or one USB printer to give the PC's Wi-Fi.
+dialog 156 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1068 "请选择您要安装的打印机" 10 4 240 14 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1096 "" 270 2 40 27 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Button 1109 "通过USB给打印机配置WiFi并安装" 10 22 250 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1108 "有线网络打印机" 10 82 250 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control SysListView32 1052 "" 20 34 290 44 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|WS_GROUP|LVS_REPORT|LVS_SINGLESEL
+control SysListView32 1063 "" 20 94 290 50 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|LVS_REPORT|LVS_SINGLESEL
+control Button 1081 "以主机名安装" 20 148 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Static 1097 "" 172 147 12 12 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1111 "提示：如果列表中没有您的打印机，请检查打印机连网状态，并检查是否和当前计算机在同一网络" 10 162 300 18 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Button 1093 "刷新" 10 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 2 "返回" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1 "确定" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# Page 2: configure the printer's Wi-Fi with the package's tool, or go on with the network search.
+dialog 154 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1046 "打印机需要连接到无线网络。是否现在为打印机配置无线网络？" 10 30 300 30 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Button 1047 "是，为打印机配置无线网络" 30 76 260 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_AUTORADIOBUTTON
+control Button 1048 "否，打印机已连接到无线网络" 30 100 260 10 style=WS_CHILD|WS_VISIBLE|BS_AUTORADIOBUTTON
+control Button 1019 "上一步" 118 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|WS_GROUP|BS_OWNERDRAW
+control Button 1020 "下一步" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1021 "退出" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# Page 3: the printer's Wi-Fi is set up by the tool, then the printer is looked for on the network.
+dialog 155 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1124 "" 18 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1134 "" 40 46 60 4 style=WS_CHILD|WS_VISIBLE
+control Static 1125 "" 104 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1135 "" 126 46 60 4 style=WS_CHILD|WS_VISIBLE
+control Static 1126 "" 190 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1136 "" 212 46 60 4 style=WS_CHILD|WS_VISIBLE
+control Static 1127 "" 276 40 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1140 "配置Wi-Fi" 0 60 52 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1139 "准备安装" 86 60 52 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1141 "复制文件" 172 60 52 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1142 "正在安装驱动程序……" 254 60 60 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1044 "正在为打印机配置Wi-Fi网络，请稍候……" 10 92 304 20 style=WS_CHILD|WS_VISIBLE
+control msctls_progress32 1028 "" 10 124 304 10 style=WS_CHILD|WS_VISIBLE
+control Static 1045 "温馨提示：" 10 146 40 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1043 "配置期间请勿关闭打印机电源。" 50 146 260 30 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+end
+
+# The Wi-Fi input page: the network the printer is to join, its encryption and password.
+dialog 203 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
+control Static 1060 "请输入打印机要连接的无线网络名称，选择加密方式并输入密码。" 10 4 250 28 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1096 "" 270 2 40 27 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1061 "网络名称（SSID）：" 10 42 110 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Edit 1062 "" 124 40 150 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL
+control Static 1077 "加密方式：" 10 66 110 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control ComboBox 1078 "" 124 64 150 60 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|CBS_DROPDOWNLIST|WS_VSCROLL
+control Static 1079 "密码：" 10 90 110 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Edit 1080 "" 124 88 150 12 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|ES_AUTOHSCROLL|ES_PASSWORD
+control Button 1086 "显示密码" 124 106 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control Button 1087 "打印无线网络信息" 10 184 100 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 2 "返回" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1 "确定" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end

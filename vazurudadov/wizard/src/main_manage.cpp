@@ -43,6 +43,8 @@
 #include "wizard/method_pages.h"
 #include "wizard/network_pages.h"
 #include "wizard/one_key_stub.h"
+#include "wizard/select_printer_page.h"
+#include "wizard/wifi_pages.h"
 #include "wizard/setup_app.h"
 #include "wizard/strings.h"
 
@@ -358,12 +360,6 @@ Page* CDlg_MainManage::showChild(Slot slot, UINT closeItem, bool anew, Args&&...
     return static_cast<Page*>(m_pages[slot].get());
 }
 
-void CDlg_MainManage::showStandIn(Slot slot, UINT, const char* what)
-{
-    (void)slot;
-    ps::debug::write(std::string(what) + " not built yet\n");
-}
-
 void CDlg_MainManage::ShowPage(int page)
 {
     switch (page) {
@@ -380,21 +376,36 @@ void CDlg_MainManage::ShowPage(int page)
     }
 }
 
-void CDlg_MainManage::ShowAskWifiPage()
-{
-    // The printer's Wi-Fi configuration pages come with the Wi-Fi configuration tool.
-    showStandIn(kAskWifi, 154, "ask Wi-Fi page");
-}
+void CDlg_MainManage::ShowAskWifiPage() { showChild<Dlg_AskShowWIFI>(kAskWifi, UINT(-1), false); }
 
 void CDlg_MainManage::ShowWificonfigPage()
 {
-    setCloseItem(MF_GRAYED);
-    showStandIn(kWificonfig, 155, "Wi-Fi configuration page");
+    // Made anew at every showing: each run of the tool has its own threads and counter.
+    showChild<Dlg_Wificonfig>(kWificonfig, MF_GRAYED, true);
 }
 
-void CDlg_MainManage::ShowSelectPrinterPage(int) { showStandIn(kSelectPrinter, 156, "select-printer page"); }
+void CDlg_MainManage::ShowSelectPrinterPage(int mode)
+{
+    // The mode is the page's before it is shown: its show handler fills the lists by it.
+    if (!m_pages[kSelectPrinter]) {
+        auto created = std::make_unique<CDlg_SelectPrinter>(this);
+        if (!created->Create(created->templateId(), this)) return;
+        m_pages[kSelectPrinter] = std::move(created);
+    }
+    static_cast<CDlg_SelectPrinter*>(m_pages[kSelectPrinter].get())->m_nMode = mode;
+    PlaceChildDialog(m_hWnd, m_pages[kSelectPrinter]->m_hWnd);
+}
 
-void CDlg_MainManage::ShowWifiInputPage() { showStandIn(kWifiInput, 203, "Wi-Fi input page"); }
+void CDlg_MainManage::ShowWifiInputPage()
+{
+    if (!m_pages[kWifiInput]) {
+        auto created = std::make_unique<CDlg_WIFI_INPUT>(this);
+        if (!created->Create(created->templateId(), this)) return;
+        m_pages[kWifiInput] = std::move(created);
+    }
+    static_cast<CDlg_WIFI_INPUT*>(m_pages[kWifiInput].get())->Reset();
+    PlaceChildDialog(m_hWnd, m_pages[kWifiInput]->m_hWnd);
+}
 
 void CDlg_MainManage::ShowOneKeyPage()
 {

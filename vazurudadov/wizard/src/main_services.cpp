@@ -58,6 +58,12 @@ void removeLaterDuplicates(std::vector<NetPrinterInfo>& list, bool logged)
 
 namespace wizard {
 
+std::function<bool()>& preInstallCheckSeam()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
 ReachabilityProbe*& networkProbeSeam()
 {
     static ReachabilityProbe* probe = nullptr;
@@ -131,6 +137,7 @@ bool CDlg_MainManage::PcOnWirelessNetwork()
 
 bool CDlg_MainManage::PreInstallChecks()
 {
+    if (const auto& seam = wizard::preInstallCheckSeam()) return seam();
     const std::u16string caption = loadResText(IDS_CAPTION);
     auto refuse = [&](std::u16string_view inf) {
         const std::u16string text = std::u16string(fileNamePart(inf)) + loadResText(IDS_DOES_NOT_EXIST);

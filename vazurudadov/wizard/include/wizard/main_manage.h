@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,6 +125,9 @@ public:
     HANDLE m_hStopEvent = nullptr;
     BYTE m_bMonitorRunning = 0;
     BYTE m_bUsbRechecked = 0;
+    // Set by the one-key page's network thread while it is inside a search pass; the Wi-Fi tool waits
+    // for the pass to end before it starts.
+    std::atomic<int> m_bSearchPassRunning{0};
 
     CDlg_Agreement* agreementPage() const;
     CDlg_InstallForAll* installForAllPage() const;
@@ -140,7 +144,6 @@ private:
     // Creates the slot's page once (or anew), sets the close item, places and shows it.
     template <class Page, class... Args>
     Page* showChild(Slot slot, UINT closeItem, bool anew, Args&&... args);
-    void showStandIn(Slot slot, UINT templateId, const char* what);
     void setCloseItem(UINT state);
     void selectMoreMethodsModel(const std::u16string& model);
     void enableMoreMethodsModels();

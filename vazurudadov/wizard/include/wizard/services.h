@@ -1,6 +1,7 @@
 // The main window's services that stand on their own: the free-space test and the network search's seam.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ int CheckDiskSpace(std::u16string_view path, std::u16string& drive);
 
 // The local address and the ping that the network search asks; null: the machine's own.
 ps::setup::ReachabilityProbe*& networkProbeSeam();
+
+// Tests answer the main window's pre-install check here instead of the package and the disk; empty:
+// the real checks.
+std::function<bool()>& preInstallCheckSeam();
 
 }  // namespace wizard
 
