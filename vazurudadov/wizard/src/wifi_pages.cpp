@@ -487,7 +487,7 @@ DWORD Dlg_Wificonfig::SearchThread(LPVOID parameter)
         return 0;
     }
     for (int attempt = 0; attempt < kSearchAttempts; ++attempt) {
-        if (page->SearchConfiguredPrinter()) {
+        if (page->SearchConfiguredPrinter(page->m_result)) {
             ::PostMessageW(hwnd, WM_INSTALL_NOTIFY, kPrinterFound, 0);
             return 0;
         }
@@ -498,7 +498,7 @@ DWORD Dlg_Wificonfig::SearchThread(LPVOID parameter)
     return 0;
 }
 
-bool Dlg_Wificonfig::SearchConfiguredPrinter()
+bool Dlg_Wificonfig::SearchConfiguredPrinter(const WifiResult& result)
 {
     CDlg_MainManage& main = *m_pMain;
     const std::u16string model = main.m_szModel;
@@ -506,8 +506,8 @@ bool Dlg_Wificonfig::SearchConfiguredPrinter()
     const std::u16string portBase = mode == u"1" ? MakeUniquePortName(u"PNET") : u"";
     const std::u16string perModel = cfgTextByKey(cfg::kNetPrinter, model);
     if (!perModel.empty()) mode = perModel.substr(0, 130);
-    const std::u16string ipv4 = ps::to_utf16(m_result.ipv4);
-    const std::u16string ipv6 = ps::to_utf16(m_result.ipv6);
+    const std::u16string ipv4 = ps::to_utf16(result.ipv4);
+    const std::u16string ipv6 = ps::to_utf16(result.ipv6);
 
     NetPrinterInfo printer;
     bool found = false;

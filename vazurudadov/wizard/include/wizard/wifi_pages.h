@@ -90,9 +90,9 @@ public:
 
     static DWORD ToolThread(LPVOID page);
     static DWORD SearchThread(LPVOID page);
-    // One search for the configured printer at the tool's addresses; true when it was found and
-    // appended to the printers to install.
-    bool SearchConfiguredPrinter();
+    // One search for the configured printer at the addresses of the tool's result; true when it was
+    // found and made the printer to install.
+    bool SearchConfiguredPrinter(const ps::setup::WifiResult& result);
 
     int progress() const { return m_nProgress; }
     const ps::setup::WifiResult& result() const { return m_result; }
