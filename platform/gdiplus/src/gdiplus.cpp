@@ -173,6 +173,15 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcx, INT srcy, I
 {
     if (status_ == GdiplusNotInitialized)
         return status_;
+    if (attributes && !attributes->identityColours()) {
+        // Only the identity is drawn; another matrix would come out unapplied.
+        return status_ = NotImplemented;
+    }
+    if (metafile_) {
+        if (!image || dest.Width <= 0 || dest.Height <= 0 || srcwidth <= 0 || srcheight <= 0)
+            return status_ = InvalidParameter;
+        return status_ = detail::recordDrawImage(*metafile_->recording_, *image, dest, srcx, srcy, srcwidth, srcheight);
+    }
     const ps::ole::DecodedPicture* picture = image ? image->pixels() : nullptr;
     if (!picture || dest.Width < 0 || dest.Height < 0 || srcwidth <= 0 || srcheight <= 0)
         return status_ = InvalidParameter;

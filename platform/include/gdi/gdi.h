@@ -229,6 +229,11 @@ inline constexpr BYTE AC_SRC_ALPHA = 0x01;
 
 using FONTENUMPROCW = int (*)(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD fontType, LPARAM lParam);
 
+struct HENHMETAFILE__ {
+    int unused;
+};
+using HENHMETAFILE = HENHMETAFILE__*;
+
 extern "C" {
 
 // Device contexts
@@ -369,6 +374,12 @@ BOOL AlphaBlend(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
                 int hSrc, BLENDFUNCTION blend);
 HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
 
+
+// Enhanced metafiles: the handle holds the metafile's bytes (GDI+ makes them, gdi/enh_metafile.h).
+// GetEnhMetaFileBits copies them when the buffer is large enough (null: only the size); 0 with
+// ERROR_INVALID_HANDLE for no metafile, ERROR_INSUFFICIENT_BUFFER for a short buffer.
+UINT GetEnhMetaFileBits(HENHMETAFILE hemf, UINT nSize, LPBYTE lpData);
+BOOL DeleteEnhMetaFile(HENHMETAFILE hemf);
 }  // extern "C"
 
 namespace ps::gdi {

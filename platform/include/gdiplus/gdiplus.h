@@ -55,9 +55,22 @@ struct Rect {
     Rect(INT x, INT y, INT w, INT h) : X(x), Y(y), Width(w), Height(h) {}
 };
 
-// Colour adjustments for DrawImage; only gamma is kept.
+// A 5 x 5 colour matrix (rows: red, green, blue, alpha, offset), applied to a row vector of a pixel.
+struct ColorMatrix {
+    REAL m[5][5];
+};
+static_assert(sizeof(ColorMatrix) == 100);
+enum ColorMatrixFlags { ColorMatrixFlagsDefault = 0, ColorMatrixFlagsSkipGrays = 1, ColorMatrixFlagsAltGray = 2 };
+
+// Colour adjustments for DrawImage: gamma, and a colour matrix of which only the identity is drawn (any
+// other makes DrawImage answer NotImplemented).
 class ImageAttributes {
 public:
+    // Null is refused.
+    Status SetColorMatrix(const ColorMatrix* matrix, ColorMatrixFlags flags = ColorMatrixFlagsDefault,
+                          ColorAdjustType type = ColorAdjustTypeDefault);
+    // Whether the colours come out as they go in (no matrix, or the identity).
+    bool identityColours() const { return identity_; }
     // Each colour channel v becomes 255 × (v / 255)^gamma; alpha is unchanged. A gamma not above 0
     // is refused.
     Status SetGamma(REAL gamma, ColorAdjustType type = ColorAdjustTypeDefault);
@@ -66,6 +79,7 @@ public:
 
 private:
     REAL gamma_ = 1.0f;
+    bool identity_ = true;
 };
 
 // An encoder as GetImageEncoders lists it; the texts live in GDI+'s own table.
@@ -157,9 +171,51 @@ public:
     static Bitmap* FromResource(HINSTANCE module, const WCHAR* bitmapName);
 };
 
+enum EmfType { EmfTypeEmfOnly = 3, EmfTypeEmfPlusOnly = 4, EmfTypeEmfPlusDual = 5 };
+enum EmfToWmfBitsFlags {
+    EmfToWmfBitsFlagsDefault = 0,
+    EmfToWmfBitsFlagsEmbedEmf = 1,
+    EmfToWmfBitsFlagsIncludePlaceable = 2,
+    EmfToWmfBitsFlagsNoXORClip = 4,
+};
+
+namespace detail {
+struct Recording;
+}
+
+// A metafile being recorded into a file: a Graphics made on it records each DrawImage of a bitmap as one
+// EMR_STRETCHDIBITS (the bitmap's own 1, 8 or 24 bits), and the file (header, those records, EMR_EOF) is
+// written when that Graphics is deleted. Every EmfType writes the same plain EMF records; no EMF+ comment
+// records are written.
+class Metafile : public Image {
+public:
+    // Creates the file at once (its failure shows in GetLastStatus: Win32Error with the last error set).
+    // The reference DC gives the device size and resolution the frame is measured in.
+    Metafile(const WCHAR* fileName, HDC referenceHdc, EmfType type = EmfTypeEmfPlusDual,
+             const WCHAR* description = nullptr);
+    ~Metafile() override;
+    // After the recording: a handle owning the metafile's bytes (DeleteEnhMetaFile frees it); null before.
+    HENHMETAFILE GetHENHMETAFILE();
+    // A Windows metafile of the EMF's one stretched DIB: META_SETMAPMODE (iMapMode), the window's origin
+    // and extent, META_STRETCHDIB and META_EOF, after a placeable header (the reference device's pixels
+    // per inch) whatever the flags; EmbedEmf is taken and no copy of the EMF is embedded. Returns the size; with a buffer of
+    // at least that size also the bytes. 0 for a handle that is no such EMF, or a page past 32,767 pixels.
+    static UINT EmfToWmfBits(HENHMETAFILE hemf, UINT cbData16, LPBYTE pData16, INT iMapMode = MM_ANISOTROPIC,
+                             INT eFlags = EmfToWmfBitsFlagsDefault);
+
+private:
+    friend class Graphics;
+    std::unique_ptr<detail::Recording> recording_;
+};
+
 class Graphics {
 public:
     explicit Graphics(HDC hdc);
+    // Drawing into a metafile being recorded; any other image is refused (NotImplemented).
+    explicit Graphics(Image* image);
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
     static Graphics* FromHDC(HDC hdc) { return new Graphics(hdc); }
     Status DrawImage(Image* image, INT x, INT y);
     Status DrawImage(Image* image, INT x, INT y, INT width, INT height);
@@ -168,7 +224,8 @@ public:
     Status GetLastStatus() const { return status_; }
 
 private:
-    HDC hdc_;
+    HDC hdc_ = nullptr;
+    Metafile* metafile_ = nullptr;
     Status status_ = Ok;
 };
 

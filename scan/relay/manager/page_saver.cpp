@@ -12,6 +12,7 @@
 #include "common/family_ini.h"
 #include "common/relay_config.h"
 #include "fs/folders.h"
+#include "metafile_page_writer.h"
 #include "module/library.h"
 #include "pdf_page_writer.h"
 #include "temp_folder.h"
@@ -106,9 +107,7 @@ int save(IStream* stream, LPCWSTR fileName, PageFileType type, int colourMode, P
     if (!stream) return -1;
     switch (type) {
     case PageFileType::Wmf:
-    case PageFileType::Emf:
-        OutputDebugStringW(u"SaveScanPage: metafiles are not written yet");
-        return -1;
+    case PageFileType::Emf: return WriteMetafilePage(stream, fileName, type == PageFileType::Wmf);
     case PageFileType::Tiff: return WriteTiffPage(stream, fileName);
     case PageFileType::Pdf:
         OutputDebugStringW(u"save PDF!!!!!!!!!!!!!!!!!!!!1");

@@ -12,12 +12,14 @@
 #include "base/debug.h"
 #include "base/endian.h"
 #include "fs/files.h"
+#include "fs/find.h"
 #include "fs/folders.h"
 #include "fs/test_root.h"
 #include "gdiplus/gdiplus.h"
 #include "lldsim_support.h"
 #include "page_saver.h"
 #include "pdf_page_writer.h"
+#include "temp_folder.h"
 #include "scanner.h"
 
 namespace scanrelay {
@@ -343,7 +345,7 @@ TEST_F(PageSaver, UnwrittenPagesLeaveNoFile)
         PageFileType job;
     } cases[] = {
         {PageFileType::Doc, 2, PageFileType::Pdf}, {PageFileType::Txt, 2, PageFileType::Pdf},
-        {PageFileType::Ofd, 2, PageFileType::Ofd}, {PageFileType::Wmf, 2, PageFileType::Pdf},
+        {PageFileType::Ofd, 2, PageFileType::Ofd},
         {PageFileType::Pdf, 2, PageFileType::Pdf},  // a 4-bit page: no page written
     };
     IStream* fourBits = nullptr;
@@ -368,4 +370,70 @@ TEST_F(PageSaver, UnwrittenPagesLeaveNoFile)
 }
 
 }  // namespace
-}  // namespace scanrelay
+TEST_F(PageSaver, MetafilePagesHoldTheBitmapInOneStretchedDibRecord)
+{
+    // An EMF of header, one EMR_STRETCHDIBITS of the page in its own bit count, and the end record.
+    struct Case {
+        int bits;
+        uint32_t palette;  // entries after the info header
+    } cases[] = {{24, 0}, {8, 256}, {1, 2}};
+    for (const auto& c : cases) {
+        IStream* page = bmpPage(c.bits, 40, 30, 200, [&](int x, int) { return x < 20 ? 0u : c.bits == 24 ? 0xFFFFFFu : c.bits == 8 ? 255u : 1u; });
+        ASSERT_EQ(SaveScanPage(page, u"C:\\Scans\\p.emf", PageFileType::Emf, 2, PageFileType::Emf), 0) << c.bits;
+        std::string emf = bytesOf(u"C:\\Scans\\p.emf");
+        const auto* b = reinterpret_cast<const BYTE*>(emf.data());
+        ASSERT_GT(emf.size(), 108u + 80 + 40 + 20);
+        EXPECT_EQ(ps::le32(b), 1u);                   // EMR_HEADER
+        EXPECT_EQ(ps::le32(b + 40), 0x464D4520u);     // " EMF"
+        EXPECT_EQ(ps::le32(b + 48), emf.size());      // the file's bytes
+        EXPECT_EQ(ps::le32(b + 52), 3u);              // records
+        EXPECT_EQ(ps::le32(b + 16), 39u);             // bounds: the page at its own size
+        EXPECT_EQ(ps::le32(b + 20), 29u);
+        const BYTE* dib = b + ps::le32(b + 4);
+        EXPECT_EQ(ps::le32(dib), 81u);                // EMR_STRETCHDIBITS
+        EXPECT_EQ(ps::le32(dib + 68), 0x00CC0020u);   // SRCCOPY
+        EXPECT_EQ(ps::le32(dib + 72), 40u);
+        EXPECT_EQ(ps::le32(dib + 76), 30u);
+        const BYTE* info = dib + ps::le32(dib + 48);
+        EXPECT_EQ(ps::le32(dib + 52), 40 + 4 * c.palette);
+        EXPECT_EQ(ps::le16(info + 14), c.bits);
+        EXPECT_EQ(static_cast<int32_t>(ps::le32(info + 8)), 30);  // bottom-up
+        const BYTE* eof = dib + ps::le32(dib + 4);
+        EXPECT_EQ(ps::le32(eof), 14u);                // EMR_EOF
+        EXPECT_EQ(eof + 20, b + emf.size());
+    }
+}
+
+TEST_F(PageSaver, WmfPageIsReadByLibwmf)
+{
+    // A colour page as WMF through a temporary EMF: libwmf draws it, black on the left, red on the right.
+    IStream* page = bmpPage(24, 40, 30, 200, [](int x, int) { return x < 20 ? 0u : 0xFF0000u; });
+    ASSERT_EQ(SaveScanPage(page, u"C:\\Scans\\p.wmf", PageFileType::Wmf, 2, PageFileType::Wmf), 0);
+    std::string wmf = bytesOf(u"C:\\Scans\\p.wmf");
+    ASSERT_GT(wmf.size(), 22u);
+    EXPECT_EQ(ps::le32(wmf.data()), 0x9AC6CDD7u);  // placeable
+    std::string png = host(u"C:\\Scans") + "/p.png";
+    EXPECT_EQ(run("wmf2gd -t png -o " + png + " " + host(u"C:\\Scans\\p.wmf") + " >/dev/null 2>&1; echo $?"), "0\n");
+    // 40 x 30 units at 96 to the inch, drawn at libwmf's 72 dots per inch.
+    EXPECT_EQ(run("identify -format '%w %h %[fx:round(p{5,11}.r)]%[fx:round(p{27,11}.r)]%[fx:round(p{27,11}.g)]' " + png),
+              "31 23 010");
+    // The temporary EMF is gone.
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((ProcessTempFolder() + u"ScanToUtil*").c_str(), &found);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+
+    // A 32-bit page is no format the metafile path draws: -41, and no file.
+    std::vector<BYTE> bmp(54 + 4 * 4 * 4, 0x80);
+    std::fill_n(bmp.begin(), 54, 0);
+    bmp[0] = 'B', bmp[1] = 'M', bmp[10] = 54, bmp[14] = 40, bmp[18] = 4, bmp[22] = 4, bmp[26] = 1, bmp[28] = 32;
+    ps::put_le32(&bmp[2], static_cast<uint32_t>(bmp.size()));
+    IStream* deep = nullptr;
+    CreateStreamOnHGlobal(nullptr, TRUE, &deep);
+    deep->Write(bmp.data(), static_cast<ULONG>(bmp.size()), nullptr);
+    EXPECT_EQ(SaveScanPage(deep, u"C:\\Scans\\q.emf", PageFileType::Emf, 2, PageFileType::Emf), -41);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\Scans\\q.emf"), INVALID_FILE_ATTRIBUTES);
+    deep->Release();
+}
+
+}  // namespace
