@@ -26,6 +26,7 @@
 #include "fs/test_child.h"
 #include "fs/test_root.h"
 #include "process/process.h"
+#include "sync/mutex.h"
 #include "sync/wait.h"
 
 namespace {
@@ -472,6 +473,27 @@ TEST_F(ScanRelayProgram, TwoManagersInTheSameSecondLoseNoPage)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"img-260303140509-000.png", "img-260303140509-001.png"})) << log();
+}
+
+TEST_F(ScanRelayProgram, SecondSettingsWindowDoesNotOpen)
+{
+    // While a settings window holds the manager's mutex, another manager without a job opens none: it
+    // leaves at once and writes no settings file.
+    HANDLE first = CreateMutexW(nullptr, TRUE, u"Local\\SKV5900_SCANMANAGER");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(run(u""), 0u);
+    fs::path settings = fs::path(host(kPictures)).parent_path() / "AppData" / "Roaming" / "VEXO" / "TST" /
+                        "scanrelay_settings.dat";
+    EXPECT_NE(log().find("Scan Manager:show window"), std::string::npos) << log();
+    EXPECT_FALSE(fs::exists(settings));
+    ReleaseMutex(first);
+    CloseHandle(first);
+    // Once it is gone, the window opens (and, cancelled, leaves the defaults).
+    script("wait dialog 8000\n"
+           "click 2\n"
+           "wait gone 8000\n");
+    EXPECT_EQ(run(u""), 0u);
+    EXPECT_TRUE(fs::exists(settings));
 }
 
 }  // namespace
