@@ -290,3 +290,34 @@ TEST_F(WifiPages, AToolPastTheTimeLimitEndsThePageWithTheReadFailure)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WifiPages, QuestionPageRunsTheToolsOwnDialogOrGoesOn)
+{
+    open();
+    main->m_wifiConfigPrinters.clear();
+    std::copy_n(u"VEXO KRM7300DW", 15, main->m_szModel);
+    main->m_nCurPage = 2;
+    main->ShowPage(2);
+    uit::pump();
+    HWND page = main->page(CDlg_MainManage::kAskWifi)->m_hWnd;
+    EXPECT_EQ(uit::checkState(uit::control(page, 1047)), BST_CHECKED);
+    // Yes: the tool in mode 0 with no USB printer; setup waits for it and comes back.
+    uit::click(uit::control(page, 1020));
+    uit::pump();
+    EXPECT_EQ(toolArguments(), (std::vector<std::string>{"VEXO KRM7300DW", "English", "0", "EMPTY"}));
+    EXPECT_TRUE(::IsWindowVisible(main->m_hWnd));
+    EXPECT_EQ(g_wifiTool.process, nullptr) << "the tool's handles are closed";
+    EXPECT_EQ(main->m_bWifiToolUsed, 1);
+
+    // Back: the more-methods page.
+    uit::click(uit::control(page, 1019));
+    uit::pump();
+    EXPECT_EQ(main->m_nCurPage, 1);
+    EXPECT_FALSE(::IsWindowVisible(page));
+    ASSERT_NE(main->page(CDlg_MainManage::kInstallForAll), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(main->page(CDlg_MainManage::kInstallForAll)->m_hWnd));
+}
+
+}  // namespace
