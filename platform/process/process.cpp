@@ -158,7 +158,12 @@ std::u16string ownProgramPath()
         if (gProgramPath) return *gProgramPath;
     }
     std::error_code ec;
-    return fs::toWindowsPath(std::filesystem::read_symlink("/proc/self/exe", ec));
+    std::string target = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    // Once the program has deleted its own file the link names it with " (deleted)" added; the
+    // program's path stays the one it started from, as on Windows.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (target.ends_with(kDeleted) && ::access(target.c_str(), F_OK) != 0) target.resize(target.size() - kDeleted.size());
+    return fs::toWindowsPath(target);
 }
 
 std::string findProgram(std::u16string_view windowsName)
