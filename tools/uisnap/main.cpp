@@ -12,6 +12,7 @@
 #include "module/library.h"
 #include "nls/locale.h"
 #include "ui/dialog.h"
+#include "ui/dialog_template.h"
 #include "ui/geometry.h"
 #include "ui/message_queue.h"
 #include "ui/snapshot.h"
@@ -54,6 +55,23 @@ int fail(const char* what)
     return 1;
 }
 
+// A main window's template may name its program's own class, the dialog class registered again
+// under another name. The picture needs only the dialog class: it is registered under that name here.
+bool registerTemplateClass(HMODULE module, unsigned long id)
+{
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    if (!bytes) return false;
+    auto parsed = ps::ui::parseDialogTemplate(std::string_view(bytes, SizeofResource(module, found)));
+    if (!parsed || !parsed->cls.present || parsed->cls.text.empty()) return false;
+    WNDCLASSEXW dialog{};
+    dialog.cbSize = sizeof dialog;
+    if (!GetClassInfoExW(nullptr, u"#32770", &dialog)) return false;
+    dialog.lpszClassName = parsed->cls.text.c_str();
+    return RegisterClassExW(&dialog) != 0;
+}
+
 int snapDialog(const std::string& module, unsigned long id, unsigned long language, const std::string& script, unsigned long scale,
                const std::string& out)
 {
@@ -62,6 +80,8 @@ int snapDialog(const std::string& module, unsigned long id, unsigned long langua
     HMODULE handle = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!handle) return fail("cannot load the module");
     HWND dialog = CreateDialogParamW(handle, MAKEINTRESOURCEW(id), nullptr, defaultProc, 0);
+    if (!dialog && GetLastError() == ERROR_CANNOT_FIND_WND_CLASS && registerTemplateClass(handle, id))
+        dialog = CreateDialogParamW(handle, MAKEINTRESOURCEW(id), nullptr, defaultProc, 0);
     HWND host = nullptr;
     if (!dialog && GetLastError() == ERROR_TLW_WITH_WSCHILD) {
         // A page template (a child dialog) is shown inside a plain frame of its own size.
