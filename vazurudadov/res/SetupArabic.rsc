@@ -38,7 +38,7 @@ string 211 "\\Uninstall.lnk"
 string 212 "Uninstall the %Text% drivers"
 string 215 "اكتمل التثبيت"
 string 220 "إنهاء"
-string 222 "%Text% Uninstaller"
+string 222 "يجب إعادة تشغيل الكمبيوتر لإكمال إزالة البرنامج. هل تريد إعادة التشغيل الآن؟"
 string 224 "طريقة الاتصال:"
 string 225 "طابعة USB"
 string 226 "طابعة متصلة بهذا الكمبيوتر بكابل USB"
@@ -49,7 +49,7 @@ string 230 "إعداد الشبكة اللاسلكية للطابعة ثم تث�
 string 235 "المنفذ"
 string 237 "رجوع"
 string 238 "موافق"
-string 239 "Choose how the printer is connected"
+string 239 "اختر طابعة لحذفها وحدها، أو احذف كل الطابعات والبرامج الخاصة بهذه الحزمة."
 string 240 "\\Push Scan Manager.lnk"
 string 241 "%Text% push scan manager"
 string 242 "%Text% scan application"
@@ -71,8 +71,8 @@ string 260 "The wireless configuration failed."
 string 302 "الطابعة تطبع الآن. قم بإلغاء التثبيت بعد انتهاء الطباعة."
 string 308 "Please run the uninstaller as an administrator."
 string 309 "هل تريد إنهاء إلغاء التثبيت؟"
-string 310 "Installing, please wait..."
-string 311 "The installation is complete."
+string 310 "جارٍ إلغاء التثبيت، يرجى الانتظار..."
+string 311 "اكتمل إلغاء التثبيت."
 string 312 "يجب أن تتصل الطابعة بشبكة لاسلكية. هل تريد إعداد شبكتها اللاسلكية الآن؟"
 string 313 "نعم، إعداد الشبكة اللاسلكية للطابعة"
 string 314 "لا، الطابعة متصلة بالشبكة اللاسلكية بالفعل"
@@ -360,3 +360,30 @@ end
 data "JPG" 12064 "pictures/play_small.jpg"
 data "JPG" 12066 "pictures/host_name_zh.jpg"
 data "JPG" 12076 "pictures/host_name.jpg"
+
+# The uninstaller main window: the same frameless 480 x 360 window as the installer's, with its own pages.
+dialog 141 0 0 320 222 style=WS_POPUP|WS_SYSMENU|WS_MINIMIZEBOX|DS_SETFONT exstyle=WS_EX_APPWINDOW caption="Uninstall" class="K9ZETA VOZ WNDCLASS_INS" font="MS Shell Dlg",8
+control Static 1100 "" 0 16 320 206 style=WS_CHILD|SS_LEFT
+control Static 1109 "" 304 2 12 12 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+end
+
+# The uninstaller's selection page: the package's queues, delete one, delete all, exit.
+dialog 135 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1046 "اختر طابعة لحذفها وحدها، أو احذف كل الطابعات والبرامج الخاصة بهذه الحزمة." 10 6 300 20 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control SysListView32 1052 "" 10 30 300 140 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|LVS_REPORT|LVS_SHOWSELALWAYS
+control Button 1 "حذف الكل" 118 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1051 "حذف" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 2 "خروج" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# The uninstaller's progress page: a text and the bar the engine moves.
+dialog 136 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1047 "جارٍ إلغاء التثبيت، يرجى الانتظار..." 20 80 280 20 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control msctls_progress32 1027 "" 40 110 240 10 style=WS_CHILD|WS_VISIBLE
+end
+
+# The uninstaller's finish page.
+dialog 137 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1048 "اكتمل إلغاء التثبيت." 20 80 280 20 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Button 1 "إنهاء" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end

@@ -38,7 +38,7 @@ string 211 "\\Uninstall.lnk"
 string 212 "Uninstall the %Text% drivers"
 string 215 "Installation complete"
 string 220 "Finish"
-string 222 "%Text% Uninstaller"
+string 222 "The computer must restart to finish removing the software. Restart now?"
 string 224 "Connection:"
 string 225 "USB printer"
 string 226 "A printer connected to this computer by a USB cable"
@@ -49,7 +49,7 @@ string 230 "Set up the printer's wireless network, then install the driver"
 string 235 "Port"
 string 237 "Back"
 string 238 "OK"
-string 239 "Choose how the printer is connected"
+string 239 "Choose a printer to delete it alone, or delete all printers and software of this package."
 string 240 "\\Push Scan Manager.lnk"
 string 241 "%Text% push scan manager"
 string 242 "%Text% scan application"
@@ -71,8 +71,8 @@ string 260 "The wireless configuration failed."
 string 302 "The printer is printing. Uninstall when printing has finished."
 string 308 "Please run the uninstaller as an administrator."
 string 309 "Quit the uninstall?"
-string 310 "Installing, please wait..."
-string 311 "The installation is complete."
+string 310 "Uninstalling, please wait..."
+string 311 "The uninstall is complete."
 string 312 "The printer needs to join a wireless network. Set up its wireless network now?"
 string 313 "Yes, set up the printer's wireless network"
 string 314 "No, the printer is already on the wireless network"
@@ -333,4 +333,31 @@ control Button 1086 "Show the password" 124 106 150 10 style=WS_CHILD|WS_VISIBLE
 control Button 1087 "Print wireless information" 10 184 100 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 control Button 2 "Back" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 control Button 1 "OK" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# The uninstaller main window: the same frameless 480 x 360 window as the installer's, with its own pages.
+dialog 141 0 0 320 222 style=WS_POPUP|WS_SYSMENU|WS_MINIMIZEBOX|DS_SETFONT exstyle=WS_EX_APPWINDOW caption="Uninstall" class="K9ZETA VOZ WNDCLASS_INS" font="MS Shell Dlg",8
+control Static 1100 "" 0 16 320 206 style=WS_CHILD|SS_LEFT
+control Static 1109 "" 304 2 12 12 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+end
+
+# The uninstaller's selection page: the package's queues, delete one, delete all, exit.
+dialog 135 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1046 "Choose a printer to delete it alone, or delete all printers and software of this package." 10 6 300 20 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control SysListView32 1052 "" 10 30 300 140 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|LVS_REPORT|LVS_SHOWSELALWAYS
+control Button 1 "Delete all" 118 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1051 "Delete" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 2 "Exit" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# The uninstaller's progress page: a text and the bar the engine moves.
+dialog 136 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1047 "Uninstalling, please wait..." 20 80 280 20 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control msctls_progress32 1027 "" 40 110 240 10 style=WS_CHILD|WS_VISIBLE
+end
+
+# The uninstaller's finish page.
+dialog 137 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1048 "The uninstall is complete." 20 80 280 20 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Button 1 "Finish" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 end

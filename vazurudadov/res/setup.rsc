@@ -37,7 +37,7 @@ string 211 "\\卸载.lnk"
 string 212 "卸载 %Text% 驱动程序"
 string 215 "安装完成"
 string 220 "完成"
-string 222 "%Text% 卸载程序"
+string 222 "需要重新启动计算机才能完成卸载。现在重新启动吗？"
 string 224 "选择连接方式："
 string 225 "USB 打印机"
 string 226 "通过 USB 线连接到计算机的打印机"
@@ -48,7 +48,7 @@ string 230 "先为打印机配置无线网络，再安装驱动程序"
 string 235 "端口"
 string 237 "返回"
 string 238 "确定"
-string 239 "请选择安装方式"
+string 239 "请选择要单独删除的打印机，或删除本软件包的全部打印机和软件。"
 string 240 "\\推送扫描管理.lnk"
 string 241 "%Text% 推送扫描管理"
 string 242 "%Text% 扫描程序"
@@ -70,8 +70,8 @@ string 260 "无线网络配置失败。"
 string 302 "打印机正在打印，请在打印完成后再卸载。"
 string 308 "请以管理员身份运行卸载程序。"
 string 309 "确定要退出卸载吗？"
-string 310 "正在安装，请稍候……"
-string 311 "安装完成。"
+string 310 "正在卸载，请稍候……"
+string 311 "卸载完成。"
 string 312 "打印机需要连接到无线网络。是否现在为打印机配置无线网络？"
 string 313 "是，为打印机配置无线网络"
 string 314 "否，打印机已连接到无线网络"
@@ -157,4 +157,31 @@ end
 # The refresh dialog: a text while the search runs.
 dialog 143 0 0 200 40 style=WS_POPUP|WS_BORDER|DS_CENTER|DS_SETFONT caption="" font="MS Shell Dlg",8
 control Static 1000 "正在搜索可用的打印机，请稍候..." 10 14 180 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+end
+
+# The uninstaller main window: the same frameless 480 x 360 window as the installer's, with its own pages.
+dialog 141 0 0 320 222 style=WS_POPUP|WS_SYSMENU|WS_MINIMIZEBOX|DS_SETFONT exstyle=WS_EX_APPWINDOW caption="Uninstall" class="K9ZETA VOZ WNDCLASS_INS" font="MS Shell Dlg",8
+control Static 1100 "" 0 16 320 206 style=WS_CHILD|SS_LEFT
+control Static 1109 "" 304 2 12 12 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+end
+
+# The uninstaller's selection page: the package's queues, delete one, delete all, exit.
+dialog 135 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1046 "请选择要单独删除的打印机，或删除本软件包的全部打印机和软件。" 10 6 300 20 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control SysListView32 1052 "" 10 30 300 140 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|LVS_REPORT|LVS_SHOWSELALWAYS
+control Button 1 "全部删除" 118 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1051 "删除" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 2 "退出" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+end
+
+# The uninstaller's progress page: a text and the bar the engine moves.
+dialog 136 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1047 "正在卸载，请稍候……" 20 80 280 20 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control msctls_progress32 1027 "" 40 110 240 10 style=WS_CHILD|WS_VISIBLE
+end
+
+# The uninstaller's finish page.
+dialog 137 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS Shell Dlg",8
+control Static 1048 "卸载完成。" 20 80 280 20 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Button 1 "完成" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 end

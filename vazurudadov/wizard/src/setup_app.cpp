@@ -13,6 +13,7 @@
 #include "sync/mutex.h"
 #include "ui/common_controls.h"
 #include "wizard/main_manage.h"
+#include "wizard/uninstall_main.h"
 
 BOOL g_bAlreadyRunning = FALSE;
 
@@ -85,10 +86,15 @@ BOOL CZivaRavevadApp::InitInstance()
     RegisterDialogClassAs(wizard::kMainWindowClass);
 
     if (parsed->mode == 0) {
-        // The uninstaller's window comes with the uninstall engine's pages.
-        OutputDebugStringA("uninstaller not built yet\n");
+        {
+            CDlg_UnistallMainManage main;
+            m_pMainWnd = &main;
+            main.DoModal();
+            m_pMainWnd = nullptr;
+            // The window has closed: the script waits for the program's file to come free.
+            if (main.selfDeletePending()) main.WriteSelfDeleteScript();
+        }
         if (mutex) CloseHandle(mutex);
-        m_exitCode = 1;
         return FALSE;
     }
     {

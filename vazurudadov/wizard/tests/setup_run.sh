@@ -100,17 +100,18 @@ grep -q 'Please run the installer as an administrator.' "$root/user.log" || fail
 grep -q 'HWND_TOPMOST' "$root/user.log" && fail "a page came up without administrator rights"
 
 # The uninstaller from the package folder ends silently with 0; from its place below System32 it
-# reaches the end of the start-up.
+# shows its window, here without a language library: the program's own texts serve.
 run un 'close\n' -uninstall
 [ $rc -eq 0 ] || fail "uninstaller outside its place: exit $rc"
-grep -q 'MessageBox\|not built yet' "$root/un.log" && fail "the uninstaller outside its place did something"
+grep -q 'MessageBox' "$root/un.log" && fail "the uninstaller outside its place did something"
 place=$("$winroot" path 'C:\Windows\System32\VEXO\krm7300\Uninstall')
 mkdir -p "$place" && cp "$("$winroot" path "$setup")" "$place/setup.exe"
 cp "$("$winroot" path 'D:\pkg\Setup\SetupCFG.xml')" "$place/"
-PRINTSUITE_DEBUG_OUT=$root/un2.log "$winroot" run 'C:\Windows\System32\VEXO\krm7300\Uninstall\setup.exe' -uninstall >/dev/null 2>&1
+printf 'wait dialog 135\nanswer IDOK\nclick 2\n' >"$root/un2.txt"
+PRINTSUITE_DEBUG_OUT=$root/un2.log PRINTSUITE_UI_SCRIPT=$root/un2.txt "$winroot" run 'C:\Windows\System32\VEXO\krm7300\Uninstall\setup.exe' -uninstall >/dev/null 2>&1
 rc=$?
-[ $rc -eq 1 ] || fail "uninstaller in its place: exit $rc"
-grep -q 'uninstaller not built yet' "$root/un2.log" || fail "no uninstaller line"
+[ $rc -eq 0 ] || fail "uninstaller in its place: exit $rc"
+grep -q 'MessageBox(0x1) VEXO KRM7300 安装程序: 确定要退出卸载吗？' "$root/un2.log" || fail "no exit question: $(cat "$root/un2.log")"
 
 [ -z "$(cat "$root"/sanitizer* 2>/dev/null)" ] || fail "sanitizer report"
 echo "setup run: ok"
