@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/endian.h"
@@ -149,7 +150,8 @@ struct JpegError {
 // The libjpeg calls, apart so that nothing of this frame changes between setjmp and a longjmp. A BMP left
 // in its stream goes row by row from the stream to libjpeg as blue-green-red, which libjpeg converts as
 // it converts red-green-blue: the same file as from the decoded pixels, without decoding the page first.
-bool encodeJpeg(jpeg_compress_struct* info, const EncodeJob* job, int width, int height, std::vector<JSAMPLE>* row)
+bool encodeJpeg(jpeg_compress_struct* info, const EncodeJob* job, StreamBmp::Rows* bmpRows, int width, int height,
+                std::vector<JSAMPLE>* row)
 {
     if (setjmp(reinterpret_cast<JpegError*>(info->err)->jump)) return false;
     // Every page is written with three components, grey ones included.
@@ -164,11 +166,11 @@ bool encodeJpeg(jpeg_compress_struct* info, const EncodeJob* job, int width, int
     info->Y_density = static_cast<UINT16>(std::clamp<long>(std::lround(job->dpiY), 1, 65535));
     jpeg_start_compress(info, TRUE);
     for (int y = 0; y < height; ++y) {
-        if (job->bmp) {
-            if (!job->bmp->readRow(y, row->data())) {
-                jpeg_abort_compress(info);
-                return false;
-            }
+        JSAMPROW rows[1] = {row->data()};
+        if (bmpRows) {
+            // libjpeg only reads the rows it is given.
+            rows[0] = const_cast<JSAMPROW>(bmpRows->row(y));
+            if (!rows[0]) return false;
         } else {
             for (int x = 0; x < width; ++x) {
                 Rgb c = pixel(*job->picture, x, y);
@@ -177,7 +179,6 @@ bool encodeJpeg(jpeg_compress_struct* info, const EncodeJob* job, int width, int
                 (*row)[3 * x + 2] = c.b;
             }
         }
-        JSAMPROW rows[1] = {row->data()};
         jpeg_write_scanlines(info, rows, 1);
     }
     jpeg_finish_compress(info);
@@ -193,14 +194,18 @@ bool writeJpeg(const EncodeJob& job, const std::filesystem::path& host)
     if (width <= 0 || height <= 0 || width > 65500 || height > 65500) return false;
     std::unique_ptr<FILE, FileCloser> file(std::fopen(host.c_str(), "wb"));
     if (!file) return false;
+    // libjpeg hands over 4 KiB at a time; a page of several megabytes goes out in a few large writes.
+    std::setvbuf(file.get(), nullptr, _IOFBF, size_t{1} << 20);
     jpeg_compress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegFail;
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file.get());
-    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
-    const bool written = encodeJpeg(&info, &job, width, height, &row);
+    std::vector<JSAMPLE> row(job.bmp ? 0 : static_cast<size_t>(width) * 3);
+    std::optional<StreamBmp::Rows> bmpRows;
+    if (job.bmp) bmpRows.emplace(*job.bmp);
+    const bool written = encodeJpeg(&info, &job, bmpRows ? &*bmpRows : nullptr, width, height, &row);
     jpeg_destroy_compress(&info);
     return written && std::fflush(file.get()) == 0;
 }

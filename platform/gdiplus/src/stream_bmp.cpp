@@ -3,6 +3,7 @@
 
 #include "base/endian.h"
 #include "gdi/picture_limit.h"
+#include "memory/global_memory.h"
 #include "ole/picture_bitmap.h"
 
 namespace Gdiplus::detail {
@@ -61,12 +62,33 @@ std::unique_ptr<StreamBmp> StreamBmp::open(IStream* stream)
 
 StreamBmp::~StreamBmp() { stream_->Release(); }
 
-bool StreamBmp::readRow(int y, uint8_t* row) const
+StreamBmp::Rows::Rows(const StreamBmp& bmp) : bmp_(bmp)
 {
-    if (y < 0 || y >= height_) return false;
-    const uint64_t fileRow = topDown_ ? y : height_ - 1 - y;
-    return seekTo(stream_, start_ + rowsAt_ + fileRow * stride_) &&
-           readExactly(stream_, row, static_cast<ULONG>(width_) * 3);
+    HGLOBAL block = nullptr;
+    if (FAILED(GetHGlobalFromStream(bmp.stream_, &block)) || !block) return;
+    const auto* base = static_cast<const uint8_t*>(GlobalLock(block));
+    if (!base) return;
+    block_ = block;
+    // The stream may have been written since the bitmap was made; its block must still hold every row.
+    if (GlobalSize(block) >= bmp.start_ + bmp.rowsAt_ + bmp.stride_ * static_cast<uint64_t>(bmp.height_))
+        file_ = base + bmp.start_;
+}
+
+StreamBmp::Rows::~Rows()
+{
+    if (block_) GlobalUnlock(block_);
+}
+
+const uint8_t* StreamBmp::Rows::row(int y)
+{
+    if (y < 0 || y >= bmp_.height_) return nullptr;
+    const uint64_t at = bmp_.rowsAt_ + (bmp_.topDown_ ? y : bmp_.height_ - 1 - y) * bmp_.stride_;
+    if (file_) return file_ + at;
+    buffer_.resize(static_cast<size_t>(bmp_.width_) * 3);
+    if (!seekTo(bmp_.stream_, bmp_.start_ + at) ||
+        !readExactly(bmp_.stream_, buffer_.data(), static_cast<ULONG>(buffer_.size())))
+        return nullptr;
+    return buffer_.data();
 }
 
 std::vector<uint8_t> StreamBmp::readFile() const

@@ -21,9 +21,24 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& headers() const { return headers_; }  // file and info headers
-    // Row y (0 at the top) as the file holds it, blue-green-red, into `row` of width x 3 bytes; false
-    // when the stream no longer gives it.
-    bool readRow(int y, uint8_t* row) const;
+    // The rows of one pass over the bitmap, each as the file holds it (blue-green-red). A stream over
+    // global memory lends its block, locked for the pass, so the rows are not copied; another stream
+    // reads each row into a buffer.
+    class Rows {
+    public:
+        explicit Rows(const StreamBmp& bmp);
+        ~Rows();
+        Rows(const Rows&) = delete;
+        Rows& operator=(const Rows&) = delete;
+        // Row y, 0 at the top; null when the stream no longer gives it.
+        const uint8_t* row(int y);
+
+    private:
+        const StreamBmp& bmp_;
+        HGLOBAL block_ = nullptr;
+        const uint8_t* file_ = nullptr;  // the file's first byte in the locked block
+        std::vector<uint8_t> buffer_;
+    };
     // The file from its first byte to the stream's end, for the decoders.
     std::vector<uint8_t> readFile() const;
 

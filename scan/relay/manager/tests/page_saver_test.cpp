@@ -27,6 +27,25 @@ namespace {
 
 using namespace scanrelay::test;
 
+// A stream of the caller's own over another: not one over global memory, so a codec cannot borrow its
+// block and reads it through Read and Seek.
+class ForwardingStream final : public ps::com::Object<IStream, IID_IStream> {
+public:
+    explicit ForwardingStream(IStream* inner) : inner_(inner) { inner_->AddRef(); }
+    HRESULT Read(void* buffer, ULONG bytes, ULONG* read) override { return inner_->Read(buffer, bytes, read); }
+    HRESULT Write(const void* buffer, ULONG bytes, ULONG* written) override { return inner_->Write(buffer, bytes, written); }
+    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override
+    {
+        return inner_->Seek(move, origin, position);
+    }
+    HRESULT SetSize(ULARGE_INTEGER size) override { return inner_->SetSize(size); }
+    HRESULT Stat(STATSTG* stat, DWORD flags) override { return inner_->Stat(stat, flags); }
+
+private:
+    ~ForwardingStream() override { inner_->Release(); }
+    IStream* inner_;
+};
+
 class PageSaver : public ::testing::Test {
 protected:
     void SetUp() override
@@ -239,8 +258,13 @@ TEST_F(PageSaver, ColourJpegFromThePageStreamEqualsTheOneFromDecodedPixels)
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
     stream->Write(bottomUp.data(), static_cast<ULONG>(bottomUp.size()), nullptr);
     EXPECT_EQ(SaveScanPage(stream, u"C:\\Scans\\b.jpg", PageFileType::Jpeg, 2, PageFileType::Jpeg), 0);
-    stream->Release();
     EXPECT_EQ(bytesOf(u"C:\\Scans\\b.jpg"), fromPixels);
+    // A stream not over global memory gives its rows through Read.
+    IStream* forwarding = new ForwardingStream(stream);
+    stream->Release();
+    EXPECT_EQ(SaveScanPage(forwarding, u"C:\\Scans\\f.jpg", PageFileType::Jpeg, 2, PageFileType::Jpeg), 0);
+    forwarding->Release();
+    EXPECT_EQ(bytesOf(u"C:\\Scans\\f.jpg"), fromPixels);
 }
 
 TEST_F(PageSaver, OnePagePdfFollowsItsLayoutByteForByte)
