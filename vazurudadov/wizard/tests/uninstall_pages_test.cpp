@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "afx/app.h"
 #include "base/debug.h"
@@ -126,6 +127,45 @@ TEST_F(UnistallMainManage, APageThatGoesWhileTheEngineRunsWaitsForIt)
     main->DestroyWindow();
     main.reset();
     EXPECT_FALSE(std::filesystem::exists(host(u"C:\\Windows\\System32\\VEXO")));
+}
+
+// Delete-one is available exactly while the list holds two or more rows and one of them is selected,
+// as the list's click finds it.
+TEST_F(UnistallMainManage, DeleteOneIsAvailableExactlyWhileOneRowIsSelected)
+{
+    CDlg_UnistallMainManage main;
+    ASSERT_TRUE(main.Create(IDD_UNINSTALL_MAIN, nullptr));
+    HWND page = main.selectionPage()->m_hWnd;
+    HWND list = test::control(page, 1052);
+    struct Case {
+        int rows;
+        std::vector<int> selected;
+        bool available;
+    } cases[] = {{1, {}, false}, {1, {0}, false}, {2, {}, false}, {2, {1}, true}, {2, {0, 1}, false}, {3, {2}, true}, {3, {0, 2}, false}};
+    for (const Case& c : cases) {
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        for (int row = 0; row < c.rows; ++row) {
+            std::u16string name = u"Queue " + std::u16string(1, static_cast<char16_t>(u'A' + row));
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = row;
+            item.pszText = name.data();
+            SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+        for (int row : c.selected) {
+            LVITEMW state{};
+            state.stateMask = LVIS_SELECTED;
+            state.state = LVIS_SELECTED;
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+        }
+        NMITEMACTIVATE click{};
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = 1052;
+        click.hdr.code = NM_CLICK;
+        SendMessageW(page, WM_NOTIFY, 1052, reinterpret_cast<LPARAM>(&click));
+        EXPECT_EQ(::IsWindowEnabled(test::control(page, 1051)) != 0, c.available) << c.rows << " rows, " << c.selected.size() << " selected";
+    }
+    main.DestroyWindow();
 }
 
 }  // namespace
