@@ -57,6 +57,7 @@ run typed "${to_methods}select 1010 1\nclick 1012\nclick 1005\nwait dialog 131\n
 [ $rc -eq 0 ] || fail "typed path: exit $rc $(cat "$root/typed.out")"
 [ "$(sink typed | grep -c '^install target: ')" -eq 1 ] || fail "not exactly one install target: $(sink typed | grep 'install target')"
 sink typed | grep -q '^install target: VEXO KRM7300DW 0001|printer-01||VEXO KRM7300DW$' || fail "the typed target"
+sink typed | grep -q 'PC does not have wlan interface.' || fail "the more-methods page did not ask the WLAN service"
 "$winroot" reg get 'HKCU\Software\RevTrack\VEXO KRM7300DW' CurrentVersion >/dev/null || fail "no CurrentVersion after Finish"
 
 # Space, "s", "m" and "-" reach the address edit; the text is no address, so Next stays disabled.
@@ -97,10 +98,18 @@ sink usb | grep -q '^USB002$' || fail "the finish page did not look at USB002: $
 for pid in $pids; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
 pids=
 fresh alone
-run alone "${to_methods}select 1010 1\nanswer IDNO\nclick 1005\nwait dialog 129\nanswer IDYES\nclick 1005\nwait dialog 134\nexpect 1110 \"Congratulations, the VEXO KRM7300 printer driver is installed.\"\nexpect 1111 \"Install the driver without connecting a printer.\"\nstate 1107\nclick 1093\n"
+# The PC is on a 5 GHz network: the more-methods page reads it through the WLAN service.
+cat >"$root/wlan.json" <<'EOF'
+{"interfaces": [{"guid": "{11111111-2222-3333-4444-555555555555}", "description": "Wireless", "state": 1,
+  "networks": [{"ssid": "486f6d65", "profile": "Home", "connected": true}],
+  "bss": [{"ssid": "486f6d65", "frequency": 5180000}],
+  "connection": {"mode": 0, "profile": "Home", "ssid": "486f6d65"}}]}
+EOF
+PRINTSUITE_WLAN=$root/wlan.json run alone "${to_methods}select 1010 1\nanswer IDNO\nclick 1005\nwait dialog 129\nanswer IDYES\nclick 1005\nwait dialog 134\nexpect 1110 \"Congratulations, the VEXO KRM7300 printer driver is installed.\"\nexpect 1111 \"Install the driver without connecting a printer.\"\nstate 1107\nclick 1093\n"
 [ $rc -eq 0 ] || fail "driver alone: exit $rc $(cat "$root/alone.out")"
 grep -q '"id":1107,.*"visible":false' "$root/alone.out" || fail "the test-page button shows: $(cat "$root/alone.out")"
 [ "$(sink alone | grep -c 'Install the driver only?')" -eq 2 ] || fail "question 197 not asked twice"
+sink alone | grep -q 'bss, m_Frequence = 5.000000' || fail "the PC's 5 GHz network not read: $(sink alone | grep -a -i -e wlan -e bss)"
 
 [ -z "$(cat "$root"/sanitizer* 2>/dev/null)" ] || fail "sanitizer report"
 echo "setup paths: ok"
