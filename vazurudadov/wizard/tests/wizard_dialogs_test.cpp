@@ -1,11 +1,18 @@
 // The main window's small dialogs and services on the auto clock, in process: the refresh dialog's
-// pause, the wait page's counter, the free-space threshold and the OCR package's size threshold.
+// pause, the wait page's counter, the free-space threshold, the OCR package's size threshold and a
+// printer plugged in while the more-methods page shows.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "../../engine/tests/setup_fixture.h"
 #include "base/debug.h"
@@ -18,6 +25,8 @@
 #include "wizard/main_manage.h"
 #include "wizard/services.h"
 #include "wizard/setup_app.h"
+
+extern char** environ;
 
 namespace {
 
@@ -135,6 +144,40 @@ TEST_F(LiveMainWindow, OcrPackageOpenedFromItsSizeThresholdOn)
         EXPECT_TRUE(logged("\\SetupVEXO_OCR_Setup.exe")) << c.size;
         if (finish.m_hWnd) finish.DestroyWindow();
     }
+}
+
+// A fake USB printer of the chosen model, plugged in while the more-methods page shows: the device
+// change it announces selects its model and takes its port, with nobody touching the page.
+TEST_F(LiveMainWindow, PrinterPluggedInWhileMoreMethodsShowsSelectsItsModel)
+{
+    main->ShowWindow(SW_SHOW);
+    main->m_nCurPage = 1;
+    main->ShowInstallForAllPage();
+    HWND models = ::GetDlgItem(main->page(CDlg_MainManage::kInstallForAll)->m_hWnd, 1010);
+    ASSERT_NE(models, nullptr);
+    ASSERT_EQ(::SendMessageW(models, CB_GETCURSEL, 0, 0), 0);  // VEXO KRM7300ADN
+
+    std::string fake = FAKEPRINTER_PATH, port = "--port", usb = "USB002", hwidOption = "--hwid",
+                hwid = "USB\\VID_3E1A&PID_6B2F\\7&1&0&USB002";
+    char* argv[] = {fake.data(), port.data(), usb.data(), hwidOption.data(), hwid.data(), nullptr};
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&pid, fake.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // The announcement comes from another process in real time.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::u16string(main->m_szPort) != u"USB002" && std::chrono::steady_clock::now() < give_up) {
+        ps::ui::test::pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(std::u16string(main->m_szPort), u"USB002");
+    EXPECT_EQ(::SendMessageW(models, CB_GETCURSEL, 0, 0), 1);  // VEXO KRM7300DW
+    EXPECT_TRUE(logged("nEventType 7"));
 }
 
 }  // namespace
