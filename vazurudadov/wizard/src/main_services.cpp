@@ -64,6 +64,29 @@ std::function<bool()>& preInstallCheckSeam()
     return check;
 }
 
+void DropUnreachableLinkLocal(std::vector<NetPrinterInfo>& found, ReachabilityProbe& probe)
+{
+    const std::u16string localPrefix = beforeSecondDot(ps::to_utf16(probe.localAddress()));
+    if (!probe.firstAdapterFlags() && !found.empty() && localPrefix != u"169.254") {
+        for (size_t i = 0; i < found.size();) {
+            if (beforeSecondDot(found[i].address) == u"169.254" && !probe.ping(found[i].address))
+                found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
+            else ++i;
+        }
+    }
+    if (!found.empty() && localPrefix == u"169.254") {
+        for (size_t i = 0; i < found.size();) {
+            if (probe.ping(found[i].address)) {
+                ps::debug::write("ping sucess\n");
+                ++i;
+            } else {
+                ps::debug::write("ping error\n");
+                found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+}
+
 ReachabilityProbe*& networkProbeSeam()
 {
     static ReachabilityProbe* probe = nullptr;
@@ -96,26 +119,7 @@ void CDlg_MainManage::SearchNetworkPrinters()
     if (found.size() >= 2) removeLaterDuplicates(found, false);
 
     ReachabilityProbe system;
-    ReachabilityProbe& probe = wizard::networkProbeSeam() ? *wizard::networkProbeSeam() : system;
-    const std::u16string localPrefix = beforeSecondDot(ps::to_utf16(probe.localAddress()));
-    if (!probe.firstAdapterFlags() && !found.empty() && localPrefix != u"169.254") {
-        for (size_t i = 0; i < found.size();) {
-            if (beforeSecondDot(found[i].address) == u"169.254" && !probe.ping(found[i].address))
-                found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
-            else ++i;
-        }
-    }
-    if (!found.empty() && localPrefix == u"169.254") {
-        for (size_t i = 0; i < found.size();) {
-            if (probe.ping(found[i].address)) {
-                ps::debug::write("ping sucess\n");
-                ++i;
-            } else {
-                ps::debug::write("ping error\n");
-                found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        }
-    }
+    wizard::DropUnreachableLinkLocal(found, wizard::networkProbeSeam() ? *wizard::networkProbeSeam() : system);
     if (found.empty() && mode != u"1") {
         SearchNetPrinterIPv6(found, m_szModel);
         if (found.size() >= 2) removeLaterDuplicates(found, true);

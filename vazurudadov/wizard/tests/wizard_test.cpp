@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "../../engine/tests/setup_fixture.h"
 #include "base/text.h"
@@ -137,6 +138,60 @@ TEST(LanguageSuffix, BuiltInTable)
     for (const auto& c : cases) EXPECT_EQ(DefaultLanguageSuffix(c.language), c.suffix) << ps::to_utf8(c.language);
     EXPECT_EQ(LanguageDisplayNames().size(), 28u);
     EXPECT_EQ(LanguageDisplayNames()[7].second, u"pусский");
+}
+
+// A machine whose local address and first-adapter flag the test gives; it answers pings for some
+// addresses and notes every address it is asked about, so no ping leaves the process.
+struct LinkLocalProbe : ps::setup::ReachabilityProbe {
+    std::string local;
+    bool flags = false;
+    std::set<std::u16string> answering;
+    std::vector<std::u16string> pinged;
+
+    bool firstAdapterFlags() override { return flags; }
+    std::string localAddress() override { return local; }
+    bool ping(std::u16string_view address) override
+    {
+        pinged.emplace_back(address);
+        return answering.count(std::u16string(address)) != 0;
+    }
+};
+
+TEST(NetworkSearch, LinkLocalPrintersStayOnlyWhenTheyAnswerAPing)
+{
+    const std::vector<std::u16string> addresses = {u"169.254.7.7", u"169.254.7.8", u"127.0.0.5", u"127.0.0.6", u"169.25.4.1"};
+    const std::set<std::u16string> answering = {u"169.254.7.7", u"127.0.0.6"};
+    struct Case {
+        const char* local;
+        bool flags;
+        std::vector<std::u16string> kept;
+        std::vector<std::u16string> pinged;
+    } cases[] = {
+        // A PC on a link-local address pings every printer, whatever the adapter's flags.
+        {"169.254.1.2", false, {u"169.254.7.7", u"127.0.0.6"}, addresses},
+        {"169.254.1.2", true, {u"169.254.7.7", u"127.0.0.6"}, addresses},
+        // Elsewhere only the link-local printers are pinged ("169.25.4.1" is not one).
+        {"192.168.1.5", false, {u"169.254.7.7", u"127.0.0.5", u"127.0.0.6", u"169.25.4.1"}, {u"169.254.7.7", u"169.254.7.8"}},
+        {"192.168.1.5", true, addresses, {}},
+        {"", false, {u"169.254.7.7", u"127.0.0.5", u"127.0.0.6", u"169.25.4.1"}, {u"169.254.7.7", u"169.254.7.8"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ps::setup::NetPrinterInfo> found;
+        for (const auto& address : addresses) {
+            ps::setup::NetPrinterInfo printer;
+            printer.address = address;
+            found.push_back(printer);
+        }
+        LinkLocalProbe probe;
+        probe.local = c.local;
+        probe.flags = c.flags;
+        probe.answering = answering;
+        wizard::DropUnreachableLinkLocal(found, probe);
+        std::vector<std::u16string> kept;
+        for (const auto& printer : found) kept.push_back(printer.address);
+        EXPECT_EQ(kept, c.kept) << c.local << " flags " << c.flags;
+        EXPECT_EQ(probe.pinged, c.pinged) << c.local << " flags " << c.flags;
+    }
 }
 
 class MainWindowStart : public setup_test::PackageRoot {

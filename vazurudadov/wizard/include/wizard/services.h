@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/net_address.h"
 
@@ -19,6 +20,11 @@ ps::setup::ReachabilityProbe*& networkProbeSeam();
 // Tests answer the main window's pre-install check here instead of the package and the disk; empty:
 // the real checks.
 std::function<bool()>& preInstallCheckSeam();
+
+// The network search's link-local rules: on a PC with a 169.254 address only the printers that answer
+// a ping stay; elsewhere (unless the first adapter's flags say otherwise) only the 169.254 printers
+// are pinged, and those that do not answer go.
+void DropUnreachableLinkLocal(std::vector<ps::setup::NetPrinterInfo>& found, ps::setup::ReachabilityProbe& probe);
 
 }  // namespace wizard
 
