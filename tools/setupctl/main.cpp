@@ -87,6 +87,8 @@ int package(const setupctl::Args& args)
             const stdfs::path programs = *host / "Program" / "x64";
             stdfs::copy_file(SETUPCTL_VINDLE, programs / "Vindle.dll.so", stdfs::copy_options::overwrite_existing, ec);
             if (!ec) stdfs::copy_file(SETUPCTL_ECHOARGS, programs / "RelayWatch.exe", stdfs::copy_options::overwrite_existing, ec);
+            // The browser control, version 10, with its version resource and registration.
+            if (!ec) stdfs::copy_file(SETUPCTL_FLASH, *host / "Setup" / "Flash" / "flash.ocx.so", stdfs::copy_options::overwrite_existing, ec);
         }
     }
     // The system's device tool that setup starts, in the system folder.

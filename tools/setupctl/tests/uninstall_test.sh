@@ -43,7 +43,8 @@ queues() { "$spoolctl" list | cut -f1 | sort | paste -sd ','; }
 # Empty keys are not compared (the package's own keys are checked one by one below); the rest are:
 # - the print processor and the TCP/IP ports: no step of the uninstall removes them;
 # - the push-scan library's registration mark: nothing unregisters the library;
-# - the browser control in System32: shared with other programs, never removed;
+# - the browser control in System32 and its class registration: shared with other programs, never
+#   removed;
 # - the help file the start-menu step put in the driver folder: the driver-file removal takes only
 #   the copy lists;
 # - the embedded-web-server package (store folder and its oemN.inf): the uninstall passes over it and
@@ -52,6 +53,7 @@ comparable() {
     awk '
         /^\[/ { key = $0; next }
         key ~ /Print Processors\\|Monitors\\Standard TCP\/IP Port|SOFTWARE\\VEXO\\Vindle\]/ { next }
+        index(key, "{D27CDB6E-AE6D-11CF-96B8-444553540000}") { next }
         /^file C:\/Windows\/System32\/flash\.ocx\.so$/ { next }
         /^file C:\/Windows\/System32\/spool\/(prtprocs\/x64\/krm7300pp\.dll\.so|drivers\/x64\/3\/krm7300_English\.chm)$/ { next }
         /^file C:\/Windows\/System32\/DriverStore\/FileRepository\/krm7300ews\.inf_amd64_/ { next }
