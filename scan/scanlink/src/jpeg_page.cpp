@@ -152,6 +152,30 @@ bool decodeJpegFile(const std::u16string& path, JpegPage& page)
     return true;
 }
 
+bool matchComponents(JpegPage& page, int components)
+{
+    if (page.components == components) return true;
+    if ((components != 1 && components != 3) || (page.components != 1 && page.components != 3)) {
+        DebugPrintA("JPEG page: %d components cannot become %d", page.components, components);
+        return false;
+    }
+    const size_t pixels = size_t(page.width) * size_t(page.height);
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[pixels * size_t(components)]);
+    if (!out) {
+        DebugPrintA("JPEG page: no memory for %zu pixels", pixels);
+        return false;
+    }
+    const uint8_t* from = page.pixels.get();
+    uint8_t* to = out.get();
+    if (components == 1)
+        for (size_t i = 0; i < pixels; ++i, from += 3) to[i] = static_cast<uint8_t>((from[0] + from[1] + from[2]) / 3);
+    else
+        for (size_t i = 0; i < pixels; ++i, to += 3) to[0] = to[1] = to[2] = from[i];
+    page.pixels = std::move(out);
+    page.components = components;
+    return true;
+}
+
 bool decodeJpegPage(const uint8_t* bytes, size_t size, const std::u16string& workFile, JpegPage& page)
 {
     FILE* file = _wfopen(workFile.c_str(), u"wb");

@@ -23,6 +23,10 @@ struct JpegPage {
 bool decodeJpegPage(const uint8_t* bytes, size_t size, const std::u16string& workFile, JpegPage& page);
 // Decodes a JPEG file.
 bool decodeJpegFile(const std::u16string& path, JpegPage& page);
+// Brings a decoded page to the job's `components` (1 grey, 3 colour): a device that sends the other kind
+// is met halfway, grey spread over the three channels, colour averaged. false, with a log line, when the
+// page or the request is neither kind or the memory runs out; the page is then unchanged.
+bool matchComponents(JpegPage& page, int components);
 
 // The decoded image's size, given with every band.
 struct JpegFrame {

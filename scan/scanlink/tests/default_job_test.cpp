@@ -318,6 +318,28 @@ TEST_F(DefaultJob, PageFileModelsFitDecodedPages)
             EXPECT_TRUE(name.rfind("Ambit_", 0) != 0 && name.rfind("LumoA3AutoDuplex-", 0) != 0) << file.path();
         }
     }
+    // A device that sends a grey page into a colour job: the page comes spread over the three channels,
+    // and the back page after it is still a page of its own.
+    {
+        std::string grey = "cjpeg -grayscale -quality 85 " + (folder / "j.ppm").string() + " > " + (folder / "g.jpg").string() +
+                           " && djpeg -pnm " + (folder / "g.jpg").string() + " > " + (folder / "gref.pgm").string();
+        ASSERT_EQ(std::system(grey.c_str()), 0);
+        const Image greyRef = readPnm(folder / "gref.pgm");
+        Image spread{greyRef.width, greyRef.height, 3, {}};
+        for (uint8_t v : greyRef.pixels) spread.pixels.insert(spread.pixels.end(), 3, v);
+        staged.set(u"TWAIN", u"IsAmbit", u"TRUE");
+        std::string at = address(n++);
+        start({"--tcp", at, "--page", (folder / "g.jpg").string(), "--page", (folder / "j.jpg").string()});
+        Scan s{at};
+        s.source = 3;
+        scan(s);
+        staged.set(u"TWAIN", u"IsAmbit", u"FALSE");
+        g_bIsAmbit = g_bAmbitMode = false;
+        ASSERT_GE(job.pages.size(), 2u);
+        EXPECT_EQ(job.pages[0], cut(spread, 600, 750, 3));
+        EXPECT_EQ(job.pages[1], cut(turned, 600, 750, 3));
+        EXPECT_EQ(job.status, 0);
+    }
     // A page file that cannot be decoded ends the job with 27.
     std::vector<char> bytes;
     {

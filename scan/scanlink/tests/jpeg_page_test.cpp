@@ -1,6 +1,7 @@
 // The JPEG page decoder: pages made by cjpeg come back with djpeg's pixels; damaged data is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -75,6 +76,36 @@ TEST(JpegPage, DecodesGreyAndColourPagesAndRefusesDamage)
     const uint8_t notJpeg[] = "P5 1 1 255 x";
     EXPECT_FALSE(scanlink::decodeJpegPage(notJpeg, sizeof notJpeg, u"C:\\x.jpeg", page));
     EXPECT_FALSE(scanlink::decodeJpegPage(notJpeg, sizeof notJpeg, u"C:\\missing\\x.jpeg", page));
+}
+
+TEST(JpegPage, MatchComponentsSpreadsGreyAndAveragesColour)
+{
+    auto page = [](int components, std::initializer_list<uint8_t> bytes) {
+        scanlink::JpegPage p;
+        p.width = static_cast<int>(bytes.size()) / components;
+        p.height = 1;
+        p.components = components;
+        p.pixels.reset(new uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), p.pixels.get());
+        return p;
+    };
+    auto bytes = [](const scanlink::JpegPage& p) {
+        return std::vector<uint8_t>(p.pixels.get(), p.pixels.get() + size_t(p.width) * p.height * p.components);
+    };
+    auto grey = page(1, {0, 7, 255});
+    ASSERT_TRUE(scanlink::matchComponents(grey, 3));
+    EXPECT_EQ(grey.components, 3);
+    EXPECT_EQ(bytes(grey), (std::vector<uint8_t>{0, 0, 0, 7, 7, 7, 255, 255, 255}));
+    auto colour = page(3, {255, 255, 255, 30, 60, 90});
+    ASSERT_TRUE(scanlink::matchComponents(colour, 1));
+    EXPECT_EQ(bytes(colour), (std::vector<uint8_t>{255, 60}));
+    ASSERT_TRUE(scanlink::matchComponents(colour, 1));  // already the job's kind: unchanged
+    EXPECT_EQ(bytes(colour), (std::vector<uint8_t>{255, 60}));
+    // A job of neither kind: the page stays as it was.
+    EXPECT_FALSE(scanlink::matchComponents(colour, 2));
+    EXPECT_FALSE(scanlink::matchComponents(colour, 0));
+    EXPECT_EQ(colour.components, 1);
+    EXPECT_EQ(bytes(colour), (std::vector<uint8_t>{255, 60}));
 }
 
 }  // namespace

@@ -191,6 +191,8 @@ int32_t CTScanner::DataAdj_JPG()
         DebugPrintA("uncompress jpeg, JPEG code has signaled an error");
         return -2;
     }
+    // The page fitted and delivered has the job's bytes a pixel, whatever kind the device sent.
+    if (!scanlink::matchComponents(page, m_nScanType ? 3 : 1)) return -2;
     DebugPrintA("uncompress jpeg data END");
     int32_t result = 0;
     if (g_bIsAmbit) {

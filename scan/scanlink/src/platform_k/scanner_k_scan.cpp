@@ -330,30 +330,19 @@ int32_t CTScanner_K::ReceiveImage_K()
     data.clear();
     data.shrink_to_fit();
 
-    // The page's pixels in the job's kind: a device that sends the other kind is met halfway.
     const int32_t w = page.width, h = page.height, unit = m_nBytesPerPixel;
-    std::vector<uint8_t> pixels;
-    if (page.components == unit) {
-        pixels.assign(page.pixels.get(), page.pixels.get() + size_t(w) * h * unit);
-    } else {
-        pixels.resize(size_t(w) * h * unit);
-        for (size_t i = 0; i < size_t(w) * h; ++i) {
-            const uint8_t* from = &page.pixels[i * page.components];
-            if (unit == 1) pixels[i] = static_cast<uint8_t>((from[0] + from[1] + from[2]) / 3);
-            else pixels[3 * i] = pixels[3 * i + 1] = pixels[3 * i + 2] = from[0];
-        }
-    }
-    page.pixels.reset();
+    if (!scanlink::matchComponents(page, unit)) return kUndecodable;
+    const size_t size = size_t(w) * h * unit;
     m_nReportWidth = w;
     m_nReportHeight = h;
-    m_nRecvBytes = m_nImageSize = static_cast<uint32_t>(pixels.size());
+    m_nRecvBytes = m_nImageSize = static_cast<uint32_t>(size);
 
     // A device of a flatbed kind lays a portrait page on its side: turned back counter-clockwise.
     if (m_nDeviceKind != 0 && m_nWidth < m_nHeight && m_nReportHeight < m_nReportWidth) {
-        RotateLeft90(w, h, pixels.data(), unit);
+        RotateLeft90(w, h, page.pixels.get(), unit);
         std::swap(m_nReportWidth, m_nReportHeight);
     }
-    FitData2(pixels.data(), pixels.size());
+    FitData2(page.pixels.get(), size);
     m_pool.EndData();
     DebugPrintA("EndPage()");
     notify(eScnrNotify_endpage);

@@ -368,8 +368,7 @@ void CTScanner_L::NetScan_L()
                 m_nNetState = 5;
                 break;
             }
-            if (picture.components != 1 && picture.components != 3) {
-                DebugPrintA("NetScan_L: a picture of %d components", picture.components);
+            if (!scanlink::matchComponents(picture, m_nBytesPerPixel)) {
                 code = ScanStatus_Error_Interrupt;
                 m_nNetState = 5;
                 break;
@@ -377,21 +376,8 @@ void CTScanner_L::NetScan_L()
             m_nReportWidth = picture.width;
             m_nReportHeight = picture.height;
             StartPage_L(false);
-            // A picture in other components than the job's is brought to them first.
             const size_t pixels = size_t(picture.width) * size_t(picture.height);
-            std::unique_ptr<uint8_t[]> converted;
-            uint8_t* bytes = picture.pixels.get();
-            if (picture.components != m_nBytesPerPixel) {
-                converted.reset(new uint8_t[pixels * size_t(m_nBytesPerPixel)]);
-                for (size_t i = 0; i < pixels; ++i) {
-                    const uint8_t* from = bytes + i * size_t(picture.components);
-                    uint8_t* to = converted.get() + i * size_t(m_nBytesPerPixel);
-                    if (m_nBytesPerPixel == 1) to[0] = static_cast<uint8_t>((from[0] + from[1] + from[2]) / 3);
-                    else to[0] = to[1] = to[2] = from[0];
-                }
-                bytes = converted.get();
-            }
-            FitData_Net2(bytes, uint64_t(pixels) * uint64_t(m_nBytesPerPixel));
+            FitData_Net2(picture.pixels.get(), uint64_t(pixels) * uint64_t(m_nBytesPerPixel));
             if (!feeder) {
                 m_strResponse.clear();
                 endPage();

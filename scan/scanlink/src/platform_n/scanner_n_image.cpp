@@ -446,6 +446,7 @@ bool CTScanner_N::decodeJpeg()
         DebugPrintA("uncompress jpeg, JPEG code has signaled an error");
         return false;
     }
+    if (!scanlink::matchComponents(page, m_nBytesPerPixel)) return false;
     const uint64_t bytes = uint64_t(page.width) * page.height * page.components;
     m_pageBuffer = std::move(page.pixels);
     m_pageBufferSize = bytes;
