@@ -3,7 +3,6 @@
 
 #include <malloc.h>
 
-#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -49,13 +48,6 @@ void* BlockTable::allocate(size_t bytes, bool zero, AllocKind kind)
     keepLargeBlocksInTheHeap();
     size_t n = bytes ? bytes : 1;
     return zero ? std::calloc(1, n) : std::malloc(n);
-}
-
-void* BlockTable::reallocate(void* data, size_t bytes, AllocKind kind)
-{
-    if (bytes > kLargestBlock || allocationShouldFail(kind)) return nullptr;
-    keepLargeBlocksInTheHeap();
-    return std::realloc(data, bytes ? bytes : 1);
 }
 
 void BlockTable::release(void* data) { std::free(data); }
@@ -146,18 +138,6 @@ uintptr_t BlockTable::setData(uintptr_t handle, void* data)
         b.data = data;
     }
     return handleOf(slot);
-}
-
-void BlockTable::replaceData(uintptr_t handle, void* data)
-{
-    const uint32_t slot = slotOf(handle);
-    assert(slot != AddressIndex::kMissing && data);
-    Block& b = slots_[slot].block;
-    if (b.data == data) return;
-    byAddress_.erase(reinterpret_cast<uintptr_t>(b.data));
-    [[maybe_unused]] const bool indexed = byAddress_.insert(reinterpret_cast<uintptr_t>(data), slot);
-    assert(indexed);
-    b.data = data;
 }
 
 }  // namespace ps::memory

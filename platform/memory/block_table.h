@@ -37,9 +37,6 @@ public:
     // Allocates `bytes` (zero-filled on request), counting the allocation for fault injection;
     // null when it fails. A request of 0 bytes still gets a distinct address.
     static void* allocate(size_t bytes, bool zero, AllocKind kind);
-    // Grows `data` to `bytes`, in place or moved with its contents, counted like an allocation; null
-    // (the memory unchanged) when it fails.
-    static void* reallocate(void* data, size_t bytes, AllocKind kind);
     static void release(void* data);
 
     // The rest under `lock`.
@@ -51,9 +48,6 @@ public:
     // Moves a block to new memory (null: a discarded movable block); a fixed block's handle changes
     // with it, so the new handle is returned.
     uintptr_t setData(uintptr_t handle, void* data);
-    // Points a movable block at the memory that `reallocate` gave it. The old address leaves the
-    // index before the new one enters, so the index never grows and this cannot fail.
-    void replaceData(uintptr_t handle, void* data);
 
     // The live blocks `predicate` selects.
     template <class F>

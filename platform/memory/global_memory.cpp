@@ -107,20 +107,9 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags)
         return handle;
     }
     if (b->locks > 0 && !(flags & GMEM_MOVEABLE)) return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
-    if (!b->data) {
-        void* data = BlockTable::allocate(bytes, zero, AllocKind::Movable);
-        if (!data) return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
-        return moveBlock(t, *b, handle, data, bytes);
-    }
-    // Grown where the C library can: in place, or for a large block by remapping its pages, so a
-    // stream that doubles its block (a scanned page, band by band) does not copy and fault in every
-    // page again at each step.
-    void* data = BlockTable::reallocate(b->data, bytes, AllocKind::Movable);
+    void* data = b->data ? moveInto(*b, bytes, zero, AllocKind::Movable) : BlockTable::allocate(bytes, zero, AllocKind::Movable);
     if (!data) return ps::fail<HGLOBAL>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
-    if (zero) std::memset(static_cast<char*>(data) + b->size, 0, bytes - b->size);
-    t.replaceData(key(handle), data);
-    b->size = b->capacity = bytes;
-    return handle;
+    return moveBlock(t, *b, handle, data, bytes);
 }
 
 extern "C" LPVOID GlobalLock(HGLOBAL handle)
