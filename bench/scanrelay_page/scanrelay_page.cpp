@@ -111,14 +111,20 @@ void BM_PlainLines(benchmark::State& state)
     }
 }
 
+// Each page saved once, straight after it was read, as a job saves it.
 void BM_SaveJpeg(benchmark::State& state)
 {
-    page().reset();
-    IStream* stream = page().read();
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        page().reset();
+        IStream* stream = page().read();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(scanrelay::SaveScanPage(stream, u"C:\\page.jpg", scanrelay::PageFileType::Jpeg, 2,
                                                          scanrelay::PageFileType::Jpeg));
-    stream->Release();
+        state.PauseTiming();
+        stream->Release();
+        state.ResumeTiming();
+    }
 }
 
 // libjpeg alone: the same page's rows, top-down red-green-blue in memory, at the codec's quality (75)
