@@ -330,7 +330,7 @@ void CDlg_WIFI_INPUT::OnOK()
     CDlg_MainManage& main = *m_pMain;
     main.StopMonitor();
     if (!main.m_wifiConfigPrinters.empty()) copyText(main.m_szModel, main.m_wifiConfigPrinters.front().model);
-    main.m_nWifiMode = encryptionShown() ? selectedCode() : 3;
+    main.m_nWifiMode = selectedCode();  // with the choice hidden: the first encryption the package allows
     main.m_strWifiSsid = GetDlgItemText(IDC_SSID).str();
     main.m_strWifiPassword = GetDlgItemText(IDC_PASSWORD).str();
     main.m_nWifiSource = 2;
