@@ -95,7 +95,8 @@ protected:
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        for (int i = 0; i < 400 && !std::filesystem::exists(ready); ++i) ::usleep(10'000);
+        // Python starts slowly on a busy machine.
+        for (int i = 0; i < 3000 && !std::filesystem::exists(ready); ++i) ::usleep(10'000);
         ASSERT_TRUE(std::filesystem::exists(ready));
     }
 
