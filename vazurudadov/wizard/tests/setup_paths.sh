@@ -60,8 +60,9 @@ sink typed | grep -q '^install target: VEXO KRM7300DW 0001|printer-01||VEXO KRM7
 sink typed | grep -q 'PC does not have wlan interface.' || fail "the more-methods page did not ask the WLAN service"
 "$winroot" reg get 'HKCU\Software\RevTrack\VEXO KRM7300DW' CurrentVersion >/dev/null || fail "no CurrentVersion after Finish"
 
-# Space, "s", "m" and "-" reach the address edit; the text is no address, so Next stays disabled.
-run spaces "${to_methods}select 1010 1\nclick 1012\nclick 1005\nwait dialog 132\nclick 1030\ntype 1054 \"a s-m\"\nexpect 1054 \"a s-m\"\nstate 1020\nanswer IDOK\nclick 1021\n"
+# The arrows do not move the more-methods page's radio choice. Space, "s", "m" and "-" reach the
+# address edit; the text is no address, so Next stays disabled.
+run spaces "${to_methods}select 1010 1\nclick 1011\nkey Down\nkey Right\nexpect-check 1011 1\nexpect-check 1012 0\nclick 1012\nclick 1005\nwait dialog 132\nclick 1030\ntype 1054 \"a s-m\"\nexpect 1054 \"a s-m\"\nstate 1020\nanswer IDOK\nclick 1021\n"
 [ $rc -eq 0 ] || fail "spaces: exit $rc $(cat "$root/spaces.out")"
 grep -q '"id":1020,.*"enabled":false' "$root/spaces.out" || fail "Next enabled for \"a s-m\": $(cat "$root/spaces.out")"
 
