@@ -22,6 +22,7 @@
 #include "ui/uitest.h"
 #include "wizard/finish_page.h"
 #include "wizard/fresh_dialog.h"
+#include "wizard/gif_show_dialog.h"
 #include "wizard/main_manage.h"
 #include "wizard/services.h"
 #include "wizard/setup_app.h"
@@ -144,6 +145,28 @@ TEST_F(LiveMainWindow, OcrPackageOpenedFromItsSizeThresholdOn)
         EXPECT_TRUE(logged("\\SetupVEXO_OCR_Setup.exe")) << c.size;
         if (finish.m_hWnd) finish.DestroyWindow();
     }
+}
+
+TEST_F(LiveMainWindow, AnimatedHelpTextByModeWithTheWiFiSpellingOfType1700)
+{
+    const std::u16string usb = u"Connect the computer and the printer with a USB cable";
+    const std::u16string wired = u"1. Make sure the computer is connected to the router by cable or Wi-Fi\r\n"
+                                 u"2. Connect the printer to the same router with a network cable";
+    const std::u16string wireless = u"1. Make sure the computer is connected to the router by cable or Wi-Fi\r\n"
+                                    u"2. Connect the computer and the printer with a USB cable to set up the printer's Wi-Fi";
+    auto joined = [](std::u16string text) {
+        for (size_t at = text.find(u"Wi-Fi"); at != std::u16string::npos; at = text.find(u"Wi-Fi", at)) text.replace(at, 5, u"WiFi");
+        return text;
+    };
+    struct Case {
+        int mode;
+        bool type1700;
+        std::u16string text;
+    } cases[] = {
+        {0, false, usb}, {0, true, usb}, {1, false, wired}, {1, true, joined(wired)},
+        {2, false, wireless}, {2, true, joined(wireless)}, {3, false, u""}, {-1, true, u""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GifHelpText(c.mode, c.type1700), c.text) << c.mode << " " << c.type1700;
 }
 
 // A fake USB printer of the chosen model, plugged in while the more-methods page shows: the device
