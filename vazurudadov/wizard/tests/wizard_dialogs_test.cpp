@@ -169,6 +169,26 @@ TEST_F(LiveMainWindow, AnimatedHelpTextByModeWithTheWiFiSpellingOfType1700)
     for (const Case& c : cases) EXPECT_EQ(GifHelpText(c.mode, c.type1700), c.text) << c.mode << " " << c.type1700;
 }
 
+TEST_F(LiveMainWindow, UsbOnlyModelShowsOnlyTheUsbRow)
+{
+    main->ShowWindow(SW_SHOW);
+    main->m_nCurPage = 1;
+    main->ShowInstallForAllPage();
+    HWND page = main->page(CDlg_MainManage::kInstallForAll)->m_hWnd;
+    auto shown = [&](int id) { return ::IsWindowVisible(::GetDlgItem(page, id)) != FALSE; };
+    struct Case {
+        int model;  // 0: VEXO KRM7300ADN, type 1; 1: VEXO KRM7300DW, type 3
+        bool wired, wireless;
+    } cases[] = {{1, true, true}, {0, false, false}, {1, true, true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ps::ui::test::select(::GetDlgItem(page, 1010), c.model));
+        for (int id : {1011, 1034, 1036}) EXPECT_TRUE(shown(id)) << c.model << " " << id;
+        for (int id : {1012, 1033, 1037}) EXPECT_EQ(shown(id), c.wired) << c.model << " " << id;
+        for (int id : {1013, 1032, 1038}) EXPECT_EQ(shown(id), c.wireless) << c.model << " " << id;
+        EXPECT_EQ(::SendDlgItemMessageW(page, 1011, BM_GETCHECK, 0, 0), BST_CHECKED) << c.model;
+    }
+}
+
 // A fake USB printer of the chosen model, plugged in while the more-methods page shows: the device
 // change it announces selects its model and takes its port, with nobody touching the page.
 TEST_F(LiveMainWindow, PrinterPluggedInWhileMoreMethodsShowsSelectsItsModel)
