@@ -5,7 +5,9 @@ the replies given (attribute texts after a fixed SLPv2 AttrRply head), until it 
     slp_peer.py ADDRESS PORT READYFILE REPLY...
 
 A REPLY of the form "pad:N:TEXT" is the text padded with blanks so the whole datagram has N bytes.
+With SLP_PEER_LOG set, every datagram received is appended to that file in hexadecimal, one a line.
 """
+import os
 import socket
 import sys
 
@@ -27,8 +29,12 @@ def main():
     peer = socket.socket(family, socket.SOCK_DGRAM)
     peer.bind((address, port))
     open(ready, "w").close()
+    log = os.environ.get("SLP_PEER_LOG")
     while True:
-        _, sender = peer.recvfrom(2048)
+        request, sender = peer.recvfrom(2048)
+        if log:
+            with open(log, "a") as out:
+                out.write(request.hex() + "\n")
         for reply in replies:
             peer.sendto(reply, sender)
 

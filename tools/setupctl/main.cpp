@@ -27,6 +27,7 @@ int usage(const setupctl::Routines& routines)
                  "       setupctl install --method 1|2|4 --model KEY [--port USBnnn] [--usb MODEL,PORT]...\n"
                  "                [--target QUEUE,ADDRESS,PORT,KEY]... [--without-printer] [--language NAME] [--suffix TEXT]\n"
                  "       setupctl state\n"
+                 "       setupctl [--program WINPATH] onekey [--passes N] [--language NAME] [--step]\n"
                  "       setupctl [--program WINPATH] uninstall --all | --one QUEUE\n"
                  "The program path (default D:\\pkg\\Setup\\setup.exe) stands in for the running setup program;\n"
                  "--language makes that language's library (DLL_SETUP) the current resource module.\n"
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
     if (at < args.size() && args[at] == "package") return package(setupctl::Args(args.begin() + at + 1, args.end()));
     if (at < args.size() && args[at] == "install") return setupctl::install(setupctl::Args(args.begin() + at + 1, args.end()), program);
     if (at < args.size() && args[at] == "state") return setupctl::state();
+    if (at < args.size() && args[at] == "onekey") return setupctl::onekey(setupctl::Args(args.begin() + at + 1, args.end()), program);
     if (at < args.size() && args[at] == "uninstall") return setupctl::uninstall(setupctl::Args(args.begin() + at + 1, args.end()), program);
     if (at >= args.size() || !routines.count(args[at])) return usage(routines);
     const setupctl::Routine& routine = routines[args[at]];

@@ -41,6 +41,8 @@ void addUninstallRoutines(Routines& routines);
 // The install engine with a printing message sink, and the sandbox state dump.
 int install(const Args& args, const std::string& program);
 int state();
+// The main window's one-key page with its searches, headless: the lists and buttons after N passes.
+int onekey(const Args& args, const std::string& program);
 // The uninstall engine with the selection page's request and a printing message sink.
 int uninstall(const Args& args, const std::string& program);
 

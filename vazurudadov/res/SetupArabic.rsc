@@ -156,12 +156,41 @@ control Button 1093 "Decline" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 control Edit 1015 "" 0 0 1 1 style=WS_CHILD|ES_AUTOHSCROLL
 end
 
-# The one-key page as far as the manual paths go: its three links.
+# The one-key page: a state picture, a label and a button for each of USB, wired network and Wi-Fi,
+# the searching animations, the help hint with its play picture, and the three links.
 dialog 205 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
-control Static 1007 "" 10 150 300 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
-control SysLink 1009 "<a>more ways to install</a>" 10 164 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
-control SysLink 1008 "<a>User guide</a>" 10 178 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
-control SysLink 1042 "<a>licence agreement</a>" 10 192 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1069 "مرحبًا بك في طابعة Tavrin!" 10 4 300 14 style=WS_CHILD|SS_CENTER
+control Static 1114 "شغّل الطابعة" 10 6 260 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1115 "اتصل بالطريقة التي اعتدت عليها" 10 16 260 10 style=WS_CHILD|SS_LEFT
+control Static 1085 "" 296 2 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1064 "" 10 22 95 50 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1065 "" 115 22 95 50 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1066 "" 220 22 95 50 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1082 "" 91 22 12 12 style=WS_CHILD|WS_VISIBLE
+control Static 1083 "" 196 22 12 12 style=WS_CHILD|WS_VISIBLE
+control Static 1084 "" 301 22 12 12 style=WS_CHILD|WS_VISIBLE
+control Static 1088 "" 109 22 2 86 style=WS_CHILD|WS_VISIBLE
+control Static 1089 "" 214 22 2 86 style=WS_CHILD|WS_VISIBLE
+control Static 1073 "USB" 10 76 95 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1074 "شبكة سلكية" 115 76 95 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1075 "Wi-Fi" 220 76 95 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Button 1070 "غير متصل" 10 90 95 18 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1071 "غير متصل" 115 90 95 18 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1072 "غير متصل" 220 90 95 18 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Static 1122 "" 50 110 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1121 "" 155 110 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1123 "" 260 110 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1090 "" 10 130 300 2 style=WS_CHILD|WS_VISIBLE
+control Static 1076 "إذا ظهر على الزر \"غير متصل\"، اضغط\t     لمشاهدة رسم متحرك يوضح طريقة الاتصال" 10 135 280 20 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1091 "" 136 135 12 12 style=WS_CHILD|WS_VISIBLE
+control Static 1097 "" 296 135 16 16 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1112 "" 10 150 16 16 style=WS_CHILD
+control Static 1113 "" 30 150 16 16 style=WS_CHILD
+control Static 1067 "ملاحظة: إذا لم يناسبك التثبيت بنقرة واحدة، يمكنك تجربة" 10 162 220 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control SysLink 1009 "<a>طرق تثبيت أخرى</a>" 230 162 80 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control SysLink 1008 "<a>دليل المستخدم</a>" 10 176 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1003 "" 10 190 10 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control SysLink 1042 "أوافق على <a>اتفاقية الترخيص</a>" 22 190 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 
 # Arabic takes its backgrounds from this library, not from the bitmap library.
@@ -387,3 +416,23 @@ dialog 137 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="" font="MS 
 control Static 1048 "اكتمل إلغاء التثبيت." 20 80 280 20 style=WS_CHILD|WS_VISIBLE|SS_CENTER
 control Button 1 "إنهاء" 250 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
 end
+# The one-key page's skins and pictures: the connection buttons' searching and install skins, the
+# decorations, the found and not-found state pictures, the separators and the play pictures.
+bitmap 12029 "bmp/skin149.bmp"
+bitmap 12031 "bmp/skin151.bmp"
+bitmap 12032 "bmp/skin150.bmp"
+bitmap 12074 "bmp/skin151.bmp"
+bitmap 12075 "bmp/skin150.bmp"
+bitmap 12036 "bmp/note.bmp"
+bitmap 12037 "bmp/note.bmp"
+data "JPG" 12043 "pictures/link_passed.jpg"
+data "JPG" 12059 "pictures/play_small.jpg"
+data "JPG" 12060 "pictures/link_ahead.jpg"
+data "JPG" 12061 "pictures/link_ahead.jpg"
+data "JPG" 12065 "pictures/link_ahead.jpg"
+data "JPG" 12062 "pictures/step_done.jpg"
+data "JPG" 12063 "pictures/step_ahead.jpg"
+data "JPG" 12069 "pictures/step_done.jpg"
+data "JPG" 12070 "pictures/step_ahead.jpg"
+data "JPG" 12071 "pictures/step_done.jpg"
+data "JPG" 12072 "pictures/step_ahead.jpg"

@@ -156,12 +156,41 @@ control Button 1093 "Decline" 184 184 60 16 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 control Edit 1015 "" 0 0 1 1 style=WS_CHILD|ES_AUTOHSCROLL
 end
 
-# The one-key page as far as the manual paths go: its three links.
+# The one-key page: a state picture, a label and a button for each of USB, wired network and Wi-Fi,
+# the searching animations, the help hint with its play picture, and the three links.
 dialog 205 0 0 320 206 style=WS_CHILD|DS_CONTROL|DS_SETFONT caption="Setup" font="MS Shell Dlg",8
-control Static 1007 "" 10 150 300 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
-control SysLink 1009 "<a>more ways to install</a>" 10 164 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
-control SysLink 1008 "<a>User guide</a>" 10 178 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
-control SysLink 1042 "<a>licence agreement</a>" 10 192 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Static 1069 "Welcome to your Tavrin printer!" 10 4 300 14 style=WS_CHILD|SS_CENTER
+control Static 1114 "Turn the printer on" 10 6 260 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1115 "Connect the way you are used to" 10 16 260 10 style=WS_CHILD|SS_LEFT
+control Static 1085 "" 296 2 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1064 "" 10 22 95 50 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1065 "" 115 22 95 50 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1066 "" 220 22 95 50 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1082 "" 91 22 12 12 style=WS_CHILD|WS_VISIBLE
+control Static 1083 "" 196 22 12 12 style=WS_CHILD|WS_VISIBLE
+control Static 1084 "" 301 22 12 12 style=WS_CHILD|WS_VISIBLE
+control Static 1088 "" 109 22 2 86 style=WS_CHILD|WS_VISIBLE
+control Static 1089 "" 214 22 2 86 style=WS_CHILD|WS_VISIBLE
+control Static 1073 "USB" 10 76 95 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1074 "Wired network" 115 76 95 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Static 1075 "Wi-Fi" 220 76 95 10 style=WS_CHILD|WS_VISIBLE|SS_CENTER
+control Button 1070 "Not connected" 10 90 95 18 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1071 "Not connected" 115 90 95 18 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Button 1072 "Not connected" 220 90 95 18 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW
+control Static 1122 "" 50 110 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1121 "" 155 110 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1123 "" 260 110 16 16 style=WS_CHILD|WS_VISIBLE
+control Static 1090 "" 10 130 300 2 style=WS_CHILD|WS_VISIBLE
+control Static 1076 "If a button shows \"Not connected\", press\t     to watch an animation of how to connect" 10 135 280 20 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control Static 1091 "" 136 135 12 12 style=WS_CHILD|WS_VISIBLE
+control Static 1097 "" 296 135 16 16 style=WS_CHILD|WS_VISIBLE|SS_NOTIFY
+control Static 1112 "" 10 150 16 16 style=WS_CHILD
+control Static 1113 "" 30 150 16 16 style=WS_CHILD
+control Static 1067 "Note: if one-key install does not suit your setup, you can try" 10 162 220 10 style=WS_CHILD|WS_VISIBLE|SS_LEFT
+control SysLink 1009 "<a>more ways to install</a>" 230 162 80 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control SysLink 1008 "<a>User guide</a>" 10 176 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+control Button 1003 "" 10 190 10 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+control SysLink 1042 "I accept the <a>licence agreement</a>" 22 190 150 10 style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
 end
 
 # The installation page: three steps (four with the Wi-Fi step) as marks joined by connectors, their

@@ -147,6 +147,8 @@ void CDlg_MainManage::ShowGifHelp(short animation, int value)
     m_bGifHelpClosed = false;
 }
 
+bool CDlg_MainManage::IsGifHelpOpen() const { return m_pGifHelp && m_pGifHelp->m_hWnd; }
+
 void CDlg_MainManage::CloseGifHelp()
 {
     if (!m_pGifHelp) return;

@@ -42,7 +42,7 @@
 #include "wizard/fresh_dialog.h"
 #include "wizard/method_pages.h"
 #include "wizard/network_pages.h"
-#include "wizard/one_key_stub.h"
+#include "wizard/one_key_page.h"
 #include "wizard/select_printer_page.h"
 #include "wizard/wifi_pages.h"
 #include "wizard/setup_app.h"
@@ -346,6 +346,7 @@ void CDlg_MainManage::setCloseItem(UINT state)
 template <class Page, class... Args>
 Page* CDlg_MainManage::showChild(Slot slot, UINT closeItem, bool anew, Args&&... args)
 {
+    if (m_pageHook && m_pageHook(slot)) return nullptr;
     if (closeItem != UINT(-1)) setCloseItem(closeItem);
     if (anew && m_pages[slot]) {
         if (m_pages[slot]->m_hWnd) m_pages[slot]->DestroyWindow();
@@ -386,6 +387,7 @@ void CDlg_MainManage::ShowWificonfigPage()
 
 void CDlg_MainManage::ShowSelectPrinterPage(int mode)
 {
+    if (m_pageHook && m_pageHook(kSelectPrinter)) return;
     // The mode is the page's before it is shown: its show handler fills the lists by it.
     if (!m_pages[kSelectPrinter]) {
         auto created = std::make_unique<CDlg_SelectPrinter>(this);
@@ -398,6 +400,7 @@ void CDlg_MainManage::ShowSelectPrinterPage(int mode)
 
 void CDlg_MainManage::ShowWifiInputPage()
 {
+    if (m_pageHook && m_pageHook(kWifiInput)) return;
     if (!m_pages[kWifiInput]) {
         auto created = std::make_unique<CDlg_WIFI_INPUT>(this);
         if (!created->Create(created->templateId(), this)) return;
@@ -407,9 +410,14 @@ void CDlg_MainManage::ShowWifiInputPage()
     PlaceChildDialog(m_hWnd, m_pages[kWifiInput]->m_hWnd);
 }
 
+void CDlg_MainManage::RefreshSelectPrinterLists()
+{
+    CDialog* select = page(kSelectPrinter);
+    if (select && select->m_hWnd && select->IsWindowVisible()) static_cast<CDlg_SelectPrinter*>(select)->RefreshLists();
+}
+
 void CDlg_MainManage::ShowOneKeyPage()
 {
-    // Until the one-key page comes, page 8 offers only its three links.
     showChild<CDlg_InstallOneKey>(kOneKey, UINT(-1), false);
 }
 
@@ -543,6 +551,7 @@ ps::setup::InstallRequest CDlg_MainManage::BuildInstallRequest() const
 
 void CDlg_MainManage::ShowInstallPage()
 {
+    if (m_pageHook && m_pageHook(kInstall)) return;
     setCloseItem(MF_GRAYED);
     if (!m_pages[kInstall]) {
         for (const auto& target : m_netInstallTargets)
@@ -605,8 +614,7 @@ BOOL CDlg_MainManage::OnDeviceChange(UINT eventType, DWORD_PTR)
         if (!m_bUsbRechecked) {
             m_bUsbRechecked = 1;
             Sleep(100);
-            // The one-key page starts its own USB search; the stand-in page has none.
-            m_bUsbRechecked = 0;
+            if (auto* page = static_cast<CDlg_InstallOneKey*>(oneKey)) page->CreateSearchUSBThread();
         }
     }
     return TRUE;

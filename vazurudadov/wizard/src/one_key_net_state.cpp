@@ -5,7 +5,7 @@
 #include "iphlp/sensapi.h"
 #include "wizard/list_lock.h"
 #include "wizard/main_manage.h"
-#include "wizard/one_key_stub.h"
+#include "wizard/one_key_page.h"
 #include "wizard/wifi.h"
 #include "wizard/wifi_usb_printers.h"
 

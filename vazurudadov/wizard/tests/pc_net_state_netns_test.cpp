@@ -14,7 +14,7 @@
 #include "setup/setup_cfg.h"
 #include "setup_fixture.h"
 #include "wizard/main_manage.h"
-#include "wizard/one_key_stub.h"
+#include "wizard/one_key_page.h"
 #include "wlan_binding.h"
 
 namespace {

@@ -66,6 +66,9 @@ public:
     void ShowWaitPage();
     void ShowGifHelp(short animation, int value);
     void CloseGifHelp();
+    bool IsGifHelpOpen() const;
+    // Lets a visible select-printer page merge the found-printer lists again.
+    void RefreshSelectPrinterLists();
     void StopMonitor();
     void OpenManualInstall();
     int RelaunchWithLanguage(LPCWSTR language);
@@ -87,6 +90,8 @@ public:
 
     // The install request the install page hands to the engine.
     ps::setup::InstallRequest BuildInstallRequest() const;
+    // Test hook: called with the slot before a page is made or shown; true keeps it from both.
+    std::function<bool(Slot)> m_pageHook;
     // The page object of a slot (null before its creator ran).
     CDialog* page(Slot slot) const { return m_pages[slot].get(); }
 
@@ -123,8 +128,9 @@ public:
     int m_nWifiMode = -1;
     int m_nWifiSource = 0;
     HANDLE m_hStopEvent = nullptr;
-    BYTE m_bMonitorRunning = 0;
-    BYTE m_bUsbRechecked = 0;
+    // Written on the UI thread, read by the one-key page's threads between passes.
+    std::atomic<BYTE> m_bMonitorRunning = 0;
+    std::atomic<BYTE> m_bUsbRechecked = 0;
     // Set by the one-key page's network thread while it is inside a search pass; the Wi-Fi tool waits
     // for the pass to end before it starts.
     std::atomic<int> m_bSearchPassRunning{0};
