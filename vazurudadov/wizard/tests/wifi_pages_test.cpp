@@ -89,6 +89,8 @@ protected:
         RegisterDialogClassAs(wizard::kMainWindowClass);
         main = std::make_unique<CDlg_MainManage>(language);
         ASSERT_TRUE(main->Create(IDD_MAIN_MANAGE));
+        // The pages end on the one-key page; its searches are not what these tests are about.
+        main->m_pageHook = [](CDlg_MainManage::Slot slot) { return slot == CDlg_MainManage::kOneKey; };
         main->ShowWindow(SW_SHOW);
         uit::pump();
         main->m_wifiConfigPrinters = {{u"VEXO KRM7300DW", u"USB001", {}, {}, {}}};
