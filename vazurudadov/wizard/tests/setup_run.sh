@@ -67,8 +67,10 @@ until_ok '"$uisnap" --window "K9ZETA VOZ WNDCLASS_INS" --out "$root/main.png"'
 [ -s "$root/main.png" ] || fail "no snapshot of the main window"
 "$uisnap" --module 'D:\pkg\Setup\Res\x64\SetupEnglish.dll' --dialog 130 --out "$root/agreement.png" >"$root/tree.txt" || fail "agreement template snapshot"
 grep -q 'Static id=1014 .*"Licence agreement"$' "$root/tree.txt" || fail "the page template without its heading: $(cat "$root/tree.txt")"
-# The address page, the select-printer page and the three Wi-Fi pages show their texts.
+# The address page, the one-key page, the select-printer page and the three Wi-Fi pages show their texts.
 for page in '132 Button id=1030 .*"Give an IP address or host name"' \
+            '205 Static id=1075 .*"Wi-Fi"' \
+            '205 Button id=1072 .*"Not connected"' \
             '154 Static id=1046 .*"The printer needs to join a wireless network' \
             '155 Static id=1044 .*"Setting up the printer'"'"'s Wi-Fi network, please wait...' \
             '156 Static id=1068 .*"Choose the printer to install"' \
