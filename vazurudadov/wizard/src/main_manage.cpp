@@ -46,17 +46,13 @@
 #include "wizard/select_printer_page.h"
 #include "wizard/wifi_pages.h"
 #include "wizard/setup_app.h"
+#include "wizard/skin_frame.h"
 #include "wizard/strings.h"
 
 using namespace ps::setup;
 
 namespace {
 
-constexpr UINT kIconId = 128;
-constexpr UINT kCloseNormal = 12034;
-constexpr UINT kCloseHover = 12035;
-constexpr UINT kBackgroundChinese = 12024;
-constexpr UINT kBackground = 12077;
 
 template <size_t N>
 void copyText(WCHAR (&buffer)[N], std::u16string_view text)
@@ -114,7 +110,7 @@ std::u16string ChooseSuffixFor(std::u16string_view language)
 CDlg_MainManage::CDlg_MainManage(std::u16string requestedLanguage, CWnd* parent)
     : CDialog(IDD_MAIN_MANAGE, parent)
 {
-    m_hIcon = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kIconId));
+    m_hIcon = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(wizard::kWindowIcon));
     InitModuleDir();
     LoadSetupCFG();
     ::ReadHeadingText();
@@ -251,21 +247,10 @@ BOOL CDlg_MainManage::OnInitDialog()
 
     Gdiplus::GdiplusStartupInput input;
     GdiplusStartup(&m_gdiplusToken, &input, nullptr);
-    m_closeButton.m_nImageKind = 1;
-    m_closeButton.m_hImageModule = AfxGetInstanceHandle();
-    m_closeButton.m_nNormalId = kCloseNormal;
-    m_closeButton.m_nHoverId = kCloseHover;
-    m_closeButton.m_nPressedId = kCloseHover;
-    if (HBITMAP picture = LoadBitmapW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kCloseNormal))) {
-        BITMAP info{};
-        GetObjectW(picture, sizeof info, &info);
-        m_closeButton.SetWindowPos(nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER);
-        DeleteObject(picture);
-    }
+    wizard::SetUpCloseButton(m_closeButton);
 
     if (m_bUseBitmapRes) AfxSetResourceHandle(m_hBitmapRes);
-    const std::u16string_view language = m_szLanguage;
-    const UINT background = language == u"Simplified_Chinese" || language == u"Traditional_Chinese" ? kBackgroundChinese : kBackground;
+    const UINT background = wizard::BackgroundPicture(m_szLanguage);
     m_hBackground = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(background));
     if (m_hLangRes) AfxSetResourceHandle(m_hLangRes);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -471,16 +456,7 @@ void CDlg_MainManage::OnClose()
 
 void CDlg_MainManage::OnPaint()
 {
-    if (::IsIconic(m_hWnd)) {
-        CPaintDC dc(this);
-        RECT client{};
-        GetClientRect(&client);
-        const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
-        const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
-        DrawIcon(dc.m_hDC, x, y, m_hIcon);
-        return;
-    }
-    Default();
+    if (!wizard::PaintMinimisedIcon(*this, m_hIcon)) Default();
 }
 
 HCURSOR CDlg_MainManage::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
@@ -495,20 +471,7 @@ void CDlg_MainManage::OnLButtonDown(UINT, CPoint) { SendMessage(WM_SYSCOMMAND, 0
 
 BOOL CDlg_MainManage::OnEraseBkgnd(CDC* dc)
 {
-    RECT client{};
-    GetClientRect(&client);
-    if (!m_hBackground) {
-        if (!m_hWhiteBrush) m_hWhiteBrush = CreateSolidBrush(RGB(255, 255, 255));
-        FillRect(dc->m_hDC, &client, m_hWhiteBrush);
-        return TRUE;
-    }
-    BITMAP info{};
-    GetObjectW(m_hBackground, sizeof info, &info);
-    HDC memory = CreateCompatibleDC(dc->m_hDC);
-    HGDIOBJ old = SelectObject(memory, m_hBackground);
-    StretchBlt(dc->m_hDC, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    wizard::PaintBackground(*this, dc->m_hDC, m_hBackground, m_hWhiteBrush);
     return TRUE;
 }
 

@@ -24,17 +24,13 @@
 #include "uicontrols/heading_text.h"
 #include "wizard/key_filter.h"
 #include "wizard/setup_app.h"
+#include "wizard/skin_frame.h"
 #include "wizard/uninstall_pages.h"
 
 using namespace ps::setup;
 
 namespace {
 
-constexpr UINT kIconId = 128;
-constexpr UINT kCloseNormal = 12034;
-constexpr UINT kCloseHover = 12035;
-constexpr UINT kBackgroundChinese = 12024;
-constexpr UINT kBackground = 12077;
 constexpr int IDC_CLOSE = 1109;
 
 constexpr UINT IDS_CAPTION = 156, IDS_NOT_NT = 168, IDS_RESTART = 222, IDS_NEED_ADMIN = 308, IDS_EXIT_QUESTION = 309;
@@ -52,7 +48,7 @@ void copyText(WCHAR (&buffer)[N], std::u16string_view text)
 
 CDlg_UnistallMainManage::CDlg_UnistallMainManage(CWnd* parent) : CDialog(IDD_UNINSTALL_MAIN, parent)
 {
-    m_hIcon = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kIconId));
+    m_hIcon = LoadIconW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(wizard::kWindowIcon));
     // The installer left its copy of the package configuration beside the uninstaller.
     InitModuleDir();
     LoadSetupCFG();
@@ -127,25 +123,14 @@ BOOL CDlg_UnistallMainManage::OnInitDialog()
 
     Gdiplus::GdiplusStartupInput input;
     GdiplusStartup(&m_gdiplusToken, &input, nullptr);
-    m_closeButton.m_nImageKind = 1;
-    m_closeButton.m_hImageModule = AfxGetInstanceHandle();
-    m_closeButton.m_nNormalId = kCloseNormal;
-    m_closeButton.m_nHoverId = kCloseHover;
-    m_closeButton.m_nPressedId = kCloseHover;
-    if (HBITMAP picture = LoadBitmapW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kCloseNormal))) {
-        BITMAP info{};
-        GetObjectW(picture, sizeof info, &info);
-        m_closeButton.SetWindowPos(nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER);
-        DeleteObject(picture);
-    }
+    wizard::SetUpCloseButton(m_closeButton);
 
     if (!CheckPrerequisites()) {
         EndProgram(0);
         return TRUE;
     }
 
-    const std::u16string_view language = m_szLanguage;
-    const UINT background = language == u"Simplified_Chinese" || language == u"Traditional_Chinese" ? kBackgroundChinese : kBackground;
+    const UINT background = wizard::BackgroundPicture(m_szLanguage);
     HMODULE pictures = m_bUseBitmapRes ? m_hBitmapRes : AfxGetResourceHandle();
     if (pictures) m_hBackground = LoadBitmapW(pictures, MAKEINTRESOURCEW(background));
     SetWindowText(headingText().c_str());
@@ -265,16 +250,7 @@ bool CDlg_UnistallMainManage::WriteSelfDeleteScript() { return ps::setup::WriteS
 
 void CDlg_UnistallMainManage::OnPaint()
 {
-    if (::IsIconic(m_hWnd)) {
-        CPaintDC dc(this);
-        RECT client{};
-        GetClientRect(&client);
-        const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
-        const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
-        DrawIcon(dc.m_hDC, x, y, m_hIcon);
-        return;
-    }
-    Default();
+    if (!wizard::PaintMinimisedIcon(*this, m_hIcon)) Default();
 }
 
 HCURSOR CDlg_UnistallMainManage::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
@@ -283,20 +259,7 @@ void CDlg_UnistallMainManage::OnLButtonDown(UINT, CPoint) { SendMessage(WM_SYSCO
 
 BOOL CDlg_UnistallMainManage::OnEraseBkgnd(CDC* dc)
 {
-    RECT client{};
-    GetClientRect(&client);
-    if (!m_hBackground) {
-        if (!m_hWhiteBrush) m_hWhiteBrush = CreateSolidBrush(RGB(255, 255, 255));
-        FillRect(dc->m_hDC, &client, m_hWhiteBrush);
-        return TRUE;
-    }
-    BITMAP info{};
-    GetObjectW(m_hBackground, sizeof info, &info);
-    HDC memory = CreateCompatibleDC(dc->m_hDC);
-    HGDIOBJ old = SelectObject(memory, m_hBackground);
-    StretchBlt(dc->m_hDC, 0, 0, client.right, client.bottom, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    wizard::PaintBackground(*this, dc->m_hDC, m_hBackground, m_hWhiteBrush);
     return TRUE;
 }
 
