@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/debug.h"
 #include "base/message_box.h"
@@ -122,6 +123,46 @@ TEST_F(WifiSearchInNamespace, APrinterAnsweringAtTheToolsAddressIsTheOneToInstal
     EXPECT_EQ(target.queueName, u"VEXO KRM7300DW 0001");
     EXPECT_EQ(target.modelKey, u"VEXO KRM7300DW");
     EXPECT_NE(ps::debug::contents().find("Search Ipv4 First:127.77.0.2"), std::string::npos);
+}
+
+// The whole page: the tool reports status 0 with the peer's address, the first search finds it, and
+// the page hands over to the install page with that one printer. The install page itself is only
+// recorded: its engine would go on installing after the test.
+TEST_F(WifiSearchInNamespace, StatusZeroWithTheAnsweringAddressLeadsToTheInstallPageWithOneTarget)
+{
+    const int port = 20000 + ::getpid() % 20000;
+    startPeer(port);
+    setenv("PRINTSUITE_NET", ("bcast4=127.77.0.2,group6=::1,slp-port=" + std::to_string(port) + ",snmp-port=9").c_str(), 1);
+    setenv("FAKEWIFITOOL_SCRIPT", "status=0,ipv4=127.77.0.2", 1);
+    ps::clock::useVirtual(133'631'183'700'000'000ULL, ps::clock::Mode::Auto);
+    std::vector<CDlg_MainManage::Slot> shown;
+    main->m_pageHook = [&shown](CDlg_MainManage::Slot slot) {
+        if (slot != CDlg_MainManage::kInstall && slot != CDlg_MainManage::kOneKey) return false;
+        shown.push_back(slot);
+        return true;
+    };
+    main->m_netInstallTargets = {{u"earlier", u"127.77.0.9", u"", u"VEXO KRM7300DW"}};
+    main->m_strWifiSsid = u"home";
+    main->m_nWifiMode = 3;
+    main->m_nCurPage = 3;
+    main->ShowPage(3);
+    bool left = false;
+    for (int i = 0; i < 3000 && !left; ++i) {
+        left = uit::runUntil([this] { return main->m_nCurPage != 3; }, 1'000, 500);
+        if (!left) ::usleep(2'000);
+    }
+    ASSERT_TRUE(left);
+    EXPECT_EQ(main->m_nCurPage, 6);
+    EXPECT_EQ(shown, std::vector<CDlg_MainManage::Slot>{CDlg_MainManage::kInstall});
+    ASSERT_EQ(main->m_netInstallTargets.size(), 1u);
+    const auto& target = main->m_netInstallTargets[0];
+    EXPECT_EQ(target.address, u"127.77.0.2");
+    EXPECT_EQ(target.queueName, u"VEXO KRM7300DW 0001");
+    EXPECT_EQ(target.modelKey, u"VEXO KRM7300DW");
+    EXPECT_FALSE(::IsWindowVisible(main->page(CDlg_MainManage::kWificonfig)->m_hWnd));
+    const std::string log = ps::debug::contents();
+    EXPECT_EQ(count(log, "***GetHostnameByIP***"), 1u);
+    EXPECT_EQ(count(log, "Search again?"), 0u);
 }
 
 TEST_F(WifiSearchInNamespace, NoPrinterFoundAsksOnceThenGivesUpAfterTwelveMoreAttempts)
