@@ -2,11 +2,20 @@
 // press leads, and the page's threads running beside the UI thread on the list mutex.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "afx/app.h"
@@ -63,8 +72,9 @@ protected:
         setup_test::PackageRoot::TearDown();
     }
 
-    // The main window with its one-key page shown; without threads the lists are the test's own.
-    void open(bool threads)
+    // The main window with its one-key page shown; without threads the lists are the test's own,
+    // with usbOnly the USB search runs and the network lists stay the test's.
+    void open(bool threads, bool usbOnly = false)
     {
         RegisterDialogClassAs(wizard::kMainWindowClass);
         main = std::make_unique<CDlg_MainManage>(u"English");
@@ -75,7 +85,7 @@ protected:
             return true;
         };
         if (!threads) {
-            main->m_bUsbRechecked = 1;
+            main->m_bUsbRechecked = usbOnly ? 0 : 1;
             main->m_bMonitorRunning = 1;
         }
         main->m_nCurPage = 8;
@@ -151,6 +161,64 @@ TEST_F(OneKeyPage, OneUsbPrinterOnUsb002InstallsOnUsb002)
     EXPECT_EQ(main->m_bUsbInstall, 1);
     EXPECT_EQ(main->m_bWifiToolUsed, 0);
     EXPECT_EQ(main->m_bMonitorRunning.load(), 0);
+}
+
+// The same press with the list filled by the page's own USB search: fakeprinter, another process,
+// is the model's printer on USB002.
+TEST_F(OneKeyPage, UsbSearchFindsTheFakePrinterOnUsb002AndThePressInstallsThere)
+{
+    const std::string out = (root.host() / "fake.out").string();
+    std::string fake = FAKEPRINTER_PATH, port = "--port", usb = "USB002", hwidOption = "--hwid",
+                hwid = "USB\\VID_3E1A&PID_6B2F\\7&1&0&USB002";
+    char* argv[] = {fake.data(), port.data(), usb.data(), hwidOption.data(), hwid.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, fake.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper()
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{pid};
+    const auto ready = [&out] {
+        std::ifstream in(out);
+        return std::string(std::istreambuf_iterator<char>(in), {}).find("ready") != std::string::npos;
+    };
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ready() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ready()) << "fakeprinter did not start";
+
+    open(false, true);
+    ASSERT_NE(page->m_hUsbThread, nullptr);
+    EXPECT_EQ(page->m_hNetThread, nullptr);
+    MSG msg;
+    bool usbDone = false;
+    while (!usbDone && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        usbDone = msg.hwnd == page->m_hWnd && msg.message == WM_USB_SEARCH_DONE;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(page->m_hUsbThread, nullptr);
+    {
+        wizard::ListLock lock(page->m_hListMutex, "test");
+        ASSERT_EQ(main->m_usbPrinters.size(), 1u);
+        EXPECT_EQ(main->m_usbPrinters[0].model, u"VEXO KRM7300DW");
+        EXPECT_EQ(main->m_usbPrinters[0].port, u"USB002");
+    }
+    EXPECT_EQ(page->buttonState(kUsb), State::Found);
+    EXPECT_EQ(page->buttonTip(kUsb), u"VEXO KRM7300DW(USB)");
+    press(kUsb);
+    EXPECT_EQ(lastShown(), CDlg_MainManage::kInstall);
+    EXPECT_EQ(std::u16string(main->m_szPort), u"USB002");
+    EXPECT_EQ(std::u16string(main->m_szModel), u"VEXO KRM7300DW");
+    ASSERT_EQ(main->m_usbInstallPrinters.size(), 1u);
+    EXPECT_EQ(main->m_usbInstallPrinters[0].port, u"USB002");
+    EXPECT_EQ(main->m_nCurPage, 6);
 }
 
 TEST_F(OneKeyPage, OneWiredPrinterInstallsWithAPnetPortAndTwoOpenTheSelectPageInModeOne)
