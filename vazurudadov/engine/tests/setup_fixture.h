@@ -44,6 +44,16 @@ protected:
         ps::setup::ReadMultiFuncType();
     }
 
+    // The language libraries (a build folder) and the bitmap library beside the package's setup program,
+    // as the package carries them.
+    void stageResources(const std::filesystem::path& languages, const std::filesystem::path& bitmaps)
+    {
+        const auto res = host(u"D:\\pkg\\Setup\\Res\\x64");
+        std::filesystem::create_directories(res);
+        std::filesystem::copy(languages, res, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(bitmaps, host(u"D:\\pkg\\Setup\\Bmprcx32.dll.so"));
+    }
+
     // The host path of a Windows path in this root.
     std::filesystem::path host(std::u16string_view windowsPath) const { return *ps::fs::toHostPath(windowsPath); }
 

@@ -50,10 +50,7 @@ protected:
     void SetUp() override
     {
         setup_test::PackageRoot::SetUp();
-        const auto res = host(u"D:\\pkg\\Setup\\Res\\x64");
-        std::filesystem::create_directories(res);
-        std::filesystem::copy(SETUP_RES_DIR, res, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(SETUP_BITMAPS, host(u"D:\\pkg\\Setup\\Bmprcx32.dll.so"));
+        stageResources(SETUP_RES_DIR, SETUP_BITMAPS);
         setenv("PRINTSUITE_TOKEN", "admin", 1);
         // Nothing answers there: the searches run and find nothing.
         setenv("PRINTSUITE_NET", "bcast4=127.0.0.1,group6=::1,slp-port=9,snmp-port=9", 1);

@@ -48,10 +48,7 @@ protected:
     void SetUp() override
     {
         setup_test::PackageRoot::SetUp();
-        const auto res = host(u"D:\\pkg\\Setup\\Res\\x64");
-        std::filesystem::create_directories(res);
-        std::filesystem::copy(SETUP_RES_DIR, res, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(SETUP_BITMAPS, host(u"D:\\pkg\\Setup\\Bmprcx32.dll.so"));
+        stageResources(SETUP_RES_DIR, SETUP_BITMAPS);
         ::setenv("PRINTSUITE_TOKEN", "admin", 1);
         RegisterDialogClassAs(wizard::kMainWindowClass);  // as start-up does: template 138 names it
         ps::clock::useVirtual(kStart, ps::clock::Mode::Auto);

@@ -199,10 +199,7 @@ protected:
     void SetUp() override
     {
         setup_test::PackageRoot::SetUp();
-        const auto res = host(u"D:\\pkg\\Setup\\Res\\x64");
-        std::filesystem::create_directories(res);
-        std::filesystem::copy(SETUP_RES_DIR, res, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(SETUP_BITMAPS, host(u"D:\\pkg\\Setup\\Bmprcx32.dll.so"));
+        stageResources(SETUP_RES_DIR, SETUP_BITMAPS);
     }
     void TearDown() override
     {
