@@ -211,6 +211,12 @@ function(target_resources target script)
     DEPENDS rescomp ${inputs}
     COMMENT "Embedding resources of ${target}")
   target_sources(${target} PRIVATE ${source})
+  # Every program and module with resources defines the same two symbols, found per module by name;
+  # AddressSanitizer would take a program and a module it loads for one global defined twice. The
+  # pack is constant data: it needs no checking.
+  if(SANITIZE MATCHES "address")
+    set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "-fno-sanitize=address")
+  endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=ps_resource_pack"
