@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/debug.h"
 #include "base/endian.h"
@@ -17,31 +18,10 @@ namespace {
 constexpr int kFlatbedWidth = 10205;
 constexpr int kFlatbedHeight = 14031;
 
-// Red and blue exchanged along a row of 24-bit pixels, in place. The loop is the plain one; built for
-// SSSE3 the compiler does it with byte shuffles, sixteen bytes at a time.
-inline void exchangeRedBlueLoop(BYTE* row, size_t pixels)
-{
-    for (size_t x = 0; x < pixels; ++x) {
-        const BYTE red = row[3 * x];
-        row[3 * x] = row[3 * x + 2];
-        row[3 * x + 2] = red;
-    }
-}
-
-#if defined(__x86_64__)
-__attribute__((target("ssse3"))) void exchangeRedBlueShuffled(BYTE* row, size_t pixels)
-{
-    exchangeRedBlueLoop(row, pixels);
-}
-#endif
-
+// Red and blue exchanged along a row of 24-bit pixels, in place.
 void exchangeRedBlue(BYTE* row, size_t pixels)
 {
-#if defined(__x86_64__)
-    static const bool shuffle = __builtin_cpu_supports("ssse3");
-    if (shuffle) return exchangeRedBlueShuffled(row, pixels);
-#endif
-    exchangeRedBlueLoop(row, pixels);
+    for (size_t x = 0; x < pixels; ++x) std::swap(row[3 * x], row[3 * x + 2]);
 }
 
 template <typename F>

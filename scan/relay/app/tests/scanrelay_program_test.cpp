@@ -121,15 +121,7 @@ protected:
         return code;
     }
     // Runs the manager with its arguments and waits for it; its exit code.
-    DWORD run(const std::u16string& arguments)
-    {
-        HANDLE process = start(arguments);
-        EXPECT_EQ(WaitForSingleObject(process, 60'000), WAIT_OBJECT_0);
-        DWORD code = 0;
-        GetExitCodeProcess(process, &code);
-        CloseHandle(process);
-        return code;
-    }
+    DWORD run(const std::u16string& arguments) { return finish(start(arguments)); }
     void script(const std::string& steps)
     {
         fs::path file = root.host() / "steps.txt";
