@@ -62,7 +62,7 @@ function(ps_module target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/module_exports.map)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   # clang links its sanitizer runtimes into programs only: a sanitized module leaves the runtime's
-  # symbols to the program that loads it (the fuzz tree loads HueMatch that way).
+  # symbols to the program that loads it.
   if(NOT (SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
@@ -137,38 +137,60 @@ function(ps_add_tsan_target)
 endfunction()
 
 # ps_fuzz(<target> SOURCES ... [LIBS ...] CORPUS <folder>)
-# With FUZZ=ON (clang) a libFuzzer target; otherwise a replay program that feeds every file of the
-# committed seed corpus to LLVMFuzzerTestOneInput, registered as a CTest test with label "fuzz".
+# A replay program that feeds every file of the committed seed corpus to LLVMFuzzerTestOneInput,
+# registered as the CTest test <target>.replay with label "fuzz". With FUZZ=ON (clang, every library
+# built with -fsanitize=fuzzer-no-link) the target's sources are compiled once, as the object library
+# <target> (so per-target compile settings go on <target> in both modes), and linked twice: into the
+# libFuzzer program, whose file is still named <target>, and into the replay program <target>_replay.
+# One tree then serves the tests, the seed replays and the fuzzing runs.
 function(ps_fuzz target)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  if(FUZZ)
-    add_executable(${target} ${ARG_SOURCES})
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-  else()
-    if(NOT TARGET ps_fuzz_replay_main)
-      add_library(ps_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
-    endif()
-    add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:ps_fuzz_replay_main>)
+  if(NOT TARGET ps_fuzz_replay_main)
+    add_library(ps_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
   endif()
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
-  add_test(NAME ${target}.replay COMMAND ${target} ${ARG_CORPUS})
+  if(FUZZ)
+    add_library(${target} OBJECT ${ARG_SOURCES})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    add_executable(${target}_fuzzer)
+    set_target_properties(${target}_fuzzer PROPERTIES OUTPUT_NAME ${target})
+    target_link_libraries(${target}_fuzzer PRIVATE ${target})
+    target_link_options(${target}_fuzzer PRIVATE -fsanitize=fuzzer)
+    add_executable(${target}_replay $<TARGET_OBJECTS:ps_fuzz_replay_main>)
+    target_link_libraries(${target}_replay PRIVATE ${target})
+    set(fuzzer ${target}_fuzzer)
+    set(replay ${target}_replay)
+    set(programs ${target} ${fuzzer} ${replay})
+  else()
+    add_executable(${target} ${ARG_SOURCES} $<TARGET_OBJECTS:ps_fuzz_replay_main>)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    set(fuzzer ${target})
+    set(replay ${target})
+    set(programs ${target})
+  endif()
+  add_test(NAME ${target}.replay COMMAND ${replay} ${ARG_CORPUS})
   set_tests_properties(${target}.replay PROPERTIES LABELS fuzz)
   set_property(GLOBAL APPEND PROPERTY PS_FUZZ_TARGETS ${target})
-  set_property(TARGET ${target} PROPERTY PS_FUZZ_CORPUS ${ARG_CORPUS})
+  foreach(program IN LISTS programs)
+    set_property(TARGET ${program} PROPERTY PS_FUZZ_CORPUS ${ARG_CORPUS})
+  endforeach()
+  set_property(TARGET ${target} PROPERTY PS_FUZZ_PROGRAM ${fuzzer})
+  set_property(TARGET ${target} PROPERTY PS_FUZZ_REPLAY ${replay})
 endfunction()
 
-# The fuzz tree's one list of what to run: the target "fuzz_targets" builds every ps_fuzz program,
-# and fuzz_targets.tsv names each one's program and seed corpus (target, program, corpus; a tab
-# between), so a new target joins the fuzz runs without editing a script.
+# The fuzz tree's one list of what to run: the target "fuzz_targets" builds every ps_fuzz program
+# (libFuzzer program and replay), and fuzz_targets.tsv names each one's libFuzzer program and seed
+# corpus (target, program, corpus; a tab between), so a new target joins the fuzz runs without
+# editing a script.
 function(ps_add_fuzz_list)
   get_property(targets GLOBAL PROPERTY PS_FUZZ_TARGETS)
   add_custom_target(fuzz_targets)
   set(lines "")
   foreach(target IN LISTS targets)
-    add_dependencies(fuzz_targets ${target})
+    get_target_property(program ${target} PS_FUZZ_PROGRAM)
+    get_target_property(replay ${target} PS_FUZZ_REPLAY)
+    add_dependencies(fuzz_targets ${program} ${replay})
     get_target_property(corpus ${target} PS_FUZZ_CORPUS)
-    string(APPEND lines "${target}\t$<TARGET_FILE:${target}>\t${corpus}\n")
+    string(APPEND lines "${target}\t$<TARGET_FILE:${program}>\t${corpus}\n")
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.tsv CONTENT "${lines}")
 endfunction()

@@ -8,6 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// Present only in a replay program: a target that does more with each input when it replays its seeds
+// than when libFuzzer drives it declares this weak and tests its address.
+extern "C" const bool ps_fuzz_replaying = true;
+
 int main(int argc, char** argv)
 {
     size_t count = 0;

@@ -8,7 +8,7 @@
 # least 10 s. New inputs go to a scratch folder; the committed seed corpora are only read. Every run
 # reports its executions; a finding fails the run with the input printed (base64) and kept under
 # BUILD_DIR/fuzz-findings.
-# A longer local campaign: FUZZ_SECONDS=3600 scripts/fuzz-all.sh build-fuzz
+# A longer local campaign: FUZZ_SECONDS=3600 scripts/fuzz-all.sh build-asan
 set -euo pipefail
 build=$(cd "${1:?usage: fuzz-all.sh BUILD_DIR}" && pwd)
 list="$build/fuzz_targets.tsv"

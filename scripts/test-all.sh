@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite, as CI runs it (.ci/run):
-#  1. the AddressSanitizer+UBSan tree: every test, the fuzz seed corpora replayed as tests;
+#  1. the AddressSanitizer+UBSan tree, built by clang with the fuzzers' coverage instrumentation: every
+#     test, the fuzz seed corpora replayed as tests (each target's replay program);
 #  2. the ThreadSanitizer tree: the platform tests and every test that runs threads;
-#  3. the clang fuzz tree: every fuzz target under fuzz/, side by side, within FUZZ_SECONDS in all
-#     (scripts/fuzz-all.sh).
+#  3. from the first tree's libFuzzer programs, every fuzz target under fuzz/, side by side, within
+#     FUZZ_SECONDS in all (scripts/fuzz-all.sh).
 # It ends with one line per phase and the total, in seconds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,8 +48,12 @@ phase packages "$here/scripts/install-packages.sh"
 tree_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-Og -DCMAKE_CXX_FLAGS=-Og
             -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
+# One clang tree serves the tests and the fuzzers: every library carries libFuzzer's coverage
+# instrumentation, which the tests do not notice, and each fuzz target is linked both as a libFuzzer
+# program and as a replay of its seeds, so the fuzzers need no tree of their own.
 asan_build() {
-    cmake -S "$here" -B "$here/build-asan" "${tree_flags[@]}" -DSANITIZE=address,undefined
+    cmake -S "$here" -B "$here/build-asan" "${tree_flags[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DSANITIZE=address,undefined -DFUZZ=ON
     cmake --build "$here/build-asan" -j "$jobs"
 }
 asan_tests() {
@@ -62,15 +67,9 @@ tsan_build() {
 tsan_tests() {
     TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$here/build-tsan" --output-on-failure -j "$jobs" -L 'platform|threads'
 }
-fuzz_build() {
-    cmake -S "$here" -B "$here/build-fuzz" "${tree_flags[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DSANITIZE=address,undefined -DFUZZ=ON
-    cmake --build "$here/build-fuzz" -j "$jobs" --target fuzz_targets
-}
 
 phase "asan build" asan_build
 phase "asan tests" asan_tests
 phase "tsan build" tsan_build
 phase "tsan tests" tsan_tests
-phase "fuzz build" fuzz_build
-phase fuzz "$here/scripts/fuzz-all.sh" "$here/build-fuzz"
+phase fuzz "$here/scripts/fuzz-all.sh" "$here/build-asan"

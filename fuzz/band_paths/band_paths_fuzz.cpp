@@ -24,6 +24,9 @@
 #include "sorter_dc.h"
 #include "sysinfo/sysinfo.h"
 
+// Defined by the seed replay program (replay_main.cpp), absent under libFuzzer.
+extern "C" __attribute__((weak)) const bool ps_fuzz_replaying;
+
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -187,9 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int useLibrary : {0, 1})
         for (int mode : {0, 2})
             for (DWORD processors : {2u, 3u, 4u}) runs.push_back({useLibrary, mode, processors});
-#ifndef BAND_PATHS_EVERY_RUN
-    runs = {runs[built->paths % runs.size()]};
-#endif
+    if (&ps_fuzz_replaying == nullptr) runs = {runs[built->paths % runs.size()]};
     std::optional<Run> single;
     for (size_t i = 0; i < runs.size(); ++i) {
         const Paths& p = runs[i];
