@@ -4,8 +4,9 @@
 #   scripts/fuzz-all.sh BUILD_DIR
 #
 # FUZZ_SECONDS (default 240) is the budget for all targets together: the targets run in rounds of
-# FUZZ_JOBS (default: the cores this process may use) and each gets an equal share of the budget, at
-# least 10 s. New inputs go to a scratch folder; the committed seed corpora are only read. Every run
+# FUZZ_JOBS (default: the cores this process may use) and each gets an equal share of the budget. A share
+# under 10 s still keeps the phase within the budget: the run says so and names the budget that gives
+# every target 10 s. New inputs go to a scratch folder; the committed seed corpora are only read. Every run
 # reports its executions; a finding fails the run with the input printed (base64) and kept under
 # BUILD_DIR/fuzz-findings.
 # A longer local campaign: FUZZ_SECONDS=3600 scripts/fuzz-all.sh build-asan
@@ -21,11 +22,13 @@ count=${#runs[@]}
 [ "$count" -gt 0 ] || { echo "fuzz-all: no fuzz targets in $list" >&2; exit 2; }
 rounds=$(( (count + slots - 1) / slots ))
 seconds=$(( budget / rounds ))
-(( seconds >= 10 )) || seconds=10
+(( seconds >= 1 )) || seconds=1
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 echo "fuzzing $count targets, $slots at a time, $seconds s each (budget $budget s)"
+(( seconds >= 10 )) ||
+    echo "fuzz: under 10 s a target on $slots cores; FUZZ_SECONDS=$(( rounds * 10 )) gives each target 10 s"
 
 # One target: its own scratch corpus, findings written beside it; the outcome goes to <target>.result.
 fuzz_one() {
