@@ -24,16 +24,40 @@ CellSums cellSums(const Picture& p, uint32_t w, uint32_t h, bool turned)
     c.rows = (h + kCell - 1) / kCell;
     c.sums.assign(size_t(c.columns) * c.rows * 3, 0);
     c.counts.assign(size_t(c.columns) * c.rows, 0);
+    // A row's tones are summed per cell in integers first: each is a whole number well inside a
+    // double's exact range, so the cell sums come out the same as pixel by pixel, in a fraction of
+    // the time (a page at the printer's resolution holds tens of millions of pixels).
+    std::vector<uint32_t> rowSums(size_t(c.columns) * 3);
+    std::vector<uint8_t> upright(size_t(w) * p.channels);
     for (uint32_t y = 0; y < h; ++y) {
         uint32_t sy = turned ? p.height - 1 - y : y;
         const uint8_t* row = p.pixels.data() + size_t(sy) * p.width * p.channels;
+        if (turned) {
+            // The turned row's first pixel is the source row's last one.
+            for (uint32_t x = 0; x < w; ++x)
+                std::copy_n(row + size_t(p.width - 1 - x) * p.channels, p.channels, upright.data() + size_t(x) * p.channels);
+            row = upright.data();
+        }
+        std::fill(rowSums.begin(), rowSums.end(), 0);
+        for (uint32_t cx = 0; cx < c.columns; ++cx) {
+            uint32_t end = std::min(w, (cx + 1) * kCell);
+            uint32_t* sum = &rowSums[size_t(cx) * 3];
+            if (p.channels == 3) {
+                for (uint32_t x = cx * kCell; x < end; ++x) {
+                    sum[0] += row[3 * x];
+                    sum[1] += row[3 * x + 1];
+                    sum[2] += row[3 * x + 2];
+                }
+            } else {
+                for (uint32_t x = cx * kCell; x < end; ++x) sum[0] += row[size_t(x) * p.channels];
+                sum[1] = sum[2] = sum[0];
+            }
+        }
         size_t cellRow = size_t(y / kCell) * c.columns;
-        for (uint32_t x = 0; x < w; ++x) {
-            uint32_t sx = turned ? p.width - 1 - x : x;
-            const uint8_t* px = row + size_t(sx) * p.channels;
-            size_t cell = cellRow + x / kCell;
-            for (int ch = 0; ch < 3; ++ch) c.sums[cell * 3 + ch] += px[p.channels == 3 ? ch : 0];
-            ++c.counts[cell];
+        for (uint32_t cx = 0; cx < c.columns; ++cx) {
+            size_t cell = cellRow + cx;
+            for (int ch = 0; ch < 3; ++ch) c.sums[cell * 3 + ch] += rowSums[size_t(cx) * 3 + ch];
+            c.counts[cell] += std::min(w, (cx + 1) * kCell) - cx * kCell;
         }
     }
     return c;

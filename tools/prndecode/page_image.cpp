@@ -71,15 +71,18 @@ Picture composePage(const PageImage& page)
     // The words the rows are padded to carry no page.
     if (page.pageWidth && page.pageWidth < width) picture.width = page.pageWidth;
     picture.pixels.resize(static_cast<size_t>(picture.width) * height * picture.channels);
-    for (size_t i = 0, n = static_cast<size_t>(picture.width) * height; i < n; ++i) {
-        const uint8_t* p = &ink[((i / picture.width) * width + i % picture.width) * 4];
-        int k = p[3];
-        if (page.monochrome) {
-            picture.pixels[i] = static_cast<uint8_t>(255 - k);
-        } else {
-            picture.pixels[3 * i + 0] = static_cast<uint8_t>((255 - p[2]) * (255 - k) / 255);  // cyan takes red
-            picture.pixels[3 * i + 1] = static_cast<uint8_t>((255 - p[1]) * (255 - k) / 255);  // magenta takes green
-            picture.pixels[3 * i + 2] = static_cast<uint8_t>((255 - p[0]) * (255 - k) / 255);  // yellow takes blue
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* p = &ink[static_cast<size_t>(y) * width * 4];
+        uint8_t* out = &picture.pixels[static_cast<size_t>(y) * picture.width * picture.channels];
+        for (uint32_t x = 0; x < picture.width; ++x, p += 4) {
+            int k = p[3];
+            if (page.monochrome) {
+                out[x] = static_cast<uint8_t>(255 - k);
+            } else {
+                out[3 * x + 0] = static_cast<uint8_t>((255 - p[2]) * (255 - k) / 255);  // cyan takes red
+                out[3 * x + 1] = static_cast<uint8_t>((255 - p[1]) * (255 - k) / 255);  // magenta takes green
+                out[3 * x + 2] = static_cast<uint8_t>((255 - p[0]) * (255 - k) / 255);  // yellow takes blue
+            }
         }
     }
     return picture;
