@@ -181,8 +181,14 @@ cairo_surface_t* Bitmap::drawingSurface()
         PixelView v = view();
         for (int y = 0; y < height_; ++y) {
             auto* out = reinterpret_cast<uint32_t*>(d + static_cast<size_t>(y) * ds);
-            for (int x = 0; x < width_; ++x)
-                out[x] = v.rgb(x, y);
+            if (bpp_ == 24) {  // a page's usual format, read by the row
+                const BYTE* r = row(y);
+                for (int x = 0; x < width_; ++x)
+                    out[x] = r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
+            } else {
+                for (int x = 0; x < width_; ++x)
+                    out[x] = v.rgb(x, y);
+            }
         }
         cairo_surface_mark_dirty(surface_);
     }
