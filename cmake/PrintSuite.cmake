@@ -84,11 +84,52 @@ function(ps_placeholder_program target)
   target_compile_definitions(${target} PRIVATE PS_PROGRAM_NAME="${ARG_WINNAME}")
 endfunction()
 
+# _ps_unity_units(<target> <sources variable>): replaces the C++ sources in the list by units that
+# include them eight at a time. Unlike CMake's own unity build, a unit names its sources by their path
+# from the unit's folder, so the unit's text is the same in every clone of the checkout, and a clone in
+# another folder finds the unit in the compiler cache.
+function(_ps_unity_units target sources_var)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.unity)
+  set(kept "")
+  set(units "")
+  set(text "")
+  set(count 0)
+  foreach(source IN LISTS ${sources_var})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT path MATCHES "\\.cpp$")
+      list(APPEND kept ${source})
+      continue()
+    endif()
+    file(RELATIVE_PATH from_unit ${dir} ${path})
+    string(APPEND text "#include \"${from_unit}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR full "${count} % 8")
+    if(full EQUAL 0)
+      list(LENGTH units index)
+      file(GENERATE OUTPUT ${dir}/unit_${index}.cpp CONTENT "${text}")
+      list(APPEND units ${dir}/unit_${index}.cpp)
+      set(text "")
+    endif()
+  endforeach()
+  if(text)
+    list(LENGTH units index)
+    file(GENERATE OUTPUT ${dir}/unit_${index}.cpp CONTENT "${text}")
+    list(APPEND units ${dir}/unit_${index}.cpp)
+  endif()
+  set_source_files_properties(${units} PROPERTIES GENERATED TRUE)
+  set(${sources_var} ${units} ${kept} PARENT_SCOPE)
+endfunction()
+
 # ps_test(<target> SOURCES ... [LIBS ...] [LABELS ...] [TEST_PREFIX prefix] [OPTIMISED])
 # A GoogleTest program whose suites are registered with CTest one by one (named prefix + suite), each
 # suite's cases run in one process: see ps_test_suites.cmake.
 function(ps_test target)
   cmake_parse_arguments(ARG "OPTIMISED" "TEST_PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
+  # A test source is small beside the GoogleTest headers it parses and the templates it instantiates,
+  # so a test program's sources are compiled a few at a time as one unit.
+  if(PS_UNITY_TESTS)
+    _ps_unity_units(${target} ARG_SOURCES)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # In the sanitizer trees (Debug) the test sources themselves are not optimised: their expansions of
@@ -98,9 +139,6 @@ function(ps_test target)
   if(NOT ARG_OPTIMISED)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   endif()
-  # A test source is small beside the GoogleTest headers it parses and the templates it instantiates,
-  # so a test program's sources are compiled a few at a time as one unit.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${PS_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
