@@ -9,6 +9,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# The tests wait on clocks, pipes and their peers for about a third of their time, so half as many again
+# as the cores keep the cores busy.
+test_jobs=$(( jobs + (jobs + 1) / 2 ))
 
 # One compiler cache for the three trees and for clones in other folders: paths are hashed relative to
 # the checkout, and the build folder's own path is left out of the hash. The depend mode takes the
@@ -58,14 +61,14 @@ asan_build() {
 }
 asan_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
+        ctest --test-dir "$here/build-asan" --output-on-failure -j "$test_jobs"
 }
 tsan_build() {
     cmake -S "$here" -B "$here/build-tsan" "${tree_flags[@]}" -DSANITIZE=thread
     cmake --build "$here/build-tsan" -j "$jobs" --target tsan_tests
 }
 tsan_tests() {
-    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$here/build-tsan" --output-on-failure -j "$jobs" -L 'platform|threads'
+    TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$here/build-tsan" --output-on-failure -j "$test_jobs" -L 'platform|threads'
 }
 
 phase "asan build" asan_build
