@@ -19,7 +19,15 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ci-time.XXXXXX")
+# A warm run stands for a CI runner's next run: a fresh clone in the same workspace folder as the last
+# one, so the compile definitions that name the checkout's own files (test data, helper programs) are
+# those the cache holds. A cold run takes a new folder.
+if [ "$cache" = warm ]; then
+    work="${TMPDIR:-/tmp}/ci-time.warm"
+    rm -rf "$work" && mkdir -p "$work"
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/ci-time.XXXXXX")
+fi
 [ -n "$keep" ] || trap 'rm -rf "$work"' EXIT
 git clone -q --no-hardlinks "$here" "$work/printsuite"
 # Beside the clone, as CI lays it out.
