@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a clang fuzz tree side by side, one per core, within one wall-clock budget.
+# Runs every fuzz target of a clang tree built with -DFUZZ=ON side by side, one per core, within one
+# wall-clock budget.
 #
 #   scripts/fuzz-all.sh BUILD_DIR
 #

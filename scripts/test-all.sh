@@ -13,7 +13,7 @@ jobs=$(nproc)
 # as the cores keep the cores busy.
 test_jobs=$(( jobs + (jobs + 1) / 2 ))
 
-# One compiler cache for the three trees and for clones in other folders: paths are hashed relative to
+# One compiler cache for both trees and for clones in other folders: paths are hashed relative to
 # the checkout, and the build folder's own path is left out of the hash. The depend mode takes the
 # headers from the compiler's own dependency file, so a miss costs no extra preprocessor run.
 export CCACHE_BASEDIR="$here"
