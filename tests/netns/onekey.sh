@@ -61,7 +61,7 @@ trap 'exec 3>&- 2>/dev/null || true; if [ -n "$onekey_pid" ]; then kill -- "$one
 wait_for() {
     for _ in $(seq 600); do
         grep -q -- "$1" "$2" 2>/dev/null && return 0
-        kill -0 -- "$onekey_pid" 2>/dev/null || break
+        [ -d "/proc/$onekey_pid" ] || break  # setupctl has ended
         sleep 0.1
     done
     echo "no '$1' in $2:" >&2; cat "$2" >&2 2>/dev/null; cat "$work/err" >&2; exit 1
